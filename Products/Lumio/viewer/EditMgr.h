@@ -1,12 +1,13 @@
 // CEditMgr: the viewer's edit and develop engine in its least form. It shows
-// its source unchanged in one view window, is never busy, records the panel
+// its source unchanged in the central pane's main view (CViewTabManager; it
+// is the views' IEditEngine and renders nothing), is never busy, records the panel
 // groups it is asked to open, gives its source fitted to a size limit as the
 // developed picture, keeps the develop page's settings text, and calls the
 // host's OnDoneDevelopMode when asked to finish develop mode. The filter
 // panels, the develop page and the rendering come with the edit subsystem.
 //
 //     CEditMgr engine;
-//     engine.Init({.parent = area, .host = &host});
+//     engine.Init({.pane = &pane, .host = &host, .viewHost = &host});
 //     engine.SetSource(picture, CDIBPtr());
 //
 // User-interface thread only.
@@ -14,21 +15,24 @@
 
 #include "Common/imaging/DIB.h"
 #include "Platform/win32/Types.h"
+#include "Products/Lumio/edit/view/EditEngine.h"
 
 #include <memory>
 #include <string>
 #include <vector>
 
 class IHostAppCB;
-class ImageView;
+class IViewHost;
+class CViewTabManager;
 
-class CEditMgr
+class CEditMgr : public IEditEngine
 {
 public:
     struct Options
     {
-        HWND parent = nullptr;      // the window the view is a child of
-        IHostAppCB* host = nullptr; // the viewer
+        CViewTabManager* pane = nullptr; // the central pane whose main view shows the source
+        IHostAppCB* host = nullptr;      // the viewer
+        IViewHost* viewHost = nullptr;   // the viewer, as the views' host
         bool combinedLayout = false;
     };
     // A panel group the engine was asked to open.
@@ -43,25 +47,25 @@ public:
     static constexpr int kRequestDevelopable = 4, kRequestAlwaysGenerate = 8;
 
     CEditMgr();
-    ~CEditMgr();
+    ~CEditMgr() override;
     CEditMgr(const CEditMgr&) = delete;
     CEditMgr& operator=(const CEditMgr&) = delete;
 
-    // Makes the view (hidden); false when it cannot be made.
+    // Takes the pane's views (they call this engine); false without a pane window.
     bool Init(const Options& options);
-    bool IsInitialized() const { return view != nullptr; }
-    // Lets the source and the view go: 1 (the least engine always agrees).
+    bool IsInitialized() const { return pane != nullptr; }
+    // Lets the source and the pane go (its main view emptied): 1 (the least
+    // engine always agrees).
     int Close(bool keepMode);
     // The picture the view shows (and the mask it keeps, unused here).
     void SetSource(CDIBPtr picture, CDIBPtr mask);
     CDIBPtr GetSource() const { return source; }
     void Refresh();
     void ReleaseFilterState();
-    // The view's window, centred in its parent.
+    // The pane's main view while the engine has the pane, else null.
     HWND GetViewWindow() const;
-    ImageView* GetView() const { return view; }
     void ShowView(bool show);
-    // The whole source in the view, never enlarged.
+    // The whole source in the pane's view, never enlarged.
     void Fit();
 
     // ---- as the panels' host ----
@@ -89,12 +93,27 @@ public:
     void EndDevelopSession();
     bool IsDevelopSession() const { return developing; }
 
+    // ---- IEditEngine: the views' calls. The least engine renders no
+    // preview: the main view shows the source itself. ----
+    IViewHost* GetHost() override { return viewHost; }
+    void RequestRender(BOOL mainView, BOOL checkCache, BOOL now, BOOL force) override;
+    void RequestRenderIfNotMainView(BOOL mainView, BOOL barView) override;
+    BOOL IsPreviewDisabled() override { return TRUE; }
+    BOOL IsDevelopGroupOpen() override { return FALSE; }
+    BOOL IsEffectsBrowser() override { return FALSE; }
+    void RefreshPreview(BOOL now) override;
+    void SuspendPreview(BOOL on) override { previewSuspended = on != FALSE; }
+    BOOL HasSelectionInfoFlag() override { return FALSE; }
+    bool IsPreviewSuspended() const { return previewSuspended; }
+
 private:
     IHostAppCB* host = nullptr;
-    ImageView* view = nullptr;
+    IViewHost* viewHost = nullptr;
+    CViewTabManager* pane = nullptr;
     CDIBPtr source;
     std::vector<PanelRequest> requests;
     int displayFlags[2] = {0, 1};
     std::u16string settings, startSettings;
     bool developing = false;
+    bool previewSuspended = false;
 };

@@ -17,11 +17,7 @@
 struct CameraDefaults;
 class CEditMgr;
 class CHistogramData;
-
-namespace viewer
-{
-class CModeTabBar;
-}
+class CViewTabManager;
 
 class IHostAppCB
 {
@@ -94,8 +90,8 @@ public:
     virtual int* GetToolSizes() = 0;
     virtual void UpdateToolCursor() = 0;
 
-    // ---- the tab bar and the edit-mode histogram (40-50) ----
-    virtual viewer::CModeTabBar* GetTabManager() = 0;
+    // ---- the central pane and the edit-mode histogram (40-50) ----
+    virtual CViewTabManager* GetTabManager() = 0;
     virtual void RestoreHistogram() = 0;
     virtual void HideHistogram() = 0;
     virtual void SetHistogramMode(int mode) = 0;
@@ -157,7 +153,7 @@ public:
     // 0
     virtual CEditMgr* GetEditEngine() = 0;
     // 1
-    virtual viewer::CModeTabBar* GetTabManager() = 0;
+    virtual CViewTabManager* GetTabManager() = 0;
     // 2: nothing.
     virtual void NothingWithFour(int a, int b, int c, int d) = 0;
     // 3: to IHostAppCB::OnPanelApplied with keepPanel 1.

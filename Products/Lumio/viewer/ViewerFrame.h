@@ -59,11 +59,11 @@ class MountWatch;
 }
 namespace viewer
 {
-class CModeTabBar;
 class CViewerHost;
 }
 class CEditMgr;
 class CEditPanel;
+class CViewTabManager;
 class CHistogramBar;
 class CLumioDockingControlBar;
 class CPreviewWnd;
@@ -190,6 +190,7 @@ public:
     double GetZoom() const;
     viewer::ZoomMode GetZoomMode() const { return zoomMode; }
     bool IsUserZoomed() const { return userZoomed; }
+    void SetUserZoomed(bool on) { userZoomed = on; }
     // The zoom everywhere it shows; the picture centred.
     void SetZoom(double factor);
     // The fit of the zoom mode in force.
@@ -720,15 +721,16 @@ public:
     void FillPresetsMenu(HMENU popup);
 
     // ---- edit and develop modes (src/ViewerEditMode.cpp) ----
-    // The same window turns into the edit workspace (the mode bar's Edit, the
-    // tab bar's edit tab 0x6BE, 2356, 22017) and the develop workspace (with
-    // feature 3: 10556, or the edit tab on a picture of one page without
-    // pixel edits): the edit panel pane (CEditPanel) at the left, the tab bar
-    // (viewer::CModeTabBar) with the engine's view (CEditMgr) in the
-    // picture's place, the preview pane (CPreviewWnd) at the right and the
-    // strip in its develop (1) or edit (2) mode. The view tab (0x6BD, 2195)
-    // and the manage tab (0x6BC) leave it; leaving develop mode stores the
-    // settings changed meanwhile and writes the developed output.
+    // The same window turns into the edit workspace (the mode bar's Edit
+    // 0x6BE, 2356, 22017) and the develop workspace (with feature 3: 10556,
+    // or Edit on a picture of one page without pixel edits): the edit panel
+    // pane (CEditPanel) at the left, the central pane (CViewTabManager, id
+    // 0xE900: its views, zoom bar and navigator, the engine's picture in its
+    // main view) in the picture's place, the preview pane (CPreviewWnd) at
+    // the right and the strip in its develop (1) or edit (2) mode. The zoom
+    // commands act on the pane there. The mode bar's View (0x6BD, 2195) and
+    // Organise (0x6BC) leave it; leaving develop mode stores the settings
+    // changed meanwhile and writes the developed output.
     static constexpr UINT kEditModeCommand = 2356;  // VIEWER_EDITMODE
     static constexpr UINT kExitEditMode = 2195;     // VIEWER_EXITEDITMODE
     static constexpr UINT kEditOrDevelop = 22017;
@@ -752,7 +754,7 @@ public:
     void OnDoneDevelopMode(CDIBPtr result, int leave, int cancelled);
     CEditMgr& GetEditEngine();
     viewer::CViewerHost& GetHost();
-    viewer::CModeTabBar* GetTabBar() const { return tabBar.get(); }
+    CViewTabManager* GetTabBar() const { return tabBar.get(); }
     CEditPanel* GetEditPanel() const { return editPanel.get(); }
     CPreviewWnd* GetPreviewPane() const { return previewPane.get(); }
     // The strip's filter mode of the mode in force (0 view, 1 develop, 2 edit).
@@ -1046,10 +1048,13 @@ private:
     void LayOutEditMode(const RECT& room);
     LRESULT LeaveFromTab(int target);
     bool OnModeMessage(UINT message, WPARAM wParam, LRESULT& result);
+    // In edit mode the zoom commands (in, out, fit, actual size) step the
+    // pane's zoom; false for every other command.
+    bool EditPaneCommand(UINT id);
     bool ConfirmModeAllowed(bool develop);
     CDIBPtr DevelopSource();
     std::unique_ptr<CEditMgr> engine;
-    std::unique_ptr<viewer::CModeTabBar> tabBar;
+    std::unique_ptr<CViewTabManager> tabBar;
     std::unique_ptr<CEditPanel> editPanel;
     std::unique_ptr<CPreviewWnd> previewPane;
     std::unique_ptr<viewer::CViewerHost> host;

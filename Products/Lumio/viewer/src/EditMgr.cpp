@@ -1,55 +1,42 @@
 // The viewer's least edit and develop engine.
 #include "Products/Lumio/viewer/EditMgr.h"
 
-#include "Common/imaging/Image.h"
-#include "Common/imaging/ImageView.h"
 #include "Common/imaging/Scale.h"
 #include "Platform/windows/Window.h"
-#include "Platform/mfc/WinApp.h"
+#include "Products/Lumio/edit/ui/ViewTabManager.h"
 #include "Products/Lumio/viewer/HostInterfaces.h"
 
 #include <algorithm>
 
-namespace
-{
-// The engine's view background (the viewer's picture area's).
-constexpr COLORREF kViewBackground = RGB(0, 0, 0);
-} // namespace
-
 CEditMgr::CEditMgr() = default;
 
-CEditMgr::~CEditMgr()
-{
-    if (view)
-    {
-        view->SetImage(static_cast<Image*>(nullptr), ImageView::kNoRedraw, 0);
-        view->DeleteThis();
-        view = nullptr;
-    }
-}
+CEditMgr::~CEditMgr() { Close(/*keepMode=*/false); }
 
 bool CEditMgr::Init(const Options& options)
 {
     host = options.host;
-    if (!view && options.parent)
-    {
-        view = new ImageView(AfxGetResourceHandle(), options.parent);
-        view->SetBackgroundColor(kViewBackground);
-        ShowWindow(view->GetWindow(), SW_HIDE);
-    }
-    return view != nullptr;
+    viewHost = options.viewHost;
+    if (!options.pane || !options.pane->m_hWnd)
+        return false;
+    pane = options.pane;
+    for (CEditDIBView* view : {pane->GetMainView(), pane->GetPreviewView(), pane->GetCompareView()})
+        view->SetEditMgr(this);
+    return true;
 }
 
 int CEditMgr::Close(bool keepMode)
 {
     (void)keepMode;
-    // The view goes with the mode (Init makes it again).
+    // The pane stays with the frame; it lets go of the source and of this engine.
     source = CDIBPtr();
-    if (view)
+    if (pane)
     {
-        view->SetImage(static_cast<Image*>(nullptr), ImageView::kNoRedraw, 0);
-        view->DeleteThis();
-        view = nullptr;
+        if (pane->m_hWnd)
+            pane->SetMainImage(CDIBPtr(), 0);
+        for (CEditDIBView* view : {pane->GetMainView(), pane->GetPreviewView(), pane->GetCompareView()})
+            if (view->GetEditMgr() == this)
+                view->SetEditMgr(nullptr);
+        pane = nullptr;
     }
     requests.clear();
     return 1;
@@ -59,52 +46,60 @@ void CEditMgr::SetSource(CDIBPtr picture, CDIBPtr mask)
 {
     (void)mask;
     source = picture;
-    if (!view)
+    if (!pane || !pane->m_hWnd)
         return;
-    if (picture.IsNull())
-    {
-        view->SetImage(static_cast<Image*>(nullptr), 0, 0);
-        return;
-    }
-    auto* shown = new Image();
-    shown->AttachDIB(picture);
-    view->SetImage(shown, ImageView::kOwnsImage, 0);
-    Fit();
+    // The source at its full size: the pane's image scale is 1.
+    pane->SetMainImage(picture, picture.IsNull() ? 0 : picture->GetWidth());
+    if (!picture.IsNull())
+        Fit();
 }
 
 void CEditMgr::Fit()
 {
-    if (!view || source.IsNull())
+    if (!pane || !pane->m_hWnd || source.IsNull())
         return;
-    RECT client{};
-    GetClientRect(GetParent(view->GetWindow()), &client);
-    if (client.right <= 0 || client.bottom <= 0)
-        return;
-    // The whole picture in the view's host, never enlarged, centred there.
-    const double zoom = std::min({1.0, double(client.right) / source->GetWidth(), double(client.bottom) / source->GetHeight()});
-    view->SetZoom(zoom, true);
-    view->UpdateChildPosition();
+    pane->FitZoom(kFitWhole, /*allowEnlarge=*/FALSE);
 }
 
 void CEditMgr::Refresh()
 {
-    if (view)
-        InvalidateRect(view->GetWindow(), nullptr, TRUE);
+    if (pane && pane->GetMainView()->m_hWnd)
+        pane->GetMainView()->Invalidate(TRUE);
 }
 
 void CEditMgr::ReleaseFilterState() { requests.clear(); }
 
-HWND CEditMgr::GetViewWindow() const { return view ? view->GetWindow() : nullptr; }
-
+HWND CEditMgr::GetViewWindow() const { return pane ? pane->GetMainView()->m_hWnd : nullptr; }
 
 void CEditMgr::ShowView(bool show)
 {
-    if (view)
+    if (!pane || !pane->m_hWnd)
+        return;
+    if (show)
     {
-        ShowWindow(view->GetWindow(), show ? SW_SHOW : SW_HIDE);
-        if (show)
-            Fit();
+        pane->SelectTab(CViewTabManager::MainTabIndex(), TRUE);
+        Fit();
     }
+    else if (pane->GetMainView()->m_hWnd)
+        pane->GetMainView()->ShowWindow(SW_HIDE);
+}
+
+void CEditMgr::RequestRender(BOOL mainView, BOOL checkCache, BOOL now, BOOL force)
+{
+    // Nothing to render: the main view shows the source; it is repainted.
+    (void)mainView, (void)checkCache, (void)now, (void)force;
+    Refresh();
+}
+
+void CEditMgr::RequestRenderIfNotMainView(BOOL mainView, BOOL barView)
+{
+    (void)mainView, (void)barView;
+}
+
+void CEditMgr::RefreshPreview(BOOL now)
+{
+    (void)now;
+    Refresh();
 }
 
 void CEditMgr::OpenPanelGroup(const WCHAR* group, int page, int effects, int immediate)

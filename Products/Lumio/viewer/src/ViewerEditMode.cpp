@@ -1,9 +1,9 @@
 // The viewer frame's edit and develop modes: what it checks before it turns
 // into the edit or the develop workspace and back, its layout there (the
-// edit panel at the left, the tab bar with the engine's view in the
+// edit panel at the left, the central pane with the engine's picture in the
 // picture's place, the preview at the right, the strip in its develop or
-// edit mode below), what it hands the engine, and what it stores when a
-// develop session ends.
+// edit mode below), the zoom commands on the pane, what it hands the
+// engine, and what it stores when a develop session ends.
 #include "Products/Lumio/viewer/ViewerFrame.h"
 
 #include "Common/foundation/FeatureFlags.h"
@@ -33,7 +33,8 @@
 #include "Products/Lumio/properties/MultiplePropertyPickerDialog.h"
 #include "Products/Lumio/viewer/EditMgr.h"
 #include "Products/Lumio/viewer/EditPanes.h"
-#include "Products/Lumio/viewer/ModeTabBar.h"
+#include "Products/Lumio/viewer/ViewerZoom.h"
+#include "Products/Lumio/edit/ui/ViewTabManager.h"
 #include "Products/Lumio/viewer/ViewModeToolbar.h"
 #include "FrameSupport.h"
 #include "ViewerHost.h"
@@ -50,6 +51,9 @@ constexpr UINT kTextEditPane = 21866, kTextEditDevelopPane = 21865, kTextPreview
 // The preview pane's place at the frame's right.
 constexpr int kPreviewWidth = 200, kPreviewTop = 200, kPreviewBottom = 500;
 constexpr int kLeastPanelWidth = 40, kLeastPanelHeight = 200;
+// The pane's control id while the frame is not in edit mode (the picture
+// area holds the main pane's id then).
+constexpr UINT kPaneIdOutsideEditMode = 9456;
 // "Viewer::EnterDevelopMode": the panel group develop mode opens.
 constexpr const WCHAR* kDevelopGroup = u"DEVELOP";
 } // namespace
@@ -104,15 +108,31 @@ bool CViewerFrame::CreateEditWorkspace()
     }
     if (!tabBar)
     {
-        tabBar = std::make_unique<viewer::CModeTabBar>();
-        if (!tabBar->Create(parent))
+        // The central pane, bound as the frame binds it: children, owner and
+        // host; no preview tab (the engine works in the main view), no
+        // comparison picture, no selection strip, the zoom-out smoothed.
+        tabBar = std::make_unique<CViewTabManager>();
+        if (!tabBar->Create(frame, RECT{0, 0, 10, 10}, kPaneIdOutsideEditMode))
             tabBar.reset();
+        else
+        {
+            tabBar->ShowWindow(SW_HIDE);
+            tabBar->CreateChildren();
+            tabBar->SetOwnerWindow(parent);
+            tabBar->SetHost(&GetHost());
+            tabBar->ShowPreviewTab(FALSE);
+            tabBar->ShowCompareTab(FALSE);
+            tabBar->ShowToolStrip(FALSE);
+            tabBar->SetSmoothZoomOut(TRUE);
+            tabBar->SelectTab(CViewTabManager::MainTabIndex(), TRUE);
+        }
     }
     if (!tabBar)
         return false;
     savedViewCtrlId = GetDlgCtrlID(tabBar->m_hWnd);
-    SetWindowLongW(tabBar->m_hWnd, GWL_ID, LONG(viewer::CModeTabBar::kMainPaneId));
-    return GetEditEngine().Init({.parent = tabBar->GetViewHost(), .host = &GetHost(), .combinedLayout = !closeWithPanel});
+    SetWindowLongW(tabBar->m_hWnd, GWL_ID, LONG(kViewTabManagerId));
+    return GetEditEngine().Init({.pane = tabBar.get(), .host = &GetHost(), .viewHost = &GetHost(),
+                                 .combinedLayout = !closeWithPanel});
 }
 
 bool CViewerFrame::EnterEditMode()
@@ -142,8 +162,8 @@ bool CViewerFrame::EnterEditMode()
     // The picture on show at full size is the engine's source (developed
     // with its stored settings in develop mode).
     const CDIBPtr source = developMode ? DevelopSource() : GetEditSource();
+    tabBar->SetEditModeActive(TRUE);
     edit.SetSource(source, CDIBPtr());
-    tabBar->SetNavigationPicture(source);
     if (previewPane)
         previewPane->GetPreviewBar().SetPicture(source);
     if (developMode)
@@ -165,8 +185,7 @@ bool CViewerFrame::EnterEditMode()
         previewPane->ShowWindow(SW_SHOW);
     tabBar->ShowWindow(SW_SHOW);
     edit.ShowView(true);
-    tabBar->SelectTab(viewer::CModeTabBar::kEditTab, /*keep=*/0);
-    tabBar->SetUndoToolTip(editHistory.GetCount() > 0 && editHistory.GetUndoDescription() ? std::u16string(editHistory.GetUndoDescription()) : std::u16string(), developMode);
+    tabBar->SelectTab(CViewTabManager::MainTabIndex(), /*force=*/TRUE);
     LayOut();
     GetHost().EndFade();
     RedrawWindow(parent, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
@@ -268,7 +287,9 @@ void CViewerFrame::LayOutEditMode(const RECT& room)
     if (tabBar && tabBar->m_hWnd)
     {
         tabBar->SetWindowPos(nullptr, left, room.top, std::max(0, right - left), height, SWP_NOZORDER | SWP_NOACTIVATE);
-        GetEditEngine().Fit();
+        // A zoom the user chose stays; otherwise the picture is fitted again.
+        if (!userZoomed)
+            GetEditEngine().Fit();
     }
 }
 
@@ -305,7 +326,8 @@ bool CViewerFrame::LeaveEditMode()
     edit.Close(/*keepMode=*/false);
     if (tabBar)
     {
-        tabBar->SetNavigationPicture(CDIBPtr());
+        tabBar->SetEditModeActive(FALSE);
+        tabBar->SelectTab(CViewTabManager::MainTabIndex(), FALSE);
         tabBar->ShowWindow(SW_HIDE);
         SetWindowLongW(tabBar->m_hWnd, GWL_ID, LONG(savedViewCtrlId));
     }
@@ -348,6 +370,32 @@ LRESULT CViewerFrame::LeaveFromTab(int target)
     return 1;
 }
 
+bool CViewerFrame::EditPaneCommand(UINT id)
+{
+    if (!editMode || !tabBar || !tabBar->m_hWnd)
+        return false;
+    switch (id)
+    {
+    case kZoomIn:
+    case kZoomOut: {
+        // The viewer's table of steps, from the pane's percent of the full-size picture.
+        const int percent = viewer::ZoomStepPercent(tabBar->GetZoomPercent() / 100.0, id == kZoomIn);
+        userZoomed = true;
+        tabBar->SetZoom(percent, 100, /*resizeCursor=*/TRUE, /*rerender=*/TRUE, /*force=*/FALSE);
+        return true;
+    }
+    case kZoomFit:
+        zoomMode = viewer::ZoomMode::FitWhole;
+        tabBar->FitZoom(kFitWhole, /*allowEnlarge=*/FALSE);
+        return true;
+    case kZoomActualSize:
+        userZoomed = true;
+        tabBar->OnActualSize();
+        return true;
+    default: return false;
+    }
+}
+
 bool CViewerFrame::OnModeMessage(UINT message, WPARAM wParam, LRESULT& result)
 {
     switch (message)
@@ -386,8 +434,7 @@ void CViewerFrame::OnDoneDevelopMode(CDIBPtr result, int leave, int cancelled)
     const DirEntryRefCountPtr entry = GetCurrentEntry();
     const bool changed = edit.DevelopSettingsChanged();
     const std::u16string text = edit.GetDevelopSettingsText();
-    if (!leave && !cancelled && tabBar)
-        tabBar->SetNavigationPicture(result);
+    (void)result;
     bool stored = false, succeeded = true;
     if (changed && !entry.IsNull())
     {
@@ -459,10 +506,7 @@ void CViewerFrame::SwitchDevelopToEdit()
     edit.SetSource(developed, CDIBPtr());
     edit.SetDisplayFlags(0, 1);
     if (tabBar)
-    {
-        tabBar->SetNavigationPicture(developed);
-        tabBar->SelectTab(viewer::CModeTabBar::kEditTab, 0);
-    }
+        tabBar->SelectTab(CViewTabManager::MainTabIndex(), FALSE);
     ShowFileStrip(StripMode());
     LayOut();
     GetHost().EndFade();

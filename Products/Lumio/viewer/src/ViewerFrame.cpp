@@ -6,7 +6,7 @@
 #include "ViewerHost.h"
 #include "Products/Lumio/viewer/EditMgr.h"
 #include "Products/Lumio/viewer/EditPanes.h"
-#include "Products/Lumio/viewer/ModeTabBar.h"
+#include "Products/Lumio/edit/ui/ViewTabManager.h"
 #include "Common/foundation/FeatureFlags.h"
 
 #include "Common/foundation/LibraryTexts.h"
@@ -290,7 +290,7 @@ CViewerFrame::CViewerFrame(Viewer& owner, HWND parentWindow)
 CViewerFrame::~CViewerFrame()
 {
     SaveDevelopFlags();
-    // The edit workspace first: the engine's view is a child of the tab bar.
+    // The edit workspace first: the engine shows its picture in the pane's views.
     engine.reset();
     host.reset();
     for (CWnd* window : {static_cast<CWnd*>(tabBar.get()), static_cast<CWnd*>(editPanel.get()),
@@ -570,6 +570,13 @@ bool CViewerFrame::OnMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT
         folderSync.Stop(); // back to the browser: the viewer follows no folder there
     if (message >= WM_MODE_ORGANISE && message <= WM_MODE_ONLINE && OnModeMessage(message, wParam, result))
         return true;
+    if (message == kPaneZoomChanged)
+    {
+        // The central pane's zoom changed (edit mode): the status display follows.
+        UpdateStatusText();
+        result = 0;
+        return true;
+    }
     if (message == CViewModeToolbar::kZoomRequest)
     {
         // The bottom bar's slider: the zoom in percent, the middle kept.
@@ -1743,6 +1750,8 @@ bool CViewerFrame::OnCommand(UINT id)
 
 bool CViewerFrame::DoCommand(UINT id)
 {
+    if (EditPaneCommand(id))
+        return true;
     if (id >= CDevelopPresetMenu::kFirstPresetCommand && id <= CDevelopPresetMenu::kLastPresetCommand)
     {
         RunDevelopSettingsCommand(id);

@@ -7,18 +7,21 @@
 #include "Common/imaging/Image.h"
 #include "Common/imaging/ImageView.h"
 #include "Common/ui/WindowFader.h"
+#include "Products/Lumio/edit/ui/ViewTabManager.h"
+#include "Products/Lumio/edit/view/SelectionMask.h"
 #include "Platform/dock/StatusBar.h"
 #include "Platform/windows/Input.h"
 #include "Platform/windows/Window.h"
 #include "Products/Lumio/app/AppServices.h"
 #include "Products/Lumio/app/LumioStatusBar.h"
+#include "Products/Lumio/app/ModeBar.h"
 #include "Products/Lumio/app/ViewerOptions.h"
 #include "Products/Lumio/viewer/CameraDefaults.h"
 #include "Products/Lumio/viewer/EditMgr.h"
 #include "Products/Lumio/viewer/EditPanes.h"
 #include "Products/Lumio/viewer/HistogramBar.h"
-#include "Products/Lumio/viewer/ModeTabBar.h"
 #include "Products/Lumio/viewer/ViewerFrame.h"
+#include "Products/Lumio/viewer/ViewerZoom.h"
 #include "FrameSupport.h"
 
 #include <algorithm>
@@ -141,11 +144,6 @@ void CViewerHost::OnPanelApplied(CDIBPtr result, CDIBPtr mask, const WCHAR* desc
     {
         frame.PushModified(result, description ? description : u"");
         frame.GetEditEngine().SetSource(result, mask);
-        if (CModeTabBar* tabs = GetTabManager())
-        {
-            tabs->SetNavigationPicture(result);
-            tabs->SetUndoToolTip(description ? description : u"", frame.IsDevelopMode());
-        }
     }
     if (!keepPanel)
         OnPanelCancelled();
@@ -157,8 +155,7 @@ void CViewerHost::OnPanelCancelled()
     frame.SetPanelOpen(false);
     ShowPreviewBar(0);
     progressShownWithPanel = false;
-    if (CModeTabBar* tabs = GetTabManager())
-        tabs->SelectTab(CModeTabBar::kEditTab, 0);
+    SelectEditTab();
 }
 
 void CViewerHost::OnDoneDevelopMode(CDIBPtr result, CDIBPtr source, int reserved, int leave, CDIBPtr proxy,
@@ -220,8 +217,10 @@ void CViewerHost::ShowPreviewBar(int show)
 void CViewerHost::BeginToolStatus(const WCHAR* text, int mode)
 {
     (void)text;
-    if (CModeTabBar* tabs = GetTabManager())
-        tabs->SelectTab(frame.IsDevelopMode() || mode == 0 ? CModeTabBar::kEditTab : CModeTabBar::kViewTab, 0);
+    if (frame.IsDevelopMode() || mode == 0)
+        SelectEditTab();
+    else
+        SelectWorkTab();
     filterPageOpen = true;
     if (HWND view = frame.GetEditEngine().GetViewWindow())
         SetFocus(view);
@@ -230,8 +229,10 @@ void CViewerHost::BeginToolStatus(const WCHAR* text, int mode)
 void CViewerHost::SetToolStatus(const WCHAR* text, int mode)
 {
     (void)text;
-    if (CModeTabBar* tabs = GetTabManager())
-        tabs->SelectTab(mode == 0 ? CModeTabBar::kEditTab : CModeTabBar::kViewTab, 0);
+    if (mode == 0)
+        SelectEditTab();
+    else
+        SelectWorkTab();
     filterPageOpen = true;
 }
 
@@ -242,16 +243,22 @@ void CViewerHost::SyncEditView()
         frame.GetEditEngine().Refresh();
 }
 
-void CViewerHost::SelectToolTab()
-{
-    if (CModeTabBar* tabs = GetTabManager())
-        tabs->SelectTab(CModeTabBar::kEditTab, 0);
-}
+void CViewerHost::SelectToolTab() { SelectEditTab(); }
 
 void CViewerHost::SelectEditTab()
 {
-    if (CModeTabBar* tabs = GetTabManager())
-        tabs->SelectTab(CModeTabBar::kEditTab, 0);
+    // The main tab: where the picture is edited in place and the tools work.
+    if (CViewTabManager* pane = GetTabManager(); pane && pane->m_hWnd)
+        pane->SelectTab(CViewTabManager::MainTabIndex(), FALSE);
+}
+
+void CViewerHost::SelectWorkTab()
+{
+    CViewTabManager* pane = GetTabManager();
+    if (!pane || !pane->m_hWnd)
+        return;
+    const bool preview = pane->GetTabs().m_hWnd && pane->GetTabs().GetItemCount() > CViewTabManager::PreviewTabIndex();
+    pane->SelectTab(preview ? CViewTabManager::PreviewTabIndex() : CViewTabManager::MainTabIndex(), FALSE);
 }
 
 int CViewerHost::HandlePanelRequest(int kind, const void* data)
@@ -278,8 +285,8 @@ int CViewerHost::HandlePanelRequest(int kind, const void* data)
     case kRequestActualSize: frame.OnCommand(CViewerFrame::kZoomActualSize); return 0;
     case kRequestClose: PostMessageW(window, WM_CLOSE, 0, 0); return 0;
     case kRequestStatusCommand: PostMessageW(window, WM_COMMAND, kStatusCommand, 0); return 0;
-    case kRequestManage: PostMessageW(window, CModeTabBar::kTabRequests[CModeTabBar::kManageTab], 0, 0); return 0;
-    case kRequestView: PostMessageW(window, CModeTabBar::kTabRequests[CModeTabBar::kViewTab], 0, 0); return 0;
+    case kRequestManage: PostMessageW(window, WM_MODE_ORGANISE, 0, 0); return 0;
+    case kRequestView: PostMessageW(window, WM_MODE_VIEW, 0, 0); return 0;
     case kRequestOnline: PostMessageW(window, 0x6BF, 0, 0); return 0;
     default: (void)data; return kind - 1;
     }
@@ -403,7 +410,92 @@ void CViewerHost::UpdateToolCursor()
 
 // ---- the tab bar and the histogram ----
 
-CModeTabBar* CViewerHost::GetTabManager() { return frame.GetTabBar(); }
+CViewTabManager* CViewerHost::GetTabManager() { return frame.GetTabBar(); }
+
+// ---- the pane and its views ----
+
+int CViewerHost::OnViewMouseDown(UINT flags, int x, int y)
+{
+    // No drawing tool takes the views' presses in this program yet.
+    (void)flags, (void)x, (void)y;
+    return 0;
+}
+
+int CViewerHost::OnViewMouseUp(UINT flags, int x, int y)
+{
+    (void)flags, (void)x, (void)y;
+    return 0;
+}
+
+void CViewerHost::OnViewMouseMove(UINT flags, int x, int y)
+{
+    (void)flags, (void)x, (void)y;
+    CViewTabManager* pane = GetTabManager();
+    CEditDIBView* view = pane ? pane->GetCurrentView() : nullptr;
+    if (!view || !view->CanScroll())
+        SetCursor(LoadCursorW(nullptr, IDC_ARROW));
+}
+
+void CViewerHost::SelectCompareTab()
+{
+    CViewTabManager* pane = GetTabManager();
+    if (!pane || !pane->m_hWnd)
+        return;
+    // In edit mode the original is the main view; outside it the compare tab.
+    if (frame.IsEditMode() || CViewTabManager::CompareTabIndex() < 0)
+        pane->SelectTab(CViewTabManager::MainTabIndex(), FALSE);
+    else
+        pane->SelectTab(CViewTabManager::CompareTabIndex(), FALSE);
+}
+
+void CViewerHost::SelectViewTab()
+{
+    if (frame.GetEditEngine().IsBusy())
+        return;
+    // A drawing tool works in the main view; otherwise the engine's preview.
+    if (!frame.IsEditMode() || toolKind > kToolDrawing)
+        SelectEditTab();
+    else
+        SelectWorkTab();
+}
+
+void CViewerHost::SetUserZoomed(BOOL on) { frame.SetUserZoomed(on != FALSE); }
+
+void CViewerHost::RefitAfterResize()
+{
+    CViewTabManager* pane = GetTabManager();
+    if (!pane || !pane->m_hWnd || frame.IsUserZoomed() || !viewer::IsFitMode(frame.GetZoomMode()))
+        return;
+    pane->FitZoom(kFitWhole, /*allowEnlarge=*/FALSE);
+}
+
+void CViewerHost::ShowSelectionOutline(BOOL on)
+{
+    CViewTabManager* pane = GetTabManager();
+    if (!pane)
+        return;
+    for (CEditDIBView* view : {pane->GetMainView(), pane->GetPreviewView()})
+    {
+        if (!view->m_hWnd)
+            continue;
+        ViewOptions options;
+        view->GetViewOptions(&options);
+        options.showSelection = on ? 1 : 0;
+        view->SetViewOptions(&options);
+        view->Invalidate(TRUE);
+    }
+}
+
+void CViewerHost::InvertSelection()
+{
+    CViewTabManager* pane = GetTabManager();
+    CEditDIBView* view = pane ? pane->GetMainView() : nullptr;
+    if (!view || !view->GetSelection())
+        return;
+    view->GetSelection()->Invert();
+    if (view->m_hWnd)
+        view->Invalidate(TRUE);
+}
 
 void CViewerHost::RestoreHistogram()
 {

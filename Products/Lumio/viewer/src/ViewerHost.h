@@ -1,8 +1,9 @@
 // viewer::CViewerHost: the viewer frame's answers to the edit engine, its
-// panels (IHostAppCB) and the drawing tools (IDrawingToolHostApp), one
-// object per frame.
+// panels (IHostAppCB), the drawing tools (IDrawingToolHostApp) and the
+// central pane with its views (IViewHost), one object per frame.
 #pragma once
 
+#include "Products/Lumio/edit/view/ViewHost.h"
 #include "Products/Lumio/viewer/HostInterfaces.h"
 
 #include <array>
@@ -14,7 +15,7 @@ class CWindowFader2;
 
 namespace viewer
 {
-class CViewerHost : public IHostAppCB, public IDrawingToolHostApp
+class CViewerHost : public IHostAppCB, public IDrawingToolHostApp, public IViewHost
 {
 public:
     // The status bar's progress pane and its scale.
@@ -86,7 +87,7 @@ public:
     void SelectTool(int kind, int ignored, UINT flags) override;
     int* GetToolSizes() override { return toolSizes.data(); }
     void UpdateToolCursor() override;
-    viewer::CModeTabBar* GetTabManager() override;
+    CViewTabManager* GetTabManager() override;
     void RestoreHistogram() override;
     void HideHistogram() override;
     void SetHistogramMode(int mode) override { histogramMode = mode; }
@@ -143,6 +144,33 @@ public:
     int Zero13() override { return 0; }
     HWND GetFrameWindow() override;
 
+    // ---- IViewHost (the pane's and its views' calls; GetTabManager,
+    // ToggleHistogram, RepaintHistogram and IsUserZoomed are the ones above) ----
+    BOOL IsSpacePanMode() override { return FALSE; }
+    int OnViewMouseDown(UINT flags, int x, int y) override;
+    int OnViewMouseUp(UINT flags, int x, int y) override;
+    void OnViewMouseMove(UINT flags, int x, int y) override;
+    void OnTabChanging(int oldTab, int newTab) override { (void)oldTab, (void)newTab; }
+    void OnTabShown(int kind) override { shownKind = kind; }
+    void SelectCompareTab() override;
+    void SelectViewTab() override;
+    void SetHistogramImage(CDIBPtr picture, int kind) override { SetHistogramPicture(picture, kind); }
+    void SetUserZoomed(BOOL on) override;
+    void RefitAfterResize() override;
+    void ShowSelectionOutline(BOOL on) override;
+    void SetUseSelection(BOOL on) override { useSelection = on != FALSE; }
+    void InvertSelection() override;
+    void OpenSelections() override {}
+    void ShowFullScreenPreview() override { EditorFullScreenPreview(); }
+    void SetBlendMode(int mode) override { blendMode = mode; }
+    void SetOpacity(int percent) override { opacity = percent; }
+    void SetFeatherRadius(int radius) override { feather = radius; }
+    void ShowNextImage() override { ShowNextPicture(); }
+    void ShowPreviousImage() override { ShowPreviousPicture(); }
+    // The pane's tab where the engine's work shows: the preview tab while
+    // the pane holds one, else the main tab.
+    void SelectWorkTab();
+
     // ---- the frame's fade (nested: the first begin covers, the last end uncovers) ----
     void BeginFade(bool noCaption);
     void EndFade();
@@ -165,6 +193,11 @@ public:
     bool HasSelectionMask() const { return !selectionMask.IsNull(); }
     CDIBPtr GetSelectionMask() const { return selectionMask; }
     int GetRenderSetting(int index) const { return renderSettings[index & 3]; }
+    int GetShownViewKind() const { return shownKind; }
+    bool IsUsingSelection() const { return useSelection; }
+    int GetBlendMode() const { return blendMode; }
+    int GetOpacity() const { return opacity; }
+    int GetFeatherRadius() const { return feather; }
     // The edit view's zoom as a ratio (the engine's view zoom as n / 1000).
     void SetZoomRatioForTests(int numerator, int denominator)
     {
@@ -198,6 +231,10 @@ private:
     bool filterPageOpen = false;
     int histogramAllowed = 0, histogramWasShown = 0, histogramMode = 0;
     int renderSettings[4] = {0, 0, 0, 0};
+    // The pane's selection options and the kind of view it shows.
+    int shownKind = -1;
+    bool useSelection = true;
+    int blendMode = 0, opacity = 100, feather = 0;
     int viewAnimation = 0;
     CDIBPtr selectionMask;
 };

@@ -34,7 +34,7 @@
 #include "Products/Lumio/viewer/EditMgr.h"
 #include "Products/Lumio/viewer/EditPanes.h"
 #include "Products/Lumio/viewer/HostInterfaces.h"
-#include "Products/Lumio/viewer/ModeTabBar.h"
+#include "Products/Lumio/edit/ui/ViewTabManager.h"
 #include "Products/Lumio/viewer/ViewerFrame.h"
 #include "Products/Lumio/viewer/src/ViewerHost.h"
 
@@ -146,8 +146,12 @@ TEST_F(TheViewerEditMode, turnsIntoTheEditWorkspaceOnTheModeBarsEditAndBackOnThe
     EXPECT_TRUE(IsWindowVisible(view->GetTabBar()->m_hWnd));
     EXPECT_TRUE(IsWindowVisible(view->GetEditEngine().GetViewWindow()));
     EXPECT_FALSE(IsWindowVisible(view->GetPictureArea()));
-    EXPECT_EQ(GetDlgCtrlID(view->GetTabBar()->m_hWnd), int(viewer::CModeTabBar::kMainPaneId));
-    EXPECT_EQ(view->GetTabBar()->GetCurrentTab(), viewer::CModeTabBar::kEditTab);
+    EXPECT_EQ(GetDlgCtrlID(view->GetTabBar()->m_hWnd), int(kViewTabManagerId));
+    // The pane shows its main view, which is the engine's view, holding the source.
+    EXPECT_EQ(view->GetTabBar()->GetCurrentTab(), CViewTabManager::MainTabIndex());
+    EXPECT_EQ(view->GetTabBar()->GetCurrentView(), view->GetTabBar()->GetMainView());
+    EXPECT_EQ(view->GetEditEngine().GetViewWindow(), view->GetTabBar()->GetMainView()->m_hWnd);
+    EXPECT_TRUE(view->GetTabBar()->IsEditModeActive());
     EXPECT_EQ(StripMode(), CRawProcessFileList::kModeDevelopFiles);
     ASSERT_NE(view->GetMenuAndModeBar(), nullptr);
     EXPECT_EQ(view->GetMenuAndModeBar()->GetModeBar().GetMode(), CModeBar::kEdit);
@@ -156,6 +160,7 @@ TEST_F(TheViewerEditMode, turnsIntoTheEditWorkspaceOnTheModeBarsEditAndBackOnThe
     ASSERT_FALSE(source.IsNull());
     EXPECT_EQ(source->GetWidth(), 640);
     EXPECT_EQ(source->GetHeight(), 480);
+    EXPECT_EQ(view->GetTabBar()->GetMainView()->GetImage(), source);
     EXPECT_TRUE(view->GetEditEngine().GetPanelRequests().empty());
     EXPECT_EQ(view->GetPreviewPane()->GetPreviewBar().GetPicture(), source);
     // The panel's dialog fills its pane.

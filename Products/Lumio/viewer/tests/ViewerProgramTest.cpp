@@ -1742,9 +1742,9 @@ TEST_F(TheViewerProgram, capturesTheScreenFromItsToolsMenuIntoABmpFileOnTheDeskt
 }
 
 // The mode bar's Edit in the running program turns the viewer into its edit
-// workspace: the edit panel pane (251), the tab bar as the main pane (0xE900)
-// whose view holds the picture fitted (within 22 dB of ImageMagick's
-// resize), the preview pane (252); its View button brings the picture back
+// workspace: the edit panel pane (251), the central pane (0xE900) whose main
+// view holds the picture fitted (within 30 dB of ImageMagick's resize), the
+// preview pane (252); its View button brings the picture back
 // in view mode, the file unchanged. Renders: viewer-program-edit-mode.png,
 // viewer-program-back-from-edit.png.
 TEST_F(TheViewerProgram, turnsIntoItsEditWorkspaceOnTheModeBarsEditAndBackOnItsView)
@@ -1767,35 +1767,41 @@ TEST_F(TheViewerProgram, turnsIntoItsEditWorkspaceOnTheModeBarsEditAndBackOnItsV
                input::MouseClick(button, POINT{(box.right - box.left) / 2, (box.bottom - box.top) / 2});
     };
     ASSERT_TRUE(press(CModeBar::kButtonIds[CModeBar::kEdit]));
-    ASSERT_TRUE(WaitFor([&] { return shown(int(CEditPanel::kPaneId)) && shown(int(viewer::CModeTabBar::kMainPaneId)); },
+    ASSERT_TRUE(WaitFor([&] { return shown(int(CEditPanel::kPaneId)) && shown(int(kViewTabManagerId)); },
                         kProcessHangGuardMs));
     EXPECT_TRUE(shown(int(CPreviewWnd::kPaneId)));
-    // The engine's view in the tab bar holds the picture fitted.
-    const HWND tabs = win::GetRemoteDlgItem(viewer, int(viewer::CModeTabBar::kMainPaneId));
+    // The pane's view shown holds the picture fitted.
+    const HWND tabs = win::GetRemoteDlgItem(viewer, int(kViewTabManagerId));
     ASSERT_NE(tabs, nullptr);
     double psnr = 0;
     EXPECT_TRUE(WaitFor(
         [&] {
-            const HWND view = win::GetRemoteChildOfClass(tabs, u"ImageViewWndClass");
+            const auto views = input::ShownRemoteWindows(
+                tabs, [tabs](const input::RemoteWindowInfo& w) { return w.parent == tabs && w.text == u"LayerView"; });
+            const HWND view = views.empty() ? nullptr : views.front().hwnd;
             RECT frame{}, box{};
             const std::string png = Artifact("viewer-program-edit-mode.png");
             if (!view || !win::GetRemoteWindowRect(viewer, &frame) || !win::GetRemoteWindowRect(view, &box) ||
                 !win::RenderRemoteWindow(viewer, png))
                 return false;
-            const int w = box.right - box.left, h = box.bottom - box.top;
-            if (w <= 0 || h <= 0)
+            const RECT within{box.left - frame.left + 1, box.top - frame.top + 1, box.right - frame.left - 1,
+                              box.bottom - frame.top - 1};
+            if (within.right <= within.left || within.bottom <= within.top)
                 return false;
-            const RECT within{box.left - frame.left, box.top - frame.top, box.right - frame.left, box.bottom - frame.top};
-            // The least engine's view samples the picture down without
-            // filtering: the same picture, a little below the view mode's 30 dB.
-            psnr = Psnr(Crop(FromRender(win::test::LoadPng(png)), within), Resized(file, w, h));
-            return psnr >= 22;
+            // The picture is the largest part that differs from the view's background.
+            const Rgb render = FromRender(win::test::LoadPng(png));
+            RECT picture{};
+            for (const RECT& r : Blobs(render, within, 8))
+                if ((r.right - r.left) * (r.bottom - r.top) > (picture.right - picture.left) * (picture.bottom - picture.top))
+                    picture = r;
+            psnr = Psnr(Crop(render, picture), Resized(file, picture.right - picture.left, picture.bottom - picture.top));
+            return psnr >= 30;
         },
         kProcessHangGuardMs))
         << psnr << " dB";
     // View: the picture in view mode again, the edit panes gone.
     ASSERT_TRUE(press(CModeBar::kButtonIds[CModeBar::kView]));
-    ASSERT_TRUE(WaitFor([&] { return !shown(int(CEditPanel::kPaneId)) && !shown(int(viewer::CModeTabBar::kMainPaneId)); },
+    ASSERT_TRUE(WaitFor([&] { return !shown(int(CEditPanel::kPaneId)) && !shown(int(kViewTabManagerId)); },
                         kProcessHangGuardMs));
     EXPECT_TRUE(Shows(viewer, kFlowerIndex, Artifact("viewer-program-back-from-edit.png")));
     EXPECT_EQ(Capture("sha256sum '" + file + "'"), sum);
