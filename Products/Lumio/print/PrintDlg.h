@@ -27,9 +27,12 @@
 
 #include <atomic>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
+
+class Image;
 
 // The sheet page building lays out on.
 struct PrintTarget
@@ -167,6 +170,34 @@ public:
     // the file cannot be made.
     BOOL WriteImageMap(const std::u16string& mapFile, const std::u16string& imageFile, int pageNumber) const;
 
+    // ---- drawing ----
+    // The module of the dialog's texts (the page-number placeholders 13348
+    // and 13349 of headers and footers).
+    void SetResources(HINSTANCE module) { resources = module; }
+    // The header or footer template with its page-number placeholders
+    // replaced by the page number and the page count.
+    std::u16string FillPageNumbers(const std::u16string& text, int page) const;
+    // A font of the settings (its height in points) at the DC's resolution.
+    static HFONT MakePrintFont(HDC dc, const LOGFONTW& font);
+    // Draws contact-sheet page n (1-based) on the printer (format 2, less
+    // its printable corner) or the page bitmap (format 3): background,
+    // header and footer, and per thumbnail its frame, matte, outline,
+    // picture, edges, shadow and caption. 0 without drawing for a preview
+    // while a print job runs.
+    int DrawContactSheetPage(HDC dc, int pageNumber, BOOL preview);
+    // One thumbnail's picture, decoded at the size it is drawn; `offset`
+    // moves it by the printer's printable corner in format 2.
+    BOOL PrintContactSheetItem(PrintItemStruct* item, HDC dc, BOOL offset);
+    // The decorations, on the rectangle of one picture (pixel by pixel when
+    // printing; flat shapes in the preview).
+    static void DrawBevelEdges(HDC dc, int left, int top, int right, int bottom);
+    static void DrawColorEdgeFrame(HDC dc, int left, int top, int right, int bottom, COLORREF colour, BOOL preview);
+    static void DrawDropShadow(HDC dc, int left, int top, int right, int bottom, COLORREF colour, BOOL preview);
+    // The frame's bevel pens: each channel 20 lighter (at most 255) or darker (at least 0).
+    static COLORREF LightPenColour(COLORREF frame);
+    static COLORREF DarkPenColour(COLORREF frame);
+    void SetPrintJobRunning(bool running) { jobRunning = running; }
+
     // ---- geometry ----
     // The largest size of the same proportions inside the box.
     static void FitSize(int& width, int& height, int boxWidth, int boxHeight);
@@ -174,6 +205,8 @@ public:
     static int GetShadowSize(int smallerSide);
 
 private:
+    // The drop shadow's size bounds (pixels).
+    static constexpr int kShadowMin = 6, kShadowMax = 100;
     // The file name of a path (after its last separator).
     static std::u16string FileNameOf(const std::u16string& path);
     PrintSettings& Current() { return format == kFormatFullPage || format == kFormatLayouts ? fullPage : contactSheet; }
@@ -199,4 +232,8 @@ private:
     int pageCount = 0;
     UINT headerFormat = 0, footerFormat = 0, captionFormat = 0;
     bool captionAbove = false;
+    int headerBand = 0, footerBand = 0;
+    HINSTANCE resources = nullptr;
+    std::unique_ptr<Image> backgroundPicture; // loaded once, kept until the dialog closes
+    std::atomic<bool> jobRunning{false};
 };

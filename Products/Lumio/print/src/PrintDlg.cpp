@@ -1,5 +1,6 @@
 #include "Products/Lumio/print/PrintDlg.h"
 
+#include "Common/imaging/Image.h"
 #include "Platform/windows/Printing.h"
 #include "Platform/windows/Window.h"
 
@@ -10,7 +11,6 @@ namespace
 {
 constexpr int kMinimumCellSide = 32;    // pixels of a contact-sheet cell besides spacing and frame
 constexpr int kShadowPercent = 5;       // of the cell's smaller side
-constexpr int kShadowMin = 6, kShadowMax = 100;
 constexpr int kLayoutUnitsPerInch = 254; // tenths of a millimetre
 constexpr int kLayoutCaptionGap = 10, kLayoutCaptionEnd = 110; // below the cell
 constexpr int kCaptionPlaceAbove = 0, kCaptionPlaceBelow = 2;
@@ -41,15 +41,6 @@ UINT AlignmentFlags(int alignment)
     }
 }
 
-// A font of the settings (its height in points) at the DC's resolution.
-HFONT MakeFont(HDC dc, const LOGFONTW& font)
-{
-    LOGFONTW device = font;
-    const int dpi = dc ? ::GetDeviceCaps(dc, LOGPIXELSY) : 96;
-    device.lfHeight = -std::lround(double(font.lfHeight) * (dpi > 0 ? dpi : 96) / 72.0);
-    return ::CreateFontIndirectW(&device);
-}
-
 struct TextHeights
 {
     int oneLine = 0, wrapped = 0;
@@ -59,7 +50,7 @@ TextHeights MeasureText(HDC dc, const LOGFONTW& font, const std::u16string& text
     TextHeights heights;
     if (!dc)
         return heights;
-    HFONT made = MakeFont(dc, font);
+    HFONT made = CPrintDlg::MakePrintFont(dc, font);
     HGDIOBJ old = ::SelectObject(dc, made);
     RECT line{0, 0, width, 0};
     ::DrawTextW(dc, text.c_str(), -1, &line, flags | DT_CALCRECT | DT_SINGLELINE);
@@ -89,6 +80,14 @@ double CropFraction(double source, double factor, int size)
     return scaled > size ? (scaled - size) / scaled / 2.0 : 0.0;
 }
 } // namespace
+
+HFONT CPrintDlg::MakePrintFont(HDC dc, const LOGFONTW& font)
+{
+    LOGFONTW device = font;
+    const int dpi = dc ? ::GetDeviceCaps(dc, LOGPIXELSY) : 96;
+    device.lfHeight = -std::lround(double(font.lfHeight) * (dpi > 0 ? dpi : 96) / 72.0);
+    return ::CreateFontIndirectW(&device);
+}
 
 std::u16string CPrintDlg::FileNameOf(const std::u16string& path)
 {
@@ -191,6 +190,7 @@ void CPrintDlg::MeasureBands(RECT& area, SIZE& areaSize, int& captionHeight)
 {
     PrintSettings& s = Current();
     captionHeight = 0;
+    headerBand = footerBand = 0;
     const int width = area.right - area.left;
     if (s.useHeader && !s.headerText.empty())
     {
@@ -199,6 +199,7 @@ void CPrintDlg::MeasureBands(RECT& area, SIZE& areaSize, int& captionHeight)
                                     s.exactHeaderLines != 0, s.headerLines);
         area.top += band;
         areaSize.cy -= band;
+        headerBand = band;
         headerFormat = flags | DT_WORDBREAK | DT_EXTERNALLEADING;
     }
     if (s.useFooter && !s.footerText.empty())
@@ -208,6 +209,7 @@ void CPrintDlg::MeasureBands(RECT& area, SIZE& areaSize, int& captionHeight)
                                     s.exactFooterLines != 0, s.footerLines);
         area.bottom -= band;
         areaSize.cy -= band;
+        footerBand = band;
         footerFormat = flags | DT_WORDBREAK | DT_EXTERNALLEADING;
     }
     const bool sheet = format == kFormatContactSheet || format == kFormatContactSheetFiles;

@@ -1,5 +1,7 @@
 #include "Products/Lumio/print/PrintSettings.h"
 
+#include "PrintText.h"
+
 #include "Common/foundation/SettingsKey.h"
 #include "Platform/win32/Utf.h"
 #include "Platform/windows/Printing.h"
@@ -290,12 +292,6 @@ void CheckNetDpi(PrintSettings& record)
 
 LONG CheckOutputSide(LONG side) { return side < 1 || side > kMaxOutputSide ? kFallbackOutputSide : side; }
 
-std::u16string LoadText(HINSTANCE resources, UINT id)
-{
-    WCHAR buffer[256] = {};
-    const int length = ::LoadStringW(resources, id, buffer, 256);
-    return std::u16string(buffer, std::size_t(std::max(length, 0)));
-}
 } // namespace
 
 LOGFONTW DefaultPrintFont(HINSTANCE resources)
@@ -308,7 +304,7 @@ LOGFONTW DefaultPrintFont(HINSTANCE resources)
     font.lfClipPrecision = CLIP_DEFAULT_PRECIS;
     font.lfQuality = ANTIALIASED_QUALITY;
     font.lfPitchAndFamily = FF_ROMAN;
-    const std::u16string face = LoadText(resources, kDefaultFontFaceText).substr(0, LF_FACESIZE - 1);
+    const std::u16string face = LoadPrintText(resources, kDefaultFontFaceText).substr(0, LF_FACESIZE - 1);
     std::copy(face.begin(), face.end(), font.lfFaceName);
     return font;
 }

@@ -602,3 +602,177 @@ TEST_F(PageBuilding, writesTheImageMapOfAPageWithLinksThatLeadToEachPicturesFile
             EXPECT_TRUE(std::filesystem::exists(linked + "/" + resolved[i])) << resolved[i];
 }
 } // namespace page_building_test
+
+namespace page_building_test
+{
+// A white 24-bit bitmap to draw on.
+struct Canvas
+{
+    Canvas(int width, int height, COLORREF fill = RGB(255, 255, 255))
+    {
+        HDC screen = GetDC(nullptr);
+        dc = CreateCompatibleDC(screen);
+        ReleaseDC(nullptr, screen);
+        BITMAPINFO info{};
+        info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+        info.bmiHeader.biWidth = width;
+        info.bmiHeader.biHeight = height;
+        info.bmiHeader.biPlanes = 1;
+        info.bmiHeader.biBitCount = 24;
+        void* bits = nullptr;
+        bitmap = CreateDIBSection(dc, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+        old = SelectObject(dc, bitmap);
+        RECT all{0, 0, width, height};
+        HBRUSH brush = CreateSolidBrush(fill);
+        FillRect(dc, &all, brush);
+        DeleteObject(brush);
+    }
+    ~Canvas()
+    {
+        SelectObject(dc, old);
+        DeleteObject(bitmap);
+        DeleteDC(dc);
+    }
+    int R(int x, int y) const { return GetRValue(GetPixel(dc, x, y)); }
+    int G(int x, int y) const { return GetGValue(GetPixel(dc, x, y)); }
+    HDC dc = nullptr;
+    HBITMAP bitmap = nullptr;
+    HGDIOBJ old = nullptr;
+};
+
+TEST(ContactSheetDecorations, lightenAndDarkenTheFramePensAndTheBevelBands)
+{
+    win::test::InitGui();
+    EXPECT_EQ(CPrintDlg::LightPenColour(RGB(240, 10, 128)), RGB(255, 30, 148));
+    EXPECT_EQ(CPrintDlg::DarkPenColour(RGB(240, 10, 128)), RGB(220, 0, 108));
+
+    // A printed 100 x 60 picture hands (0, 0, 99, 59) over: a band of 2.
+    Canvas c(100, 60, RGB(100, 100, 100));
+    CPrintDlg::DrawBevelEdges(c.dc, 0, 0, 99, 59);
+    const struct
+    {
+        int x, y, value;
+    } bevel[] = {
+        {0, 0, 156},  {50, 0, 125}, {50, 1, 125}, {99, 0, 93}, {50, 2, 100}, // top: lighter, its corners apart
+        {0, 30, 125}, {1, 30, 125}, {2, 30, 100},                            // left: lighter
+        {50, 59, 75}, {99, 59, 56}, {0, 59, 93},  {99, 30, 75}, {97, 30, 100}, // bottom and right: darker
+        {50, 30, 100},
+    };
+    for (const auto& b : bevel)
+        EXPECT_EQ(c.R(b.x, b.y), b.value) << b.x << "," << b.y;
+}
+
+TEST(ContactSheetDecorations, fadeTheColourEdgeFrameInwardsAndTheShadowIntoThePage)
+{
+    win::test::InitGui();
+    Canvas frame(100, 60, RGB(100, 100, 100));
+    CPrintDlg::DrawColorEdgeFrame(frame.dc, 0, 0, 99, 59, RGB(255, 0, 0), FALSE);
+    // A band of 4 (59 x 0.08 = 4.72): m = 0.75, 0.5, 0.25, 0 from the border in.
+    const struct
+    {
+        int x, y, red, green;
+    } faded[] = {
+        {50, 0, 216, 25}, {50, 1, 177, 50}, {50, 2, 138, 75}, {50, 3, 100, 100}, {50, 4, 100, 100},
+        {0, 30, 216, 25}, {99, 30, 216, 25}, {50, 59, 216, 25}, {0, 0, 219, 23},
+    };
+    for (const auto& f : faded)
+    {
+        EXPECT_NEAR(frame.R(f.x, f.y), f.red, 1) << f.x << "," << f.y;
+        EXPECT_NEAR(frame.G(f.x, f.y), f.green, 1) << f.x << "," << f.y;
+    }
+    Canvas preview(100, 60, RGB(100, 100, 100));
+    CPrintDlg::DrawColorEdgeFrame(preview.dc, 0, 0, 99, 59, RGB(255, 0, 0), TRUE);
+    EXPECT_EQ(preview.R(50, 0), 153) << "a thick rectangle at 0.6 of the colour";
+    EXPECT_EQ(preview.G(50, 0), 0);
+    EXPECT_EQ(preview.R(50, 30), 100);
+
+    // The shadow of a 100 x 60 picture: d 6, e 0; the page shows through by
+    // 0.16 more each column (and row) away.
+    Canvas page(140, 100);
+    CPrintDlg::DrawDropShadow(page.dc, 10, 10, 110, 70, RGB(187, 187, 187), FALSE);
+    const struct
+    {
+        int x, y, value;
+    } shadow[] = {
+        {111, 40, 197}, {112, 40, 208}, {115, 40, 241}, {116, 40, 255}, // the right fade
+        {50, 71, 197},  {50, 75, 241},  {50, 76, 255},                  // the bottom fade
+        {111, 12, 255}, {105, 40, 255},                                 // above the fade, the picture's own place
+    };
+    for (const auto& s : shadow)
+        EXPECT_EQ(page.R(s.x, s.y), s.value) << s.x << "," << s.y;
+    Canvas flat(140, 100);
+    CPrintDlg::DrawDropShadow(flat.dc, 10, 10, 110, 70, RGB(187, 187, 187), TRUE);
+    EXPECT_EQ(flat.R(113, 40), 112) << "the preview's flat band at 0.6";
+    EXPECT_EQ(flat.R(113, 12), 255) << "it starts d / 2 below the top";
+    EXPECT_EQ(flat.R(113, 13), 112);
+}
+
+// A contact sheet written to a file, drawn on its page bitmap: background,
+// framed cells with bevel lines, matte, outline, pictures and captions.
+TEST_F(PageBuilding, drawsAContactSheetPageWithItsFramesMatteOutlineAndPictures)
+{
+    dialog.SetFormat(kFormatContactSheetFiles);
+    PrintTarget target = dialog.GetTarget();
+    target.dpiX = target.dpiY = 100; // an output page counts as paper at 100 dots per inch
+    dialog.SetTarget(target);
+    PrintSettings& s = dialog.ContactSheetSettings();
+    ReadContactSheetSettings(CSettingsKey(), s, /*writtenToFiles=*/true);
+    s.outputPage = SIZE{600, 400};
+    s.marginLeft = s.marginRight = s.marginTop = s.marginBottom = 20;
+    s.xThumbSpacing = s.yThumbSpacing = 20;
+    s.thumbColumns = 2;
+    s.thumbRows = 1;
+    s.useFrame = 1;
+    s.xFrameThickness = s.yFrameThickness = 30;
+    s.colourMatte = 1;
+    s.backgroundColour = RGB(250, 240, 200);
+    s.useCaption = 1;
+    s.captionText = u"name";
+    s.captionColour = RGB(0, 0, 0);
+    s.captionAlign = 7;
+    Add("wide.jpg");
+    Add("tall.jpg");
+    dialog.BuildPages();
+    ASSERT_EQ(dialog.GetPageCount(), 1);
+    Canvas page(600, 400, RGB(0, 255, 0));
+    EXPECT_EQ(dialog.DrawContactSheetPage(page.dc, 1, FALSE), 1);
+    EXPECT_TRUE(win::test::SavePng(win::test::ReadBitmap(page.bitmap),
+                                   std::string(LUMIO_BINARY_DIR) + "/test-artifacts/print-contact-sheet-file.png"));
+
+    const CPrintDlg::PrintItemStruct* wide = Item(1, 0);
+    const CPrintDlg::PrintItemStruct* tall = Item(1, 1);
+    ASSERT_NE(wide, nullptr);
+    ASSERT_NE(tall, nullptr);
+    const auto at = [&](int x, int y) { return GetPixel(page.dc, x, y); };
+    EXPECT_EQ(at(5, 5), RGB(250, 240, 200)) << "the background in the margin";
+    EXPECT_EQ(at(wide->cellX + 15, wide->cellY + 15), COLORREF(0xFFD7D7)) << "the frame colour: red 215, green 215, blue 255";
+    EXPECT_EQ(at(wide->cellX + 5, wide->cellY), CPrintDlg::LightPenColour(0xFFD7D7)) << "top bevel line";
+    EXPECT_EQ(at(wide->cellX + s.thumbFrame.cx, wide->cellY + 5), CPrintDlg::DarkPenColour(0xFFD7D7))
+        << "right bevel line";
+    EXPECT_EQ(at(wide->thumbnailBox.left - 10, wide->thumbnailBox.top + 50), RGB(0, 0, 0)) << "the outline 10 out";
+    // The tall picture is narrower than its box: the matte shows beside it.
+    EXPECT_EQ(at(tall->thumbnailBox.left + 2, tall->thumbnailBox.top + 20), COLORREF(0xFFAEAE)) << "the matte: red 174, green 174, blue 255";
+    for (const CPrintDlg::PrintItemStruct* item : {wide, tall})
+    {
+        const COLORREF centre = at(item->x + item->width / 2, item->y + item->height / 2);
+        EXPECT_NEAR(GetRValue(centre), 0x33, 4);
+        EXPECT_NEAR(GetGValue(centre), 0x66, 4);
+        EXPECT_NEAR(GetBValue(centre), 0xCC, 4);
+    }
+    // The caption below the frame holds dark text.
+    int dark = 0;
+    for (int y = wide->captionRect.top; y < wide->captionRect.bottom; ++y)
+        for (int x = wide->captionRect.left; x < wide->captionRect.right; ++x)
+            dark += GetRValue(at(x, y)) < 100;
+    EXPECT_GT(dark, 10);
+}
+
+TEST_F(PageBuilding, fillsThePageNumberPlaceholdersOfHeadersAndFooters)
+{
+    dialog.SetResources(win::LoadResourceModule(std::string(LUMIO_PROGRAM_DIR) + "/1033/Lumio12.lrs"));
+    Add("wide.jpg", 3);
+    dialog.BuildPages();
+    EXPECT_EQ(dialog.FillPageNumbers(u"Page <Page> of <Pages>", 2), u"Page 2 of 3");
+    EXPECT_EQ(dialog.FillPageNumbers(u"<Page><Page> <Pagesx", 1), u"11 <Pagesx");
+}
+} // namespace page_building_test
