@@ -1,18 +1,23 @@
 // The rich edit control ("RichEdit20W"): editable text whose runs may be in
-// italics, set as RTF and read back as plain UTF-16.
+// italics or bold, set as RTF and read back as plain UTF-16.
 //
 // EM_SETTEXTEX takes a document "{\rtf1 ... }" (in the ANSI code page, here
 // UTF-8, or in code page 1200 as UTF-16); of its control words it reads \i
-// and \i0 (italics on and off), \uN? (UTF-16 unit N, its fallback character
-// skipped) and the escapes \\ \{ \}; other control words and inner group
-// braces are dropped. Text that does not begin with "{\rtf" is taken as it
+// and \i0 (italics on and off), \b and \b0 (bold), \uN? (UTF-16 unit N,
+// its fallback character skipped) and the escapes \\ \{ \}; other control
+// words and inner group braces are dropped. Text that does not begin with "{\rtf" is taken as it
 // is. EM_GETTEXTEX and WM_GETTEXT answer the plain text (code page 1200).
 // The user's typing (characters, Backspace, Delete, the arrows, Home, End,
 // Shift to extend, Ctrl+A) replaces the selection in the upright font;
 // every change, the program's included, is told to the parent as EN_CHANGE
 // while the event mask (EM_SETEVENTMASK) holds ENM_CHANGE (none at first).
 // The text wraps at the client width; EM_SETBKGNDCOLOR and EM_SETCHARFORMAT
-// (its colour) set the colours it paints with.
+// (its colour) set the colours it paints with. EM_SETPARAFORMAT aligns the
+// paragraphs the selection touches (left, right or centred; a paragraph
+// ends at a line break); EM_GETCHARFORMAT with SCF_SELECTION answers whether
+// the selection is bold or in italics (CFM_BOLD, CFM_ITALIC cleared from
+// the mask where it is mixed). With ES_READONLY (or EM_SETREADONLY) the
+// user's typing changes nothing.
 #pragma once
 
 #include "Platform/windows/Controls.h"
@@ -25,6 +30,9 @@
 #define EM_EXGETSEL (WM_USER + 52)
 #define EM_EXSETSEL (WM_USER + 55)
 #define EM_GETEVENTMASK (WM_USER + 59)
+#define EM_GETCHARFORMAT (WM_USER + 58)
+#define EM_GETPARAFORMAT (WM_USER + 61)
+#define EM_SETPARAFORMAT (WM_USER + 71)
 #define EM_SETCHARFORMAT (WM_USER + 68)
 #define EM_SETBKGNDCOLOR (WM_USER + 67)
 #define EM_SETEVENTMASK (WM_USER + 69)
@@ -47,8 +55,15 @@
 #define SCF_ALL 0x0004
 #define CFM_COLOR 0x40000000
 #define CFE_AUTOCOLOR 0x40000000
+#define CFM_BOLD 0x00000001
+#define CFE_BOLD 0x00000001
 #define CFM_ITALIC 0x00000002
 #define CFE_ITALIC 0x00000002
+
+#define PFM_ALIGNMENT 0x00000008
+#define PFA_LEFT 1
+#define PFA_RIGHT 2
+#define PFA_CENTER 3
 
 struct CHARRANGE
 {
@@ -86,16 +101,32 @@ struct CHARFORMAT2W
     WCHAR szFaceName[32];
 };
 
+struct PARAFORMAT2
+{
+    UINT cbSize;
+    DWORD dwMask;
+    WORD wNumbering;
+    WORD wEffects;
+    LONG dxStartIndent;
+    LONG dxRightIndent;
+    LONG dxOffset;
+    WORD wAlignment;
+};
+
 namespace win
 {
-// The document's text and, per code unit, whether it is in italics (what
-// EM_SETTEXTEX shows; exposed for tests and for the control's callers).
+// The document's text and, per code unit, whether it is in italics or bold
+// (what EM_SETTEXTEX shows; exposed for tests and for the control's callers).
 struct RichText
 {
     std::u16string text;
     std::vector<bool> italic;
+    std::vector<bool> bold;
 };
 RichText ParseRtf(const std::u16string& document);
 // Whether the control shows the unit at `index` in italics.
 bool RichEditIsItalic(HWND hwnd, int index);
+bool RichEditIsBold(HWND hwnd, int index);
+// The alignment (PFA_) of the paragraph holding the unit at `index`.
+int RichEditAlignmentAt(HWND hwnd, int index);
 } // namespace win

@@ -19,9 +19,15 @@ RichText ParseRtf(const std::u16string& document)
     {
         out.text = document;
         out.italic.assign(document.size(), false);
+        out.bold.assign(document.size(), false);
         return out;
     }
-    bool italic = false;
+    bool italic = false, bold = false;
+    const auto add = [&](char16_t unit) {
+        out.text += unit;
+        out.italic.push_back(italic);
+        out.bold.push_back(bold);
+    };
     int depth = 0;
     for (size_t i = 0; i < document.size();)
     {
@@ -43,8 +49,7 @@ RichText ParseRtf(const std::u16string& document)
             const char16_t next = document[i + 1];
             if (next == u'\\' || next == u'{' || next == u'}')
             {
-                out.text += next;
-                out.italic.push_back(italic);
+                add(next);
                 i += 2;
                 continue;
             }
@@ -67,27 +72,22 @@ RichText ParseRtf(const std::u16string& document)
                 ++j;
             if (word == u"i")
                 italic = !hasNumber || number != 0;
+            else if (word == u"b")
+                bold = !hasNumber || number != 0;
             else if (word == u"u" && hasNumber)
             {
-                out.text += char16_t(static_cast<unsigned short>(number));
-                out.italic.push_back(italic);
+                add(char16_t(static_cast<unsigned short>(number)));
                 // The fallback character for readers without Unicode.
                 if (j < document.size() && document[j] != u'\\' && document[j] != u'{' && document[j] != u'}')
                     ++j;
             }
             else if (word == u"par" || word == u"line")
-            {
-                out.text += u'\n';
-                out.italic.push_back(italic);
-            }
+                add(u'\n');
             i = j;
             continue;
         }
         if (c != u'\r' && c != u'\n')
-        {
-            out.text += c;
-            out.italic.push_back(italic);
-        }
+            add(c);
         ++i;
     }
     return out;
@@ -97,6 +97,8 @@ RichText ParseRtf(const std::u16string& document)
 namespace win::controls
 {
 bool RichItalicAt(HWND hwnd, int index);
+bool RichBoldAt(HWND hwnd, int index);
+int RichAlignmentAt(HWND hwnd, int index);
 namespace
 {
 struct RichState
@@ -106,32 +108,57 @@ struct RichState
     int caret = 0;  // its moving end, where the caret shows
     DWORD eventMask = ENM_NONE;
     HFONT font = nullptr;
-    HFONT italicFont = nullptr;
+    // The font's bold, italic and bold italic forms, made when first drawn.
+    HFONT styledFonts[3] = {};
+    // The alignment of the paragraph each unit belongs to (its last entry:
+    // the one after the text).
+    std::vector<WORD> alignment{PFA_LEFT};
+    bool readOnly = false;
     COLORREF background = 0xFFFFFF;
     COLORREF textColour = 0;
     bool focused = false;
     // Where each unit was drawn last (client co-ordinates), for the mouse.
     std::vector<RECT> places;
-    ~RichState()
+    ~RichState() { DropStyledFonts(); }
+    void DropStyledFonts()
     {
-        if (italicFont)
-            DeleteObject(italicFont);
+        for (HFONT& f : styledFonts)
+            if (f)
+                DeleteObject(std::exchange(f, nullptr));
     }
 };
 
 int RichSelStart(const RichState* s) { return std::min(s->anchor, s->caret); }
 int RichSelEnd(const RichState* s) { return std::max(s->anchor, s->caret); }
 
-HFONT RichItalicFont(RichState* s)
+HFONT RichFontOf(RichState* s, bool italic, bool bold)
 {
-    if (!s->italicFont)
+    if (!italic && !bold)
+        return FontOr(s->font);
+    HFONT& made = s->styledFonts[(italic ? 1 : 0) + (bold ? 2 : 0) - 1];
+    if (!made)
     {
         LOGFONTW f{};
         GetObjectW(FontOr(s->font), sizeof f, &f);
-        f.lfItalic = 1;
-        s->italicFont = CreateFontIndirectW(&f);
+        f.lfItalic = italic ? 1 : 0;
+        if (bold)
+            f.lfWeight = FW_BOLD;
+        made = CreateFontIndirectW(&f);
     }
-    return s->italicFont;
+    return made;
+}
+
+// The units' attributes kept beside the text after a replacement of [a, b).
+void RichSpliceAttributes(RichState* s, int a, int b, const RichText& with)
+{
+    auto& doc = s->doc;
+    doc.italic.erase(doc.italic.begin() + a, doc.italic.begin() + b);
+    doc.italic.insert(doc.italic.begin() + a, with.italic.begin(), with.italic.end());
+    doc.bold.erase(doc.bold.begin() + a, doc.bold.begin() + b);
+    doc.bold.insert(doc.bold.begin() + a, with.bold.begin(), with.bold.end());
+    const WORD align = s->alignment[size_t(std::min<int>(a, int(s->alignment.size()) - 1))];
+    s->alignment.erase(s->alignment.begin() + a, s->alignment.begin() + b);
+    s->alignment.insert(s->alignment.begin() + a, with.text.size(), align);
 }
 
 void RichChanged(HWND hwnd, RichState* s)
@@ -145,14 +172,14 @@ void RichReplace(HWND hwnd, RichState* s, const std::u16string& with)
 {
     const int a = RichSelStart(s), b = RichSelEnd(s);
     s->doc.text.replace(size_t(a), size_t(b - a), with);
-    s->doc.italic.erase(s->doc.italic.begin() + a, s->doc.italic.begin() + b);
-    s->doc.italic.insert(s->doc.italic.begin() + a, with.size(), false);
+    RichSpliceAttributes(s, a, b,
+                         RichText{with, std::vector<bool>(with.size(), false), std::vector<bool>(with.size(), false)});
     s->anchor = s->caret = a + int(with.size());
     RichChanged(hwnd, s);
 }
 
-// Lays the text out from the client's top left, wrapping at its width;
-// draws it when a DC is given.
+// Lays the text out from the client's top left, wrapping at its width, each
+// line shifted as its paragraph's alignment asks; draws it when a DC is given.
 void RichLayout(HWND hwnd, HDC hdc, RichState* s, bool draw)
 {
     RECT client{};
@@ -163,28 +190,57 @@ void RichLayout(HWND hwnd, HDC hdc, RichState* s, bool draw)
     TEXTMETRICW metrics{};
     GetTextMetricsW(dc, &metrics);
     const int lineHeight = metrics.tmHeight;
-    s->places.assign(s->doc.text.size() + 1, RECT{});
+    const size_t size = s->doc.text.size();
+    s->places.assign(size + 1, RECT{});
+    // The first pass places the units from the left; each line then moves by
+    // its paragraph's alignment.
     int x = 2, y = 1;
-    const int a = RichSelStart(s), b = RichSelEnd(s);
-    if (draw)
-        SetBkMode(dc, TRANSPARENT);
-    for (size_t i = 0; i < s->doc.text.size(); ++i)
+    size_t lineStart = 0;
+    const auto endLine = [&](size_t end, int right) {
+        if (end <= lineStart && end < size)
+            return;
+        const WORD align = s->alignment[std::min(lineStart, s->alignment.size() - 1)];
+        const int room = width + 2 - right;
+        const int shift = align == PFA_CENTER ? room / 2 : align == PFA_RIGHT ? room : 0;
+        if (shift > 0)
+            for (size_t k = lineStart; k < end; ++k)
+                OffsetRect(&s->places[k], shift, 0);
+    };
+    for (size_t i = 0; i < size; ++i)
     {
         const char16_t c = s->doc.text[i];
         if (c == u'\n')
         {
             s->places[i] = RECT{x, y, x, y + lineHeight};
+            endLine(i, x);
             x = 2, y += lineHeight;
+            lineStart = i + 1;
             continue;
         }
-        SelectObject(dc, s->doc.italic[i] ? RichItalicFont(s) : FontOr(s->font));
+        SelectObject(dc, RichFontOf(s, s->doc.italic[i], s->doc.bold[i]));
         SIZE extent{};
         GetTextExtentPoint32W(dc, &c, 1, &extent);
         if (x + extent.cx > width + 2 && x > 2)
-            x = 2, y += lineHeight;
-        s->places[i] = RECT{x, y, x + extent.cx, y + lineHeight};
-        if (draw)
         {
+            endLine(i, x);
+            x = 2, y += lineHeight;
+            lineStart = i;
+        }
+        s->places[i] = RECT{x, y, x + extent.cx, y + lineHeight};
+        x += extent.cx;
+    }
+    s->places.back() = RECT{x, y, x, y + lineHeight};
+    endLine(size + 1, x);
+    if (draw)
+    {
+        SetBkMode(dc, TRANSPARENT);
+        const int a = RichSelStart(s), b = RichSelEnd(s);
+        for (size_t i = 0; i < size; ++i)
+        {
+            const char16_t c = s->doc.text[i];
+            if (c == u'\n')
+                continue;
+            SelectObject(dc, RichFontOf(s, s->doc.italic[i], s->doc.bold[i]));
             const bool selected = int(i) >= a && int(i) < b && s->focused;
             if (selected)
             {
@@ -193,14 +249,12 @@ void RichLayout(HWND hwnd, HDC hdc, RichState* s, bool draw)
                 DeleteObject(mark);
             }
             SetTextColor(dc, selected ? GetSysColor(COLOR_HIGHLIGHTTEXT) : s->textColour);
-            TextOutW(dc, x, y, &c, 1);
+            TextOutW(dc, s->places[i].left, s->places[i].top, &c, 1);
         }
-        x += extent.cx;
     }
-    s->places.back() = RECT{x, y, x, y + lineHeight};
-    if (draw && s->focused)
+    if (draw && s->focused && !s->readOnly)
     {
-        const RECT at = s->places[size_t(std::clamp(s->caret, 0, int(s->doc.text.size())))];
+        const RECT at = s->places[size_t(std::clamp(s->caret, 0, int(size)))];
         RECT caret{at.left, at.top, at.left + 1, at.bottom};
         HBRUSH ink = CreateSolidBrush(s->textColour);
         FillRect(dc, &caret, ink);
@@ -243,12 +297,12 @@ void RichSetDocument(HWND hwnd, RichState* s, const std::u16string& document, bo
     {
         const int a = RichSelStart(s), b = RichSelEnd(s);
         s->doc.text.replace(size_t(a), size_t(b - a), parsed.text);
-        s->doc.italic.erase(s->doc.italic.begin() + a, s->doc.italic.begin() + b);
-        s->doc.italic.insert(s->doc.italic.begin() + a, parsed.italic.begin(), parsed.italic.end());
+        RichSpliceAttributes(s, a, b, parsed);
         s->anchor = s->caret = a + int(parsed.text.size());
     }
     else
     {
+        s->alignment.assign(parsed.text.size() + 1, s->alignment.front());
         s->doc = std::move(parsed);
         s->anchor = s->caret = 0;
     }
@@ -300,7 +354,64 @@ LRESULT RichMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, RichState
     case WM_CREATE:
         s->background = GetSysColor(COLOR_WINDOW);
         s->textColour = GetSysColor(COLOR_WINDOWTEXT);
+        s->readOnly = (GetWindowLongPtrW(hwnd, GWL_STYLE) & ES_READONLY) != 0;
         return 0;
+    case EM_SETREADONLY:
+        s->readOnly = wParam != 0;
+        return TRUE;
+    case EM_GETCHARFORMAT:
+    {
+        auto* format = reinterpret_cast<CHARFORMAT2W*>(lParam);
+        if (!format)
+            return 0;
+        format->dwMask = CFM_COLOR | CFM_BOLD | CFM_ITALIC;
+        format->dwEffects = 0;
+        format->crTextColor = s->textColour;
+        if (wParam & SCF_SELECTION)
+        {
+            const int a = RichSelStart(s), b = std::max(RichSelEnd(s), RichSelStart(s) + 1);
+            const int size = int(s->doc.text.size());
+            bool anyBold = false, allBold = true, anyItalic = false, allItalic = true;
+            for (int i = a; i < b && i < size; ++i)
+            {
+                anyBold |= s->doc.bold[size_t(i)], allBold &= s->doc.bold[size_t(i)];
+                anyItalic |= s->doc.italic[size_t(i)], allItalic &= s->doc.italic[size_t(i)];
+            }
+            if (a >= size)
+                allBold = allItalic = false;
+            if (anyBold != allBold)
+                format->dwMask &= ~DWORD(CFM_BOLD);
+            if (anyItalic != allItalic)
+                format->dwMask &= ~DWORD(CFM_ITALIC);
+            format->dwEffects = (allBold ? CFE_BOLD : 0) | (allItalic ? CFE_ITALIC : 0);
+        }
+        return LRESULT(format->dwMask);
+    }
+    case EM_SETPARAFORMAT:
+    {
+        const auto* format = reinterpret_cast<const PARAFORMAT2*>(lParam);
+        if (!format || !(format->dwMask & PFM_ALIGNMENT))
+            return 0;
+        // Every paragraph the selection touches, from its start to its line break.
+        const std::u16string& text = s->doc.text;
+        const size_t a = size_t(RichSelStart(s)), b = size_t(RichSelEnd(s));
+        const size_t from = a == 0 ? 0 : (text.rfind(u'\n', a - 1) == std::u16string::npos ? 0 : text.rfind(u'\n', a - 1) + 1);
+        size_t to = text.find(u'\n', b);
+        to = to == std::u16string::npos ? text.size() : to;
+        for (size_t i = from; i <= to && i < s->alignment.size(); ++i)
+            s->alignment[i] = format->wAlignment;
+        InvalidateRect(hwnd, nullptr, TRUE);
+        return 1;
+    }
+    case EM_GETPARAFORMAT:
+    {
+        auto* format = reinterpret_cast<PARAFORMAT2*>(lParam);
+        if (!format)
+            return 0;
+        format->dwMask = PFM_ALIGNMENT;
+        format->wAlignment = s->alignment[std::min(size_t(RichSelStart(s)), s->alignment.size() - 1)];
+        return LRESULT(format->dwMask);
+    }
     case EM_SETTEXTEX:
     {
         const auto* how = reinterpret_cast<const SETTEXTEX*>(wParam);
@@ -376,8 +487,7 @@ LRESULT RichMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, RichState
         RichReplace(hwnd, s, lParam ? std::u16string(reinterpret_cast<LPCWSTR>(lParam)) : std::u16string());
         return 0;
     case WM_SETFONT:
-        if (s->italicFont)
-            DeleteObject(std::exchange(s->italicFont, nullptr));
+        s->DropStyledFonts();
         return SetControlFont(hwnd, s->font, wParam, LOWORD(lParam) != 0);
     case WM_GETFONT: return reinterpret_cast<LRESULT>(s->font);
     case WM_GETDLGCODE: return DLGC_WANTCHARS | DLGC_WANTARROWS;
@@ -392,8 +502,13 @@ LRESULT RichMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, RichState
         s->anchor = s->caret = RichIndexAt(hwnd, s, POINT{short(LOWORD(lParam)), short(HIWORD(lParam))});
         InvalidateRect(hwnd, nullptr, TRUE);
         return 0;
-    case WM_KEYDOWN: return RichKey(hwnd, s, wParam);
+    case WM_KEYDOWN:
+        if (s->readOnly && wParam == VK_DELETE)
+            return 0;
+        return RichKey(hwnd, s, wParam);
     case WM_CHAR:
+        if (s->readOnly)
+            return 0;
         if (wParam == VK_BACK)
         {
             if (RichSelStart(s) == RichSelEnd(s))
@@ -413,6 +528,20 @@ LRESULT RichMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, RichState
 }
 } // namespace
 
+bool RichBoldAt(HWND hwnd, int index)
+{
+    RichState* s = StatesOf<RichState>().Find(hwnd);
+    return s && index >= 0 && size_t(index) < s->doc.bold.size() && s->doc.bold[size_t(index)];
+}
+
+int RichAlignmentAt(HWND hwnd, int index)
+{
+    RichState* s = StatesOf<RichState>().Find(hwnd);
+    if (!s || index < 0)
+        return 0;
+    return s->alignment[std::min(size_t(index), s->alignment.size() - 1)];
+}
+
 bool RichItalicAt(HWND hwnd, int index)
 {
     RichState* s = StatesOf<RichState>().Find(hwnd);
@@ -429,4 +558,6 @@ void RegisterRichEdit()
 namespace win
 {
 bool RichEditIsItalic(HWND hwnd, int index) { return controls::RichItalicAt(hwnd, index); }
+bool RichEditIsBold(HWND hwnd, int index) { return controls::RichBoldAt(hwnd, index); }
+int RichEditAlignmentAt(HWND hwnd, int index) { return controls::RichAlignmentAt(hwnd, index); }
 } // namespace win
