@@ -24,6 +24,7 @@
 #include "Products/Lumio/browser/BrowserFrame.h"
 #include "Products/Lumio/browser/ImageBasket.h"
 #include "Products/Lumio/browser/PreviewPane.h"
+#include "Products/Lumio/compare/ImageComparator.h"
 #include "Products/Lumio/fileops/DevelopedOutput.h"
 #include "Products/Lumio/fileops/FileOperationEngine.h"
 #include "Products/Lumio/fileops/Originals.h"
@@ -96,6 +97,7 @@ int main(int argc, char** argv)
     InstallComponentWindows();
     // The viewer shows its picture over the film strip.
     InstallViewerFrame();
+    InstallImageComparator();
     // The Options pages' picker buttons: the properties pane's pickers, with
     // the field-line picker in front of them.
     InstallPropertyPickers();

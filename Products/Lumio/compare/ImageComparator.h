@@ -1,0 +1,249 @@
+// CImageComparator: the frame in which the user compares up to four of the
+// pictures chosen in the browser side by side. It holds the pane area
+// (CImageBar), its own tool bar, the strip of all chosen pictures (a docking
+// pane at the bottom whose ticks start as the pictures' tags and mark those
+// to keep) and its bar of buttons; it decides which picture each pane shows,
+// keeps the panes' zoom in step, runs the picture commands on the active
+// pane's picture or on the strip's current one, builds the captions that
+// mark in bold where the shown pictures differ, and keeps its settings in
+// the comparison option group ("ImageCompareWndPos", "IC_Window*", the
+// docking layout of the workspace section "Comparator").
+//
+//     auto* window = new CImageComparator({.entries = chosen, .options = store,
+//                                          .browserWindow = frame, .onEnded = ...});
+//     window->Create();               // the window deletes itself when closed
+//     window->StartComparison();
+//
+// User-interface thread only.
+#pragma once
+
+#include "Common/items/DirRefTable.h"
+#include "Platform/dock/FrameWnd.h"
+#include "Products/Lumio/compare/CompareTexts.h"
+#include "Products/Lumio/compare/ImageBar.h"
+
+#include <array>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+class CDataManager;
+class CImageSelectionMenu;
+class COptions;
+class CThumbnailViewBCGP;
+class CLumioToolBar;
+struct CompareWindowPlacement;
+
+struct ImageComparatorOptions
+{
+    CDirRefTable entries;          // the chosen pictures, in the browser's order
+    CDataManager* data = nullptr;  // the browser's catalog data
+    COptions* options = nullptr;
+    HWND browserWindow = nullptr;  // the first placement uses its monitor
+    // The pictures kept by the strip's double click (their tags set, the
+    // others' cleared), for the browser's selection.
+    std::function<void(const CDirRefTable& kept)> onKeep;
+    // The window went: the browser shows itself again.
+    std::function<void()> onEnded;
+};
+
+namespace compare
+{
+// The placement of a window whose stored normal rectangle is `stored`
+// ("IC_Window*"), on a desktop whose virtual screen is `virtualScreen`,
+// next to a window on the monitor `nearestMonitor`: the stored one when it
+// is usable, else a 700 x 525 rectangle centred on that monitor (and the
+// window maximized). Unusable: empty, its right edge beyond the virtual
+// screen's, or on none of the monitors (left of or above every screen).
+struct PlacementChoice
+{
+    RECT rect{};
+    bool maximize = false;
+    bool usedStored = false;
+};
+PlacementChoice ChoosePlacement(const RECT& stored, bool storedMaximized, const RECT& virtualScreen,
+                                const std::vector<RECT>& monitors, const RECT& nearestMonitor);
+constexpr int kDefaultWidth = 700;
+constexpr int kDefaultHeight = 525;
+} // namespace compare
+
+class CImageComparator : public CBCGPFrameWnd, public IImageBarOwner
+{
+public:
+    // The window's texts, resources and child ids.
+    static constexpr UINT kTitleText = 1484;
+    static constexpr UINT kPropertiesCaption = 988;
+    static constexpr UINT kStripCaption = 818;
+    static constexpr UINT kLoadFailureText = 1511, kLoadFailureCaption = 647;
+    static constexpr UINT kSizeUnitText = 664;
+    static constexpr UINT kTypeWordText = 12084;
+    static constexpr UINT kToolBarResource = 483, kToolBarImages = 10459;
+    static constexpr UINT kAccelerators = 553;
+    static constexpr UINT kToolBarId = 59410, kStripId = 59650, kStatusBarId = 59393;
+    static constexpr UINT kFrameId = 553;
+    static constexpr const WCHAR* kWorkspaceSection = u"Comparator";
+    static constexpr const WCHAR* kPlacementValue = u"ImageCompareWndPos";
+    static constexpr int kMostPanes = 4;
+
+    // Messages from the strip list, the panes and the window itself.
+    static constexpr UINT kKeepTagged = 0x595;
+    static constexpr UINT kRemovePicture = 0x596;
+    static constexpr UINT kShowInPane = 0x597;
+    static constexpr UINT kCategoryMenu = 0x598;
+    static constexpr UINT kCategoryCommand = 0x599;
+    static constexpr UINT kRatingCommand = 0x59A;
+    static constexpr UINT kRatingQuery = 0x59B;
+    static constexpr UINT kEntryQuery = 0x59C;
+    static constexpr UINT kRefit = 0x5F4;
+    static constexpr UINT kShowMaximized = 0x800C;
+
+    // Commands (the viewer family's ids for the same meanings).
+    enum Command : UINT
+    {
+        kNextImage = 1992,
+        kPrevImage = 1993,
+        kViewHistogram = 2088,
+        kHistogramBrightness = 2089,
+        kHistogramRed = 2090,
+        kHistogramGreen = 2091,
+        kHistogramBlue = 2092,
+        kRatingZero = 2114,
+        kRatingFive = 2119,
+        kPanLock = 2160,
+        kOneUp = 2164,
+        kTwoUp = 2165,
+        kThreeUp = 2166,
+        kFourUp = 2167,
+        kZoomIn = 2238,
+        kZoomOut = 2239,
+        kHelp = 2241,
+        kZoomAuto = 2253,
+        kZoom100 = 2254,
+        kFileClose = 2255,
+        kDelete = 2261,
+        kZoomLock = 2277,
+        kSaveAs = 2280,
+        kZoomWidth = 2300,
+        kZoomHeight = 2301,
+        kZoomTo = 2302,
+        kQuitViewing = 2326,
+        kZoomDropDown = 2332,
+        kCycleResample = 2340,
+        kViewProperties = 2351,
+        kTagged = 2489,
+        kTextOptions = 2490,
+        kPrevNextButtons = 10385,
+        kColourManagement = 10387,
+        kToneCurve = 10419,
+        kPropertiesPanel = 10422,
+        kToggleTag = 12210,
+        kExposureWarning = 22109,
+    };
+    // The zoom modes.
+    static constexpr int kZoomActual = 0, kZoomFitWidth = 1, kZoomFitHeight = 2, kZoomFit = 3, kZoomCustom = 5;
+
+    explicit CImageComparator(ImageComparatorOptions options);
+    ~CImageComparator() override;
+
+    BOOL Create();
+    void StartComparison();
+
+    // ---- what the panes and the texts call back ----
+    std::unique_ptr<Image> GetPicture(int index) override;
+    std::u16string GetPicturePath(int index) override;
+    std::u16string BuildImageText(int index) override;
+    int GetNextStripPicture(int index) override;
+    int GetPrevStripPicture(int index) override;
+    void SelectStripPicture(int index) override;
+    void UpdateTitle() override;
+    void RefreshPaneCaptions() override;
+    int IsPanLocked() override { return panLock; }
+    int GetZoomMode() override { return zoomMode; }
+    int IsManualZoom() override { return manualZoom; }
+    int IsOneUp() override { return oneUp; }
+    int UsesEmbeddedPreview(int index) override;
+    void ShowContextMenu(POINT screen) override;
+    void OnPictureDropped(const std::u16string& path, int pane) override;
+    void RunPaneCommand(UINT id, int pane) override;
+    BOOL IsPaneCommandEnabled(UINT id, int pane, int* checked) override;
+    void OnPaneResized() override;
+
+    void ShowPictureInPane(const std::u16string& path, int pane);
+    int FindPictureByPath(const std::u16string& path);
+    void RefreshAllCaptions();
+    void RemovePicture(const std::u16string& path);
+    void ApplySliderZoom(int position);
+    // The plain text (the facts joined by tabs) of a picture.
+    std::u16string BuildPlainText(int index);
+    ComparePictureFacts FactsOf(int index, const CComparePropDisplay& display);
+
+    // ---- state, for the tests ----
+    CImageBar& GetImageBar() { return imageBar; }
+    int GetPaneCount() const { return paneCount; }
+    int GetPictureCount() const { return pictures.GetCount(); }
+    const CDirRefTable& GetPictures() const { return pictures; }
+    CThumbnailViewBCGP* GetStripPane() const { return strip.get(); }
+    CLumioToolBar* GetToolBar() const { return toolBar.get(); }
+    int GetCurrentStripPicture() const { return currentStripPicture; }
+    const std::array<CComparePropDisplay, 3>& GetTextSettings() const { return textSettings; }
+    // Runs a command as the menus do (FALSE: not handled), and asks its state.
+    BOOL RunCommand(UINT id);
+    BOOL QueryCommand(UINT id, BOOL* enabled, int* checked);
+
+    BOOL OnCmdMsg(UINT id, int code, void* extra, void* handlerInfo) override;
+
+protected:
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+    BOOL PreTranslateMessage(MSG* msg) override;
+
+private:
+    int OnCreate();
+    void PlaceWindow();
+    void ReadOptions();
+    void OnDestroyWindow();
+    void OnClose();
+    BOOL OnCommandId(UINT id);
+    BOOL UpdateCommand(UINT id, CCmdUI* ui);
+    void SetZoomMode(int mode);
+    void ApplyZoomMode(BOOL allPanes);
+    void ShowPanes(int n);
+    void ApplyHistograms();
+    void ZoomDialog();
+    void KeepTagged();
+    void ToggleTagged();
+    void ToggleStripTag();
+    void SetRating(int index, int rating);
+    int RatingOf(int index);
+    void WriteToneCurve();
+    void OnMouseWheel(WPARAM wParam);
+    int ActivePicture();
+    int StripIndexOfPicture(int picture);
+    int PictureOfStripIndex(int item);
+    std::u16string Text(UINT id) const;
+
+    ImageComparatorOptions given;
+    int manualZoom = 0;
+    int oneUp = 0;
+    CImageBar imageBar;
+    std::unique_ptr<CLumioToolBar> toolBar;
+    CDirRefTable pictures;
+    COptions* options = nullptr;
+    std::unique_ptr<CThumbnailViewBCGP> strip;
+    std::unique_ptr<CImageSelectionMenu> statusBar;
+    int resampleLevel = 0;
+    int paneCount = 0;
+    int zoomMode = kZoomFit;
+    int panLock = 0;
+    int zoomLock = 1;
+    HACCEL accelerators = nullptr;
+    std::u16string lastFolder;
+    std::array<CComparePropDisplay, 3> textSettings;
+    int showLoadFailure = 1;
+    int currentStripPicture = -1;
+    bool ended = false;
+};
+
+// The browser's Tools > Compare Pictures opens a comparison window with the
+// selected pictures (SetComparisonOpener); the program calls it once.
+void InstallImageComparator();

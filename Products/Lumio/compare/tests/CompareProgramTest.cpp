@@ -1,0 +1,189 @@
+// The real Lumio12, started offscreen on a folder of two camera JPEGs (EXIF
+// orientations 1 and 6) and a PNG with transparency, with a registry and
+// XDG folders of its own: the three selected in the list, Tools > Compare
+// Pictures by the keyboard opens the comparison window with three panes and
+// hides the browser; each camera picture stands upright (the F of the
+// samples taller than wide, the two alike), the PNG's circle red on the
+// view's black; the captions name each picture. Two pictures ticked from
+// their panes (Ctrl+T) and the bar's keep button show the browser again
+// with exactly those two selected. Rendered for a look.
+#include "Products/Lumio/app/tests/ProgramTestSupport.h"
+
+#include "Platform/win32/tests/ExiftoolSession.h"
+#include "Platform/windows/InputHarness.h"
+#include "Platform/windows/RemoteWindows.h"
+
+#include <algorithm>
+
+namespace compare_program_test
+{
+using namespace shelltest;
+namespace input = win::test::input;
+
+const std::string kSamples = "/usr/share/gocode/src/github.com/rwcarlsen/goexif/exif/samples/";
+constexpr POINT kFirstCell{56, 48};
+constexpr UINT kPaneWindowId = 59648;
+constexpr UINT kCaptionEditId = 602;
+constexpr UINT kKeepButton = 23082;
+
+std::string Quote(const std::string& s) { return "'" + s + "'"; }
+
+class CompareProgram : public ProgramTest
+{
+protected:
+    void SetUp() override
+    {
+        ProgramTest::SetUp();
+        fs::create_directories(Path("pics"));
+        fs::copy_file(kSamples + "f1-exif.jpg", Path("pics/cam1.jpg"));
+        fs::copy_file(kSamples + "f6-exif.jpg", Path("pics/cam6.jpg"));
+        ASSERT_EQ(std::system(("/usr/bin/convert -size 120x90 xc:none -fill 'rgba(255,0,0,0.6)' -draw "
+                               "'circle 60,45 60,10' " +
+                               Quote(Path("pics/alpha.png")))
+                                  .c_str()),
+                  0);
+        // The captions under the pictures shown.
+        SetDword(HKEY_CURRENT_USER, LUMIO_PRODUCT_KEY, u"CompareText", 1);
+    }
+    // The comparison's windows of one kind (by control id), left to right
+    // and top to bottom as they stand on the screen.
+    // (The pane area and its picture windows share one id: the pane area,
+    // a child of the frame itself, is left out.)
+    std::vector<input::RemoteWindowInfo> Children(HWND frame, int id)
+    {
+        std::vector<input::RemoteWindowInfo> out = input::ShownRemoteWindows(
+            frame, [id, frame](const input::RemoteWindowInfo& w) { return w.id == id && w.parent && w.parent != frame; });
+        std::sort(out.begin(), out.end(), [](const auto& a, const auto& b) {
+            return a.rect.top != b.rect.top ? a.rect.top < b.rect.top : a.rect.left < b.rect.left;
+        });
+        return out;
+    }
+    // The box of the pixels darker than mid-grey in a PNG, as "w h".
+    static std::string DarkBox(const std::string& png)
+    {
+        return lumiotest::PeerOutput("/usr/bin/convert " + Quote(png) +
+                                     " -colorspace gray -threshold 50% -negate -trim -format '%w %h' info:");
+    }
+    // "srgb(153,0,0)" or "srgba(153,0,0,1)" as its red, green and blue.
+    static std::string Channels(const std::string& pixel)
+    {
+        const size_t open = pixel.find('(');
+        std::string inside = pixel.substr(open + 1, pixel.find(')') - open - 1);
+        if (std::count(inside.begin(), inside.end(), ',') == 3)
+            inside = inside.substr(0, inside.rfind(','));
+        return inside;
+    }
+    static std::string PixelAt(const std::string& png, int x, int y)
+    {
+        return lumiotest::PeerOutput("/usr/bin/convert " + Quote(png) + " -format '%[pixel:p{" + std::to_string(x) +
+                                     "," + std::to_string(y) + "}]' info:");
+    }
+};
+
+TEST_F(CompareProgram, comparesTheSelectedPicturesAndKeepsTheTickedOnesSelected)
+{
+    const pid_t pid = Launch(program, {Path("pics")});
+    const HWND browser = Browser(Path("pics"), pid);
+    ASSERT_NE(browser, nullptr);
+    ASSERT_TRUE(WaitFor([&] { return HasLineStarting("browser panes") || !Running(pid); }, kProcessHangGuardMs));
+    const HWND list = win::GetRemoteChildOfClass(browser, u"VorGroupingList");
+    ASSERT_NE(list, nullptr);
+    ASSERT_TRUE(WaitFor([&] { return HasLineStarting("browser list shown") || !Running(pid); }, kProcessHangGuardMs))
+        << JournalText();
+    ASSERT_TRUE(input::MouseClick(list, kFirstCell));
+    ASSERT_TRUE(input::KeyClick(list, 'A', input::kControl));
+
+    // Tools > Compare Pictures.
+    ASSERT_TRUE(input::KeyClick(browser, 'T', input::kAlt));
+    const auto tools = input::WaitForRemoteWindow(
+        browser, [](const input::RemoteWindowInfo& w) { return w.className == u"#32768"; }, kHangGuardMs);
+    ASSERT_NE(tools.hwnd, nullptr);
+    ASSERT_TRUE(input::KeyClick(tools.hwnd, 'A'));
+    ASSERT_TRUE(WaitFor([&] { return HasLineStarting("browser compare 3") || !Running(pid); }, kProcessHangGuardMs))
+        << JournalText();
+    const auto comparison = input::WaitForRemoteWindow(
+        browser,
+        [](const input::RemoteWindowInfo& w) { return !w.parent && w.text.rfind(u"Compare Pictures", 0) == 0; },
+        kProcessHangGuardMs);
+    ASSERT_NE(comparison.hwnd, nullptr);
+    // The browser hid itself.
+    ASSERT_TRUE(WaitFor(
+        [&] {
+            for (const auto& w : input::ListRemoteWindows(comparison.hwnd))
+                if (w.hwnd == browser)
+                    return !w.visible;
+            return false;
+        },
+        kHangGuardMs));
+
+    // Three panes, their pictures painted.
+    std::vector<input::RemoteWindowInfo> panes;
+    ASSERT_TRUE(WaitFor([&] { return (panes = Children(comparison.hwnd, kPaneWindowId)).size() == 3; }, kHangGuardMs))
+        << [&] {
+               std::string all;
+               for (const auto& w : input::ListRemoteWindows(comparison.hwnd))
+                   all += win32::Utf16ToUtf8(w.className) + " id " + std::to_string(w.id) + " visible " +
+                          std::to_string(w.visible) + " " + std::to_string(w.rect.left) + "," +
+                          std::to_string(w.rect.top) + " " + std::to_string(w.rect.right - w.rect.left) + "x" +
+                          std::to_string(w.rect.bottom - w.rect.top) + "\n";
+               return all;
+           }();
+    const std::string whole = Artifact("compare-program-three-up.png");
+    ASSERT_TRUE(win::RenderRemoteWindow(comparison.hwnd, whole));
+    std::vector<std::string> shots;
+    for (size_t i = 0; i < panes.size(); ++i)
+    {
+        shots.push_back(Artifact("compare-program-pane" + std::to_string(i) + ".png"));
+        ASSERT_TRUE(win::RenderRemoteWindow(panes[i].hwnd, shots.back()));
+    }
+    // The list's order is by name: alpha.png, cam1.jpg, cam6.jpg. Both F's
+    // upright and alike: taller than wide, as ImageMagick's -auto-orient
+    // turns orientation 6.
+    EXPECT_EQ(lumiotest::PeerOutput("/usr/bin/convert " + Quote(Path("pics/cam6.jpg")) +
+                                    " -auto-orient -format '%w %h' info:"),
+              "40 80");
+    const std::string f1 = DarkBox(shots[1]), f6 = DarkBox(shots[2]);
+    EXPECT_EQ(f1, f6);
+    const int w1 = std::stoi(f1.substr(0, f1.find(' '))), h1 = std::stoi(f1.substr(f1.find(' ') + 1));
+    EXPECT_GT(h1, w1) << f1;
+    // The PNG's circle at the middle of its pane: its 60 % red over the
+    // view's black, as ImageMagick flattens it there.
+    RECT pane0{};
+    ASSERT_TRUE(win::GetRemoteWindowRect(panes[0].hwnd, &pane0));
+    const std::string middle = PixelAt(shots[0], (pane0.right - pane0.left) / 2, (pane0.bottom - pane0.top) / 2);
+    const std::string flattened = lumiotest::PeerOutput("/usr/bin/convert " + Quote(Path("pics/alpha.png")) +
+                                                        " -background black -flatten -format '%[pixel:p{60,45}]' info:");
+    EXPECT_EQ(Channels(middle), Channels(flattened)) << middle << " against " << flattened;
+
+    // Each caption names its picture.
+    const std::vector<input::RemoteWindowInfo> captions = Children(comparison.hwnd, kCaptionEditId);
+    ASSERT_EQ(captions.size(), 3u);
+    const char16_t* names[] = {u"alpha.png", u"cam1.jpg", u"cam6.jpg"};
+    for (size_t i = 0; i < 3; ++i)
+        EXPECT_NE(captions[i].text.find(names[i]), std::u16string::npos) << win32::Utf16ToUtf8(captions[i].text);
+
+    // Pictures 1 and 3 ticked from their panes, then the bar's keep button.
+    ASSERT_TRUE(input::MouseClick(panes[0].hwnd, POINT{10, 10}));
+    ASSERT_TRUE(input::KeyClick(panes[0].hwnd, 'T', input::kControl));
+    ASSERT_TRUE(input::MouseClick(panes[2].hwnd, POINT{10, 10}));
+    ASSERT_TRUE(input::KeyClick(panes[2].hwnd, 'T', input::kControl));
+    const auto keep = input::WaitForRemoteWindow(
+        comparison.hwnd, [](const input::RemoteWindowInfo& w) { return w.id == int(kKeepButton); }, kHangGuardMs);
+    ASSERT_NE(keep.hwnd, nullptr);
+    EXPECT_TRUE(win::RenderRemoteWindow(comparison.hwnd, Artifact("compare-program-ticked.png")));
+    ASSERT_TRUE(input::MouseClick(keep.hwnd, POINT{10, 10}));
+    ASSERT_TRUE(WaitFor([&] { return HasLineStarting("browser compare ended") || !Running(pid); }, kProcessHangGuardMs))
+        << JournalText();
+    EXPECT_EQ(LastLineStarting("browser compare ended"), "browser compare ended 2 alpha.png cam6.jpg");
+    ASSERT_TRUE(WaitFor(
+        [&] {
+            for (const auto& w : input::ListRemoteWindows(browser))
+                if (w.hwnd == browser)
+                    return w.visible;
+            return false;
+        },
+        kHangGuardMs));
+    EXPECT_TRUE(win::RenderRemoteWindow(list, Artifact("compare-program-browser-after.png")));
+    Kill(pid);
+}
+} // namespace compare_program_test
