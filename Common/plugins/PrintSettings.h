@@ -114,4 +114,5 @@ struct ContactSheetSettings
     CString strLastOutputFilePath, strLastOutputImageMap;
     int bUseExifPrinting = 0;
     CString extraText;
+    CString strPresetName; // the preset's name (its key's name); empty: "Default"
 };

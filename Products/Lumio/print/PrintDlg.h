@@ -103,8 +103,8 @@ public:
     int GetFormat() const { return format; }
     void SetTarget(const PrintTarget& value) { target = value; }
     const PrintTarget& GetTarget() const { return target; }
-    PrintSettings& FullPageSettings() { return fullPage; }
-    PrintSettings& ContactSheetSettings() { return contactSheet; }
+    FullPagePrintSettings& GetFullPageSettings() { return fullPage; }
+    ContactSheetSettings& GetContactSheetSettings() { return contactSheet; }
     // The picture table (which owns its pictures once the request is applied).
     void AddPicture(CPrintImage* picture) { pictures.Add(picture); }
     Table<CPrintImage>& Pictures() { return pictures; }
@@ -209,7 +209,7 @@ private:
     static constexpr int kShadowMin = 6, kShadowMax = 100;
     // The file name of a path (after its last separator).
     static std::u16string FileNameOf(const std::u16string& path);
-    PrintSettings& Current() { return format == kFormatFullPage || format == kFormatLayouts ? fullPage : contactSheet; }
+    bool IsSheetFormat() const;
     RECT PrintableArea() const;
     std::u16string Caption(int index);
     int CaptionHeight(const std::u16string& text, int width, bool contactSheet);
@@ -218,7 +218,9 @@ private:
     int launchKind = kLaunchAllFormats;
     int format = kFormatFullPage;
     PrintTarget target;
-    PrintSettings fullPage, contactSheet;
+    FullPagePrintSettings fullPage;
+    ContactSheetSettings contactSheet;
+    int captionBand = 0; // the contact sheets' caption height as last measured
     Table<CPrintImage> pictures;
     Table<PrintPageStruct> pages;
     double scale = 1.0;

@@ -226,7 +226,7 @@ BOOL CPrintDlg::PrintContactSheetItem(PrintItemStruct* item, HDC dc, BOOL offset
     options.maxWidth = item->width;
     options.maxHeight = item->height;
     options.bitsPerPixel = 24;
-    options.gamma = contactSheet.useGamma ? contactSheet.gamma : 1.0;
+    options.gamma = contactSheet.fGamma ? contactSheet.gamma : 1.0;
     if (!picture->Load(options))
         return FALSE;
     CDIBPtr dib;
@@ -246,7 +246,7 @@ BOOL CPrintDlg::PrintContactSheetItem(PrintItemStruct* item, HDC dc, BOOL offset
 
 int CPrintDlg::DrawContactSheetPage(HDC dc, int pageNumber, BOOL preview)
 {
-    const PrintSettings& s = contactSheet;
+    const ContactSheetSettings& s = contactSheet;
     const bool files = format == kFormatContactSheetFiles;
     // Format 2 draws on the printer, whose origin is its printable corner.
     const int ox = files || preview ? 0 : -target.offsetX, oy = files || preview ? 0 : -target.offsetY;
@@ -254,11 +254,11 @@ int CPrintDlg::DrawContactSheetPage(HDC dc, int pageNumber, BOOL preview)
 
     // The background: a colour, or the background picture tiled.
     bool tiled = false;
-    if (!s.backgroundSolidColour && !s.backgroundImageFile.empty())
+    if (!s.fUseBkgndSolidColor && !s.strBkgndImageFN.IsEmpty())
     {
         if (!backgroundPicture)
         {
-            backgroundPicture = std::make_unique<Image>(s.backgroundImageFile.c_str(), u"Print");
+            backgroundPicture = std::make_unique<Image>(s.strBkgndImageFN.GetString(), u"Print");
             ImageLoadOptions options;
             options.bitsPerPixel = 24;
             if (!backgroundPicture->Load(options))
@@ -287,30 +287,30 @@ int CPrintDlg::DrawContactSheetPage(HDC dc, int pageNumber, BOOL preview)
         }
     }
     if (!tiled)
-        Fill(dc, RECT{ox, oy, ox + target.paperWidth, oy + target.paperHeight}, s.backgroundColour);
+        Fill(dc, RECT{ox, oy, ox + target.paperWidth, oy + target.paperHeight}, s.clrBKGND);
 
     // The printable rectangle, moved to the target's origin.
     RECT area = PrintableArea();
     OffsetRect(&area, ox, oy);
 
     // Header and footer in their bands.
-    const auto band = [&](const std::u16string& text, const LOGFONTW& font, COLORREF colour, UINT flags, RECT where) {
+    const auto band = [&](const CString& text, const LOGFONTW& font, COLORREF colour, UINT flags, RECT where) {
         HFONT made = MakePrintFont(dc, font);
         HGDIOBJ oldFont = ::SelectObject(dc, made);
         const COLORREF oldColour = ::SetTextColor(dc, colour);
         const int oldMode = ::SetBkMode(dc, TRANSPARENT);
-        const std::u16string filled = FillPageNumbers(text, pageNumber);
+        const std::u16string filled = FillPageNumbers(TextOf(text), pageNumber);
         ::DrawTextW(dc, filled.c_str(), -1, &where, flags);
         ::SetBkMode(dc, oldMode);
         ::SetTextColor(dc, oldColour);
         ::SelectObject(dc, oldFont);
         ::DeleteObject(made);
     };
-    if (s.useHeader && !s.headerText.empty())
-        band(s.headerText, s.headerFont, s.headerColour, headerFormat,
+    if (s.fUseHeader && !s.strHdrText.IsEmpty())
+        band(s.strHdrText, s.fntHeader, s.clrHeader, headerFormat,
              RECT{area.left, area.top, area.right, area.top + headerBand});
-    if (s.useFooter && !s.footerText.empty())
-        band(s.footerText, s.footerFont, s.footerColour, footerFormat,
+    if (s.fUseFooter && !s.strFtrText.IsEmpty())
+        band(s.strFtrText, s.fntFooter, s.clrFooter, footerFormat,
              RECT{area.left, area.bottom - footerBand, area.right, area.bottom});
 
     const PrintPageStruct* page = GetPageAt(pageNumber);
@@ -319,13 +319,13 @@ int CPrintDlg::DrawContactSheetPage(HDC dc, int pageNumber, BOOL preview)
         PrintItemStruct* item = page->GetAt(i);
         if (!item || !item->picture)
             break;
-        const RECT cell{ox + item->cellX, oy + item->cellY, ox + item->cellX + s.thumbFrame.cx,
-                        oy + item->cellY + s.thumbFrame.cy};
+        const RECT cell{ox + item->cellX, oy + item->cellY, ox + item->cellX + s.siThumbFrame.cx,
+                        oy + item->cellY + s.siThumbFrame.cy};
         RECT box = item->thumbnailBox;
         OffsetRect(&box, ox, oy);
-        if (s.useFrame)
+        if (s.fUseFrame)
         {
-            Fill(dc, cell, s.frameColour);
+            Fill(dc, cell, s.clrFrame);
             if (s.xFrameThickness > 0 && s.yFrameThickness > 0)
             {
                 const auto line = [&](COLORREF colour, POINT from, POINT to1, POINT to2) {
@@ -338,15 +338,15 @@ int CPrintDlg::DrawContactSheetPage(HDC dc, int pageNumber, BOOL preview)
                     ::SelectObject(dc, old);
                     ::DeleteObject(pen);
                 };
-                line(LightPenColour(s.frameColour), {cell.left, cell.top}, {cell.right, cell.top},
+                line(LightPenColour(s.clrFrame), {cell.left, cell.top}, {cell.right, cell.top},
                      {cell.left, cell.bottom});
-                line(DarkPenColour(s.frameColour), {cell.right, cell.bottom}, {cell.right, cell.top},
+                line(DarkPenColour(s.clrFrame), {cell.right, cell.bottom}, {cell.right, cell.top},
                      {cell.left, cell.bottom});
             }
         }
-        if (s.colourMatte)
-            Fill(dc, box, s.matteColour);
-        if (s.useFrame && !s.dropShadow && s.xFrameThickness != 0 && s.yFrameThickness != 0)
+        if (s.fUseColorMatte)
+            Fill(dc, box, s.clrColorMatte);
+        if (s.fUseFrame && !s.fUseDropShadow && s.xFrameThickness != 0 && s.yFrameThickness != 0)
         {
             HPEN pen = ::CreatePen(PS_SOLID, 1, 0);
             HGDIOBJ oldPen = ::SelectObject(dc, pen);
@@ -361,8 +361,8 @@ int CPrintDlg::DrawContactSheetPage(HDC dc, int pageNumber, BOOL preview)
         const RECT r{ox + item->x, oy + item->y, ox + item->x + item->width, oy + item->y + item->height};
         if (preview)
         {
-            if (s.colourEdgeFrame)
-                DrawColorEdgeFrame(dc, r.left, r.top, r.right, r.bottom, s.edgeFadeColour, TRUE);
+            if (s.fUseColorEdgeFrame)
+                DrawColorEdgeFrame(dc, r.left, r.top, r.right, r.bottom, s.clrEdgeFade, TRUE);
             if (item->picture->TryLock())
             {
                 CDIBPtr dib;
@@ -371,7 +371,7 @@ int CPrintDlg::DrawContactSheetPage(HDC dc, int pageNumber, BOOL preview)
                 item->picture->Unlock();
             }
         }
-        else if (s.bevelEdges || s.colourEdgeFrame)
+        else if (s.fUseBevelEdges || s.fUseColorEdgeFrame)
         {
             // The picture on a bitmap of its own, its edges worked there,
             // then copied to the page in one go.
@@ -379,24 +379,24 @@ int CPrintDlg::DrawContactSheetPage(HDC dc, int pageNumber, BOOL preview)
             PrintItemStruct atOrigin = *item;
             atOrigin.x = atOrigin.y = 0;
             PrintContactSheetItem(&atOrigin, canvas.dc, FALSE);
-            if (s.bevelEdges)
+            if (s.fUseBevelEdges)
                 DrawBevelEdges(canvas.dc, 0, 0, item->width - 1, item->height - 1);
-            if (s.colourEdgeFrame)
-                DrawColorEdgeFrame(canvas.dc, 0, 0, item->width - 1, item->height - 1, s.edgeFadeColour, FALSE);
+            if (s.fUseColorEdgeFrame)
+                DrawColorEdgeFrame(canvas.dc, 0, 0, item->width - 1, item->height - 1, s.clrEdgeFade, FALSE);
             ::BitBlt(dc, r.left, r.top, item->width, item->height, canvas.dc, 0, 0, SRCCOPY);
         }
         else
             PrintContactSheetItem(item, dc, TRUE);
 
-        if (s.dropShadow)
-            DrawDropShadow(dc, r.left, r.top, r.right, r.bottom, s.shadowColour, preview);
-        if (s.useCaption && !item->captionText.empty())
+        if (s.fUseDropShadow)
+            DrawDropShadow(dc, r.left, r.top, r.right, r.bottom, s.clrDropShadow, preview);
+        if (s.fUseCaption && !item->captionText.empty())
         {
             RECT where = item->captionRect;
             OffsetRect(&where, ox, oy);
-            HFONT made = MakePrintFont(dc, s.captionFont);
+            HFONT made = MakePrintFont(dc, s.fntCaption);
             HGDIOBJ oldFont = ::SelectObject(dc, made);
-            const COLORREF oldColour = ::SetTextColor(dc, s.captionColour);
+            const COLORREF oldColour = ::SetTextColor(dc, s.clrCaption);
             const int oldMode = ::SetBkMode(dc, TRANSPARENT);
             ::DrawTextW(dc, item->captionText.c_str(), -1, &where, item->captionFormat);
             ::SetBkMode(dc, oldMode);

@@ -1,5 +1,7 @@
 #include "Products/Lumio/print/PrintDlg.h"
 
+#include "PrintText.h"
+
 #include "Common/imaging/Image.h"
 #include "Platform/windows/Printing.h"
 #include "Platform/windows/Window.h"
@@ -154,78 +156,112 @@ int CPrintDlg::GetShadowSize(int smallerSide)
     return c + c / 7;
 }
 
+namespace
+{
+// The printable area of a record's margins: inches at the target's
+// resolution, or pixels already on an output image.
+template <class Record> RECT AreaOf(const Record& s, const PrintTarget& target, bool pixels)
+{
+    if (pixels)
+    {
+        const int left = int(s.MarginLeft), top = int(s.MarginTop);
+        return RECT{left, top, left + target.paperWidth - int(s.MarginLeft + s.MarginRight),
+                    top + target.paperHeight - int(s.MarginTop + s.MarginBottom)};
+    }
+    const int left = int(s.MarginLeft * target.dpiX), top = int(s.MarginTop * target.dpiY);
+    const int width = target.paperWidth - int((s.MarginLeft + s.MarginRight) * target.dpiX);
+    const int height = target.paperHeight - int((s.MarginTop + s.MarginBottom) * target.dpiY);
+    return RECT{left, top, left + width, top + height};
+}
+
+template <class Record> int CaptionHeightOf(const Record& s, HDC dc, const std::u16string& text, int width, UINT extra)
+{
+    const UINT flags = AlignmentFlags(s.capAlign % 3) | DT_NOPREFIX | extra;
+    return BandHeight(MeasureText(dc, s.fntCaption, text, width, flags), s.bCaptionNumLines != 0, s.CaptionNumLines);
+}
+
+struct Band
+{
+    int height = 0;
+    UINT format = 0; // the drawing flags
+};
+Band BandOf(HDC dc, BYTE use, const CString& text, const LOGFONTW& font, int alignment, int exact, int lines,
+            int width)
+{
+    Band band;
+    if (!use || text.IsEmpty())
+        return band;
+    const UINT flags = AlignmentFlags(alignment) | DT_NOPREFIX;
+    band.height = BandHeight(MeasureText(dc, font, TextOf(text), width, flags), exact != 0, lines);
+    band.format = flags | DT_WORDBREAK | DT_EXTERNALLEADING;
+    return band;
+}
+
+template <class Record> std::pair<Band, Band> HeaderAndFooterOf(const Record& s, HDC dc, int width)
+{
+    return {BandOf(dc, s.fUseHeader, s.strHdrText, s.fntHeader, s.hdrAlign, s.bHeaderNumLines, s.HeaderNumLines,
+                   width),
+            BandOf(dc, s.fUseFooter, s.strFtrText, s.fntFooter, s.ftrAlign, s.bFooterNumLines, s.FooterNumLines,
+                   width)};
+}
+} // namespace
+
+bool CPrintDlg::IsSheetFormat() const { return format == kFormatContactSheet || format == kFormatContactSheetFiles; }
+
 RECT CPrintDlg::PrintableArea() const
 {
-    const PrintSettings& s = format == kFormatFullPage || format == kFormatLayouts ? fullPage : contactSheet;
-    if (format == kFormatContactSheetFiles)
-    {
-        // Lengths of an output image are pixels.
-        const int left = int(s.marginLeft), top = int(s.marginTop);
-        return RECT{left, top, left + target.paperWidth - int(s.marginLeft + s.marginRight),
-                    top + target.paperHeight - int(s.marginTop + s.marginBottom)};
-    }
-    const int left = int(s.marginLeft * target.dpiX), top = int(s.marginTop * target.dpiY);
-    const int width = target.paperWidth - int((s.marginLeft + s.marginRight) * target.dpiX);
-    const int height = target.paperHeight - int((s.marginTop + s.marginBottom) * target.dpiY);
-    return RECT{left, top, left + width, top + height};
+    return IsSheetFormat() ? AreaOf(contactSheet, target, format == kFormatContactSheetFiles)
+                           : AreaOf(fullPage, target, false);
 }
 
 std::u16string CPrintDlg::Caption(int index)
 {
-    const std::u16string& text = Current().captionText;
+    const std::u16string text = TextOf(IsSheetFormat() ? contactSheet.strCaptionText : fullPage.strCaptionText);
     return expandCaption ? expandCaption(index, text) : text;
 }
 
 int CPrintDlg::CaptionHeight(const std::u16string& text, int width, bool sheet)
 {
-    const PrintSettings& s = Current();
-    UINT flags = AlignmentFlags(s.captionAlign % 3) | DT_NOPREFIX;
-    if (sheet && format == kFormatContactSheet)
-        flags |= DT_EDITCONTROL;
-    return BandHeight(MeasureText(target.measureDC, s.captionFont, text, width, flags), s.exactCaptionLines != 0,
-                      s.captionLines);
+    if (IsSheetFormat())
+        return CaptionHeightOf(contactSheet, target.measureDC, text, width,
+                               sheet && format == kFormatContactSheet ? DT_EDITCONTROL : 0);
+    return CaptionHeightOf(fullPage, target.measureDC, text, width, 0);
 }
 
 void CPrintDlg::MeasureBands(RECT& area, SIZE& areaSize, int& captionHeight)
 {
-    PrintSettings& s = Current();
     captionHeight = 0;
-    headerBand = footerBand = 0;
     const int width = area.right - area.left;
-    if (s.useHeader && !s.headerText.empty())
+    const auto [header, footer] = IsSheetFormat() ? HeaderAndFooterOf(contactSheet, target.measureDC, width)
+                                                  : HeaderAndFooterOf(fullPage, target.measureDC, width);
+    headerBand = header.height;
+    footerBand = footer.height;
+    if (header.height)
     {
-        const UINT flags = AlignmentFlags(s.headerAlign) | DT_NOPREFIX;
-        const int band = BandHeight(MeasureText(target.measureDC, s.headerFont, s.headerText, width, flags),
-                                    s.exactHeaderLines != 0, s.headerLines);
-        area.top += band;
-        areaSize.cy -= band;
-        headerBand = band;
-        headerFormat = flags | DT_WORDBREAK | DT_EXTERNALLEADING;
+        area.top += header.height;
+        areaSize.cy -= header.height;
+        headerFormat = header.format;
     }
-    if (s.useFooter && !s.footerText.empty())
+    if (footer.height)
     {
-        const UINT flags = AlignmentFlags(s.footerAlign) | DT_NOPREFIX;
-        const int band = BandHeight(MeasureText(target.measureDC, s.footerFont, s.footerText, width, flags),
-                                    s.exactFooterLines != 0, s.footerLines);
-        area.bottom -= band;
-        areaSize.cy -= band;
-        footerBand = band;
-        footerFormat = flags | DT_WORDBREAK | DT_EXTERNALLEADING;
+        area.bottom -= footer.height;
+        areaSize.cy -= footer.height;
+        footerFormat = footer.format;
     }
-    const bool sheet = format == kFormatContactSheet || format == kFormatContactSheetFiles;
-    if (sheet && s.useCaption && !s.captionText.empty())
+    const ContactSheetSettings& s = contactSheet;
+    if (IsSheetFormat() && s.fUseCaption && !s.strCaptionText.IsEmpty())
     {
-        const int place = s.captionAlign / 3;
+        const int place = s.capAlign / 3;
         if (place == kCaptionPlaceAbove)
             captionAbove = true;
         else if (place == kCaptionPlaceBelow)
             captionAbove = false;
-        captionFormat = AlignmentFlags(s.captionAlign % 3) | DT_NOPREFIX | DT_WORDBREAK | DT_EXTERNALLEADING;
+        captionFormat = AlignmentFlags(s.capAlign % 3) | DT_NOPREFIX | DT_WORDBREAK | DT_EXTERNALLEADING;
         if (format == kFormatContactSheet)
             captionFormat |= DT_EDITCONTROL;
-        captionHeight = CaptionHeight(s.captionText, s.thumbFrame.cx, true);
+        captionHeight = CaptionHeight(TextOf(s.strCaptionText), s.siThumbFrame.cx, true);
     }
-    s.captionHeight = captionHeight;
+    captionBand = captionHeight;
 }
 
 void CPrintDlg::BuildPages()
@@ -253,13 +289,13 @@ void CPrintDlg::FinishPages()
 
 void CPrintDlg::BuildFullPages()
 {
-    PrintSettings& s = fullPage;
+    const FullPagePrintSettings& s = fullPage;
     RECT area = PrintableArea();
     SIZE areaSize{area.right - area.left, area.bottom - area.top};
     int ignored = 0;
     MeasureBands(area, areaSize, ignored);
-    const bool withCaption = s.useCaption && !s.captionText.empty();
-    const UINT captionFlags = AlignmentFlags(s.captionAlign % 3) | DT_NOPREFIX | DT_WORDBREAK | DT_EXTERNALLEADING;
+    const bool withCaption = s.fUseCaption && !s.strCaptionText.IsEmpty();
+    const UINT captionFlags = AlignmentFlags(s.capAlign % 3) | DT_NOPREFIX | DT_WORDBREAK | DT_EXTERNALLEADING;
 
     for (int index = 0; index < pictures.GetCount(); ++index)
     {
@@ -299,8 +335,8 @@ void CPrintDlg::BuildFullPages()
                 double dpiX = 72.0, dpiY = 72.0;
                 picture->GetResolution(picturePage, dpiX, dpiY);
 
-                const int kind = s.sizeKind;
-                if (s.autoRotate)
+                const int kind = s.nSize;
+                if (s.fIsAutoRotate)
                 {
                     bool upright = false;
                     switch (kind)
@@ -357,9 +393,9 @@ void CPrintDlg::BuildFullPages()
                 }
                 }
 
-                if (s.maintainAspect && kind != kSizeOwn && sourceWidth > 0 && sourceHeight > 0)
+                if (s.fMaintainAspect && kind != kSizeOwn && sourceWidth > 0 && sourceHeight > 0)
                 {
-                    if (s.cropToFit)
+                    if (s.fIsCropToFit)
                     {
                         const double factor = std::max(width / sourceWidth, height / sourceHeight);
                         item->cropX = CropFraction(sourceWidth, factor, width);
@@ -376,7 +412,7 @@ void CPrintDlg::BuildFullPages()
                 item->width = width;
                 item->height = height;
 
-                const int column = s.position % 3, row = s.position / 3;
+                const int column = s.nPosition % 3, row = s.nPosition / 3;
                 item->x = column == 0 ? area.left : column == 1 ? area.left + (areaSize.cx - width) / 2
                                                                 : area.left + areaSize.cx - width;
                 item->y = row == 0 ? area.top : row == 1 ? area.top + (areaSize.cy - height) / 2
@@ -391,24 +427,24 @@ void CPrintDlg::BuildFullPages()
 
 void CPrintDlg::BuildContactSheets()
 {
-    PrintSettings& s = contactSheet;
+    ContactSheetSettings& s = contactSheet;
     const bool files = format == kFormatContactSheetFiles;
-    if (files && (target.paperWidth != s.outputPage.cx || target.paperHeight != s.outputPage.cy))
+    if (files && (target.paperWidth != s.siOutputPage.cx || target.paperHeight != s.siOutputPage.cy))
     {
-        target.paperWidth = s.outputPage.cx;
-        target.paperHeight = s.outputPage.cy;
+        target.paperWidth = s.siOutputPage.cx;
+        target.paperHeight = s.siOutputPage.cy;
     }
     RECT area = PrintableArea();
     SIZE areaSize{area.right - area.left, area.bottom - area.top};
     // Lengths in pixels: inches on paper, pixels already on an output image.
     const int spacingX = files ? int(s.xThumbSpacing) : int(s.xThumbSpacing * target.dpiX);
     const int spacingY = files ? int(s.yThumbSpacing) : int(s.yThumbSpacing * target.dpiY);
-    const int frameX = !s.useFrame ? 0 : files ? int(s.xFrameThickness) : int(s.xFrameThickness * target.dpiX);
-    const int frameY = !s.useFrame ? 0 : files ? int(s.yFrameThickness) : int(s.yFrameThickness * target.dpiY);
+    const int frameX = !s.fUseFrame ? 0 : files ? int(s.xFrameThickness) : int(s.xFrameThickness * target.dpiX);
+    const int frameY = !s.fUseFrame ? 0 : files ? int(s.yFrameThickness) : int(s.yFrameThickness * target.dpiY);
 
     int cellWidth = kMinimumCellSide + spacingX + 2 * frameX;
     int cellHeight = kMinimumCellSide + spacingY + 2 * frameY;
-    const int shadow = s.dropShadow ? GetShadowSize(std::min(cellWidth, cellHeight)) : 0;
+    const int shadow = s.fUseDropShadow ? GetShadowSize(std::min(cellWidth, cellHeight)) : 0;
     cellWidth += shadow;
     cellHeight += shadow;
 
@@ -425,16 +461,16 @@ void CPrintDlg::BuildContactSheets()
         pageError = true;
         return;
     }
-    if (columns != s.maxColumns || s.thumbColumns > columns)
+    if (columns != s.iMaxColumns || s.iThumbColumns > columns)
     {
-        s.maxColumns = columns;
-        s.thumbColumns = short(std::min<int>(s.thumbColumns, columns));
+        s.iMaxColumns = columns;
+        s.iThumbColumns = short(std::min<int>(s.iThumbColumns, columns));
         if (onGridRange)
-            onGridRange(s.maxColumns, s.maxRows);
+            onGridRange(s.iMaxColumns, s.iMaxRows);
     }
-    const int perRow = std::max<int>(s.thumbColumns, 1);
+    const int perRow = std::max<int>(s.iThumbColumns, 1);
     const int frameWidth = (areaSize.cx - spacingX * (perRow - 1)) / perRow;
-    s.thumbFrame.cx = frameWidth;
+    s.siThumbFrame.cx = frameWidth;
 
     int captionHeight = 0;
     MeasureBands(area, areaSize, captionHeight);
@@ -445,19 +481,19 @@ void CPrintDlg::BuildContactSheets()
         pageError = true;
         return;
     }
-    if (rows != s.maxRows || s.thumbRows > rows)
+    if (rows != s.iMaxRows || s.iThumbRows > rows)
     {
-        s.maxRows = rows;
-        s.thumbRows = short(std::min<int>(s.thumbRows, rows));
+        s.iMaxRows = rows;
+        s.iThumbRows = short(std::min<int>(s.iThumbRows, rows));
         if (onGridRange)
-            onGridRange(s.maxColumns, s.maxRows);
+            onGridRange(s.iMaxColumns, s.iMaxRows);
     }
-    const int perColumn = std::max<int>(s.thumbRows, 1);
+    const int perColumn = std::max<int>(s.iThumbRows, 1);
     const int thumbWidth = frameWidth - 2 * frameX - shadow;
     const int frameHeight = (areaSize.cy - (perColumn - 1) * spacingY - captionHeight * perColumn) / perColumn;
     const int thumbHeight = frameHeight - 2 * frameY - shadow;
-    s.thumbFrame = SIZE{frameWidth, frameHeight};
-    s.thumbnail = SIZE{thumbWidth, thumbHeight};
+    s.siThumbFrame = SIZE{frameWidth, frameHeight};
+    s.siThumbnail = SIZE{thumbWidth, thumbHeight};
     if (thumbWidth < 1 || thumbHeight < 1)
     {
         pageError = true;

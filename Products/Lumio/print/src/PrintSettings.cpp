@@ -1,5 +1,6 @@
 #include "Products/Lumio/print/PrintSettings.h"
 
+
 #include "PrintText.h"
 
 #include "Common/foundation/SettingsKey.h"
@@ -18,8 +19,6 @@
 
 namespace
 {
-constexpr UINT kDefaultFontFaceText = 13302;
-constexpr LONG kDefaultFontPoints = 12;
 constexpr std::size_t kTextLimit = 2048;       // texts this long or longer are not written
 constexpr std::size_t kPrinterNameLimit = 260; // "LastPrinter" reads at most this many characters
 constexpr short kMaxNetDpi = 600;
@@ -69,13 +68,13 @@ public:
         if (field < kNoFilter || field > kLastFilter)
             field = kNoFilter;
     }
-    void Text(LPCWSTR name, std::u16string& field, std::size_t limit = kTextLimit)
+    void Text(LPCWSTR name, CString& field, std::size_t limit = kTextLimit)
     {
         std::u16string text;
         if (ReadText(name, limit, text))
-            field = std::move(text);
+            field = CString(text.c_str(), int(text.size()));
     }
-    void TextIfSet(LPCWSTR name, std::u16string& field) { Text(name, field); }
+    void TextIfSet(LPCWSTR name, CString& field) { Text(name, field); }
     template <class T> void Binary(LPCWSTR name, T& field)
     {
         static_assert(std::is_trivially_copyable_v<T>);
@@ -138,14 +137,14 @@ public:
     void Int(LPCWSTR name, int field) { key.SetDWORD(name, DWORD(field)); }
     void Unsigned(LPCWSTR name, DWORD field) { key.SetDWORD(name, field); }
     void Filter(LPCWSTR name, int field) { key.SetDWORD(name, DWORD(field)); }
-    void Text(LPCWSTR name, const std::u16string& field, std::size_t = kTextLimit)
+    void Text(LPCWSTR name, const CString& field, std::size_t = kTextLimit)
     {
-        if (field.size() < kTextLimit)
-            key.SetString(name, field.c_str());
+        if (std::size_t(field.GetLength()) < kTextLimit)
+            key.SetString(name, field.GetString());
     }
-    void TextIfSet(LPCWSTR name, const std::u16string& field)
+    void TextIfSet(LPCWSTR name, const CString& field)
     {
-        if (!field.empty())
+        if (!field.IsEmpty())
             Text(name, field);
     }
     template <class T> void Binary(LPCWSTR name, const T& field) { key.SetBinary(name, &field, sizeof field); }
@@ -162,129 +161,129 @@ private:
 // The values of the full-page record, in their stored order.
 template <class Record, class Visit> void VisitFullPage(Record& r, Visit& v)
 {
-    v.Decimal(u"MarginLeft", r.marginLeft);
-    v.Decimal(u"MarginRight", r.marginRight);
-    v.Decimal(u"MarginTop", r.marginTop);
-    v.Decimal(u"MarginBottom", r.marginBottom);
+    v.Decimal(u"MarginLeft", r.MarginLeft);
+    v.Decimal(u"MarginRight", r.MarginRight);
+    v.Decimal(u"MarginTop", r.MarginTop);
+    v.Decimal(u"MarginBottom", r.MarginBottom);
     v.Short(u"netDPI", r.netDPI);
-    v.Byte(u"nPosition", r.position);
-    v.Byte(u"nSize", r.sizeKind);
-    v.Byte(u"fMaintainAspect", r.maintainAspect);
-    v.Byte(u"fGamma", r.useGamma);
+    v.Byte(u"nPosition", r.nPosition);
+    v.Byte(u"nSize", r.nSize);
+    v.Byte(u"fMaintainAspect", r.fMaintainAspect);
+    v.Byte(u"fGamma", r.fGamma);
     v.Decimal(u"gamma", r.gamma);
     v.Decimal(u"xSize", r.xSize);
     v.Decimal(u"ySize", r.ySize);
-    v.Short(u"nThumbsCols", r.thumbColumns);
-    v.Short(u"nThumbRows", r.thumbRows);
+    v.Short(u"nThumbsCols", r.nThumbsCols);
+    v.Short(u"nThumbRows", r.nThumbRows);
     v.Decimal(u"xThumbSpacing", r.xThumbSpacing);
     v.Decimal(u"yThumbSpacing", r.yThumbSpacing);
-    v.Byte(u"fUseHeader", r.useHeader);
-    v.Byte(u"fUseFooter", r.useFooter);
-    v.Byte(u"fUseCaption", r.useCaption);
-    v.Byte(u"fInches", r.inches);
-    v.Binary(u"fntCaption", r.captionFont);
-    v.Binary(u"fntHeader", r.headerFont);
-    v.Binary(u"fntFooter", r.footerFont);
-    v.Int(u"HeaderNumLines", r.headerLines);
-    v.Int(u"FooterNumLines", r.footerLines);
-    v.Int(u"CaptionNumLines", r.captionLines);
-    v.Int(u"bHeaderNumLines", r.exactHeaderLines);
-    v.Int(u"bFooterNumLines", r.exactFooterLines);
-    v.Int(u"bCaptionNumLines", r.exactCaptionLines);
-    v.Byte(u"hdrAlign", r.headerAlign);
-    v.Byte(u"ftrAlign", r.footerAlign);
-    v.Byte(u"capAlign", r.captionAlign);
-    v.Text(u"LastPrinter", r.lastPrinter, kPrinterNameLimit);
-    v.Blob(u"LastDevMode", r.lastDevMode);
-    v.Text(u"strHdrText", r.headerText);
-    v.Text(u"strFtrText", r.footerText);
-    v.Text(u"strCaptionText", r.captionText);
-    v.Binary(u"clrHeader", r.headerColour);
-    v.Binary(u"clrFooter", r.footerColour);
-    v.Binary(u"clrCaption", r.captionColour);
-    v.Byte(u"fIsAutoRotate", r.autoRotate);
-    v.Byte(u"fIsCropToFit", r.cropToFit);
-    v.Text(u"CustomFormats", r.customFormats);
-    v.Filter(u"nFilter", r.filter);
-    v.Int(u"iLastUsedFormat", r.lastUsedFormat);
-    v.Int(u"iLastUsedLayout", r.lastUsedLayout);
-    v.Int(u"bUseExifPrinting", r.useExifPrinting);
+    v.Byte(u"fUseHeader", r.fUseHeader);
+    v.Byte(u"fUseFooter", r.fUseFooter);
+    v.Byte(u"fUseCaption", r.fUseCaption);
+    v.Byte(u"fInches", r.fInches);
+    v.Binary(u"fntCaption", r.fntCaption);
+    v.Binary(u"fntHeader", r.fntHeader);
+    v.Binary(u"fntFooter", r.fntFooter);
+    v.Int(u"HeaderNumLines", r.HeaderNumLines);
+    v.Int(u"FooterNumLines", r.FooterNumLines);
+    v.Int(u"CaptionNumLines", r.CaptionNumLines);
+    v.Int(u"bHeaderNumLines", r.bHeaderNumLines);
+    v.Int(u"bFooterNumLines", r.bFooterNumLines);
+    v.Int(u"bCaptionNumLines", r.bCaptionNumLines);
+    v.Byte(u"hdrAlign", r.hdrAlign);
+    v.Byte(u"ftrAlign", r.ftrAlign);
+    v.Byte(u"capAlign", r.capAlign);
+    v.Text(u"LastPrinter", r.LastPrinter, kPrinterNameLimit);
+    v.Blob(u"LastDevMode", r.LastDevMode.bytes);
+    v.Text(u"strHdrText", r.strHdrText);
+    v.Text(u"strFtrText", r.strFtrText);
+    v.Text(u"strCaptionText", r.strCaptionText);
+    v.Binary(u"clrHeader", r.clrHeader);
+    v.Binary(u"clrFooter", r.clrFooter);
+    v.Binary(u"clrCaption", r.clrCaption);
+    v.Byte(u"fIsAutoRotate", r.fIsAutoRotate);
+    v.Byte(u"fIsCropToFit", r.fIsCropToFit);
+    v.Text(u"CustomFormats", r.CustomFormats);
+    v.Filter(u"nFilter", r.nFilter);
+    v.Int(u"iLastUsedFormat", r.iLastUsedFormat);
+    v.Int(u"iLastUsedLayout", r.iLastUsedLayout);
+    v.Int(u"bUseExifPrinting", r.bUseExifPrinting);
 }
 
 // The values of a contact-sheet preset, in their stored order.
 template <class Record, class Visit> void VisitContactSheet(Record& r, Visit& v)
 {
-    v.Decimal(u"MarginLeft", r.marginLeft);
-    v.Decimal(u"MarginRight", r.marginRight);
-    v.Decimal(u"MarginTop", r.marginTop);
-    v.Decimal(u"MarginBottom", r.marginBottom);
+    v.Decimal(u"MarginLeft", r.MarginLeft);
+    v.Decimal(u"MarginRight", r.MarginRight);
+    v.Decimal(u"MarginTop", r.MarginTop);
+    v.Decimal(u"MarginBottom", r.MarginBottom);
     v.Short(u"netDPI", r.netDPI);
-    v.Byte(u"nPosition", r.position);
-    v.Byte(u"nSize", r.sizeKind);
-    v.Byte(u"fMaintainAspect", r.maintainAspect);
-    v.Byte(u"fGamma", r.useGamma);
+    v.Byte(u"nPosition", r.nPosition);
+    v.Byte(u"nSize", r.nSize);
+    v.Byte(u"fMaintainAspect", r.fMaintainAspect);
+    v.Byte(u"fGamma", r.fGamma);
     v.Decimal(u"gamma", r.gamma);
     v.Decimal(u"xSize", r.xSize);
     v.Decimal(u"ySize", r.ySize);
-    v.Short(u"iThumbColumns", r.thumbColumns);
-    v.Short(u"iThumbRows", r.thumbRows);
+    v.Short(u"iThumbColumns", r.iThumbColumns);
+    v.Short(u"iThumbRows", r.iThumbRows);
     v.Decimal(u"xThumbSpacing", r.xThumbSpacing);
     v.Decimal(u"yThumbSpacing", r.yThumbSpacing);
-    v.Byte(u"fUseHeader", r.useHeader);
-    v.Byte(u"fUseFooter", r.useFooter);
-    v.Byte(u"fUseCaption", r.useCaption);
-    v.Byte(u"fInches", r.inches);
-    v.Binary(u"fntCaption", r.captionFont);
-    v.Binary(u"fntHeader", r.headerFont);
-    v.Binary(u"fntFooter", r.footerFont);
-    v.Int(u"HeaderNumLines", r.headerLines);
-    v.Int(u"FooterNumLines", r.footerLines);
-    v.Int(u"CaptionNumLines", r.captionLines);
-    v.Int(u"bHeaderNumLines", r.exactHeaderLines);
-    v.Int(u"bFooterNumLines", r.exactFooterLines);
-    v.Int(u"bCaptionNumLines", r.exactCaptionLines);
-    v.Byte(u"hdrAlign", r.headerAlign);
-    v.Byte(u"ftrAlign", r.footerAlign);
-    v.Byte(u"capAlign", r.captionAlign);
-    v.Text(u"LastPrinter", r.lastPrinter, kPrinterNameLimit);
-    v.Blob(u"LastDevMode", r.lastDevMode);
-    v.Text(u"strHdrText", r.headerText);
-    v.Text(u"strFtrText", r.footerText);
-    v.Text(u"strCaptionText", r.captionText);
-    v.Binary(u"clrHeader", r.headerColour);
-    v.Binary(u"clrFooter", r.footerColour);
-    v.Binary(u"clrCaption", r.captionColour);
-    v.Int(u"fUseFrame", r.useFrame);
-    v.Int(u"fUseFrameSolidColor", r.frameSolidColour);
-    v.Int(u"fUseBevelEdges", r.bevelEdges);
-    v.Int(u"fUseColorEdgeFrame", r.colourEdgeFrame);
-    v.Int(u"fUseColorMatte", r.colourMatte);
-    v.Int(u"fUseBkgndSolidColor", r.backgroundSolidColour);
+    v.Byte(u"fUseHeader", r.fUseHeader);
+    v.Byte(u"fUseFooter", r.fUseFooter);
+    v.Byte(u"fUseCaption", r.fUseCaption);
+    v.Byte(u"fInches", r.fInches);
+    v.Binary(u"fntCaption", r.fntCaption);
+    v.Binary(u"fntHeader", r.fntHeader);
+    v.Binary(u"fntFooter", r.fntFooter);
+    v.Int(u"HeaderNumLines", r.HeaderNumLines);
+    v.Int(u"FooterNumLines", r.FooterNumLines);
+    v.Int(u"CaptionNumLines", r.CaptionNumLines);
+    v.Int(u"bHeaderNumLines", r.bHeaderNumLines);
+    v.Int(u"bFooterNumLines", r.bFooterNumLines);
+    v.Int(u"bCaptionNumLines", r.bCaptionNumLines);
+    v.Byte(u"hdrAlign", r.hdrAlign);
+    v.Byte(u"ftrAlign", r.ftrAlign);
+    v.Byte(u"capAlign", r.capAlign);
+    v.Text(u"LastPrinter", r.LastPrinter, kPrinterNameLimit);
+    v.Blob(u"LastDevMode", r.LastDevMode.bytes);
+    v.Text(u"strHdrText", r.strHdrText);
+    v.Text(u"strFtrText", r.strFtrText);
+    v.Text(u"strCaptionText", r.strCaptionText);
+    v.Binary(u"clrHeader", r.clrHeader);
+    v.Binary(u"clrFooter", r.clrFooter);
+    v.Binary(u"clrCaption", r.clrCaption);
+    v.Int(u"fUseFrame", r.fUseFrame);
+    v.Int(u"fUseFrameSolidColor", r.fUseFrameSolidColor);
+    v.Int(u"fUseBevelEdges", r.fUseBevelEdges);
+    v.Int(u"fUseColorEdgeFrame", r.fUseColorEdgeFrame);
+    v.Int(u"fUseColorMatte", r.fUseColorMatte);
+    v.Int(u"fUseBkgndSolidColor", r.fUseBkgndSolidColor);
     v.Decimal(u"xFrameThickness", r.xFrameThickness);
     v.Decimal(u"yFrameThickness", r.yFrameThickness);
-    v.Int(u"fUseDropShadow", r.dropShadow);
-    v.Int(u"iMaxColumns", r.maxColumns);
-    v.Int(u"iMaxRows", r.maxRows);
-    v.Binary(u"siThumbFrame", r.thumbFrame);
-    v.Binary(u"siThumbnail", r.thumbnail);
-    v.Binary(u"clrFrame", r.frameColour);
-    v.Binary(u"clrDropShadow", r.shadowColour);
-    v.Binary(u"clrColorMatte", r.matteColour);
-    v.Binary(u"clrEdgeFade", r.edgeFadeColour);
-    v.Binary(u"clrBKGND", r.backgroundColour);
-    v.TextIfSet(u"strFrameImageFN", r.frameImageFile);
-    v.TextIfSet(u"strBkgndImageFN", r.backgroundImageFile);
-    v.Binary(u"siOutputPage", r.outputPage);
-    v.Unsigned(u"dwFormatID", r.formatId);
-    v.Int(u"fImageMap", r.imageMap);
-    v.Filter(u"nFilter", r.filter);
-    v.TextIfSet(u"strLastOutputFilePath", r.lastOutputFile);
-    v.TextIfSet(u"strLastOutputImageMap", r.lastOutputImageMap);
-    v.Int(u"bUseExifPrinting", r.useExifPrinting);
-    v.TextIfSet(u"strPresetName", r.presetName);
+    v.Int(u"fUseDropShadow", r.fUseDropShadow);
+    v.Int(u"iMaxColumns", r.iMaxColumns);
+    v.Int(u"iMaxRows", r.iMaxRows);
+    v.Binary(u"siThumbFrame", r.siThumbFrame);
+    v.Binary(u"siThumbnail", r.siThumbnail);
+    v.Binary(u"clrFrame", r.clrFrame);
+    v.Binary(u"clrDropShadow", r.clrDropShadow);
+    v.Binary(u"clrColorMatte", r.clrColorMatte);
+    v.Binary(u"clrEdgeFade", r.clrEdgeFade);
+    v.Binary(u"clrBKGND", r.clrBKGND);
+    v.TextIfSet(u"strFrameImageFN", r.strFrameImageFN);
+    v.TextIfSet(u"strBkgndImageFN", r.strBkgndImageFN);
+    v.Binary(u"siOutputPage", r.siOutputPage);
+    v.Unsigned(u"dwFormatID", r.dwFormatID);
+    v.Int(u"fImageMap", r.fImageMap);
+    v.Filter(u"nFilter", r.nFilter);
+    v.TextIfSet(u"strLastOutputFilePath", r.strLastOutputFilePath);
+    v.TextIfSet(u"strLastOutputImageMap", r.strLastOutputImageMap);
+    v.Int(u"bUseExifPrinting", r.bUseExifPrinting);
+    v.TextIfSet(u"strPresetName", r.strPresetName);
 }
 
-void CheckNetDpi(PrintSettings& record)
+template <class Record> void CheckNetDpi(Record& record)
 {
     if (record.netDPI < 0 || record.netDPI > kMaxNetDpi)
         record.netDPI = 0;
@@ -294,81 +293,50 @@ LONG CheckOutputSide(LONG side) { return side < 1 || side > kMaxOutputSide ? kFa
 
 } // namespace
 
-LOGFONTW DefaultPrintFont(HINSTANCE resources)
-{
-    LOGFONTW font{};
-    font.lfHeight = kDefaultFontPoints;
-    font.lfWeight = FW_NORMAL;
-    font.lfCharSet = DEFAULT_CHARSET;
-    font.lfOutPrecision = OUT_DEFAULT_PRECIS;
-    font.lfClipPrecision = CLIP_DEFAULT_PRECIS;
-    font.lfQuality = ANTIALIASED_QUALITY;
-    font.lfPitchAndFamily = FF_ROMAN;
-    const std::u16string face = LoadPrintText(resources, kDefaultFontFaceText).substr(0, LF_FACESIZE - 1);
-    std::copy(face.begin(), face.end(), font.lfFaceName);
-    return font;
-}
-
-PrintSettings PrintSettings::FullPageDefaults(HINSTANCE resources)
-{
-    PrintSettings record;
-    record.captionFont = record.headerFont = record.footerFont = DefaultPrintFont(resources);
-    return record;
-}
-
-PrintSettings PrintSettings::ContactSheetDefaults(HINSTANCE resources)
-{
-    PrintSettings record = FullPageDefaults(resources);
-    // Contact sheets place no picture by position or size kind.
-    record.position = 0;
-    record.sizeKind = 0;
-    record.xThumbSpacing = record.yThumbSpacing = 0.5f;
-    return record;
-}
-
-void ReadFullPageSettings(const CSettingsKey& key, PrintSettings& record)
+void ReadFullPageSettings(const CSettingsKey& key, FullPagePrintSettings& record)
 {
     Reader reader(key);
     VisitFullPage(record, reader);
     CheckNetDpi(record);
 }
 
-void WriteFullPageSettings(CSettingsKey& key, const PrintSettings& record)
+void WriteFullPageSettings(CSettingsKey& key, const FullPagePrintSettings& record)
 {
-    PrintSettings stored = record;
+    FullPagePrintSettings stored = record;
     // The stored device settings always ask for one copy.
-    if (stored.lastDevMode.size() >= offsetof(DEVMODEW, dmCopies) + sizeof(short))
+    std::vector<uint8_t>& device = stored.LastDevMode.bytes;
+    if (device.size() >= offsetof(DEVMODEW, dmCopies) + sizeof(short))
     {
         const short one = 1;
-        std::memcpy(stored.lastDevMode.data() + offsetof(DEVMODEW, dmCopies), &one, sizeof one);
+        std::memcpy(device.data() + offsetof(DEVMODEW, dmCopies), &one, sizeof one);
     }
     Writer writer(key);
     CSettingsKey::WriteGroup group(key);
     VisitFullPage(std::as_const(stored), writer);
 }
 
-void WriteCustomFormats(CSettingsKey& key, const PrintSettings& record)
+void WriteCustomFormats(CSettingsKey& key, const FullPagePrintSettings& record)
 {
-    Writer(key).Text(u"CustomFormats", record.customFormats);
+    Writer(key).Text(u"CustomFormats", record.CustomFormats);
 }
 
-void ReadContactSheetSettings(const CSettingsKey& key, PrintSettings& record, bool writtenToFiles)
+void ReadContactSheetSettings(const CSettingsKey& key, ContactSheetSettings& record, bool writtenToFiles)
 {
     if (writtenToFiles)
     {
         // Pixels of an output image: what a preset without these values means.
-        record.marginLeft = record.marginRight = record.marginTop = record.marginBottom = kFileSheetMargin;
+        record.MarginLeft = record.MarginRight = record.MarginTop = record.MarginBottom = kFileSheetMargin;
         record.xThumbSpacing = record.yThumbSpacing = kFileSheetSpacing;
         record.xFrameThickness = record.yFrameThickness = kFileSheetFrame;
     }
     Reader reader(key);
     VisitContactSheet(record, reader);
     CheckNetDpi(record);
-    record.outputPage.cx = CheckOutputSide(record.outputPage.cx);
-    record.outputPage.cy = CheckOutputSide(record.outputPage.cy);
+    record.siOutputPage.cx = CheckOutputSide(record.siOutputPage.cx);
+    record.siOutputPage.cy = CheckOutputSide(record.siOutputPage.cy);
 }
 
-void WriteContactSheetSettings(CSettingsKey& key, const PrintSettings& record)
+void WriteContactSheetSettings(CSettingsKey& key, const ContactSheetSettings& record)
 {
     Writer writer(key);
     CSettingsKey::WriteGroup group(key);
@@ -380,20 +348,22 @@ std::u16string ContactSheetPresetKind(int launchKind)
     return launchKind == kLaunchContactSheetFiles ? u"Presets\\OutputContactSheet\\" : u"Presets\\PrintContactSheet\\";
 }
 
-std::u16string ContactSheetPresetToLoad(const std::u16string& settingsKey, int launchKind, const PrintSettings& record)
+std::u16string ContactSheetPresetToLoad(const std::u16string& settingsKey, int launchKind,
+                                        const ContactSheetSettings& record)
 {
-    const std::u16string name = record.presetName.empty() ? std::u16string(kDefaultPresetName) : record.presetName;
+    const std::u16string name = record.strPresetName.IsEmpty() ? std::u16string(kDefaultPresetName)
+                                                               : TextOf(record.strPresetName);
     return settingsKey + u"\\" + ContactSheetPresetKind(launchKind) + name;
 }
 
-std::u16string ContactSheetPresetToSave(const std::u16string& settingsKey, int launchKind, const PrintSettings& record,
-                                        bool asDefault)
+std::u16string ContactSheetPresetToSave(const std::u16string& settingsKey, int launchKind,
+                                        const ContactSheetSettings& record, bool asDefault)
 {
     if (asDefault)
         return settingsKey + u"\\" + ContactSheetPresetKind(launchKind) + kDefaultPresetName;
-    if (record.presetName.empty())
+    if (record.strPresetName.IsEmpty())
         return {};
-    return settingsKey + u"\\" + ContactSheetPresetKind(launchKind) + record.presetName;
+    return settingsKey + u"\\" + ContactSheetPresetKind(launchKind) + TextOf(record.strPresetName);
 }
 
 std::vector<std::pair<double, double>> ParseCustomFormats(const std::u16string& text)

@@ -1,6 +1,8 @@
-// A text of the dialog's resource module.
+// Texts of the print code: a text of the dialog's resource module, and a
+// CString's characters.
 #pragma once
 
+#include "Platform/mfc/String.h"
 #include "Platform/windows/Resource.h"
 
 #include <algorithm>
@@ -11,4 +13,9 @@ inline std::u16string LoadPrintText(HINSTANCE module, UINT id)
     WCHAR buffer[256] = {};
     const int length = ::LoadStringW(module, id, buffer, 256);
     return std::u16string(buffer, std::size_t(std::max(length, 0)));
+}
+
+inline std::u16string TextOf(const CString& text)
+{
+    return std::u16string(text.GetString(), std::size_t(text.GetLength()));
 }

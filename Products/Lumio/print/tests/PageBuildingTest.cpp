@@ -1,5 +1,6 @@
 #include "Products/Lumio/print/PrintDlg.h"
 
+#include "Common/foundation/MessageBoxes.h"
 #include "Common/foundation/SettingsKey.h"
 #include "Common/foundation/ThreadLib.h"
 #include "Common/imaging/DIBFactory.h"
@@ -25,6 +26,12 @@ namespace page_building_test
 {
 std::u16string W(const std::string& text) { return win32::Utf8ToUtf16(text); }
 
+HINSTANCE ProgramTexts()
+{
+    static const HINSTANCE module = win::LoadResourceModule(std::string(LUMIO_PROGRAM_DIR) + "/1033/Lumio12.lrs");
+    return module;
+}
+
 constexpr int kDpi = 300;                        // the test printer's
 constexpr int kPaperWidth = 2550, kPaperHeight = 3300; // 8.5 x 11 inches
 
@@ -47,6 +54,9 @@ protected:
             return true;
         }();
         (void)plugIns;
+        // The records' default font comes from the language library.
+        win::SetDefaultResourceModule(ProgramTexts());
+        UseLanguageLibraryStrings();
         folder = lumiotest::MakeTempFolder("page-building");
         ASSERT_FALSE(folder.empty());
         // A wide and a tall camera-sized picture; the wide one says it has
@@ -73,9 +83,6 @@ protected:
         target.paperWidth = kPaperWidth;
         target.paperHeight = kPaperHeight;
         dialog.SetTarget(target);
-        HINSTANCE texts = win::LoadResourceModule(std::string(LUMIO_PROGRAM_DIR) + "/1033/Lumio12.lrs");
-        dialog.FullPageSettings() = PrintSettings::FullPageDefaults(texts);
-        dialog.ContactSheetSettings() = PrintSettings::ContactSheetDefaults(texts);
     }
     void TearDown() override
     {
@@ -132,8 +139,8 @@ TEST(PrintGeometry, fitsSizesIntoBoxesAndSizesShadowsByTheCell)
 TEST_F(PageBuilding, sizesAFullPageByItsKindAndKeepsTheProportionsOrCropsToFit)
 {
     Add("wide.jpg");
-    PrintSettings& s = dialog.FullPageSettings();
-    s.position = 0;
+    FullPagePrintSettings& s = dialog.GetFullPageSettings();
+    s.nPosition = 0;
     dialog.SetCustomSize(3.0, 5.0);
     const struct
     {
@@ -158,9 +165,9 @@ TEST_F(PageBuilding, sizesAFullPageByItsKindAndKeepsTheProportionsOrCropsToFit)
     for (const auto& c : cases)
     {
         SCOPED_TRACE("kind " + std::to_string(c.kind) + (c.keep ? " keep" : "") + (c.crop ? " crop" : ""));
-        s.sizeKind = BYTE(c.kind);
-        s.maintainAspect = c.keep;
-        s.cropToFit = c.crop;
+        s.nSize = BYTE(c.kind);
+        s.fMaintainAspect = c.keep;
+        s.fIsCropToFit = c.crop;
         dialog.BuildPages();
         ASSERT_EQ(dialog.GetPageCount(), 1);
         const CPrintDlg::PrintItemStruct* item = Item(1);
@@ -178,8 +185,8 @@ TEST_F(PageBuilding, sizesAFullPageByItsKindAndKeepsTheProportionsOrCropsToFit)
 TEST_F(PageBuilding, placesAFullPageByItsPositionAndTurnsItToThePagesOrientation)
 {
     Add("wide.jpg");
-    PrintSettings& s = dialog.FullPageSettings();
-    s.sizeKind = kSize6x4; // 1800 x 1200 in an area of 1950 x 2700 from (300, 300)
+    FullPagePrintSettings& s = dialog.GetFullPageSettings();
+    s.nSize = kSize6x4; // 1800 x 1200 in an area of 1950 x 2700 from (300, 300)
     const struct
     {
         int position, x, y;
@@ -189,7 +196,7 @@ TEST_F(PageBuilding, placesAFullPageByItsPositionAndTurnsItToThePagesOrientation
     };
     for (const auto& p : positions)
     {
-        s.position = BYTE(p.position);
+        s.nPosition = BYTE(p.position);
         dialog.BuildPages();
         const CPrintDlg::PrintItemStruct* item = Item(1);
         ASSERT_NE(item, nullptr);
@@ -198,9 +205,9 @@ TEST_F(PageBuilding, placesAFullPageByItsPositionAndTurnsItToThePagesOrientation
     }
 
     // Auto-rotate: 8 x 10 is upright, so the wide picture turns; the tall one stays.
-    s.position = 0;
-    s.sizeKind = kSize8x10;
-    s.autoRotate = 1;
+    s.nPosition = 0;
+    s.nSize = kSize8x10;
+    s.fIsAutoRotate = 1;
     Add("tall.jpg");
     dialog.BuildPages();
     ASSERT_EQ(dialog.GetPageCount(), 2);
@@ -209,7 +216,7 @@ TEST_F(PageBuilding, placesAFullPageByItsPositionAndTurnsItToThePagesOrientation
     EXPECT_EQ(Item(1)->height, 3000);
     EXPECT_EQ(Item(2)->rotated, 0);
     // 6 x 4 is never upright: now the tall one turns.
-    s.sizeKind = kSize6x4;
+    s.nSize = kSize6x4;
     dialog.BuildPages();
     EXPECT_EQ(Item(1)->rotated, 0);
     EXPECT_EQ(Item(2)->rotated, 1);
@@ -218,8 +225,8 @@ TEST_F(PageBuilding, placesAFullPageByItsPositionAndTurnsItToThePagesOrientation
 
     // Copies make a page each; the request's rectangle is cut to the picture.
     dialog.SetCopies(/*fullPageCopies=*/3, /*layoutCopies=*/1);
-    s.autoRotate = 0;
-    s.sizeKind = kSizeOwn;
+    s.fIsAutoRotate = 0;
+    s.nSize = kSizeOwn;
     dialog.SetPictureRect(RECT{-50, 100, 150, 900});
     std::vector<std::pair<int, int>> ranges;
     dialog.onPageRange = [&](int first, int last) { ranges.emplace_back(first, last); };
@@ -236,17 +243,17 @@ TEST_F(PageBuilding, placesAFullPageByItsPositionAndTurnsItToThePagesOrientation
 TEST_F(PageBuilding, putsTheCaptionUnderAFullPageAndTheHeaderAndFooterBandsAroundTheArea)
 {
     Add("wide.jpg");
-    PrintSettings& s = dialog.FullPageSettings();
-    s.sizeKind = kSize6x4;
-    s.position = 0;
-    s.useCaption = 1;
-    s.captionText = u"<File:Name>";
-    s.exactCaptionLines = 1;
-    s.captionLines = 2;
-    s.useHeader = 1;
-    s.headerText = u"Holiday";
-    s.exactHeaderLines = 1;
-    s.headerLines = 3;
+    FullPagePrintSettings& s = dialog.GetFullPageSettings();
+    s.nSize = kSize6x4;
+    s.nPosition = 0;
+    s.fUseCaption = 1;
+    s.strCaptionText = u"<File:Name>";
+    s.bCaptionNumLines = 1;
+    s.CaptionNumLines = 2;
+    s.fUseHeader = 1;
+    s.strHdrText = u"Holiday";
+    s.bHeaderNumLines = 1;
+    s.HeaderNumLines = 3;
     dialog.SetCaptionExpander([](int index, const std::u16string& text) {
         return text + u" of " + std::u16string(1, char16_t(u'0' + index));
     });
@@ -271,34 +278,34 @@ TEST_F(PageBuilding, putsTheCaptionUnderAFullPageAndTheHeaderAndFooterBandsAroun
 TEST_F(PageBuilding, fitsAsManyContactSheetColumnsAsTheAreaHoldsAndPlacesThumbnailsInReadingOrder)
 {
     dialog.SetFormat(kFormatContactSheetFiles);
-    PrintSettings& s = dialog.ContactSheetSettings();
+    ContactSheetSettings& s = dialog.GetContactSheetSettings();
     ReadContactSheetSettings(CSettingsKey(), s, /*writtenToFiles=*/true); // the file fallbacks, nothing stored
-    s.outputPage = SIZE{1000, 800};
+    s.siOutputPage = SIZE{1000, 800};
     s.xThumbSpacing = s.yThumbSpacing = 10;
-    s.thumbColumns = 30;
-    s.thumbRows = 2;
+    s.iThumbColumns = 30;
+    s.iThumbRows = 2;
     std::vector<std::pair<int, int>> grids;
     dialog.onGridRange = [&](int columns, int rows) { grids.emplace_back(columns, rows); };
     Add("wide.jpg");
     dialog.BuildPages();
     EXPECT_FALSE(dialog.HasPageError());
-    EXPECT_EQ(s.maxColumns, 24) << "cells of 42: 23 fit, and 24 x 42 - 10 = 998 still does";
-    EXPECT_EQ(s.thumbColumns, 24) << "lowered to what fits";
-    EXPECT_EQ(s.maxRows, 19);
+    EXPECT_EQ(s.iMaxColumns, 24) << "cells of 42: 23 fit, and 24 x 42 - 10 = 998 still does";
+    EXPECT_EQ(s.iThumbColumns, 24) << "lowered to what fits";
+    EXPECT_EQ(s.iMaxRows, 19);
     ASSERT_FALSE(grids.empty());
     EXPECT_EQ(grids.back(), std::make_pair(24, 19));
     EXPECT_EQ(dialog.GetTarget().paperWidth, 1000) << "the paper is the output page";
 
     // A 2 x 2 grid: five pictures make two pages, the second with one.
-    s.thumbColumns = 2;
-    s.thumbRows = 2;
+    s.iThumbColumns = 2;
+    s.iThumbRows = 2;
     Add("tall.jpg", 4);
     dialog.BuildPages();
     ASSERT_EQ(dialog.GetPageCount(), 2);
     EXPECT_EQ(dialog.GetPageAt(1)->GetCount(), 4);
     EXPECT_EQ(dialog.GetPageAt(2)->GetCount(), 1);
-    EXPECT_EQ(s.thumbFrame.cx, 495) << "(1000 - 10) / 2";
-    EXPECT_EQ(s.thumbFrame.cy, 395) << "(800 - 10) / 2";
+    EXPECT_EQ(s.siThumbFrame.cx, 495) << "(1000 - 10) / 2";
+    EXPECT_EQ(s.siThumbFrame.cy, 395) << "(800 - 10) / 2";
     const struct
     {
         int index, cellX, cellY, x, y, width, height;
@@ -323,7 +330,7 @@ TEST_F(PageBuilding, fitsAsManyContactSheetColumnsAsTheAreaHoldsAndPlacesThumbna
     EXPECT_EQ(Item(2)->pictureIndex, 4);
 
     // A sheet too small for one cell is a page error.
-    s.outputPage = SIZE{30, 30}; // 30 / 42 is none, and 42 - 10 is still over 30
+    s.siOutputPage = SIZE{30, 30}; // 30 / 42 is none, and 42 - 10 is still over 30
     dialog.BuildPages();
     EXPECT_TRUE(dialog.HasPageError());
     EXPECT_EQ(dialog.GetPageCount(), 0);
@@ -333,11 +340,11 @@ TEST_F(PageBuilding, fitsAsManyContactSheetColumnsAsTheAreaHoldsAndPlacesThumbna
 TEST_F(PageBuilding, placesContactSheetCaptionsAboveOrBelowByTheirAlignmentAndGrowsCellsByFramesAndShadows)
 {
     dialog.SetFormat(kFormatContactSheet); // printed: inches at 300 dots per inch
-    PrintSettings& s = dialog.ContactSheetSettings();
-    s.thumbColumns = 3;
-    s.thumbRows = 4;
-    s.useCaption = 1;
-    s.captionText = u"name";
+    ContactSheetSettings& s = dialog.GetContactSheetSettings();
+    s.iThumbColumns = 3;
+    s.iThumbRows = 4;
+    s.fUseCaption = 1;
+    s.strCaptionText = u"name";
     s.xThumbSpacing = s.yThumbSpacing = 0.1f; // 30 pixels
     Add("wide.jpg", 2);
     const struct
@@ -355,7 +362,7 @@ TEST_F(PageBuilding, placesContactSheetCaptionsAboveOrBelowByTheirAlignmentAndGr
     for (const auto& c : cases)
     {
         SCOPED_TRACE(c.align);
-        s.captionAlign = BYTE(c.align);
+        s.capAlign = BYTE(c.align);
         dialog.BuildPages();
         const CPrintDlg::PrintItemStruct* item = Item(1);
         ASSERT_NE(item, nullptr);
@@ -365,31 +372,31 @@ TEST_F(PageBuilding, placesContactSheetCaptionsAboveOrBelowByTheirAlignmentAndGr
         EXPECT_EQ(item->captionRect.top == item->cellY, c.above);
     }
     // capAlign 1 (place 0): above, the thumbnail starting a pixel below it.
-    s.captionAlign = 1;
+    s.capAlign = 1;
     dialog.BuildPages();
     const CPrintDlg::PrintItemStruct* above = Item(1);
     EXPECT_EQ(above->captionRect.top, above->cellY);
     EXPECT_EQ(above->thumbnailBox.top, above->captionRect.bottom + 1);
     // capAlign 7: below the frame, a pixel down.
-    s.captionAlign = 7;
+    s.capAlign = 7;
     dialog.BuildPages();
     const CPrintDlg::PrintItemStruct* below = Item(1);
     EXPECT_EQ(below->thumbnailBox.top, below->cellY);
-    EXPECT_EQ(below->captionRect.top, below->cellY + s.thumbFrame.cy + 1);
+    EXPECT_EQ(below->captionRect.top, below->cellY + s.siThumbFrame.cy + 1);
     EXPECT_GT(below->captionRect.bottom, below->captionRect.top);
 
     // Frames inset the thumbnail box; a drop shadow takes its size off it.
-    s.useCaption = 0;
-    s.useFrame = 1;
+    s.fUseCaption = 0;
+    s.fUseFrame = 1;
     s.xFrameThickness = s.yFrameThickness = 0.1f; // 30 pixels
     dialog.BuildPages();
-    const SIZE framed = s.thumbnail;
-    EXPECT_EQ(framed.cx, s.thumbFrame.cx - 60);
+    const SIZE framed = s.siThumbnail;
+    EXPECT_EQ(framed.cx, s.siThumbFrame.cx - 60);
     EXPECT_EQ(Item(1)->thumbnailBox.left, Item(1)->cellX + 30);
-    s.dropShadow = 1;
+    s.fUseDropShadow = 1;
     dialog.BuildPages();
     // The cell's smaller side is 32 + 30 + 60 = 122 pixels: a shadow of 6.
-    EXPECT_EQ(s.thumbnail.cx, s.thumbFrame.cx - 60 - 6);
+    EXPECT_EQ(s.siThumbnail.cx, s.siThumbFrame.cx - 60 - 6);
 }
 
 TEST_F(PageBuilding, fillsTheCellsOfALayoutAndLeavesTheLastPageShort)
@@ -461,9 +468,9 @@ TEST_F(PageBuilding, fillsTheCellsOfALayoutAndLeavesTheLastPageShort)
 TEST_F(PageBuilding, stopsAtTheNextPictureWhenAskedAndEmptiesItsPagesTwiceWithoutHarm)
 {
     Add("wide.jpg", 5);
-    PrintSettings& s = dialog.FullPageSettings();
-    s.useCaption = 1;
-    s.captionText = u"x";
+    FullPagePrintSettings& s = dialog.GetFullPageSettings();
+    s.fUseCaption = 1;
+    s.strCaptionText = u"x";
     int expanded = 0;
     dialog.SetCaptionExpander([&](int, const std::u16string& text) {
         if (++expanded == 2)
@@ -508,12 +515,12 @@ TEST(ContactSheetFiles, nameEachPagesImageFileAfterTheFirst)
 TEST_F(PageBuilding, writesTheImageMapOfAPageWithLinksThatLeadToEachPicturesFile)
 {
     dialog.SetFormat(kFormatContactSheetFiles);
-    PrintSettings& s = dialog.ContactSheetSettings();
+    ContactSheetSettings& s = dialog.GetContactSheetSettings();
     ReadContactSheetSettings(CSettingsKey(), s, /*writtenToFiles=*/true);
-    s.outputPage = SIZE{1000, 800};
+    s.siOutputPage = SIZE{1000, 800};
     s.xThumbSpacing = s.yThumbSpacing = 10;
-    s.thumbColumns = 2;
-    s.thumbRows = 2;
+    s.iThumbColumns = 2;
+    s.iThumbRows = 2;
     Add("wide.jpg");
     dialog.BuildPages();
     ASSERT_EQ(dialog.GetPageCount(), 1);
@@ -545,7 +552,7 @@ TEST_F(PageBuilding, writesTheImageMapOfAPageWithLinksThatLeadToEachPicturesFile
     CPrintDlg named;
     named.SetTarget(dialog.GetTarget());
     named.SetFormat(kFormatContactSheetFiles);
-    named.ContactSheetSettings() = s;
+    named.GetContactSheetSettings() = s;
     for (const std::string& name : names)
     {
         std::filesystem::copy_file(folder + "/wide.jpg", linked + "/" + name);
@@ -715,21 +722,21 @@ TEST_F(PageBuilding, drawsAContactSheetPageWithItsFramesMatteOutlineAndPictures)
     PrintTarget target = dialog.GetTarget();
     target.dpiX = target.dpiY = 100; // an output page counts as paper at 100 dots per inch
     dialog.SetTarget(target);
-    PrintSettings& s = dialog.ContactSheetSettings();
+    ContactSheetSettings& s = dialog.GetContactSheetSettings();
     ReadContactSheetSettings(CSettingsKey(), s, /*writtenToFiles=*/true);
-    s.outputPage = SIZE{600, 400};
-    s.marginLeft = s.marginRight = s.marginTop = s.marginBottom = 20;
+    s.siOutputPage = SIZE{600, 400};
+    s.MarginLeft = s.MarginRight = s.MarginTop = s.MarginBottom = 20;
     s.xThumbSpacing = s.yThumbSpacing = 20;
-    s.thumbColumns = 2;
-    s.thumbRows = 1;
-    s.useFrame = 1;
+    s.iThumbColumns = 2;
+    s.iThumbRows = 1;
+    s.fUseFrame = 1;
     s.xFrameThickness = s.yFrameThickness = 30;
-    s.colourMatte = 1;
-    s.backgroundColour = RGB(250, 240, 200);
-    s.useCaption = 1;
-    s.captionText = u"name";
-    s.captionColour = RGB(0, 0, 0);
-    s.captionAlign = 7;
+    s.fUseColorMatte = 1;
+    s.clrBKGND = RGB(250, 240, 200);
+    s.fUseCaption = 1;
+    s.strCaptionText = u"name";
+    s.clrCaption = RGB(0, 0, 0);
+    s.capAlign = 7;
     Add("wide.jpg");
     Add("tall.jpg");
     dialog.BuildPages();
@@ -747,7 +754,7 @@ TEST_F(PageBuilding, drawsAContactSheetPageWithItsFramesMatteOutlineAndPictures)
     EXPECT_EQ(at(5, 5), RGB(250, 240, 200)) << "the background in the margin";
     EXPECT_EQ(at(wide->cellX + 15, wide->cellY + 15), COLORREF(0xFFD7D7)) << "the frame colour: red 215, green 215, blue 255";
     EXPECT_EQ(at(wide->cellX + 5, wide->cellY), CPrintDlg::LightPenColour(0xFFD7D7)) << "top bevel line";
-    EXPECT_EQ(at(wide->cellX + s.thumbFrame.cx, wide->cellY + 5), CPrintDlg::DarkPenColour(0xFFD7D7))
+    EXPECT_EQ(at(wide->cellX + s.siThumbFrame.cx, wide->cellY + 5), CPrintDlg::DarkPenColour(0xFFD7D7))
         << "right bevel line";
     EXPECT_EQ(at(wide->thumbnailBox.left - 10, wide->thumbnailBox.top + 50), RGB(0, 0, 0)) << "the outline 10 out";
     // The tall picture is narrower than its box: the matte shows beside it.
@@ -769,7 +776,7 @@ TEST_F(PageBuilding, drawsAContactSheetPageWithItsFramesMatteOutlineAndPictures)
 
 TEST_F(PageBuilding, fillsThePageNumberPlaceholdersOfHeadersAndFooters)
 {
-    dialog.SetResources(win::LoadResourceModule(std::string(LUMIO_PROGRAM_DIR) + "/1033/Lumio12.lrs"));
+    dialog.SetResources(ProgramTexts());
     Add("wide.jpg", 3);
     dialog.BuildPages();
     EXPECT_EQ(dialog.FillPageNumbers(u"Page <Page> of <Pages>", 2), u"Page 2 of 3");

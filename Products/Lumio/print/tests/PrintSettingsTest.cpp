@@ -1,5 +1,6 @@
 #include "Products/Lumio/print/PrintSettings.h"
 
+#include "Common/foundation/MessageBoxes.h"
 #include "Common/foundation/SettingsKey.h"
 #include "Platform/win32/Registry.h"
 #include "Platform/win32/Utf.h"
@@ -20,6 +21,8 @@ namespace print_settings_test
 const std::u16string kSettingsKey = u"Software\\Vor Systems\\Lumio\\120\\PrintOptions";
 
 std::string N(const std::u16string& text) { return win32::Utf16ToUtf8(text); }
+std::string N(const CString& text) { return win32::Utf16ToUtf8(std::u16string_view(text.GetString())); }
+std::string N(const WCHAR* text) { return win32::Utf16ToUtf8(std::u16string_view(text)); }
 
 class PrintSettingsStore : public ::testing::Test
 {
@@ -33,6 +36,9 @@ protected:
         win32::CloseRegistryHives();
         resources = win::LoadResourceModule(std::string(LUMIO_BINARY_DIR) + "/bin/1033/Lumio12.lrs");
         ASSERT_NE(resources, nullptr);
+        // The records' default font comes from the language library.
+        win::SetDefaultResourceModule(resources);
+        UseLanguageLibraryStrings();
     }
     void TearDown() override
     {
@@ -86,15 +92,15 @@ protected:
     {
         CSettingsKey(HKEY_CURRENT_USER, keyPath.c_str()).SetBinary(name, &value, sizeof value);
     }
-    PrintSettings ReadFullPage()
+    FullPagePrintSettings ReadFullPage()
     {
-        PrintSettings record = PrintSettings::FullPageDefaults(resources);
+        FullPagePrintSettings record;
         ReadFullPageSettings(CSettingsKey(HKEY_CURRENT_USER, Key(u"FullPage").c_str()), record);
         return record;
     }
-    PrintSettings ReadPreset(const std::u16string& path, bool files)
+    ContactSheetSettings ReadPreset(const std::u16string& path, bool files)
     {
-        PrintSettings record = PrintSettings::ContactSheetDefaults(resources);
+        ContactSheetSettings record;
         ReadContactSheetSettings(CSettingsKey(HKEY_CURRENT_USER, path.c_str()), record, files);
         return record;
     }
@@ -105,50 +111,53 @@ protected:
 
 TEST_F(PrintSettingsStore, startsFromTheDefaultsOfEachRecordWithTheFontOfItsText)
 {
-    const PrintSettings page = ReadFullPage(); // nothing stored: the defaults stand
-    const PrintSettings sheet = ReadPreset(Key(u"Presets\\PrintContactSheet\\Default"), false);
-    for (const PrintSettings* r : {&page, &sheet})
-    {
-        EXPECT_FLOAT_EQ(r->marginLeft, 1.0f);
-        EXPECT_FLOAT_EQ(r->marginBottom, 1.0f);
+    const FullPagePrintSettings page = ReadFullPage(); // nothing stored: the defaults stand
+    const ContactSheetSettings sheet = ReadPreset(Key(u"Presets\\PrintContactSheet\\Default"), false);
+    const auto shared = [](const auto* r) {
+        EXPECT_FLOAT_EQ(r->MarginLeft, 1.0f);
+        EXPECT_FLOAT_EQ(r->MarginBottom, 1.0f);
         EXPECT_EQ(r->netDPI, 0);
-        EXPECT_EQ(r->maintainAspect, 1);
+        EXPECT_EQ(r->fMaintainAspect, 1);
         EXPECT_FLOAT_EQ(r->gamma, 1.2f);
         EXPECT_FLOAT_EQ(r->xSize, 6.0f);
-        EXPECT_EQ(r->thumbColumns, 5);
-        EXPECT_EQ(r->thumbRows, 5);
-        EXPECT_EQ(r->inches, 1);
-        EXPECT_EQ(r->headerLines, 1);
-        EXPECT_EQ(r->exactCaptionLines, 0);
-        EXPECT_EQ(r->captionAlign, 1);
-        EXPECT_EQ(r->filter, -1);
-        EXPECT_EQ(r->useExifPrinting, 0);
-        for (const LOGFONTW* font : {&r->captionFont, &r->headerFont, &r->footerFont})
+        EXPECT_EQ(r->fInches, 1);
+        EXPECT_EQ(r->HeaderNumLines, 1);
+        EXPECT_EQ(r->bCaptionNumLines, 0);
+        EXPECT_EQ(r->capAlign, 1);
+        EXPECT_EQ(r->nFilter, -1);
+        EXPECT_EQ(r->bUseExifPrinting, 0);
+        for (const LOGFONTW* font : {&r->fntCaption, &r->fntHeader, &r->fntFooter})
         {
             EXPECT_EQ(N(font->lfFaceName), "Times New Roman") << "text 13302";
             EXPECT_EQ(font->lfHeight, 12) << "points";
             EXPECT_EQ(font->lfWeight, FW_NORMAL);
             EXPECT_EQ(font->lfQuality, ANTIALIASED_QUALITY);
-            EXPECT_EQ(font->lfPitchAndFamily, FF_ROMAN);
+            EXPECT_EQ(font->lfPitchAndFamily & 0xF0, FF_ROMAN);
         }
-    }
-    EXPECT_EQ(page.position, 1);
-    EXPECT_EQ(page.sizeKind, 6);
+    };
+    shared(&page);
+    shared(&sheet);
+    EXPECT_EQ(page.nThumbsCols, 5);
+    EXPECT_EQ(page.nThumbRows, 5);
+    EXPECT_EQ(sheet.iThumbColumns, 5);
+    EXPECT_EQ(sheet.iThumbRows, 5);
+    EXPECT_EQ(page.nPosition, 1);
+    EXPECT_EQ(page.nSize, 6);
     EXPECT_FLOAT_EQ(page.xThumbSpacing, 0.1f);
-    EXPECT_EQ(page.lastUsedFormat, -1);
-    EXPECT_EQ(page.lastUsedLayout, -1);
+    EXPECT_EQ(page.iLastUsedFormat, -1);
+    EXPECT_EQ(page.iLastUsedLayout, -1);
     EXPECT_FLOAT_EQ(sheet.xThumbSpacing, 0.5f);
     EXPECT_FLOAT_EQ(sheet.yFrameThickness, 0.25f);
-    EXPECT_EQ(sheet.frameSolidColour, 1);
-    EXPECT_EQ(sheet.backgroundSolidColour, 1);
-    EXPECT_EQ(sheet.frameColour, COLORREF(0xFFD7D7));
-    EXPECT_EQ(sheet.shadowColour, COLORREF(0xBBBBBB));
-    EXPECT_EQ(sheet.matteColour, COLORREF(0xFFAEAE));
-    EXPECT_EQ(sheet.edgeFadeColour, COLORREF(0xCACAFF));
-    EXPECT_EQ(sheet.backgroundColour, COLORREF(0xFFFFFF));
-    EXPECT_EQ(sheet.outputPage.cx, 1000);
-    EXPECT_EQ(sheet.outputPage.cy, 1000);
-    EXPECT_EQ(sheet.formatId, DWORD(0x47504A));
+    EXPECT_EQ(sheet.fUseFrameSolidColor, 1);
+    EXPECT_EQ(sheet.fUseBkgndSolidColor, 1);
+    EXPECT_EQ(sheet.clrFrame, COLORREF(0xFFD7D7));
+    EXPECT_EQ(sheet.clrDropShadow, COLORREF(0xBBBBBB));
+    EXPECT_EQ(sheet.clrColorMatte, COLORREF(0xFFAEAE));
+    EXPECT_EQ(sheet.clrEdgeFade, COLORREF(0xCACAFF));
+    EXPECT_EQ(sheet.clrBKGND, COLORREF(0xFFFFFF));
+    EXPECT_EQ(sheet.siOutputPage.cx, 1000);
+    EXPECT_EQ(sheet.siOutputPage.cy, 1000);
+    EXPECT_EQ(sheet.dwFormatID, DWORD(0x47504A));
 }
 
 // Every value comes back as it was written, stored in its own type: decimals
@@ -156,28 +165,28 @@ TEST_F(PrintSettingsStore, startsFromTheDefaultsOfEachRecordWithTheFontOfItsText
 // their bytes; device settings always keep one copy.
 TEST_F(PrintSettingsStore, writesEachValueInItsTypeAndReadsTheRecordBack)
 {
-    PrintSettings page = PrintSettings::FullPageDefaults(resources);
-    page.marginLeft = 1.5f;
-    page.marginTop = 0.25f;
+    FullPagePrintSettings page;
+    page.MarginLeft = 1.5f;
+    page.MarginTop = 0.25f;
     page.netDPI = 300;
-    page.position = 8;
-    page.sizeKind = 7;
-    page.thumbColumns = -3;
-    page.useCaption = 1;
-    page.headerFont.lfHeight = 18;
-    page.headerAlign = 2;
-    page.lastPrinter = u"Office printer";
-    page.headerText = u"<File:Name> \u00e9t\u00e9";
-    page.captionColour = 0x123456;
-    page.autoRotate = 1;
-    page.customFormats = u"4.000000 6.000000";
-    page.filter = 3;
-    page.lastUsedLayout = 12;
+    page.nPosition = 8;
+    page.nSize = 7;
+    page.nThumbsCols = -3;
+    page.fUseCaption = 1;
+    page.fntHeader.lfHeight = 18;
+    page.hdrAlign = 2;
+    page.LastPrinter = u"Office printer";
+    page.strHdrText = u"<File:Name> \u00e9t\u00e9";
+    page.clrCaption = 0x123456;
+    page.fIsAutoRotate = 1;
+    page.CustomFormats = u"4.000000 6.000000";
+    page.nFilter = 3;
+    page.iLastUsedLayout = 12;
     DEVMODEW device{};
     device.dmSize = sizeof device;
     device.dmCopies = 7;
     device.dmOrientation = DMORIENT_LANDSCAPE;
-    page.lastDevMode.assign(reinterpret_cast<const BYTE*>(&device), reinterpret_cast<const BYTE*>(&device + 1));
+    page.LastDevMode.bytes.assign(reinterpret_cast<const BYTE*>(&device), reinterpret_cast<const BYTE*>(&device + 1));
     {
         CSettingsKey key(HKEY_CURRENT_USER, Key(u"FullPage").c_str());
         WriteFullPageSettings(key, page);
@@ -198,39 +207,39 @@ TEST_F(PrintSettingsStore, writesEachValueInItsTypeAndReadsTheRecordBack)
     EXPECT_EQ(storedDevice.dmCopies, 1) << "the stored copy has one copy";
     EXPECT_EQ(storedDevice.dmOrientation, DMORIENT_LANDSCAPE);
 
-    const PrintSettings back = ReadFullPage();
-    EXPECT_FLOAT_EQ(back.marginLeft, 1.5f);
-    EXPECT_FLOAT_EQ(back.marginTop, 0.25f);
+    const FullPagePrintSettings back = ReadFullPage();
+    EXPECT_FLOAT_EQ(back.MarginLeft, 1.5f);
+    EXPECT_FLOAT_EQ(back.MarginTop, 0.25f);
     EXPECT_EQ(back.netDPI, 300);
-    EXPECT_EQ(back.position, 8);
-    EXPECT_EQ(back.sizeKind, 7);
-    EXPECT_EQ(back.thumbColumns, -3);
-    EXPECT_EQ(back.useCaption, 1);
-    EXPECT_EQ(back.headerFont.lfHeight, 18);
-    EXPECT_EQ(N(back.headerFont.lfFaceName), "Times New Roman");
-    EXPECT_EQ(back.headerAlign, 2);
-    EXPECT_EQ(back.lastPrinter, u"Office printer");
-    EXPECT_EQ(back.headerText, page.headerText);
-    EXPECT_EQ(back.captionColour, COLORREF(0x123456));
-    EXPECT_EQ(back.autoRotate, 1);
-    EXPECT_EQ(back.customFormats, u"4.000000 6.000000");
-    EXPECT_EQ(back.filter, 3);
-    EXPECT_EQ(back.lastUsedLayout, 12);
-    EXPECT_EQ(back.lastDevMode.size(), sizeof(DEVMODEW));
+    EXPECT_EQ(back.nPosition, 8);
+    EXPECT_EQ(back.nSize, 7);
+    EXPECT_EQ(back.nThumbsCols, -3);
+    EXPECT_EQ(back.fUseCaption, 1);
+    EXPECT_EQ(back.fntHeader.lfHeight, 18);
+    EXPECT_EQ(N(back.fntHeader.lfFaceName), "Times New Roman");
+    EXPECT_EQ(back.hdrAlign, 2);
+    EXPECT_EQ(N(back.LastPrinter), "Office printer");
+    EXPECT_EQ(N(back.strHdrText), N(page.strHdrText));
+    EXPECT_EQ(back.clrCaption, COLORREF(0x123456));
+    EXPECT_EQ(back.fIsAutoRotate, 1);
+    EXPECT_EQ(N(back.CustomFormats), "4.000000 6.000000");
+    EXPECT_EQ(back.nFilter, 3);
+    EXPECT_EQ(back.iLastUsedLayout, 12);
+    EXPECT_EQ(back.LastDevMode.size(), sizeof(DEVMODEW));
 
     // A contact-sheet preset: its own names for the grid, the values only
     // it has, and texts written only when set.
-    PrintSettings sheet = PrintSettings::ContactSheetDefaults(resources);
-    sheet.thumbColumns = 8;
-    sheet.thumbRows = 2;
-    sheet.useFrame = 1;
-    sheet.dropShadow = 1;
-    sheet.thumbFrame = SIZE{120, 90};
-    sheet.frameColour = 0x00FF00;
-    sheet.outputPage = SIZE{1600, 1200};
-    sheet.formatId = 0x474E50; // "PNG"
-    sheet.imageMap = 1;
-    sheet.presetName = u"Holiday";
+    ContactSheetSettings sheet;
+    sheet.iThumbColumns = 8;
+    sheet.iThumbRows = 2;
+    sheet.fUseFrame = 1;
+    sheet.fUseDropShadow = 1;
+    sheet.siThumbFrame = SIZE{120, 90};
+    sheet.clrFrame = 0x00FF00;
+    sheet.siOutputPage = SIZE{1600, 1200};
+    sheet.dwFormatID = 0x474E50; // "PNG"
+    sheet.fImageMap = 1;
+    sheet.strPresetName = u"Holiday";
     const std::u16string preset = Key(u"Presets\\PrintContactSheet\\Holiday");
     {
         CSettingsKey key(HKEY_CURRENT_USER, preset.c_str());
@@ -244,18 +253,18 @@ TEST_F(PrintSettingsStore, writesEachValueInItsTypeAndReadsTheRecordBack)
     for (const char16_t* unset : {u"strFrameImageFN", u"strBkgndImageFN", u"strLastOutputFilePath",
                                   u"strLastOutputImageMap"})
         EXPECT_FALSE(Read(preset, unset).found) << N(unset) << ": written only when set";
-    const PrintSettings sheetBack = ReadPreset(preset, false);
-    EXPECT_EQ(sheetBack.thumbColumns, 8);
-    EXPECT_EQ(sheetBack.thumbRows, 2);
-    EXPECT_EQ(sheetBack.useFrame, 1);
-    EXPECT_EQ(sheetBack.dropShadow, 1);
-    EXPECT_EQ(sheetBack.thumbFrame.cx, 120);
-    EXPECT_EQ(sheetBack.thumbFrame.cy, 90);
-    EXPECT_EQ(sheetBack.frameColour, COLORREF(0x00FF00));
-    EXPECT_EQ(sheetBack.outputPage.cx, 1600);
-    EXPECT_EQ(sheetBack.formatId, DWORD(0x474E50));
-    EXPECT_EQ(sheetBack.imageMap, 1);
-    EXPECT_EQ(sheetBack.presetName, u"Holiday");
+    const ContactSheetSettings sheetBack = ReadPreset(preset, false);
+    EXPECT_EQ(sheetBack.iThumbColumns, 8);
+    EXPECT_EQ(sheetBack.iThumbRows, 2);
+    EXPECT_EQ(sheetBack.fUseFrame, 1);
+    EXPECT_EQ(sheetBack.fUseDropShadow, 1);
+    EXPECT_EQ(sheetBack.siThumbFrame.cx, 120);
+    EXPECT_EQ(sheetBack.siThumbFrame.cy, 90);
+    EXPECT_EQ(sheetBack.clrFrame, COLORREF(0x00FF00));
+    EXPECT_EQ(sheetBack.siOutputPage.cx, 1600);
+    EXPECT_EQ(sheetBack.dwFormatID, DWORD(0x474E50));
+    EXPECT_EQ(sheetBack.fImageMap, 1);
+    EXPECT_EQ(N(sheetBack.strPresetName), "Holiday");
 }
 
 // What the fields hold of stored values: their width, their range, and a
@@ -281,65 +290,65 @@ TEST_F(PrintSettingsStore, readsEachValueAtItsWidthAndReplacesValuesOutOfRange)
         SCOPED_TRACE(N(c.name) + " " + std::to_string(c.stored));
         PutDword(full, c.name, c.stored);
         PutDword(preset, c.name, c.stored);
-        const PrintSettings page = ReadFullPage();
-        const PrintSettings sheet = ReadPreset(preset, false);
-        const auto field = [&](const PrintSettings& r) {
+        const FullPagePrintSettings page = ReadFullPage();
+        const ContactSheetSettings sheet = ReadPreset(preset, false);
+        const auto field = [&](const auto& r) {
             const std::u16string name = c.name;
             if (name == u"netDPI")
                 return int(r.netDPI);
             if (name == u"nFilter")
-                return r.filter;
+                return r.nFilter;
             if (name == u"nPosition")
-                return int(r.position);
-            return int(r.useCaption);
+                return int(r.nPosition);
+            return int(r.fUseCaption);
         };
         EXPECT_EQ(field(page), c.fullPage);
         EXPECT_EQ(field(sheet), c.sheet);
     }
     // The 16-bit grid counts: sign-extended from the low 16 bits.
     PutDword(full, u"nThumbRows", 0x1FFFE);
-    EXPECT_EQ(ReadFullPage().thumbRows, -2);
+    EXPECT_EQ(ReadFullPage().nThumbRows, -2);
 
     // Wrong types and values without bytes: the field keeps its value.
     PutText(full, u"nThumbsCols", u"9");
     CSettingsKey(HKEY_CURRENT_USER, full.c_str()).SetBinary(u"fntCaption", "", 0);
-    const PrintSettings kept = ReadFullPage();
-    EXPECT_EQ(kept.thumbColumns, 5);
-    EXPECT_EQ(N(kept.captionFont.lfFaceName), "Times New Roman");
+    const FullPagePrintSettings kept = ReadFullPage();
+    EXPECT_EQ(kept.nThumbsCols, 5);
+    EXPECT_EQ(N(kept.fntCaption.lfFaceName), "Times New Roman");
     // A decimal that is no number, or an empty text (its terminator is a
     // byte read), reads as the run time reads it: 0.
     PutText(full, u"MarginRight", u"");
-    EXPECT_FLOAT_EQ(ReadFullPage().marginRight, 0.0f);
+    EXPECT_FLOAT_EQ(ReadFullPage().MarginRight, 0.0f);
     PutText(full, u"MarginTop", u"wide");
     PutText(full, u"xSize", u" 4.5in");
-    EXPECT_FLOAT_EQ(ReadFullPage().marginTop, 0.0f);
+    EXPECT_FLOAT_EQ(ReadFullPage().MarginTop, 0.0f);
     EXPECT_FLOAT_EQ(ReadFullPage().xSize, 4.5f);
 
     // An output page side outside 1..3000 is 1000.
     PutBinary(preset, u"siOutputPage", SIZE{0, 5000});
-    EXPECT_EQ(ReadPreset(preset, false).outputPage.cx, 1000);
-    EXPECT_EQ(ReadPreset(preset, false).outputPage.cy, 1000);
+    EXPECT_EQ(ReadPreset(preset, false).siOutputPage.cx, 1000);
+    EXPECT_EQ(ReadPreset(preset, false).siOutputPage.cy, 1000);
     PutBinary(preset, u"siOutputPage", SIZE{3000, 1});
-    EXPECT_EQ(ReadPreset(preset, false).outputPage.cx, 3000);
-    EXPECT_EQ(ReadPreset(preset, false).outputPage.cy, 1);
+    EXPECT_EQ(ReadPreset(preset, false).siOutputPage.cx, 3000);
+    EXPECT_EQ(ReadPreset(preset, false).siOutputPage.cy, 1);
 }
 
 TEST_F(PrintSettingsStore, leavesTheStoredTextWhenANewOneIsTooLongAndReadsThePrinterNameUpTo260)
 {
-    PrintSettings page = PrintSettings::FullPageDefaults(resources);
-    page.headerText = u"Before";
+    FullPagePrintSettings page;
+    page.strHdrText = u"Before";
     CSettingsKey key(HKEY_CURRENT_USER, Key(u"FullPage").c_str());
     WriteFullPageSettings(key, page);
-    page.headerText = std::u16string(2048, u'h');
-    page.footerText = std::u16string(2047, u'f');
+    page.strHdrText = CString(std::u16string(2048, u'h').c_str());
+    page.strFtrText = CString(std::u16string(2047, u'f').c_str());
     WriteFullPageSettings(key, page);
     EXPECT_EQ(N(Read(Key(u"FullPage"), u"strHdrText").Text()), "Before") << "2048 characters are not written";
-    EXPECT_EQ(ReadFullPage().footerText.size(), 2047u);
+    EXPECT_EQ(ReadFullPage().strFtrText.GetLength(), 2047);
 
     PutText(Key(u"FullPage"), u"LastPrinter", std::u16string(260, u'p'));
-    EXPECT_EQ(ReadFullPage().lastPrinter.size(), 260u);
+    EXPECT_EQ(ReadFullPage().LastPrinter.GetLength(), 260);
     PutText(Key(u"FullPage"), u"LastPrinter", std::u16string(261, u'p'));
-    EXPECT_TRUE(ReadFullPage().lastPrinter.empty()) << "a longer name does not fit and is not read";
+    EXPECT_TRUE(ReadFullPage().LastPrinter.IsEmpty()) << "a longer name does not fit and is not read";
 }
 
 TEST_F(PrintSettingsStore, aPresetOfFileSheetsFallsBackToPixelValuesWhereAPrintedOneKeepsItsDefaults)
@@ -349,28 +358,28 @@ TEST_F(PrintSettingsStore, aPresetOfFileSheetsFallsBackToPixelValuesWhereAPrinte
         SCOPED_TRACE(files ? "written to files" : "printed");
         const std::u16string path = Key(files ? u"Presets\\OutputContactSheet\\Default" : u"Presets\\PrintContactSheet\\Default");
         PutDword(path, u"iThumbColumns", 4); // the preset exists, its lengths are missing
-        const PrintSettings sheet = ReadPreset(path, files);
-        EXPECT_FLOAT_EQ(sheet.marginLeft, files ? 0.0f : 1.0f);
-        EXPECT_FLOAT_EQ(sheet.marginBottom, files ? 0.0f : 1.0f);
+        const ContactSheetSettings sheet = ReadPreset(path, files);
+        EXPECT_FLOAT_EQ(sheet.MarginLeft, files ? 0.0f : 1.0f);
+        EXPECT_FLOAT_EQ(sheet.MarginBottom, files ? 0.0f : 1.0f);
         EXPECT_FLOAT_EQ(sheet.xThumbSpacing, files ? 30.0f : 0.5f);
         EXPECT_FLOAT_EQ(sheet.yFrameThickness, files ? 1.0f : 0.25f);
-        EXPECT_EQ(sheet.thumbColumns, 4);
+        EXPECT_EQ(sheet.iThumbColumns, 4);
     }
     // Stored values win over the fallbacks.
     PutText(Key(u"Presets\\OutputContactSheet\\Default"), u"MarginLeft", u"12.00000000");
-    EXPECT_FLOAT_EQ(ReadPreset(Key(u"Presets\\OutputContactSheet\\Default"), true).marginLeft, 12.0f);
+    EXPECT_FLOAT_EQ(ReadPreset(Key(u"Presets\\OutputContactSheet\\Default"), true).MarginLeft, 12.0f);
 }
 
 TEST_F(PrintSettingsStore, choosesThePresetKeyByLaunchKindAndName)
 {
-    PrintSettings named = PrintSettings::ContactSheetDefaults(resources);
-    named.presetName = u"Proofs";
-    const PrintSettings unnamed = PrintSettings::ContactSheetDefaults(resources);
+    ContactSheetSettings named;
+    named.strPresetName = u"Proofs";
+    const ContactSheetSettings unnamed;
     const std::u16string k = kSettingsKey;
     const struct
     {
         int launchKind;
-        const PrintSettings* record;
+        const ContactSheetSettings* record;
         bool asDefault;
         std::u16string load, save;
     } cases[] = {
@@ -401,8 +410,8 @@ TEST_F(PrintSettingsStore, readsCustomFormatsAndTheLastFormatAsTheyAreChecked)
     EXPECT_EQ(FormatCustomFormats({}), u"");
 
     // Closing the dialog writes "CustomFormats" alone.
-    PrintSettings page = PrintSettings::FullPageDefaults(resources);
-    page.customFormats = FormatCustomFormats({{4, 6}});
+    FullPagePrintSettings page;
+    page.CustomFormats = FormatCustomFormats({{4, 6}}).c_str();
     {
         CSettingsKey key(HKEY_CURRENT_USER, Key(u"FullPage").c_str());
         WriteCustomFormats(key, page);
