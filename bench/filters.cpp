@@ -36,6 +36,13 @@
 //   clouds                                CClouds                    vs vips_perlin
 //   glowing edges                         CGlowingEdges              vs vips_sobel + vips_composite2 (over)
 //   shear                                 CShear                     vs vips_affine
+// and the edit-mode effects:
+//   waves, water                          CWaves, CWater             vs vips_mapim, the displacement computed in libvips
+//   linear blur at 0°                     CLinearBlur (distance 50)  vs vips_conv (1 × 50 mask of ones)
+//   coloured edges                        CColoredEdges              vs vips_sobel + vips_recomb
+//   mirror                                CMirror                    vs vips_crop + vips_flip + vips_insert
+//   border with a drop shadow             CBorder (mode 1)           vs vips_embed + vips_gaussblur + vips_composite2
+//   wind                                  CWind                      vs MotionBlurImage (MagickCore)
 // and the selection filters, each beside its peer on the same pixels:
 //   labelling, 4-connected                CConnectedComponents       vs vips_labelregions (of a thresholded photograph)
 //   magic wand, connected, tolerance 0    CMagicWandSelector         vs vips_draw_flood (equal, into a mask)
@@ -72,7 +79,12 @@
 #include "Common/imaging/Resample.h"
 #include "Common/imaging/Rotate.h"
 #include "Common/imaging/Skeletonize.h"
+#include "Common/imaging/Border.h"
+#include "Common/imaging/effects/Directional.h"
+#include "Common/imaging/effects/Displacement.h"
+#include "Common/imaging/effects/EdgeContours.h"
 #include "Common/imaging/effects/MagicWandSelector.h"
+#include "Common/imaging/effects/WavesWaterDrops.h"
 #include "Common/imaging/effects/MaskBlur.h"
 
 #include "VipsBench.h"
@@ -663,6 +675,134 @@ VipsImage* VipsShear()
     return Uchar([](VipsImage** o) { return vips_affine(g_rgb, o, 1, 0.6, 0, 1, nullptr); }, "affine");
 }
 
+// ---- the edit-mode effects beside libvips ----
+
+// The waves' shift at 0° computed in libvips: row y slid along itself by
+// trunc(sin(y / 10) × 20 + 0.5) (our defaults), looked up with vips_mapim.
+VipsImage* VipsWaves()
+{
+    VipsSteps s;
+    VipsImage *xy, *x, *y, *angle, *wave, *shift, *moved, *index, *out;
+    if (vips_xyz(&xy, g_width, g_height, nullptr) || vips_extract_band(s.Keep(xy), &x, 0, nullptr) ||
+        vips_extract_band(xy, &y, 1, nullptr) ||
+        vips_linear1(s.Keep(y), &angle, 180.0 / 3.14159265358979 / 10, 0, nullptr) ||
+        vips_sin(s.Keep(angle), &wave, nullptr) || vips_linear1(s.Keep(wave), &shift, 20, 0.5, nullptr) ||
+        vips_add(s.Keep(x), s.Keep(shift), &moved, nullptr) || vips_bandjoin2(s.Keep(moved), y, &index, nullptr) ||
+        vips_mapim(g_rgb, &out, s.Keep(index), nullptr))
+        Fail("waves");
+    return out;
+}
+
+// The water's reflection computed in libvips: the bottom fifth of the rows
+// reads the rows above the water line mirrored and displaced by a wave,
+// darkened by 20.
+VipsImage* VipsWater()
+{
+    const double line = g_height - int(0.2 * g_height);
+    VipsSteps s;
+    VipsImage *xy, *x, *y, *angle, *wave, *mirrored, *waved, *below, *rows, *index, *moved, *out;
+    if (vips_xyz(&xy, g_width, g_height, nullptr) || vips_extract_band(s.Keep(xy), &x, 0, nullptr) ||
+        vips_extract_band(xy, &y, 1, nullptr) || vips_linear1(s.Keep(y), &angle, 10.0, 0, nullptr) ||
+        vips_sin(s.Keep(angle), &wave, nullptr) || vips_linear1(y, &mirrored, -1, 2 * line, nullptr) ||
+        vips_linear1(s.Keep(wave), &waved, 7, 0, nullptr) ||
+        vips_add(s.Keep(mirrored), s.Keep(waved), &below, nullptr) ||
+        vips_relational_const1(y, &rows, VIPS_OPERATION_RELATIONAL_MORE, line, nullptr) ||
+        vips_ifthenelse(s.Keep(rows), s.Keep(below), y, &index, nullptr) ||
+        vips_bandjoin2(s.Keep(x), s.Keep(index), &moved, nullptr) || vips_mapim(g_rgb, &out, s.Keep(moved), nullptr))
+        Fail("water");
+    return Uchar([&](VipsImage** o) { return vips_linear1(s.Keep(out), o, 1, -20, nullptr); }, "water");
+}
+
+// Linear blur at 0°: a horizontal mean of 50 pixels.
+VipsImage* VipsLinearBlur()
+{
+    std::vector<double> ones(50, 1.0);
+    VipsImage* mask = VipsMatrix(50, 1, ones.data(), 50);
+    VipsImage* out = Uchar([&](VipsImage** o) {
+        return vips_conv(g_rgb, o, mask, "precision", VIPS_PRECISION_INTEGER, nullptr);
+    }, "conv");
+    g_object_unref(mask);
+    return out;
+}
+
+// Coloured edges: the Sobel edges, mixed into the colour by a recombination.
+VipsImage* VipsColouredEdges()
+{
+    VipsSteps s;
+    VipsImage* edges = nullptr;
+    if (vips_sobel(g_rgb, &edges, nullptr))
+        Fail("sobel");
+    s.Keep(edges);
+    const double m[9] = {0.7, 0.15, 0.15, 0.15, 0.7, 0.15, 0.15, 0.15, 0.7};
+    VipsImage* matrix = VipsMatrix(3, 3, m);
+    s.Keep(matrix);
+    return Uchar([&](VipsImage** o) { return vips_recomb(edges, o, matrix, nullptr); }, "recomb");
+}
+
+// Mirror about the middle: the left half flipped over the right.
+VipsImage* VipsMirror()
+{
+    VipsSteps s;
+    VipsImage *half, *flipped, *out;
+    if (vips_crop(g_rgb, &half, 0, 0, g_width / 2, g_height, nullptr) ||
+        vips_flip(s.Keep(half), &flipped, VIPS_DIRECTION_HORIZONTAL, nullptr) ||
+        vips_insert(g_rgb, s.Keep(flipped), &out, g_width - g_width / 2, 0, nullptr))
+        Fail("mirror");
+    return out;
+}
+
+// Our border with a drop shadow: the margins of the record below.
+int BorderMargin()
+{
+    return int((g_width + g_height) * 0.5 * 285 * 0.00033);
+}
+
+CBorderParams ShadowBorder()
+{
+    CBorderParams b;
+    b.borderMode = 1;
+    b.backgroundColor = RGB(235, 235, 225);
+    b.marginTop = b.marginBottom = b.marginLeft = b.marginRight = 285;
+    b.shadowBlur = 30;
+    b.shadowOpacity = 60;
+    b.shadowDistance = 0.3;
+    b.angle = 45;
+    b.fullWidth = g_width;
+    b.fullHeight = g_height;
+    return b;
+}
+
+// The same in libvips: the backdrop colour, a blurred shadow mask laid over
+// it in black, then the picture inserted.
+VipsImage* VipsShadowBorder()
+{
+    const int m = BorderMargin(), W = g_width + 2 * m, H = g_height + 2 * m;
+    const int offset = int((g_width + g_height) * 0.5 * 0.1 * 0.3 * 0.707);
+    const double sigma = BlurSigma(int(std::min(g_width, g_height) * 0.2 * 0.3), true);
+    const double backdrop[3] = {235, 235, 225}, black[3] = {0, 0, 0};
+    VipsSteps s;
+    VipsImage *zero, *plain, *bytes, *page, *white, *hole, *shadowMask, *soft, *opacity, *ink, *joined, *shadow, *shaded,
+        *three, *flat, *out;
+    if (vips_black(&zero, W, H, "bands", 3, nullptr) ||
+        vips_linear(s.Keep(zero), &plain, black, backdrop, 3, nullptr) ||
+        vips_cast(s.Keep(plain), &bytes, VIPS_FORMAT_UCHAR, nullptr) ||
+        vips_copy(s.Keep(bytes), &page, "interpretation", VIPS_INTERPRETATION_sRGB, nullptr) ||
+        vips_black(&white, g_width, g_height, nullptr) ||
+        vips_linear1(s.Keep(white), &hole, 0, 255, nullptr) ||
+        vips_embed(s.Keep(hole), &shadowMask, m + offset, m + offset, W, H, nullptr) ||
+        vips_gaussblur(s.Keep(shadowMask), &soft, sigma, nullptr) ||
+        vips_linear1(s.Keep(soft), &opacity, 0.6, 0, nullptr) ||
+        vips_black(&ink, W, H, "bands", 3, nullptr) ||
+        vips_bandjoin2(s.Keep(ink), s.Keep(opacity), &joined, nullptr) ||
+        vips_copy(s.Keep(joined), &shadow, "interpretation", VIPS_INTERPRETATION_sRGB, nullptr) ||
+        vips_composite2(s.Keep(page), s.Keep(shadow), &shaded, VIPS_BLEND_MODE_OVER, nullptr) ||
+        vips_extract_band(s.Keep(shaded), &three, 0, "n", 3, nullptr) ||
+        vips_cast(s.Keep(three), &flat, VIPS_FORMAT_UCHAR, nullptr) ||
+        vips_insert(s.Keep(flat), g_rgb, &out, m, m, nullptr))
+        Fail("shadow border");
+    return out;
+}
+
 struct Operation
 {
     const char* name;
@@ -733,6 +873,13 @@ std::vector<Operation> Operations()
             {"Clouds", [] { return RunOurs<CClouds>(PanelClouds()); }, VipsClouds},
             {"GlowingEdges", [] { return RunOurs<CGlowingEdges>(CGlowingEdgesParams()); }, VipsGlowingEdges},
             {"Shear", [] { return RunOurs<CShear>(CShearParams()); }, VipsShear},
+            // the edit-mode effects
+            {"Waves", [] { return RunOurs<CWaves>(CWavesParams()); }, VipsWaves},
+            {"Water", [] { return RunOurs<CWater>(CWaterParams()); }, VipsWater},
+            {"LinearBlur", [] { return RunOurs<CLinearBlur>(CLinearBlurParams()); }, VipsLinearBlur},
+            {"ColouredEdges", [] { return RunOurs<CColoredEdges>(CColoredEdgesParams()); }, VipsColouredEdges},
+            {"Mirror", [] { return RunOurs<CMirror>(CMirrorParams()); }, VipsMirror},
+            {"ShadowBorder", [] { return RunOurs<CBorder>(ShadowBorder()); }, VipsShadowBorder},
             // 16 bits a sample
             {"Gaussian4_16", [] { return OurBlur(4, true); }, [] { return VipsBlur(BlurSigma(4, false), true); }},
             {"Gaussian30_16", [] { return OurBlur(30, true); }, [] { return VipsBlur(BlurSigma(30, true), true); }},
@@ -768,7 +915,9 @@ struct MagickOperation
 
 std::vector<MagickOperation> MagickOperations()
 {
-    return {{"Emboss", [] { return RunOurs<CEmboss>(CEmbossParams()); },
+    return {{"Wind", [] { return RunOurs<CWind>(CWindParams()); },
+             [](const Image* in, ExceptionInfo* e) { return MotionBlurImage(in, 0, 20, 160, e); }},
+            {"Emboss", [] { return RunOurs<CEmboss>(CEmbossParams()); },
              [](const Image* in, ExceptionInfo* e) { return ShadeImage(in, MagickTrue, 0.0, 15.0, e); }},
             {"Despeckle", [] { return RunOurs<CDespeckle>(CDespeckleParams()); },
              [](const Image* in, ExceptionInfo* e) { return DespeckleImage(in, e); }},

@@ -2,6 +2,7 @@
 
 #include "Common/imaging/Colorize.h"
 #include "Common/imaging/DIBFactory.h"
+#include "Common/imaging/EdgeEffects.h"
 #include "Common/imaging/Emboss.h"
 #include "Common/imaging/GaussianBlur.h"
 #include "Common/imaging/HSLConversion.h"
@@ -21,7 +22,16 @@ namespace
 constexpr double kMarginScale = 0.00033;
 constexpr int kLargestRadius = 248;
 constexpr int kTileSide = 100;
-constexpr double kDegree = 0.01745329;
+constexpr double kBorderDegree = 0.01745329;
+constexpr int kSpoiledKey = -1;
+constexpr const char16_t* kSpoiledFile = u"garbage";
+
+enum BorderModeValue
+{
+    kDropShadowMode = 1,
+    kBevelMode = 2,
+};
+constexpr int kEdgePictureType = 1;
 
 int Radius(const CBorderParams& p, int w, int h, double share, int setting, double factor, int lowest)
 {
@@ -82,28 +92,25 @@ CDIBPtr Blurred(const CDIBPtr& mask, int radius, const CFilterParams& caller, do
     return RunPart<CGaussianBlur>(mask, blur, caller, start, end);
 }
 
-COLORREF AverageColour(const CDIBPtr& tile)
+// An 8-bit grey copy of a picture of any format.
+CDIBPtr AsGrey(const CDIBPtr& picture)
 {
-    const int w = tile->GetWidth(), h = tile->GetHeight();
-    unsigned long long sum[3] = {0, 0, 0};
-    for (int y = 0; y < h; ++y)
-    {
-        const BYTE* row = tile->GetScanLine(y);
-        for (int x = 0; x < w; ++x)
-            for (int c = 0; c < 3; ++c)
-                sum[c] += row[3 * x + c];
-    }
-    const unsigned long long n = static_cast<unsigned long long>(w) * h;
-    if (n == 0)
-        return 0;
-    return RGB(BYTE(sum[2] / n), BYTE(sum[1] / n), BYTE(sum[0] / n));
+    if (picture.IsNull() || picture->GetPixelFormat() == PF_GREY8)
+        return picture;
+    return IP_ConvertDIB(picture, PF_GREY8, nullptr, nullptr, nullptr, 0);
 }
 
+// One run of the filter: the picture, its record, the sizes and the stages.
 struct BorderRun
 {
     const CDIBPtr& input;
     const CBorderParams& p;
-    int w, h, left, top, right, bottom, rim;
+    CDropShadowCache& shadowCache;
+    CEdgeCache& edgeCache;
+    CBevelBlurredEdgeCache& bevelHeightCache;
+    CBevelBlurredEdgeCache& bevelInnerCache;
+    CBorder::StageRuns& runs;
+    int w, h, left, top, rim;
     CDIBPtr backdrop;
     COLORREF background = 0;
 
@@ -130,7 +137,7 @@ struct BorderRun
                 }
             }
             if (!tile.IsNull())
-                background = AverageColour(tile);
+                background = IP_AverageColor(tile);
         }
         else
         {
@@ -152,10 +159,24 @@ struct BorderRun
         return true;
     }
 
-    CDIBPtr EdgeMask()
+    // The edge mask in the edge cache: W × H, padded by the rim and blurred
+    // unless the bevel is drawn.
+    bool BuildEdgeMask()
     {
+        if (edgeCache.IsValidFor(p, w, h))
+            return true;
+        const bool bevel = p.borderMode == kBevelMode;
         CDIBPtr mask;
-        if (rim < 1 || p.borderMode == 2)
+        if (p.edgeType == kEdgePictureType)
+        {
+            if (p.edgePicture.IsNull())
+                return false;
+            CResampleParams resample;
+            resample.newWidth = w;
+            resample.newHeight = h;
+            mask = AsGrey(RunPart<CResample>(AsGrey(p.edgePicture), resample, p, 0.0, 0.5));
+        }
+        else if (rim < 1 || bevel)
             mask = Grey(w, h, 255);
         else
         {
@@ -165,23 +186,48 @@ struct BorderRun
                 PasteAt(mask, inner, CDIBPtr(), rim, rim);
         }
         if (mask.IsNull())
-            return CDIBPtr();
-        if (p.borderMode != 2)
+            return false;
+        if (!bevel)
             mask = Pad(mask, rim);
-        if (!mask.IsNull() && rim >= 1 && p.borderMode != 2)
+        if (!mask.IsNull() && rim >= 1 && !bevel)
             mask = Blurred(mask, rim, p, 0.5, 0.3);
-        return mask;
+        if (mask.IsNull())
+            return false;
+        ++runs.edge;
+        edgeCache.Store(mask, p, w, h);
+        return true;
     }
 
-    bool DropShadow(const CDIBPtr& edge)
+    // The shadow mask in the drop-shadow cache: the edge mask padded by the
+    // shadow radius and blurred with it.
+    bool BuildShadowMask()
     {
+        if (!shadowCache.picture.IsNull())
+            return true;
         const int t = CBorder::ShadowRadius(p, w, h);
-        CDIBPtr shadow = Pad(edge, t);
+        CDIBPtr shadow;
+        {
+            CDIBFactoryLock factory;
+            if (factory.IsValid())
+                shadow = factory->DuplicateDIB(edgeCache.picture);
+        }
+        if (shadow.IsNull())
+            return false;
+        shadow = Pad(shadow, t);
         if (shadow.IsNull())
             return false;
         shadow = Blurred(shadow, t, p, 0.3, 0.5);
         if (shadow.IsNull())
             return false;
+        ++runs.shadow;
+        shadowCache.Store(shadow, p, w, h);
+        return true;
+    }
+
+    bool DrawShadow()
+    {
+        const CDIBPtr& shadow = shadowCache.picture;
+        const int t = CBorder::ShadowRadius(p, w, h);
         CDIBPtr black;
         {
             CDIBFactoryLock factory;
@@ -190,35 +236,42 @@ struct BorderRun
         }
         if (black.IsNull() || !IP_FillDIB(black, 0, 0))
             return false;
-        const double theta = (p.angle - 90) * kDegree;
+        const double theta = (p.angle - 90) * kBorderDegree;
         const double d = (w + h) * 0.5 * 0.1 * p.shadowDistance;
         const int x = static_cast<int>(-d * std::sin(theta)) + left - rim - t;
         const int y = static_cast<int>(d * std::cos(theta)) + top - rim - t;
         return PasteAt(backdrop, black, shadow, x, y, p.shadowOpacity);
     }
 
-    // The bevel drawn onto the backdrop; answers the mask the picture goes through.
-    CDIBPtr Bevel()
+    // The outline the bevel follows: the edge mask, or the whole picture.
+    CDIBPtr Outline() const { return p.edgeType != 0 ? edgeCache.picture : Grey(w, h, 255); }
+
+    bool DrawBevel()
     {
         const int r = CBorder::BevelRadius(p, w, h);
-        CDIBPtr outline = Grey(w, h, 255);
+        const CDIBPtr outline = Outline();
         CDIBPtr placed = Grey(backdrop->GetWidth(), backdrop->GetHeight(), 0);
         if (outline.IsNull() || placed.IsNull() || !PasteAt(placed, outline, CDIBPtr(), left, top))
-            return CDIBPtr();
-        CDIBPtr height = Blurred(placed, r, p, 0.5, 0.7);
-        if (height.IsNull())
-            return CDIBPtr();
+            return false;
+        if (!bevelHeightCache.IsValidFor(p, w, h))
+        {
+            CDIBPtr height = Blurred(placed, r, p, 0.5, 0.7);
+            if (height.IsNull())
+                return false;
+            ++runs.bevelHeight;
+            bevelHeightCache.Store(height, p, w, h);
+        }
         CEmbossParams emboss;
         emboss.azimuth = p.angle;
         emboss.elevation = std::clamp(static_cast<int>((p.shadowDistance - 0.1) * 100), 0, 100);
         emboss.depth = p.bevelStrength;
         emboss.restoreFormat = 1;
-        CDIBPtr relief = RunPart<CEmboss>(height, emboss, p, 0.7, 0.725);
+        CDIBPtr relief = RunPart<CEmboss>(bevelHeightCache.picture, emboss, p, 0.7, 0.725);
         if (relief.IsNull())
-            return CDIBPtr();
+            return false;
         relief = IP_ConvertDIB(relief, PF_RGB24, nullptr, nullptr, nullptr, 0);
         if (relief.IsNull())
-            return CDIBPtr();
+            return false;
         if (p.coloredBevel)
         {
             float hue = 0, saturation = 0, lightness = 0;
@@ -229,43 +282,163 @@ struct BorderRun
             colorize.saturation = static_cast<int>(saturation * 100);
             relief = RunPart<CColorize>(relief, colorize, p, 0.725, 0.75);
             if (relief.IsNull())
-                return CDIBPtr();
+                return false;
         }
         if (!PasteAt(backdrop, relief, placed, 0, 0))
-            return CDIBPtr();
-        // The inner mask: the outline less a band along it as wide as the blurred edge line.
-        CDIBPtr line = Grey(w, h, 0);
-        if (line.IsNull())
-            return CDIBPtr();
-        for (int y = 0; y < h; ++y)
+            return false;
+        return BuildInnerMask(r);
+    }
+
+    // The outline less a band along it as wide as the blurred edge line: the
+    // embossed rim stays visible there.
+    bool BuildInnerMask(int r)
+    {
+        if (bevelInnerCache.IsValidFor(p, w, h))
+            return true;
+        const CDIBPtr outline = Outline();
+        if (outline.IsNull())
+            return false;
+        const int ow = outline->GetWidth(), oh = outline->GetHeight();
+        CDIBPtr line;
+        if (p.edgeType != 0)
         {
-            BYTE* row = line->GetScanLine(y);
-            if (y == 0 || y == h - 1)
-                std::memset(row, 255, w);
-            row[0] = row[w - 1] = 255;
+            CEdgeDetectParams edges;
+            line = AsGrey(RunPart<CEdgeDetect>(outline, edges, p, 0.75, 0.8));
         }
-        line = Blurred(line, r, p, 0.8, 0.99);
+        else
+        {
+            line = Grey(ow, oh, 0);
+            if (!line.IsNull())
+                for (int y = 0; y < oh; ++y)
+                {
+                    BYTE* row = line->GetScanLine(y);
+                    if (y == 0 || y == oh - 1)
+                        std::memset(row, 255, ow);
+                    row[0] = row[ow - 1] = 255;
+                }
+        }
         if (line.IsNull())
-            return CDIBPtr();
-        CDIBPtr inner = Grey(w, h, 255);
+            return false;
+        line = Blurred(line, r, p, 0.8, 0.99);
+        if (line.IsNull() || line->GetWidth() != ow || line->GetHeight() != oh)
+            return false;
+        CDIBPtr inner;
+        {
+            CDIBFactoryLock factory;
+            if (factory.IsValid())
+                inner = factory->DuplicateDIB(outline);
+        }
         if (inner.IsNull())
-            return CDIBPtr();
-        for (int y = 0; y < h; ++y)
+            return false;
+        for (int y = 0; y < oh; ++y)
         {
             const BYTE* l = line->GetScanLine(y);
             BYTE* m = inner->GetScanLine(y);
-            for (int x = 0; x < w; ++x)
+            for (int x = 0; x < ow; ++x)
                 if (l[x] != 0)
                     m[x] = 0;
         }
-        return inner;
+        ++runs.bevelInner;
+        bevelInnerCache.Store(inner, p, w, h);
+        return true;
     }
 };
 } // namespace
 
+// ---- the stage caches -------------------------------------------------------------------------------
+
+void CBorderStageCache::Invalidate()
+{
+    picture.Release();
+    width = height = kSpoiledKey;
+    edgeFile = kSpoiledFile;
+}
+
+void CBorderStageCache::Store(const CDIBPtr& made, const CBorderParams& p, int w, int h)
+{
+    picture = made;
+    width = w;
+    height = h;
+    edgeFile = p.edgeFile;
+    edgeType = p.edgeType;
+}
+
+void CDropShadowCache::Invalidate()
+{
+    CBorderStageCache::Invalidate();
+    shadowBlur = edgeBlur = kSpoiledKey;
+}
+
+bool CDropShadowCache::IsValidFor(const CBorderParams& p, int w, int h) const
+{
+    return !picture.IsNull() && SameSize(w, h) && shadowBlur == p.shadowBlur && edgeBlur == p.edgeBlur && SameEdge(p);
+}
+
+void CDropShadowCache::Store(const CDIBPtr& made, const CBorderParams& p, int w, int h)
+{
+    CBorderStageCache::Store(made, p, w, h);
+    shadowBlur = p.shadowBlur;
+    edgeBlur = p.edgeBlur;
+}
+
+void CEdgeCache::Invalidate()
+{
+    CBorderStageCache::Invalidate();
+    edgeBlur = kSpoiledKey;
+    borderMode = 0;
+}
+
+bool CEdgeCache::IsValidFor(const CBorderParams& p, int w, int h) const
+{
+    return !picture.IsNull() && SameSize(w, h) && edgeBlur == p.edgeBlur && borderMode == p.borderMode && SameEdge(p);
+}
+
+void CEdgeCache::Store(const CDIBPtr& made, const CBorderParams& p, int w, int h)
+{
+    CBorderStageCache::Store(made, p, w, h);
+    edgeBlur = p.edgeBlur;
+    borderMode = p.borderMode;
+}
+
+void CBevelBlurredEdgeCache::Invalidate()
+{
+    CBorderStageCache::Invalidate();
+    bevelSize = marginTop = marginBottom = marginLeft = marginRight = kSpoiledKey;
+    borderMode = 0;
+}
+
+bool CBevelBlurredEdgeCache::IsValidFor(const CBorderParams& p, int w, int h) const
+{
+    return !picture.IsNull() && SameSize(w, h) && bevelSize == p.bevelSize && marginTop == p.marginTop &&
+           marginBottom == p.marginBottom && marginLeft == p.marginLeft && marginRight == p.marginRight &&
+           borderMode == p.borderMode && SameEdge(p);
+}
+
+void CBevelBlurredEdgeCache::Store(const CDIBPtr& made, const CBorderParams& p, int w, int h)
+{
+    CBorderStageCache::Store(made, p, w, h);
+    bevelSize = p.bevelSize;
+    marginTop = p.marginTop, marginBottom = p.marginBottom, marginLeft = p.marginLeft, marginRight = p.marginRight;
+    borderMode = p.borderMode;
+}
+
+// ---- the filter -------------------------------------------------------------------------------------
+
 CBorder::CBorder()
 {
     supportedFormats = {PF_RGB24};
+}
+
+void CBorder::EnableCaching(int enable)
+{
+    CImageFilter::EnableCaching(enable);
+    if (!enable)
+    {
+        shadowCache.Invalidate();
+        edgeCache.Invalidate();
+        bevelHeightCache.Invalidate();
+        bevelInnerCache.Invalidate();
+    }
 }
 
 int CBorder::MarginPixels(int width, int height, int tenths)
@@ -301,19 +474,22 @@ CDIBPtr CBorder::RunBasic(const CDIBPtr& input, CFilterParams& params)
 {
     filtersupport::SourceScope scope(source, input);
     auto* record = dynamic_cast<CBorderParams*>(&params);
-    if (!record || input.IsNull() || !input->GetBits() || record->edgeType == 1)
+    if (!record || input.IsNull() || !input->GetBits())
         return CDIBPtr();
     const int w = input->GetWidth(), h = input->GetHeight();
     BorderRun run{input,
-            *record,
-            w,
-            h,
-            MarginPixels(w, h, record->marginLeft),
-            MarginPixels(w, h, record->marginTop),
-            MarginPixels(w, h, record->marginRight),
-            MarginPixels(w, h, record->marginBottom),
-            RimRadius(*record, w, h),
-            CDIBPtr()};
+                  *record,
+                  shadowCache,
+                  edgeCache,
+                  bevelHeightCache,
+                  bevelInnerCache,
+                  runs,
+                  w,
+                  h,
+                  MarginPixels(w, h, record->marginLeft),
+                  MarginPixels(w, h, record->marginTop),
+                  RimRadius(*record, w, h),
+                  CDIBPtr()};
     const SIZE size = GetBackdropSize(input, *record);
     {
         CDIBFactoryLock factory;
@@ -321,20 +497,23 @@ CDIBPtr CBorder::RunBasic(const CDIBPtr& input, CFilterParams& params)
             run.backdrop = factory->GetDIB(size.cx, size.cy, input->GetBitCount(), input->GetNumColors(),
                                            input->GetPalette(), nullptr, FALSE);
     }
-    if (run.backdrop.IsNull() || !run.FillBackground())
+    if (run.backdrop.IsNull())
         return CDIBPtr();
-    CDIBPtr mask = run.EdgeMask();
+    // A stage whose settings (or the picture's size) changed starts again.
+    for (CBorderStageCache* cache :
+         std::initializer_list<CBorderStageCache*>{&shadowCache, &edgeCache, &bevelHeightCache, &bevelInnerCache})
+        if (!cache->IsValidFor(*record, w, h))
+            cache->Invalidate();
+    if (!run.FillBackground() || !run.BuildEdgeMask())
+        return CDIBPtr();
+    if (record->borderMode == kDropShadowMode && (!run.BuildShadowMask() || !run.DrawShadow()))
+        return CDIBPtr();
+    if (record->borderMode == kBevelMode && !run.DrawBevel())
+        return CDIBPtr();
+    CDIBPtr mask = record->borderMode == kBevelMode ? bevelInnerCache.picture : edgeCache.picture;
     if (mask.IsNull())
         return CDIBPtr();
-    if (record->borderMode == 1 && !run.DropShadow(mask))
-        return CDIBPtr();
-    if (record->borderMode == 2)
-    {
-        mask = run.Bevel();
-        if (mask.IsNull())
-            return CDIBPtr();
-    }
-    if (run.rim >= 1 && record->borderMode != 2)
+    if (run.rim >= 1 && record->borderMode != kBevelMode)
     {
         mask = IP_CropDIB(mask, RECT{run.rim, run.rim, w + run.rim, h + run.rim}, nullptr, nullptr);
         if (mask.IsNull())

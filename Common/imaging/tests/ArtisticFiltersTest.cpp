@@ -140,19 +140,6 @@ CDIBPtr RunEffect(const Effect& e, const CDIBPtr& input, const std::function<voi
     return filter->Run(input, *params);
 }
 
-// A picture of top-down RGB bytes as PNG in the test artifacts (through ImageMagick).
-std::string SaveArtifact(const std::string& name, int width, int height, const std::vector<BYTE>& rgb)
-{
-    const char* dir = std::getenv("LUMIO_TEST_ARTIFACTS");
-    const std::string folder = dir ? dir : LUMIO_BINARY_DIR "/test-artifacts";
-    std::filesystem::create_directories(folder);
-    TempFolder temp;
-    const std::string ppm = temp.File("sheet.ppm"), png = folder + "/" + name;
-    if (!WritePpm(ppm, width, height, rgb) || RunPeer("/usr/bin/convert " + ppm + " " + png) != 0)
-        return std::string();
-    return png;
-}
-
 // The pictures side by side, `columns` to a row, with a 4-pixel grey gap.
 std::vector<BYTE> ContactSheet(const std::vector<CDIBPtr>& pictures, int columns, int& width, int& height)
 {

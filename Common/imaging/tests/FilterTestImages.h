@@ -15,6 +15,7 @@
 #include <cstring>
 #include <string>
 #include <cmath>
+#include <filesystem>
 #include <fstream>
 #include <unistd.h>
 #include <vector>
@@ -413,6 +414,21 @@ inline std::vector<BYTE> ReadRaw(const std::string& path)
         bytes.push_back(BYTE(c));
     std::fclose(f);
     return bytes;
+}
+
+// A picture of top-down RGB bytes saved as PNG (through ImageMagick) among
+// the test artifacts ($LUMIO_TEST_ARTIFACTS, or the build's test-artifacts);
+// the PNG's path, empty on failure.
+inline std::string SaveArtifact(const std::string& name, int width, int height, const std::vector<BYTE>& rgb)
+{
+    const char* dir = std::getenv("LUMIO_TEST_ARTIFACTS");
+    const std::string folder = dir ? dir : LUMIO_BINARY_DIR "/test-artifacts";
+    std::filesystem::create_directories(folder);
+    TempFolder temp;
+    const std::string ppm = temp.File("sheet.ppm"), png = folder + "/" + name;
+    if (!WritePpm(ppm, width, height, rgb) || RunPeer("/usr/bin/convert " + ppm + " " + png) != 0)
+        return std::string();
+    return png;
 }
 
 } // namespace testimages

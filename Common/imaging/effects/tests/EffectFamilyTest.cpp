@@ -148,19 +148,6 @@ CDIBPtr RunWith(const CDIBPtr& input, const std::function<void(P&)>& change = nu
     return filter.Run(input, p);
 }
 
-// A picture of top-down RGB bytes as PNG in the test artifacts (through ImageMagick).
-std::string SaveArtifact(const std::string& name, int width, int height, const std::vector<BYTE>& rgb)
-{
-    const char* dir = std::getenv("LUMIO_TEST_ARTIFACTS");
-    const std::string folder = dir ? dir : LUMIO_BINARY_DIR "/test-artifacts";
-    std::filesystem::create_directories(folder);
-    TempFolder temp;
-    const std::string ppm = temp.File("sheet.ppm"), png = folder + "/" + name;
-    if (!WritePpm(ppm, width, height, rgb) || RunPeer("/usr/bin/convert " + ppm + " " + png) != 0)
-        return std::string();
-    return png;
-}
-
 CDIBPtr Uniform(int width, int height, BYTE b, BYTE g, BYTE r)
 {
     return MakeUniform(width, height, 24, {b, g, r});
