@@ -24,6 +24,7 @@
 #include "Platform/windows/Resource.h"
 #include "Products/Lumio/app/FileOperationOptions.h"
 #include "Products/Lumio/app/LumioApp.h"
+#include "Products/Lumio/app/OrphanHandler.h"
 #include "Products/Lumio/app/Options.h"
 #include "Products/Lumio/browse/PrivateFolderTreeBar.h"
 #include "Products/Lumio/browser/BrowserFrame.h"
@@ -187,6 +188,9 @@ bool CViewerFrame::RunFileTool(UINT command)
         return false;
     const DirEntryRefCountPtr shown = GetCurrentEntry();
     const DirEntryRefCountPtr entry = browser::BatchToolEntry(shown);
+    // A file on a medium that is not in is asked for first; one that went is not handed on.
+    if (HandleOrphan(viewer.GetSafeHwnd(), entry, /*reportOnly=*/FALSE, /*askForDisc=*/TRUE) != kOrphanNothingToDo)
+        return false;
     // The wizard takes a file that is a picture, never a folder's item.
     if (command == viewer::kToolBatchProcess &&
         (!entry->IsFile() || !entry->IsImage() || entry->IsFolder(FALSE, FALSE, FALSE)))
@@ -250,6 +254,8 @@ bool CViewerFrame::MoveCurrentToPrivateFolder()
     if (entry.IsNull() || into.IsNull())
         return false;
     HWND owner = viewer.GetSafeHwnd();
+    if (HandleOrphan(owner, entry, /*reportOnly=*/FALSE, /*askForDisc=*/TRUE) != kOrphanNothingToDo)
+        return false;
     COptions* options = viewer.GetOptions();
     if (options && options->GetFileOperationOptions().Lock()->showMoveToPrivateFolderWarning)
     {

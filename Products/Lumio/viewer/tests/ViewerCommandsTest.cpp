@@ -1504,7 +1504,8 @@ TEST_F(TheViewerFileTools, handEachToolTheFileOnShowAndReadAgainWhatItChanged)
 }
 
 // Without a tool installed the hand-over goes to the journal; a command
-// whose feature is off hands nothing over and is greyed.
+// whose feature is off hands nothing over and is greyed; a file that is not
+// there any more is asked about and handed over to no tool.
 TEST_F(TheViewerFileTools, runNothingWhoseFeatureIsOffAndJournalTheHandOverWithoutATool)
 {
     fs::create_directories(folder.Path("trip"));
@@ -1523,6 +1524,21 @@ TEST_F(TheViewerFileTools, runNothingWhoseFeatureIsOffAndJournalTheHandOverWitho
         SetFeatureAvailable(feature, 1);
     }
     EXPECT_TRUE(g_toolCalls.empty());
+    // A file that went behind the viewer's back: asked about (its removal
+    // from the catalog declined), handed to no tool.
+    const std::string gone = Jpeg(folder.Path("trip/gone.jpg"));
+    ASSERT_TRUE(Open({gone, a}));
+    ASSERT_TRUE(Decoded());
+    fs::remove(gone);
+    boxes.clear();
+    answer = IDNO;
+    EXPECT_TRUE(View()->OnCommand(viewer::kToolRotateFlip));
+    EXPECT_TRUE(g_toolCalls.empty());
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_NE(N(boxes[0].text.c_str()).find("gone.jpg"), std::string::npos) << N(boxes[0].text.c_str());
+    answer = IDYES;
+    ASSERT_TRUE(Open({a}));
+    ASSERT_TRUE(Decoded());
     viewer::SetFileToolRunner(nullptr);
     TakeFrameJournal();
     EXPECT_TRUE(View()->OnCommand(viewer::kToolResize));
@@ -1606,7 +1622,8 @@ TEST_F(TheViewerFileTools, enableWhatTheEntryOnShowAndItsFolderAllow)
 // test here asks), its store in this test's data folder, the zip plug-in
 // beside the program. Cancel at the question moves nothing; OK with its box
 // checked asks no more, the locked private folders ask for their password
-// (new private folders here) and the file goes into them and out of the list.
+// (new private folders here) and the file goes into them and out of the list;
+// the next goes into the open private folders without a question.
 // A suite of its own: the allowance is read once a process.
 class TheViewerPrivateFolderMove : public TheViewerFileTools
 {
@@ -1622,9 +1639,9 @@ TEST_F(TheViewerPrivateFolderMove, takesTheFileOnShowIntoThePrivateFoldersAndOut
     RegSetValueExW(key, u"AllowPrivateFolders", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&allow), sizeof allow);
     RegCloseKey(key);
     ASSERT_TRUE(CBrowserFrame::PrivateFoldersAllowed());
-    int askedNew = 0;
+    int askedNew = 0, asked = 0;
     const PrivateFolderPrompts previous = SetPrivateFolderPrompts(PrivateFolderPrompts{
-        .askPassword = [](CSecretText&, bool& createNew, HWND) { createNew = true; },
+        .askPassword = [&](CSecretText&, bool& createNew, HWND) { ++asked; createNew = true; },
         .askNewPassword = [&](CSecretText& password, HWND) { ++askedNew; password.Assign(u"open sesame"); },
     });
     fs::create_directories(folder.Path("trip"));
@@ -1657,6 +1674,15 @@ TEST_F(TheViewerPrivateFolderMove, takesTheFileOnShowIntoThePrivateFoldersAndOut
     EXPECT_TRUE(inStore) << "a.jpg in one of the store's archives";
     ASSERT_EQ(View()->GetEntries().GetCount(), 1);
     EXPECT_EQ(ShownPath(), b);
+    // Into the open private folders: no question, no password; the last
+    // picture gone, the viewer is empty.
+    ASSERT_TRUE(Decoded());
+    EXPECT_TRUE(View()->OnCommand(viewer::kMoveToPrivate));
+    EXPECT_EQ(asked, 1);
+    EXPECT_EQ(askedNew, 1);
+    EXPECT_FALSE(fs::exists(b));
+    EXPECT_EQ(View()->GetEntries().GetCount(), 0);
+    EXPECT_TRUE(View()->GetCurrentEntry().IsNull());
     SetPrivateFolderPrompts(previous);
 }
 } // namespace viewer_commands_test

@@ -1881,3 +1881,154 @@ TEST_F(TheViewerProgram, handsThePictureOnShowToTheRotateToolFromItsFileToolsMen
     EXPECT_EQ(CrashDetected(), 0u);
 }
 } // namespace viewer_program_test
+
+namespace viewer_program_test
+{
+// Edit > Move to the Private Folders in the running program with private
+// folders allowed ("AllowPrivateFolders" 1, the zip plug-in beside it): the
+// question (OK), the password of the locked private folders (the user starts
+// over with new ones, typed twice), and the picture on show leaves its
+// folder for the store and the viewer's list for the next picture; the
+// dialogs are rendered.
+TEST_F(TheViewerProgram, movesThePictureOnShowIntoNewPrivateFoldersFromItsEditMenu)
+{
+    namespace input = win::test::input;
+    constexpr int kStartOver = 12223;    // the password dialog's new private folders
+    constexpr int kPasswordEdit = 12078; // the new password and its confirmation
+    constexpr int kConfirmEdit = 12079;
+    SetDword(HKEY_LOCAL_MACHINE, LUMIO_PRODUCT_KEY, u"AllowPrivateFolders", 1);
+    win32::CloseRegistryHives();
+    // The browser first: it has every plug-in (the zip plug-in too) before
+    // anyone asks whether private folders are allowed; its Enter opens the viewer.
+    const pid_t pid = Launch(program, {Path("pics")});
+    HWND browser = nullptr;
+    ASSERT_TRUE(WaitFor(
+        [&] { return (browser = FindWindowW(LUMIO_BROWSER_CLASS, u"pics - Lumio")) != nullptr || !Running(pid); },
+        kProcessHangGuardMs));
+    ASSERT_NE(browser, nullptr);
+    ASSERT_TRUE(WaitFor([&] { return FileJournalHas("browser drives watched") || !Running(pid); }, kProcessHangGuardMs));
+    const HWND list = win::GetRemoteChildOfClass(browser, u"VorGroupingList");
+    ASSERT_NE(list, nullptr);
+    ASSERT_TRUE(input::MouseClick(list, kFirstCell));
+    ASSERT_TRUE(input::KeyClick(list, VK_RIGHT));
+    ASSERT_TRUE(input::KeyClick(list, VK_RIGHT));
+    ASSERT_TRUE(input::KeyClick(list, VK_RETURN));
+    const std::string file = Path("pics/") + kNames[2];
+    HWND viewer = nullptr;
+    ASSERT_TRUE(WaitFor([&] { return (viewer = FindWindowW(LUMIO_VIEWER_CLASS, ViewerTitle(2).c_str())) != nullptr; },
+                        kProcessHangGuardMs));
+    ASSERT_TRUE(Shows(viewer, 2, Artifact("viewer-program-before-private.png")));
+    const auto dialog = [&](const char16_t* title) {
+        HWND found = nullptr;
+        WaitFor([&] { return (found = FindWindowW(u"#32770", title)) != nullptr; }, kHangGuardMs);
+        return found;
+    };
+    const auto typeInto = [&](HWND d, int id, const std::u16string& text) {
+        const HWND edit = win::GetRemoteDlgItem(d, id);
+        ASSERT_NE(edit, nullptr) << id;
+        ASSERT_TRUE(input::MouseClick(edit, POINT{10, 6}));
+        ASSERT_TRUE(WaitFor([&] {
+            HWND focus = nullptr, active = nullptr;
+            return input::RemoteFocus(d, &focus, &active) && focus == edit;
+        }));
+        ASSERT_TRUE(input::TypeKeys(d, text));
+        ASSERT_TRUE(WaitFor([&] { return GetWindowTextLengthW(edit) == int(text.size()); }));
+    };
+    ASSERT_TRUE(input::KeyClick(viewer, 'E', input::kAlt));
+    const auto edit = input::WaitForRemoteWindow(
+        viewer, [](const input::RemoteWindowInfo& w) { return w.className == u"#32768" && w.visible; }, kHangGuardMs);
+    ASSERT_NE(edit.hwnd, nullptr);
+    EXPECT_TRUE(win::RenderRemoteWindow(edit.hwnd, Artifact("viewer-program-edit-menu-private.png")));
+    ASSERT_TRUE(input::KeyClick(edit.hwnd, 'I'));
+    const HWND question = dialog(u"Move to the Private Folders");
+    ASSERT_NE(question, nullptr);
+    EXPECT_TRUE(win::RenderRemoteWindow(question, Artifact("viewer-program-private-question.png")));
+    PostMessageW(question, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+    const HWND open = dialog(u"Open Private Folders");
+    ASSERT_NE(open, nullptr);
+    PostMessageW(open, WM_COMMAND, MAKEWPARAM(kStartOver, BN_CLICKED), 0);
+    const HWND create = dialog(u"New Private Folders");
+    ASSERT_NE(create, nullptr);
+    typeInto(create, kPasswordEdit, u"open sesame");
+    typeInto(create, kConfirmEdit, u"open sesame");
+    PostMessageW(create, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+    const std::string store = root + "/data/Vor Systems/data/1";
+    EXPECT_TRUE(WaitFor([&] { return !fs::exists(file) && fs::exists(store); }, kProcessHangGuardMs));
+    bool inStore = false;
+    EXPECT_TRUE(WaitFor([&] {
+        for (const auto& item : fs::recursive_directory_iterator(store))
+            if (item.path().extension() == ".zip" &&
+                Capture("zipinfo -1 '" + item.path().string() + "'").find(kNames[2]) != std::string::npos)
+                inStore = true;
+        return inStore;
+    }, kHangGuardMs));
+    // The next picture of the folder shows.
+    EXPECT_TRUE(Shows(viewer, 3, Artifact("viewer-program-after-private.png")));
+    Kill(pid);
+    EXPECT_EQ(CrashDetected(), 0u);
+}
+} // namespace viewer_program_test
+
+namespace viewer_program_test
+{
+// Tools > Image Flipper in the running program: its dialog (rendered) set to
+// the reverse order and a delay of 400 ms typed into its field flips by
+// itself backwards through the folder: from the flower to the picture before
+// it, then the one before that.
+TEST_F(TheViewerProgram, flipsBackwardsThroughTheFolderAsItsImageFlipperDialogSays)
+{
+    namespace input = win::test::input;
+    constexpr int kReverse = 3139, kDelayField = 3144;
+    const std::string file = Path("pics/flower.jpg");
+    const pid_t pid = Launch(program, {file});
+    const HWND viewer = ViewerOf(pid, file);
+    ASSERT_NE(viewer, nullptr);
+    ASSERT_TRUE(Shows(viewer, 9, Artifact("viewer-program-before-flipping.png")));
+    ASSERT_TRUE(input::KeyClick(viewer, 'T', input::kAlt));
+    const auto tools = input::WaitForRemoteWindow(
+        viewer, [](const input::RemoteWindowInfo& w) { return w.className == u"#32768" && w.visible; }, kHangGuardMs);
+    ASSERT_NE(tools.hwnd, nullptr);
+    ASSERT_TRUE(input::KeyClick(tools.hwnd, 'F'));
+    HWND dialog = nullptr;
+    ASSERT_TRUE(WaitFor([&] { return (dialog = FindWindowW(u"#32770", u"Image Flipper")) != nullptr; }, kHangGuardMs));
+    ASSERT_TRUE(WaitFor([&] { return win::GetRemoteDlgItem(dialog, kDelayField) != nullptr; }, kHangGuardMs));
+    const auto click = [&](int id) {
+        const HWND item = win::GetRemoteDlgItem(dialog, id);
+        RECT r{};
+        return item && win::GetRemoteWindowRect(item, &r) &&
+               input::MouseClick(item, POINT{8, (r.bottom - r.top) / 2});
+    };
+    ASSERT_TRUE(click(kReverse));
+    const HWND field = win::GetRemoteDlgItem(dialog, kDelayField);
+    ASSERT_TRUE(click(kDelayField));
+    ASSERT_TRUE(WaitFor([&] {
+        HWND focus = nullptr, active = nullptr;
+        return input::RemoteFocus(dialog, &focus, &active) && focus == field;
+    }));
+    input::KeyClick(field, VK_END);
+    for (int i = 0; i < 12; ++i)
+        input::KeyClick(field, VK_BACK);
+    ASSERT_TRUE(input::TypeKeys(field, u"400"));
+    ASSERT_TRUE(WaitFor([&] {
+        WCHAR text[32] = {};
+        GetWindowTextW(field, text, 32);
+        return std::u16string(text) == u"400";
+    }));
+    EXPECT_TRUE(win::RenderRemoteWindow(dialog, Artifact("viewer-program-image-flipper.png")));
+    ASSERT_TRUE(click(IDOK));
+    ASSERT_TRUE(WaitFor([&] { return FindWindowW(u"#32770", u"Image Flipper") == nullptr; }, kHangGuardMs));
+    // Backwards by itself: the picture before the flower, then the one before it.
+    const auto titleIs = [&](const char* name) {
+        return WaitFor([&] {
+            WCHAR text[1024] = {};
+            GetWindowTextW(viewer, text, 1024);
+            return std::u16string(text) == W("Lumio - " + Path("pics/") + name);
+        }, kHangGuardMs);
+    };
+    EXPECT_TRUE(titleIs("f8-exif.jpg"));
+    EXPECT_TRUE(titleIs("f7-exif.jpg"));
+    EXPECT_TRUE(win::RenderRemoteWindow(viewer, Artifact("viewer-program-flipping.png")));
+    Kill(pid);
+    EXPECT_EQ(CrashDetected(), 0u);
+}
+} // namespace viewer_program_test
