@@ -237,6 +237,18 @@ TEST_F(TheImageFlipper, opensOnTheStoredValuesTiesItsSliderToItsFieldAndWritesOn
     EXPECT_EQ(locked->ssWrap, 1);
     EXPECT_EQ(locked->ssFlipDelay, 180000);
     EXPECT_EQ(locked->ssPlayAudio, 0);
+
+    // A stored order of 3 confirmed untouched is saved as the third button's 2.
+    {
+        auto options = store->GetViewerOptions().Lock();
+        options->ssSequenceMode = 3;
+        options->Save();
+    }
+    RunWithDialog(CImageFlipperDlg::kSlider, [&](HWND d) { SendMessageW(GetDlgItem(d, IDOK), BM_CLICK, 0, 0); },
+                  [&] { EXPECT_EQ(CImageFlipperDlg(store->GetViewerOptions(), nullptr).DoModal(), IDOK); });
+    COptions again{CString(kProductKeyPath)};
+    again.GetViewerOptions().Lock()->Load();
+    EXPECT_EQ(again.GetViewerOptions().Lock()->ssSequenceMode, 2);
 }
 
 TEST_F(TheImageFlipper, startsTheViewersFlippingWithTheOrderWrapAndDelayConfirmed)
