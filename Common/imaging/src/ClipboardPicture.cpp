@@ -5,7 +5,7 @@
 #include "Common/imaging/GdiInterchange.h"
 #include "Common/imaging/ImageFileWriter.h"
 #include "Common/foundation/FileOps.h"
-#include "EncoderLookup.h"
+#include "Common/imaging/EncoderLookup.h"
 
 #include "Common/foundation/AppWindowRoutines.h"
 #include "Common/foundation/ProgressWindow.h"

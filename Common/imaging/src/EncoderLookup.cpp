@@ -1,6 +1,6 @@
 // Encoder look-ups the save routines share.
 
-#include "EncoderLookup.h"
+#include "Common/imaging/EncoderLookup.h"
 
 #include "Common/plugins/PlugInManager.h"
 #include "Platform/win32/CaseMap.h"

@@ -21,7 +21,7 @@
 #include "Platform/windows/HtmlHelp.h"
 #include "Platform/windows/Input.h"
 
-#include "EncoderLookup.h"
+#include "Common/imaging/EncoderLookup.h"
 
 #include <algorithm>
 #include <cstring>

@@ -22,6 +22,7 @@
 
 #include "Common/foundation/Table.h"
 #include "Platform/mfc/Dialog.h"
+#include "Products/Lumio/print/OverwriteWarning.h"
 #include "Products/Lumio/print/PrintImage.h"
 #include "Products/Lumio/print/PrintSettings.h"
 
@@ -169,6 +170,22 @@ public:
     // Writes that text into a new file (any old one replaced); FALSE when
     // the file cannot be made.
     BOOL WriteImageMap(const std::u16string& mapFile, const std::u16string& imageFile, int pageNumber) const;
+    // Writes every page as an image file of the output path (the record's
+    // "strLastOutputFilePath": sheet.jpg, sheet2.jpg, ...) in the record's
+    // format, and with "fImageMap" its image map beside it. A name whose
+    // extension is not the format's is asked about; a file already there is
+    // asked about (yes to all per kind); a file the writing made but did
+    // not write is removed again. Then the pages go, the settings are saved
+    // as the preset in use and the dialog closes: IDOK. 0 when an image
+    // could not be written (the dialog stays open with its pages).
+    int WriteContactSheetFiles();
+    // The request's settings key (the product key + "\PrintOptions").
+    void SetSettingsKey(const std::u16string& key) { settingsKey = key; }
+    // The output page's options for the encoder, passed through.
+    void SetEncoderOptions(const void* options) { encoderOptions = options; }
+    // Asks whether a file may be replaced: IDYES, IDNO, IDCANCEL or
+    // COverwriteWarning::kYesToAll; none set: the overwrite question.
+    void SetOverwriteQuestion(std::function<int(const std::u16string& text)> ask) { askOverwrite = std::move(ask); }
 
     // ---- drawing ----
     // The module of the dialog's texts (the page-number placeholders 13348
@@ -238,4 +255,7 @@ private:
     HINSTANCE resources = nullptr;
     std::unique_ptr<Image> backgroundPicture; // loaded once, kept until the dialog closes
     std::atomic<bool> jobRunning{false};
+    std::u16string settingsKey;
+    const void* encoderOptions = nullptr;
+    std::function<int(const std::u16string&)> askOverwrite;
 };

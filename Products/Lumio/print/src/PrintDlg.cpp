@@ -11,6 +11,7 @@
 
 namespace
 {
+constexpr int kOutputPageDpi = 100;
 constexpr int kMinimumCellSide = 32;    // pixels of a contact-sheet cell besides spacing and frame
 constexpr int kShadowPercent = 5;       // of the cell's smaller side
 constexpr int kLayoutUnitsPerInch = 254; // tenths of a millimetre
@@ -434,6 +435,8 @@ void CPrintDlg::BuildContactSheets()
         target.paperWidth = s.siOutputPage.cx;
         target.paperHeight = s.siOutputPage.cy;
     }
+    if (files)
+        target.dpiX = target.dpiY = kOutputPageDpi; // an output page is paper at 100 dots per inch
     RECT area = PrintableArea();
     SIZE areaSize{area.right - area.left, area.bottom - area.top};
     // Lengths in pixels: inches on paper, pixels already on an output image.

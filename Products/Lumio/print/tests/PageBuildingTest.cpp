@@ -7,14 +7,17 @@
 #include "Common/imaging/Image.h"
 #include "Common/plugins/PlugInHost.h"
 #include "Common/plugins/PlugInManager.h"
+#include "Platform/win32/Registry.h"
 #include "Platform/win32/Utf.h"
 #include "Platform/win32/tests/TempFolder.h"
+#include "Platform/windows/MessageBox.h"
 #include "Platform/windows/Printing.h"
 #include "Platform/windows/Resource.h"
 #include "Platform/windows/TestHarness.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -781,5 +784,275 @@ TEST_F(PageBuilding, fillsThePageNumberPlaceholdersOfHeadersAndFooters)
     dialog.BuildPages();
     EXPECT_EQ(dialog.FillPageNumbers(u"Page <Page> of <Pages>", 2), u"Page 2 of 3");
     EXPECT_EQ(dialog.FillPageNumbers(u"<Page><Page> <Pagesx", 1), u"11 <Pagesx");
+}
+} // namespace page_building_test
+
+namespace page_building_test
+{
+// Contact sheets written as JPEG files with their image maps: the names of
+// later pages, the questions about files already there, and no empty file
+// left when a page is not written.
+class ContactSheetWriting : public PageBuilding
+{
+protected:
+    void SetUp() override
+    {
+        PageBuilding::SetUp();
+        HDC screen = GetDC(nullptr);
+        measure = CreateCompatibleDC(screen);
+        ReleaseDC(nullptr, screen);
+        PrintTarget t = dialog.GetTarget();
+        t.measureDC = measure; // a file's sheet is measured as the dialog window measures
+        dialog.SetTarget(t);
+        dialog.SetFormat(kFormatContactSheetFiles);
+        dialog.SetLaunchKind(kLaunchContactSheetFiles);
+        dialog.SetResources(ProgramTexts());
+        dialog.SetSettingsKey(u"Software\\Vor Systems\\Lumio\\120\\PrintOptions");
+        registry = lumiotest::MakeTempFolder("contact-sheet-registry");
+        ::setenv("LUMIO_REGISTRY_DIR", registry.c_str(), 1);
+        win32::CloseRegistryHives();
+        out = lumiotest::MakeTempFolder("contact-sheet-out");
+        ContactSheetSettings& s = dialog.GetContactSheetSettings();
+        ReadContactSheetSettings(CSettingsKey(), s, /*writtenToFiles=*/true);
+        s.siOutputPage = SIZE{600, 400};
+        s.xThumbSpacing = s.yThumbSpacing = 10;
+        s.iThumbColumns = 2;
+        s.iThumbRows = 1;
+        s.fImageMap = 1;
+        s.strLastOutputFilePath = W(out + "/sheet.jpg").c_str();
+        s.strLastOutputImageMap = W(out + "/map.htm").c_str();
+        Add("wide.jpg", 3);
+        Add("tall.jpg", 2);
+        dialog.SetOverwriteQuestion([this](const std::u16string& text) {
+            asked.push_back(win32::Utf16ToUtf8(text));
+            return answers.empty() ? IDCANCEL : Next();
+        });
+        previousAnswerer = win::SetMessageBoxAnswerer([this](const win::MessageBoxRequest& box) {
+            boxes.push_back(win32::Utf16ToUtf8(box.text));
+            return boxAnswer;
+        });
+    }
+    void TearDown() override
+    {
+        win::SetMessageBoxAnswerer(previousAnswerer);
+        DeleteDC(measure);
+        lumiotest::RemoveFolder(out);
+        win32::CloseRegistryHives();
+        ::unsetenv("LUMIO_REGISTRY_DIR");
+        lumiotest::RemoveFolder(registry);
+        PageBuilding::TearDown();
+    }
+    int Next()
+    {
+        const int a = answers.front();
+        answers.erase(answers.begin());
+        return a;
+    }
+    int Write()
+    {
+        dialog.BuildPages();
+        EXPECT_EQ(dialog.GetPageCount(), 3);
+        return dialog.WriteContactSheetFiles();
+    }
+    std::vector<std::string> Files() const
+    {
+        std::vector<std::string> names;
+        for (const auto& e : std::filesystem::directory_iterator(out))
+            names.push_back(e.path().filename().string());
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+    std::string Identify(const std::string& name) const
+    {
+        const std::string result = out + "/identify.txt";
+        if (std::system(("identify -format '%m %wx%h' '" + out + "/" + name + "' > '" + result + "'").c_str()) != 0)
+            return "unreadable";
+        FILE* f = std::fopen(result.c_str(), "r");
+        char line[128] = {};
+        if (f)
+        {
+            if (!std::fgets(line, sizeof line, f))
+                line[0] = 0;
+            std::fclose(f);
+        }
+        std::filesystem::remove(result);
+        return line;
+    }
+    std::string Read(const std::string& name) const
+    {
+        std::string bytes;
+        if (FILE* f = std::fopen((out + "/" + name).c_str(), "rb"))
+        {
+            char buffer[4096];
+            std::size_t n;
+            while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0)
+                bytes.append(buffer, n);
+            std::fclose(f);
+        }
+        return bytes;
+    }
+
+    HDC measure = nullptr;
+    std::string registry, out;
+    std::vector<int> answers;
+    std::vector<std::string> asked, boxes;
+    int boxAnswer = IDNO;
+    win::MessageBoxAnswerer previousAnswerer;
+};
+
+TEST_F(ContactSheetWriting, writesEveryPageAsAJpegWithItsMapAndSavesThePresetInUse)
+{
+    EXPECT_EQ(Write(), IDOK);
+    EXPECT_EQ(Files(), (std::vector<std::string>{"map.htm", "map2.htm", "map3.htm", "sheet.jpg", "sheet2.jpg",
+                                                 "sheet3.jpg"}));
+    for (const char* sheet : {"sheet.jpg", "sheet2.jpg", "sheet3.jpg"})
+        EXPECT_EQ(Identify(sheet), "JPEG 600x400") << sheet;
+    EXPECT_NE(Read("map2.htm").find("<img src=\"sheet2.jpg\""), std::string::npos) << Read("map2.htm");
+    EXPECT_NE(Read("map3.htm").find("href=\"tall.jpg\""), std::string::npos);
+    EXPECT_TRUE(asked.empty());
+    EXPECT_TRUE(boxes.empty());
+    EXPECT_EQ(dialog.GetPageCount(), 0) << "the pages go once written";
+    // The settings stay as the preset in use: the Default preset of sheets written to files.
+    ContactSheetSettings stored;
+    ReadContactSheetSettings(
+        CSettingsKey(HKEY_CURRENT_USER, u"Software\\Vor Systems\\Lumio\\120\\PrintOptions\\Presets\\OutputContactSheet\\Default"),
+        stored, /*writtenToFiles=*/true);
+    EXPECT_EQ(stored.siOutputPage.cx, 600);
+    EXPECT_EQ(win32::Utf16ToUtf8(std::u16string_view(stored.strLastOutputFilePath.GetString())), out + "/sheet.jpg");
+
+    // Again: yes to all for the images still asks once for the first map.
+    answers = {COverwriteWarning::kYesToAll, COverwriteWarning::kYesToAll};
+    const auto before = std::filesystem::last_write_time(out + "/sheet3.jpg");
+    EXPECT_EQ(Write(), IDOK);
+    ASSERT_EQ(asked.size(), 2u);
+    EXPECT_NE(asked[0].find("sheet.jpg"), std::string::npos) << asked[0];
+    EXPECT_NE(asked[1].find("map.htm"), std::string::npos) << asked[1];
+    EXPECT_GE(std::filesystem::last_write_time(out + "/sheet3.jpg"), before);
+
+    // No to everything keeps every file as it was, asking for each.
+    asked.clear();
+    answers = {IDNO, IDNO, IDNO, IDNO, IDNO, IDNO};
+    std::filesystem::resize_file(out + "/sheet2.jpg", 10);
+    EXPECT_EQ(Write(), IDOK);
+    EXPECT_EQ(asked.size(), 6u);
+    EXPECT_EQ(std::filesystem::file_size(out + "/sheet2.jpg"), 10u) << "not written again";
+}
+
+TEST_F(ContactSheetWriting, asksAboutTheExtensionAndNamesEveryPageAlikeWithoutOne)
+{
+    ContactSheetSettings& s = dialog.GetContactSheetSettings();
+    s.fImageMap = 0;
+    // Yes: the format's extension replaces the name's.
+    s.strLastOutputFilePath = W(out + "/sheet.png").c_str();
+    boxAnswer = IDYES;
+    EXPECT_EQ(Write(), IDOK);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(Files(), (std::vector<std::string>{"sheet.jpg", "sheet2.jpg", "sheet3.jpg"}));
+    EXPECT_EQ(win32::Utf16ToUtf8(std::u16string_view(s.strLastOutputFilePath.GetString())), out + "/sheet.jpg");
+    for (const auto& name : Files())
+        std::filesystem::remove(out + "/" + name);
+
+    // No: a name without a dot names every page alike; from page 2 on the
+    // question comes, and No keeps the first page.
+    boxes.clear();
+    boxAnswer = IDNO;
+    s.strLastOutputFilePath = W(out + "/sheet").c_str();
+    answers = {IDNO, IDNO};
+    EXPECT_EQ(Write(), IDOK);
+    EXPECT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(asked.size(), 2u);
+    EXPECT_EQ(Files(), std::vector<std::string>{"sheet"});
+    EXPECT_EQ(Identify("sheet"), "JPEG 600x400");
+
+    // Cancel at the extension question writes nothing and still closes.
+    for (const auto& name : Files())
+        std::filesystem::remove(out + "/" + name);
+    boxAnswer = IDCANCEL;
+    s.strLastOutputFilePath = W(out + "/sheet.png").c_str();
+    EXPECT_EQ(Write(), IDOK);
+    EXPECT_TRUE(Files().empty());
+}
+
+TEST_F(ContactSheetWriting, leavesNoEmptyFileWhenAPageEndsUnwritten)
+{
+    // The map is there already, the image not: Cancel at the map's question
+    // ends the writing; the image file its test made goes again.
+    {
+        FILE* f = std::fopen((out + "/map.htm").c_str(), "w");
+        ASSERT_NE(f, nullptr);
+        std::fputs("kept", f);
+        std::fclose(f);
+    }
+    answers = {IDCANCEL};
+    EXPECT_EQ(Write(), IDOK);
+    EXPECT_EQ(asked.size(), 1u);
+    EXPECT_EQ(Files(), std::vector<std::string>{"map.htm"}) << "no empty sheet.jpg";
+    EXPECT_EQ(Read("map.htm"), "kept");
+
+    // A format no encoder writes: the failure is shown, the dialog keeps its
+    // pages, and the file made for it goes.
+    std::filesystem::remove(out + "/map.htm");
+    ContactSheetSettings& s = dialog.GetContactSheetSettings();
+    s.dwFormatID = 0x585858; // "XXX"
+    s.strLastOutputFilePath = W(out + "/sheet.xxx").c_str();
+    boxAnswer = IDOK;
+    EXPECT_EQ(Write(), 0);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_NE(boxes[0].find("could not be written"), std::string::npos) << boxes[0];
+    EXPECT_EQ(dialog.GetPageCount(), 3);
+    EXPECT_TRUE(Files().empty()) << "neither the image nor the map is left";
+}
+} // namespace page_building_test
+
+namespace page_building_test
+{
+// The overwrite question, answered by a script once it is open.
+class ScriptedWarning : public COverwriteWarning
+{
+public:
+    static constexpr UINT kRunScript = WM_APP + 34;
+    ScriptedWarning(std::function<void(ScriptedWarning&)> run) : COverwriteWarning(nullptr), script(std::move(run)) {}
+    BOOL OnInitDialog() override
+    {
+        const BOOL r = COverwriteWarning::OnInitDialog();
+        PostMessage(kRunScript);
+        return r;
+    }
+    void Press(int id) { SendMessage(WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), LPARAM(::GetDlgItem(m_hWnd, id))); }
+
+protected:
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override
+    {
+        if (message == kRunScript)
+        {
+            script(*this);
+            return 0;
+        }
+        return COverwriteWarning::WindowProc(message, wParam, lParam);
+    }
+
+private:
+    std::function<void(ScriptedWarning&)> script;
+};
+
+TEST_F(PageBuilding, theOverwriteQuestionAnswersByItsFourButtons)
+{
+    for (const int button : {IDYES, COverwriteWarning::kYesToAll, IDNO, IDCANCEL})
+    {
+        std::string shown;
+        ScriptedWarning question([&](ScriptedWarning& w) {
+            WCHAR text[256] = {};
+            ::GetDlgItemTextW(w.GetSafeHwnd(), COverwriteWarning::kTextId, text, 256);
+            shown = win32::Utf16ToUtf8(std::u16string_view(text));
+            for (const int id : {IDYES, COverwriteWarning::kYesToAll, IDNO, IDCANCEL})
+                EXPECT_NE(::GetDlgItem(w.GetSafeHwnd(), id), nullptr) << id;
+            if (button == IDYES)
+                win::test::SavePng(win::test::RenderWindow(w.GetSafeHwnd()),
+                                   std::string(LUMIO_BINARY_DIR) + "/test-artifacts/print-overwrite-question.png");
+            w.Press(button);
+        });
+        EXPECT_EQ(question.Ask(u"sheet2.jpg is there already. Replace it?"), button);
+        EXPECT_EQ(shown, "sheet2.jpg is there already. Replace it?");
+    }
 }
 } // namespace page_building_test
