@@ -174,6 +174,11 @@ public:
     // definitions) in the catalog's order, and a new one (its id set).
     BOOL GetSyncDeviceList(CollectionClass<CDBSyncDeviceRec>* devices);
     BOOL AddSyncDevice(CDBSyncDeviceRec* record);
+    // The record that a device's file (its path below the device's root) was
+    // imported, and the records of one device (only those marked deleted
+    // with onlyMarked).
+    BOOL AddJoinSyncDeviceAsset(CDBJoinSyncDeviceAssetRec* record);
+    BOOL GetJoinSyncDeviceAssets(INT64 deviceID, int onlyMarked, CollectionClass<CDBJoinSyncDeviceAssetRec>* joins);
     // The assets of one catalog folder (not its sub-folders' own entries),
     // with the columns of the mask and the values of the fields.
     BOOL GetFolderAssets(INT64 folderID, const DWORD mask[2], const CDBIDVector& fieldIDs,

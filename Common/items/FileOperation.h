@@ -111,6 +111,11 @@ public:
     // A rename's new name (the folders of the system's own containers read
     // renames as kind 4).
     CWideString newName;
+    // A copy's or move's name for its first item at the target (empty: its
+    // own name); the item's companions beside it take the new name's stem
+    // in place of the item's ("IMG_1.THM" beside "IMG_1.CRW" copied as
+    // "Trip_001.CRW" goes as "Trip_001.THM").
+    std::u16string targetName;
     // Owner window, switches, added and replaced lists, callbacks.
     FileOperationHostRecord host;
 

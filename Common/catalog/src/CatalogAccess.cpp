@@ -191,6 +191,17 @@ BOOL CCatalogAccess::AddSyncDevice(CDBSyncDeviceRec* record)
     return record && Done(Requests().AddSyncDevice(handle.get(), record));
 }
 
+BOOL CCatalogAccess::AddJoinSyncDeviceAsset(CDBJoinSyncDeviceAssetRec* record)
+{
+    return record && Done(Requests().AddJoinSyncDeviceAsset(handle.get(), record));
+}
+
+BOOL CCatalogAccess::GetJoinSyncDeviceAssets(INT64 deviceID, int onlyMarked,
+                                             CollectionClass<CDBJoinSyncDeviceAssetRec>* joins)
+{
+    return joins && Done(Requests().GetJoinSyncDeviceAssetListBySyncDevice(handle.get(), deviceID, onlyMarked, joins));
+}
+
 void CCatalogAccess::AddAsset(const CString& name, INT64 fileTypeID, INT64& newAssetID, INT64 folderID)
 {
     CDBAssetRec record;

@@ -619,12 +619,22 @@ void FindCompanionsOf(const DirEntryRefCountPtr& e, std::set<std::u16string>& ta
     DirEntryRefCountPtr parent;
     e->GetParent(parent, FALSE);
     const bool onDisk = !parent.IsNull() && parent->GetFolderKind() == FOLDER_FILE;
+    // A companion is named in lower case, or in upper case beside an item
+    // whose extension is (cameras write "CRW_0001.THM" beside "CRW_0001.CRW";
+    // names differ by case on these file systems).
+    const bool upper = !extension.empty() && pathutil::LowerCase(extension) != extension &&
+                       std::none_of(extension.begin(), extension.end(), [](char16_t c) { return c >= u'a' && c <= u'z'; });
+    const auto offer = [&](const std::u16string& base, const char16_t* lower, const char16_t* capital) {
+        Offer(e, WithExtension(base, lower), taken, companions, onDisk);
+        if (upper)
+            Offer(e, WithExtension(base, capital), taken, companions, onDisk);
+    };
     if (IsExtension(extension, u"crw") || IsExtension(extension, u"avi") || IsExtension(extension, u"mov"))
-        Offer(e, WithExtension(stem, u"thm"), taken, companions, onDisk);
+        offer(stem, u"thm", u"THM");
     if (e->IsRaw())
-        Offer(e, WithExtension(stem, u"xmp"), taken, companions, onDisk);
-    else if (const std::u16string sidecar = WithExtension(path, u"xmp"); sidecar.size() <= MAX_PATH)
-        Offer(e, sidecar, taken, companions, onDisk);
+        offer(stem, u"xmp", u"XMP");
+    else if (path.size() + 4 <= MAX_PATH)
+        offer(path, u"xmp", u"XMP");
     CDataManager* dm = e->GetDataManager();
     const size_t slash = path.find_last_of(u'/');
     if (!dm || slash == std::u16string::npos)
@@ -875,16 +885,33 @@ int CFileOperationHelper::Run(CFileOperation& operation, const WCHAR* targetPath
         }
         return r;
     };
+    // The first item's name given by the request, and its companions' names
+    // that begin with the item's own name or stem made to begin with the new.
+    const auto stemOf = [](const std::u16string& name) {
+        const size_t dot = name.find_last_of(u'.');
+        return dot == std::u16string::npos || dot == 0 ? name : name.substr(0, dot);
+    };
+    const auto renamedCompanion = [&](const std::u16string& own, const std::u16string& relative) {
+        if (relative.find(u'/') != std::u16string::npos)
+            return relative;
+        if (relative.compare(0, own.size(), own) == 0)
+            return operation.targetName + relative.substr(own.size());
+        const std::u16string ownStem = stemOf(own);
+        if (relative.compare(0, ownStem.size(), ownStem) == 0)
+            return stemOf(operation.targetName) + relative.substr(ownStem.size());
+        return relative;
+    };
     for (int i = 0; i < operation.GetItemCount() && !progress.Stopped(); ++i)
     {
         const DirEntryRefCountPtr source = operation.GetItem(i);
-        const std::u16string name(source->GetFileName().GetText());
-        if (place(source, name) != CFileOperation::kDone)
+        const std::u16string own(source->GetFileName().GetText());
+        const bool named = i == 0 && !operation.targetName.empty();
+        if (place(source, named ? operation.targetName : own) != CFileOperation::kDone)
             continue; // an item left where it was keeps its companions
         const CDirRefTable* companions = operation.GetCompanions(i);
         for (int c = 0; companions && c < companions->GetCount() && !progress.Stopped(); ++c)
             if (const std::u16string relative = besideItem(i, companions->GetAt(c)); !relative.empty())
-                place(companions->GetAt(c), relative);
+                place(companions->GetAt(c), named ? renamedCompanion(own, relative) : relative);
     }
     return progress.Stopped() ? CFileOperation::kCancelled : result;
 }

@@ -65,6 +65,13 @@ public:
                              BOOL saveOriginal);
 };
 
+// What the import turns an imported file with: angle 0 turns it upright by
+// its EXIF orientation (a JPEG by the lossless transform the orientation
+// names, another picture decoded upright and encoded again; orientation 1
+// afterwards), 90 and 270 turn it by quarter turns (RotateFile with 0, 1,
+// 0, 0, 1, 0). 1 when the file was replaced.
+int RotateImportedFile(const DirEntryRefCountPtr& entry, unsigned angle, int orientation);
+
 // Automatic exposure of one picture in place, after the user agreed that
 // the original is replaced (Yes to "This is going to replace your
 // original.  Are you sure?"): every page decoded, given automatic levels

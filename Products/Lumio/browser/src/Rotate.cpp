@@ -489,6 +489,25 @@ int CRotate::TransformFile(DirEntryRefCountPtr entry, JpegTransform transform, B
     return RewriteFile(entry, how);
 }
 
+int RotateImportedFile(const DirEntryRefCountPtr& entry, unsigned angle, int orientation)
+{
+    if (entry.IsNull())
+        return 0;
+    if (angle != 0)
+        return CRotate::RotateFile(entry, angle, /*freeAngleOption=*/0, /*allowLossless=*/TRUE, nullptr, nullptr,
+                                   /*keepHighBitDepth=*/FALSE, /*saveOriginal=*/FALSE);
+    const JpegTransform transform = JpegTransformOfOrientation(orientation);
+    if (transform == JpegTransform::None)
+        return 0;
+    constexpr uint32_t kJpegFormatId = 0x47504A; // "JPG"
+    constexpr DWORD kOpenFileOnDisk = 1;
+    bool jpeg = false;
+    if (std::unique_ptr<Image> image{entry->OpenImage(kOpenFileOnDisk)}; image && image->ReadInfo())
+        jpeg = uint32_t(image->GetImageType()) == kJpegFormatId;
+    return CRotate::TransformFile(entry, transform, /*decodedUpright=*/jpeg ? FALSE : CScanParam().exifRotate != 0,
+                                  /*saveOriginal=*/FALSE);
+}
+
 int AutoExposeFile(DirEntryRefCountPtr entry, ImageWriteProgress progress, void* progressContext, HWND owner)
 {
     if (MessageBoxW(owner, kReplaceOriginalQuestion, LoadAppString(kTextProductName).GetString(),

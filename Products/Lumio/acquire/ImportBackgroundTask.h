@@ -1,0 +1,63 @@
+// CImportBackgroundTask: one import as a task of the background engine
+// (type 2). Start makes the "Import Thread", which reports status 1, runs a
+// CImporter on the import state and reports 6 when the engine asked it to
+// quit, else 4 (also for an import the user cancelled). While it runs, the
+// task observes the import state: each progress notice goes to the engine
+// as a percentage, and a quit request seen at any notice cancels the import.
+// An import task is never saved for a later run.
+//
+//     auto* task = new CImportBackgroundTask(&engine, &info, progressWindow);
+//     info.SetTask(task);
+//     engine.QueueTask(task);
+//
+// Threads: the engine calls the operations on the user-interface thread;
+// the import runs on the task's thread, which calls Update.
+#pragma once
+
+#include "Common/foundation/Observer.h"
+#include "Products/Lumio/app/BackgroundTask.h"
+
+#include <memory>
+
+class CImportInfo;
+class CImporter;
+
+class CImportBackgroundTask : public CBackgroundTask, public Observer
+{
+public:
+    // The window shows the import's progress (null: none).
+    CImportBackgroundTask(CBackgroundEngineBase* owner, CImportInfo* import, HWND progressWindow);
+    ~CImportBackgroundTask() override;
+
+    int Start() override;
+    BOOL Query() override { return TRUE; }
+    BOOL Pause() override;
+    BOOL Resume() override;
+    int GetProgress() override;
+    // The name of the last imported entry; the task's text before the first.
+    CString GetCurrentItemName() override;
+    // Shows the progress window and marks the import state's compact flag.
+    BOOL Activate() override;
+    HWND GetTaskWindow() override { return progressWindow; }
+    BOOL HasEntry() override;
+    BOOL IsPersistent() override { return FALSE; }
+    BOOL Save(CSettingsKey&) override { return FALSE; }
+    BOOL Load(CSettingsKey&) override { return FALSE; }
+    DirEntryRefCountPtr GetEntry() override;
+
+    CImportInfo* GetImportInfo() const { return import; }
+    HWND GetProgressWindow() const { return progressWindow; }
+
+    int Update(Observable* from, UpdateType* what) override;
+
+private:
+    static unsigned Routine(void* task);
+    void Run();
+
+    CImportInfo* import;
+    HWND progressWindow;
+    // Made with the task, so that Pause and Resume never race its making;
+    // one run only.
+    std::unique_ptr<CImporter> importer;
+    TaskQuit runningQuit;
+};
