@@ -104,6 +104,13 @@ public:
     void RefreshPreview(BOOL now) override;
     void SuspendPreview(BOOL on) override { previewSuspended = on != FALSE; }
     BOOL HasSelectionInfoFlag() override { return FALSE; }
+    // The source itself (reduced to 8 bits a sample with convert16).
+    CDIBPtr GetWorkingImage(BOOL convert16) override;
+    // The pane's main view has no layers beyond the picture in this engine.
+    void DropLayerStack() override {}
+    void BuildLayerStack() override {}
+    // No group is open: nothing to apply.
+    void ApplyFilter(BOOL stayOpen) override { (void)stayOpen; }
     bool IsPreviewSuspended() const { return previewSuspended; }
 
 private:

@@ -99,5 +99,10 @@ public:
     void RefreshPreview(BOOL) override { renders.push_back("refresh"); }
     void SuspendPreview(BOOL on) override { suspended = on; }
     BOOL HasSelectionInfoFlag() override { return selectionInfo; }
+    CDIBPtr GetWorkingImage(BOOL) override { return working; }
+    void DropLayerStack() override { renders.push_back("drop layers"); }
+    void BuildLayerStack() override { renders.push_back("build layers"); }
+    void ApplyFilter(BOOL stayOpen) override { renders.push_back(stayOpen ? "apply, stay open" : "apply"); }
+    CDIBPtr working;
 };
 } // namespace edittest

@@ -2,6 +2,7 @@
 // (the viewer's CEditMgr implements it). All on the user-interface thread.
 #pragma once
 
+#include "Common/imaging/DIB.h"
 #include "Platform/win32/Types.h"
 
 class IViewHost;
@@ -27,4 +28,15 @@ public:
     virtual void SuspendPreview(BOOL on) = 0;
     // The open group carries the selection-info flag (renders at once on zoom).
     virtual BOOL HasSelectionInfoFlag() = 0;
+
+    // ---- for the tools ----
+    // The picture being edited (with convert16 reduced to 8 bits a sample),
+    // or empty.
+    virtual CDIBPtr GetWorkingImage(BOOL convert16) = 0;
+    // Removes every layer of the view's layer stack (the plain picture shows
+    // again), and builds the stack anew with the picture as layer 0.
+    virtual void DropLayerStack() = 0;
+    virtual void BuildLayerStack() = 0;
+    // Applies the open group's effect; with stayOpen its panel stays open.
+    virtual void ApplyFilter(BOOL stayOpen) = 0;
 };

@@ -1,6 +1,7 @@
 // The viewer's least edit and develop engine.
 #include "Products/Lumio/viewer/EditMgr.h"
 
+#include "Common/imaging/PixelFormatConversion.h"
 #include "Common/imaging/Scale.h"
 #include "Platform/windows/Window.h"
 #include "Products/Lumio/edit/ui/ViewTabManager.h"
@@ -94,6 +95,13 @@ void CEditMgr::RequestRender(BOOL mainView, BOOL checkCache, BOOL now, BOOL forc
 void CEditMgr::RequestRenderIfNotMainView(BOOL mainView, BOOL barView)
 {
     (void)mainView, (void)barView;
+}
+
+CDIBPtr CEditMgr::GetWorkingImage(BOOL convert16)
+{
+    if (convert16 && !source.IsNull() && source->GetBitCount() == 64)
+        return IP_ConvertRGB16To24(source, nullptr, nullptr);
+    return source;
 }
 
 void CEditMgr::RefreshPreview(BOOL now)
