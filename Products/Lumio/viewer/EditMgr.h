@@ -16,6 +16,7 @@
 #include "Common/imaging/DIB.h"
 #include "Platform/win32/Types.h"
 #include "Products/Lumio/edit/view/EditEngine.h"
+#include "Products/Lumio/edit/view/LayerStack.h"
 
 #include <memory>
 #include <string>
@@ -106,9 +107,9 @@ public:
     BOOL HasSelectionInfoFlag() override { return FALSE; }
     // The source itself (reduced to 8 bits a sample with convert16).
     CDIBPtr GetWorkingImage(BOOL convert16) override;
-    // The pane's main view has no layers beyond the picture in this engine.
-    void DropLayerStack() override {}
-    void BuildLayerStack() override {}
+    // The layer stack of the pane's main view, the source as layer 0.
+    void DropLayerStack() override;
+    void BuildLayerStack() override;
     // No group is open: nothing to apply.
     void ApplyFilter(BOOL stayOpen) override { (void)stayOpen; }
     bool IsPreviewSuspended() const { return previewSuspended; }
@@ -123,4 +124,5 @@ private:
     std::u16string settings, startSettings;
     bool developing = false;
     bool previewSuspended = false;
+    CViewLayerStack layers;
 };

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "Products/Lumio/edit/view/EditEngine.h"
+#include "Products/Lumio/edit/view/LayerStack.h"
 #include "Products/Lumio/edit/view/ViewHost.h"
 
 #include <string>
@@ -100,9 +101,21 @@ public:
     void SuspendPreview(BOOL on) override { suspended = on; }
     BOOL HasSelectionInfoFlag() override { return selectionInfo; }
     CDIBPtr GetWorkingImage(BOOL) override { return working; }
-    void DropLayerStack() override { renders.push_back("drop layers"); }
-    void BuildLayerStack() override { renders.push_back("build layers"); }
+    void DropLayerStack() override
+    {
+        renders.push_back("drop layers");
+        stack.Drop();
+    }
+    // A real stack on stackView with `working` as layer 0, when both are set.
+    void BuildLayerStack() override
+    {
+        renders.push_back("build layers");
+        if (stackView && !working.IsNull())
+            stack.Build(*stackView, working);
+    }
     void ApplyFilter(BOOL stayOpen) override { renders.push_back(stayOpen ? "apply, stay open" : "apply"); }
     CDIBPtr working;
+    CLayerView* stackView = nullptr;
+    CViewLayerStack stack;
 };
 } // namespace edittest

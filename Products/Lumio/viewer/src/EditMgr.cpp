@@ -29,6 +29,7 @@ int CEditMgr::Close(bool keepMode)
 {
     (void)keepMode;
     // The pane stays with the frame; it lets go of the source and of this engine.
+    layers.Drop();
     source = CDIBPtr();
     if (pane)
     {
@@ -96,6 +97,14 @@ void CEditMgr::RequestRenderIfNotMainView(BOOL mainView, BOOL barView)
 {
     (void)mainView, (void)barView;
 }
+
+void CEditMgr::BuildLayerStack()
+{
+    if (pane && pane->GetMainView()->m_hWnd)
+        layers.Build(*pane->GetMainView(), GetWorkingImage(/*convert16=*/TRUE));
+}
+
+void CEditMgr::DropLayerStack() { layers.Drop(); }
 
 CDIBPtr CEditMgr::GetWorkingImage(BOOL convert16)
 {

@@ -1,6 +1,7 @@
 // The point and colour pickers and the colour information window.
 #include "Products/Lumio/edit/tools/PickerTools.h"
 
+#include "Products/Lumio/edit/tools/ToolCursor.h"
 #include "Products/Lumio/edit/view/EditDIBView.h"
 
 #include "Platform/mfc/WinApp.h"
@@ -40,31 +41,6 @@ double ImagePixelsPerScreenPixel(const CEditDIBView& view)
     int num = 1, den = 1;
     view.GetZoom(&num, &den);
     return num > 0 ? static_cast<double>(den) / num : 1.0;
-}
-
-// A cursor made from an icon resource with the pickers' hot spot; null when
-// the icon is missing.
-HCURSOR PickerCursor(UINT iconId)
-{
-    HICON icon = static_cast<HICON>(
-        LoadImageW(AfxGetResourceHandle(), MAKEINTRESOURCEW(iconId), IMAGE_ICON, 0, 0, LR_DEFAULTCOLOR));
-    if (!icon)
-        return nullptr;
-    ICONINFO parts{};
-    HCURSOR cursor = nullptr;
-    if (GetIconInfo(icon, &parts))
-    {
-        parts.fIcon = FALSE;
-        parts.xHotspot = kPickerHotSpot.x;
-        parts.yHotspot = kPickerHotSpot.y;
-        cursor = CreateIconIndirect(&parts);
-        if (parts.hbmMask)
-            DeleteObject(parts.hbmMask);
-        if (parts.hbmColor)
-            DeleteObject(parts.hbmColor);
-    }
-    DestroyIcon(icon);
-    return cursor;
 }
 } // namespace
 
@@ -243,7 +219,8 @@ LRESULT CColorSelectInfo::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
 // ---- the colour picker -----------------------------------------------------------------------------------------
 
 CColorSelectTool::CColorSelectTool()
-    : cursors{PickerCursor(kPickerIconGrey), PickerCursor(kPickerIcon), PickerCursor(kPickerIconBlack)}
+    : cursors{CursorFromIcon(kPickerIconGrey, kPickerHotSpot), CursorFromIcon(kPickerIcon, kPickerHotSpot),
+              CursorFromIcon(kPickerIconBlack, kPickerHotSpot)}
 {
 }
 
