@@ -31,6 +31,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 class Image;
@@ -215,6 +216,32 @@ public:
     static COLORREF DarkPenColour(COLORREF frame);
     void SetPrintJobRunning(bool running) { jobRunning = running; }
 
+    // ---- print jobs ----
+    // The application's title: the document's name and the first part of
+    // the messages' captions.
+    void SetDocumentName(const std::u16string& name) { documentName = name; }
+    // Prints into this file (PDF) instead of to the printer; empty: the printer.
+    void SetOutputFile(const std::u16string& path) { outputFile = path; }
+    // The pages chosen on the printer page (1-based); 0: from the first, to the last.
+    void SetJobPages(int first, int last)
+    {
+        firstPage = first;
+        lastPage = last;
+    }
+    // Pictures handed over decoded (an edited picture): never decoded or unloaded here.
+    void SetInMemoryPictures(bool on) { inMemoryPictures = on; }
+    // The job of the current format on the calling thread: every chosen
+    // page between StartPage and EndPage on the target's printer, whose
+    // device context the job ends; then the pages go and the settings are
+    // saved. 1 when the document was ended; 0 when it could not start (the
+    // pages are rebuilt).
+    int RunPrintJob();
+    int RunFullPageJob();
+    int RunContactSheetJob();
+    // A full page's picture on the printer: decoded at about the printed
+    // size, turned and cropped as the item says.
+    BOOL PrintFullPageItem(PrintItemStruct* item);
+
     // ---- geometry ----
     // The largest size of the same proportions inside the box.
     static void FitSize(int& width, int& height, int boxWidth, int boxHeight);
@@ -222,6 +249,11 @@ public:
     static int GetShadowSize(int smallerSide);
 
 private:
+    bool BeginPrintJob();
+    void EndPrintJob();
+    bool StartJobOrReport(bool report);
+    std::pair<int, int> JobPages() const;
+    std::u16string PrintCaption() const;
     // The drop shadow's size bounds (pixels).
     static constexpr int kShadowMin = 6, kShadowMax = 100;
     // The file name of a path (after its last separator).
@@ -258,4 +290,7 @@ private:
     std::u16string settingsKey;
     const void* encoderOptions = nullptr;
     std::function<int(const std::u16string&)> askOverwrite;
+    std::u16string documentName, outputFile;
+    int firstPage = 0, lastPage = 0, currentPage = 0;
+    bool inMemoryPictures = false;
 };

@@ -1056,3 +1056,138 @@ TEST_F(PageBuilding, theOverwriteQuestionAnswersByItsFourButtons)
     }
 }
 } // namespace page_building_test
+
+namespace page_building_test
+{
+// Print jobs on the test printer, written as PDF files and read back with
+// poppler's tools.
+class PrintJobs : public PageBuilding
+{
+protected:
+    void SetUp() override
+    {
+        PageBuilding::SetUp();
+        out = lumiotest::MakeTempFolder("print-jobs");
+        ASSERT_FALSE(out.empty());
+        // The job ends the printer's device context: it gets one of its own.
+        PrintTarget t = PrintTarget::OfPrinter(CreateDCW(u"WINSPOOL", u"Office", nullptr, nullptr));
+        ASSERT_NE(t.measureDC, nullptr);
+        dialog.SetTarget(t);
+        dialog.SetResources(ProgramTexts());
+        dialog.SetDocumentName(u"Lumio");
+        dialog.SetOutputFile(W(out + "/job.pdf"));
+    }
+    void TearDown() override
+    {
+        lumiotest::RemoveFolder(out);
+        PageBuilding::TearDown();
+    }
+    std::string Run(const std::string& command) const
+    {
+        const std::string result = out + "/result.txt";
+        if (std::system((command + " > '" + result + "' 2>&1").c_str()) != 0)
+            return "failed";
+        std::string text;
+        if (FILE* f = std::fopen(result.c_str(), "r"))
+        {
+            char buffer[4096];
+            std::size_t n;
+            while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0)
+                text.append(buffer, n);
+            std::fclose(f);
+        }
+        return text;
+    }
+    std::string Info(const std::string& key) const
+    {
+        const std::string info = Run("pdfinfo '" + out + "/job.pdf'");
+        const std::size_t at = info.find(key + ":");
+        if (at == std::string::npos)
+            return "";
+        std::size_t from = info.find_first_not_of(' ', at + key.size() + 1);
+        return info.substr(from, info.find('\n', from) - from);
+    }
+    // Page n of the PDF at 30 dots per inch.
+    win::test::Image Page(int n) const
+    {
+        Run("pdftoppm -r 30 -png -f " + std::to_string(n) + " -l " + std::to_string(n) + " '" + out +
+            "/job.pdf' '" + out + "/page'");
+        for (const auto& e : std::filesystem::directory_iterator(out))
+            if (e.path().filename().string().rfind("page-", 0) == 0)
+            {
+                win::test::Image image = win::test::LoadPng(e.path().string());
+                std::filesystem::remove(e.path());
+                return image;
+            }
+        return {};
+    }
+    std::string out;
+};
+
+TEST_F(PrintJobs, printsEachFullPageWithItsPictureHeaderAndFooterIntoTheDocument)
+{
+    FullPagePrintSettings& s = dialog.GetFullPageSettings();
+    s.nSize = kSize6x4;
+    s.nPosition = 4; // centred
+    s.fUseHeader = 1;
+    s.strHdrText = u"Page <Page> of <Pages>";
+    s.fUseFooter = 1;
+    s.strFtrText = u"";  // an empty template prints no footer
+    Add("wide.jpg", 2);
+    Add("tall.jpg");
+    dialog.BuildPages();
+    ASSERT_EQ(dialog.GetPageCount(), 3);
+    EXPECT_EQ(dialog.RunPrintJob(), 1);
+    EXPECT_EQ(Info("Pages"), "3");
+    const int paperWidth = dialog.GetTarget().paperWidth, paperHeight = dialog.GetTarget().paperHeight;
+    const win::test::Image page = Page(1);
+    ASSERT_GT(page.width, 0);
+    // 30 of the printer's 300 dots per inch.
+    EXPECT_NEAR(page.width, paperWidth / 10, 2);
+    EXPECT_NEAR(page.height, paperHeight / 10, 2);
+    const COLORREF centre = page.At(page.width / 2, page.height / 2);
+    EXPECT_NEAR(GetRValue(centre), 0x33, 12);
+    EXPECT_NEAR(GetGValue(centre), 0x66, 12);
+    EXPECT_NEAR(GetBValue(centre), 0xCC, 12);
+    const COLORREF margin = page.At(5, page.height - 5);
+    EXPECT_GE(GetRValue(margin) + GetGValue(margin) + GetBValue(margin), 3 * 250) << "the margin stays white";
+    win::test::SavePng(page, std::string(LUMIO_BINARY_DIR) + "/test-artifacts/print-full-page-job.png");
+    // The header's text lies in the band at the top of the printable area.
+    int dark = 0;
+    for (int y = 30; y < 30 + 10; ++y)
+        for (int x = 30; x < page.width - 30; ++x)
+            dark += GetRValue(page.At(x, y)) < 128;
+    EXPECT_GT(dark, 5) << "the header";
+    EXPECT_EQ(dialog.GetPageCount(), 0) << "a finished job empties the pages";
+    EXPECT_EQ(dialog.GetTarget().measureDC, nullptr) << "and ends the printer's device context";
+}
+
+TEST_F(PrintJobs, printsTheContactSheetPagesAndAnEmptyRangeStillEndsTheDocument)
+{
+    dialog.SetFormat(kFormatContactSheet);
+    ContactSheetSettings& s = dialog.GetContactSheetSettings();
+    s.iThumbColumns = 2;
+    s.iThumbRows = 2;
+    Add("wide.jpg", 3);
+    Add("tall.jpg", 2);
+    dialog.BuildPages();
+    ASSERT_EQ(dialog.GetPageCount(), 2);
+    EXPECT_EQ(dialog.RunPrintJob(), 1);
+    EXPECT_EQ(Info("Pages"), "2");
+    const win::test::Image second = Page(2);
+    ASSERT_GT(second.width, 0);
+    int blue = 0;
+    for (int y = 0; y < second.height; ++y)
+        for (int x = 0; x < second.width; ++x)
+            blue += GetBValue(second.At(x, y)) > 180 && GetRValue(second.At(x, y)) < 90;
+    EXPECT_GT(blue, 100) << "the fifth picture on the second page";
+
+    // First page beyond the last: nothing printed, the document still ended.
+    std::filesystem::remove(out + "/job.pdf");
+    dialog.SetTarget(PrintTarget::OfPrinter(CreateDCW(u"WINSPOOL", u"Office", nullptr, nullptr)));
+    dialog.BuildPages();
+    dialog.SetJobPages(2, 1);
+    EXPECT_EQ(dialog.RunPrintJob(), 1);
+    EXPECT_TRUE(std::filesystem::exists(out + "/job.pdf"));
+}
+} // namespace page_building_test

@@ -1,0 +1,270 @@
+// Print jobs: the built pages of full pages and printed contact sheets go to
+// the printer, page by page between StartPage and EndPage; the picture of a
+// full page is decoded at about the size it is printed.
+#include "Products/Lumio/print/PrintDlg.h"
+
+#include "PrintText.h"
+
+#include "Common/foundation/SettingsKey.h"
+#include "Common/imaging/DIB.h"
+#include "Common/imaging/Image.h"
+#include "Common/imaging/ImageLoader.h"
+#include "Common/imaging/Rotate.h"
+#include "Platform/windows/MessageBox.h"
+#include "Platform/windows/Printing.h"
+#include "Platform/windows/Window.h"
+
+#include <algorithm>
+
+namespace
+{
+constexpr UINT kJobFailedText = 13357;  // the print job could not be started
+constexpr UINT kPrintCaptionText = 13354;
+constexpr UINT kNoBitmapsText = 13355;  // the printer cannot print pictures
+constexpr UINT kNoStretchText = 13356;  // the printer cannot scale pictures: print anyway?
+constexpr int kStretchCaps = RC_STRETCHDIB | RC_STRETCHBLT;
+constexpr double kReduceAbove = 2.0;    // a decode shrinks once the source exceeds twice the target
+constexpr int kClockwise = 90;
+
+void DrawBandText(HDC dc, const CString& text, const LOGFONTW& font, COLORREF colour, UINT format, RECT where)
+{
+    HFONT made = CPrintDlg::MakePrintFont(dc, font);
+    HGDIOBJ oldFont = ::SelectObject(dc, made);
+    const COLORREF oldColour = ::SetTextColor(dc, colour);
+    const int oldMode = ::SetBkMode(dc, TRANSPARENT);
+    ::DrawTextW(dc, text.GetString(), -1, &where, format);
+    ::SetBkMode(dc, oldMode);
+    ::SetTextColor(dc, oldColour);
+    ::SelectObject(dc, oldFont);
+    ::DeleteObject(made);
+}
+} // namespace
+
+std::u16string CPrintDlg::PrintCaption() const
+{
+    return documentName.empty() ? LoadPrintText(resources, kPrintCaptionText)
+                                : documentName + u" - " + LoadPrintText(resources, kPrintCaptionText);
+}
+
+bool CPrintDlg::BeginPrintJob()
+{
+    HDC printer = target.measureDC;
+    const std::u16string name = documentName.empty() ? LoadPrintText(resources, kPrintCaptionText) : documentName;
+    DOCINFOW doc{sizeof(DOCINFOW), name.c_str(), outputFile.empty() ? nullptr : outputFile.c_str(), nullptr, 0};
+    return printer && ::StartDocW(printer, &doc) > 0;
+}
+
+void CPrintDlg::EndPrintJob()
+{
+    if (target.measureDC)
+    {
+        ::EndDoc(target.measureDC);
+        ::DeleteDC(target.measureDC);
+        target.measureDC = nullptr;
+    }
+}
+
+int CPrintDlg::RunPrintJob()
+{
+    switch (format)
+    {
+    case kFormatFullPage: return RunFullPageJob();
+    case kFormatContactSheet: return RunContactSheetJob();
+    case kFormatContactSheetFiles: return WriteContactSheetFiles() == IDOK;
+    default: return 0;
+    }
+}
+
+bool CPrintDlg::StartJobOrReport(bool report)
+{
+    if (BeginPrintJob())
+        return true;
+    if (report)
+        ::MessageBoxW(GetSafeHwnd(), LoadPrintText(resources, kJobFailedText).c_str(), PrintCaption().c_str(),
+                      MB_OK | MB_ICONERROR);
+    BuildPages();
+    if (GetSafeHwnd())
+        ShowWindow(SW_SHOW);
+    return false;
+}
+
+std::pair<int, int> CPrintDlg::JobPages() const
+{
+    return {firstPage > 0 ? firstPage : 1, lastPage > 0 ? lastPage : pageCount};
+}
+
+int CPrintDlg::RunFullPageJob()
+{
+    if (!StartJobOrReport(/*report=*/GetSafeHwnd() != nullptr))
+        return 0;
+    HDC printer = target.measureDC;
+    const FullPagePrintSettings& s = fullPage;
+    // The printable rectangle in the printer's coordinates, whose origin is
+    // its printable corner.
+    RECT area = PrintableArea();
+    OffsetRect(&area, -target.offsetX, -target.offsetY);
+    HRGN clip = ::CreateRectRgn(area.left, area.top, area.right, area.bottom);
+    const auto [first, last] = JobPages();
+    for (int n = first; n <= last; ++n)
+    {
+        currentPage = n;
+        if (::StartPage(printer) <= 0)
+            continue; // no progress window to report to: the page is skipped
+        if (s.fUseHeader && !s.strHdrText.IsEmpty())
+            DrawBandText(printer, FillPageNumbers(TextOf(s.strHdrText), n).c_str(), s.fntHeader, s.clrHeader,
+                         headerFormat, RECT{area.left, area.top, area.right, area.top + headerBand});
+        if (s.fUseFooter && !s.strFtrText.IsEmpty())
+            DrawBandText(printer, FillPageNumbers(TextOf(s.strFtrText), n).c_str(), s.fntFooter, s.clrFooter,
+                         footerFormat, RECT{area.left, area.bottom - footerBand, area.right, area.bottom});
+        const PrintPageStruct* page = GetPageAt(n);
+        if (PrintItemStruct* item = page ? page->GetAt(0) : nullptr)
+        {
+            const int saved = ::SaveDC(printer);
+            ::SelectClipRgn(printer, clip);
+            PrintFullPageItem(item);
+            ::RestoreDC(printer, saved);
+            if (!item->captionText.empty())
+            {
+                RECT where = item->captionRect;
+                OffsetRect(&where, -target.offsetX, -target.offsetY);
+                DrawBandText(printer, item->captionText.c_str(), s.fntCaption, s.clrCaption, item->captionFormat,
+                             where);
+            }
+        }
+        ::EndPage(printer);
+    }
+    ::DeleteObject(clip);
+    EndPrintJob();
+    pages.RemoveAll();
+    pageCount = 0;
+    if (!settingsKey.empty())
+    {
+        CSettingsKey key(HKEY_CURRENT_USER, (settingsKey + u"\\FullPage").c_str());
+        WriteFullPageSettings(key, fullPage);
+    }
+    if (GetSafeHwnd())
+        EndDialog(IDOK);
+    return 1;
+}
+
+int CPrintDlg::RunContactSheetJob()
+{
+    if (!StartJobOrReport(/*report=*/true))
+        return 0;
+    HDC printer = target.measureDC;
+    const auto [first, last] = JobPages();
+    for (int n = first; n <= last; ++n)
+    {
+        currentPage = n;
+        // A page that cannot start is drawn and ended anyway (no progress
+        // window to report to).
+        ::StartPage(printer);
+        DrawContactSheetPage(printer, n, FALSE);
+        ::EndPage(printer);
+    }
+    EndPrintJob();
+    pages.RemoveAll();
+    pageCount = 0;
+    if (!settingsKey.empty())
+    {
+        const std::u16string path = ContactSheetPresetToSave(settingsKey, launchKind, contactSheet, /*asDefault=*/true);
+        CSettingsKey key(HKEY_CURRENT_USER, path.c_str());
+        WriteContactSheetSettings(key, contactSheet);
+    }
+    if (GetSafeHwnd())
+        EndDialog(IDOK);
+    return 1;
+}
+
+BOOL CPrintDlg::PrintFullPageItem(PrintItemStruct* item)
+{
+    CPrintImage* picture = item ? item->picture : nullptr;
+    HDC printer = target.measureDC;
+    if (!picture || !picture->GetPicture() || !printer)
+        return FALSE;
+    const FullPagePrintSettings& s = fullPage;
+    picture->SetCurrentPage(item->picturePage);
+
+    // What the printer can do with pictures.
+    const int caps = ::GetDeviceCaps(printer, RASTERCAPS);
+    if (!(caps & RC_BITBLT))
+    {
+        ::MessageBoxW(GetSafeHwnd(), LoadPrintText(resources, kNoBitmapsText).c_str(), PrintCaption().c_str(),
+                      MB_OK | MB_ICONERROR);
+        return FALSE;
+    }
+    const bool stretches = (caps & kStretchCaps) != 0;
+    if (!stretches && ::MessageBoxW(GetSafeHwnd(), LoadPrintText(resources, kNoStretchText).c_str(),
+                                    PrintCaption().c_str(), MB_YESNO | MB_ICONERROR) == IDNO)
+        return FALSE;
+
+    // The source in full-size pixels, and a decode at about the printed size.
+    const int fullWidth = picture->GetFullWidth(item->picturePage);
+    const int fullHeight = picture->GetFullHeight(item->picturePage);
+    const bool turned = item->rotated != 0;
+    const bool ownRect = pictureRect.right > pictureRect.left && pictureRect.bottom > pictureRect.top;
+    RECT source = ownRect ? pictureRect : turned ? RECT{0, 0, fullHeight, fullWidth} : RECT{0, 0, fullWidth, fullHeight};
+    int targetWidth = item->width, targetHeight = item->height;
+    if (s.netDPI != 0)
+    {
+        targetWidth = ::MulDiv(targetWidth, s.netDPI, target.dpiX);
+        targetHeight = ::MulDiv(targetHeight, s.netDPI, target.dpiY);
+    }
+    ImageLoadOptions options;
+    options.bitsPerPixel = 24;
+    options.gamma = s.fGamma ? s.gamma : 1.0;
+    const double sw = source.right - source.left, sh = source.bottom - source.top;
+    if (targetWidth > 0 && targetHeight > 0 && sw > 0 && sh > 0)
+    {
+        const double r = turned ? std::min(sw / targetHeight, sh / targetWidth)
+                                : std::min(sh / targetHeight, sw / targetWidth);
+        if (r > kReduceAbove)
+        {
+            options.maxWidth = int((turned ? fullHeight : fullWidth) / r + 1);
+            options.maxHeight = int((turned ? fullWidth : fullHeight) / r + 1);
+        }
+    }
+    if (!inMemoryPictures && !picture->Load(options))
+        return FALSE;
+    CDIBPtr dib;
+    if (!picture->GetPageDIB(dib, item->picturePage))
+        return FALSE;
+    const int decodedWidth = dib->GetWidth(), decodedHeight = dib->GetHeight();
+    // The request's rectangle in decoded pixels.
+    if (ownRect)
+        source = RECT{::MulDiv(source.left, decodedWidth, fullWidth), ::MulDiv(source.top, decodedHeight, fullHeight),
+                      ::MulDiv(source.right, decodedWidth, fullWidth), ::MulDiv(source.bottom, decodedHeight, fullHeight)};
+    if (turned)
+    {
+        dib = IP_RotateDIB(dib, kClockwise, nullptr, nullptr);
+        if (dib.IsNull())
+            return FALSE;
+        if (ownRect)
+            source = RECT{decodedHeight - source.bottom, source.left, decodedHeight - source.top, source.right};
+    }
+    if (!ownRect)
+        source = RECT{0, 0, dib->GetWidth(), dib->GetHeight()};
+
+    // The window the crop leaves.
+    int x = source.left, y = source.top, w = source.right - source.left, h = source.bottom - source.top;
+    if (s.fMaintainAspect && s.fIsCropToFit)
+    {
+        const int cx = int(item->cropX * w), cy = int(item->cropY * h);
+        x += cx;
+        y += cy;
+        w -= 2 * cx;
+        h -= 2 * cy;
+    }
+    const RECT to{item->x - target.offsetX, item->y - target.offsetY, item->x - target.offsetX + item->width,
+                  item->y - target.offsetY + item->height};
+    ::SetStretchBltMode(printer, COLORONCOLOR);
+    // Rows of a bottom-up picture count from its last row.
+    const int sourceY = dib->GetInfoHeader()->biHeight > 0 ? dib->GetHeight() - (y + h) : y;
+    const BOOL drawn = ::StretchDIBits(printer, to.left, to.top, to.right - to.left, to.bottom - to.top, x, sourceY, w,
+                                       h, dib->GetBits(), reinterpret_cast<const BITMAPINFO*>(dib->GetInfoHeader()),
+                                       DIB_RGB_COLORS, SRCCOPY) != int(GDI_ERROR);
+    dib = CDIBPtr();
+    if (!inMemoryPictures)
+        picture->Unload(0);
+    return drawn;
+}
