@@ -12,9 +12,10 @@
 //
 // The pictures come from QScreen::grabWindow (the X11 and offscreen
 // platforms; the desktop portal's screenshot on Wayland is not used here).
-// The hot-key start needs a key grab of the X11 server, which is not built:
-// a request that waits for the hot key is refused (StartScreenCapture
-// answers 0) and the dialogs say the hot key is not available.
+// The hot-key start grabs the key on the X11 server (whichever program has
+// the focus, the key starts the capture); on any other platform there is
+// no such grab, a request that waits for the hot key is refused
+// (StartScreenCapture answers 0) and the dialog says the hot key needs X11.
 //
 // User-interface thread only.
 #pragma once
@@ -45,7 +46,7 @@ enum ScreenCaptureSource : int32_t
 // When.
 enum ScreenCaptureStart : int32_t
 {
-    kStartHotKey = 0,  // at the hot key (not available here)
+    kStartHotKey = 0,  // at the hot key (on an X11 server)
     kStartDelayed = 1, // after the delay in seconds
     kStartAtOnce = 2,
 };
@@ -84,8 +85,9 @@ static_assert(offsetof(ScreenCaptureRequest, hotKeyCode) == 38);
 static_assert(offsetof(ScreenCaptureRequest, unused40) == 40);
 
 // Takes the request (copied); 1 when a capture is on its way, 0 when the
-// request cannot be served (the hot key, a bad source, no callback for its
-// destination). A later request replaces one still waiting.
+// request cannot be served (a hot key that cannot be grabbed, a bad source,
+// no callback for its destination). A later request replaces one still
+// waiting (its key let go).
 int StartScreenCapture(const ScreenCaptureRequest* request);
 
 namespace capture

@@ -2,6 +2,7 @@
 // (a timer of the user-interface thread), the picture taken, turned into a
 // packed DIB and handed on.
 #include "Platform/capture/ScreenCapture.h"
+#include "HotKey.h"
 
 #include "Platform/win32/GlobalMemory.h"
 #include "Platform/windows/Clipboard.h"
@@ -218,15 +219,26 @@ int StartScreenCapture(const ScreenCaptureRequest* request)
 {
     if (!request || request->source < kCaptureScreen || request->source > kCaptureControlUnderCursor)
         return 0;
-    // The hot key needs a key grab of the X server, which this layer does not make.
-    if (request->startKind == kStartHotKey)
-        return 0;
     if (request->destination != kDestinationClipboard && !request->resultCallback)
         return 0;
-    const int seconds = request->startKind == kStartDelayed ? std::clamp(int(request->delaySeconds), 0, 60) : 0;
-    g_pending = *request;
+    // A later request replaces one still waiting, for its time or its key.
+    capture::hotkey::Disarm();
     if (g_timer)
         KillTimer(nullptr, g_timer);
+    g_timer = 0;
+    g_pending.reset();
+    if (request->startKind == kStartHotKey)
+    {
+        // The key grabbed on the X11 server; pressed, the capture is taken
+        // once the key's own event is done with. No grab, no capture.
+        if (!capture::hotkey::Arm(request->hotKeyModifiers, request->hotKeyCode,
+                                  [] { g_timer = SetTimer(nullptr, 0, 0, &OnCaptureTimer); }))
+            return 0;
+        g_pending = *request;
+        return 1;
+    }
+    const int seconds = request->startKind == kStartDelayed ? std::clamp(int(request->delaySeconds), 0, 60) : 0;
+    g_pending = *request;
     g_timer = SetTimer(nullptr, 0, UINT(seconds) * 1000, &OnCaptureTimer);
     return g_timer ? 1 : 0;
 }

@@ -1,7 +1,7 @@
 // Screen capture offscreen: a window taken at once (active window, its
 // client area, the window under the pointer, a fixed region kept on the
 // screen) is pixel for pixel what the window renders; a delayed capture
-// waits its seconds on the test clock; the hot key and a request without
+// waits its seconds on the test clock; the hot key (no grab offscreen) and a request without
 // its callback are refused; the clipboard destination puts the picture there
 // and calls the restore callback.
 #include "Platform/capture/ScreenCapture.h"

@@ -627,6 +627,9 @@ void CScreenCaptureDlg::OnOK()
     else
         request.resultCallback = &OpenCaptureInEditor;
     lastStart = StartScreenCapture(&request);
+    // Refused (a hot key that cannot be grabbed): no capture will restore the frames.
+    if (!lastStart)
+        RestoreFramesAfterCapture();
 }
 
 // ---- the size dialog ------------------------------------------------------------------------------------------

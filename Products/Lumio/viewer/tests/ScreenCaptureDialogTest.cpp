@@ -449,6 +449,28 @@ TEST_F(TheScreenCapture, takesTheViewerAsItRendersAndOffersItsItemInTheViewerAnd
     EXPECT_TRUE(shown);
     EXPECT_FALSE(capture::IsCapturePending());
 
+    // At the hot key, offscreen: no key can be grabbed, nothing is captured,
+    // and the frames minimised for the capture come back.
+    // (Another frame: the dialog's own owner is disabled while it shows.)
+    HWND other = CreateWindowExW(0, u"Static", u"another frame", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 40, 40, 300, 200,
+                                 nullptr, nullptr, nullptr, nullptr);
+    ASSERT_NE(other, nullptr);
+    GetScreenCaptureState().frames = {other};
+    CScreenCaptureDlg hotKeyDialog(CWnd::FromHandle(viewer->GetSafeHwnd()));
+    hotKeyDialog.SetMainWindow(viewer->GetSafeHwnd());
+    ArmDialog(CScreenCaptureDlg::kRegionSizes, [&](HWND d) {
+        SendMessageW(GetDlgItem(d, CScreenCaptureDlg::kStartHotKey), BM_CLICK, 0, 0);
+        SendDlgItemMessageW(d, CScreenCaptureDlg::kHotKey, HKM_SETHOTKEY,
+                            MAKEWORD('P', HOTKEYF_CONTROL | HOTKEYF_SHIFT), 0);
+        SendMessageW(GetDlgItem(d, IDOK), BM_CLICK, 0, 0);
+    });
+    RunDialogs([&] { hotKeyDialog.DoModal(); });
+    EXPECT_EQ(hotKeyDialog.GetLastStartResult(), 0);
+    EXPECT_FALSE(capture::IsCapturePending());
+    EXPECT_FALSE(IsIconic(other));
+    GetScreenCaptureState().frames.clear();
+    DestroyWindow(other);
+
     // The tray's menu holds the capture item now that the viewer runs the dialog.
     CTrayWnd tray;
     ASSERT_TRUE(tray.Create());
