@@ -452,24 +452,28 @@ void CPrintDlg::BuildContactSheets()
     cellHeight += shadow;
 
     // How many cells fit one way; one more when only its spacing would not.
-    const auto fitting = [](int length, int cell, int spacing) {
+    // How many cells fit one way (one more when only its spacing would not);
+    // the grid's limit and the chosen count follow, and the format page is
+    // told of a new limit. False when none fits.
+    const auto fit = [&](int length, int cell, int spacing, int& limit, short& chosen) {
         int n = length / cell;
         if ((n + 1) * cell - spacing <= length)
             ++n;
-        return n;
+        if (n < 1)
+            return false;
+        if (n != limit || chosen > n)
+        {
+            limit = n;
+            chosen = short(std::min<int>(chosen, n));
+            if (onGridRange)
+                onGridRange(s.iMaxColumns, s.iMaxRows);
+        }
+        return true;
     };
-    const int columns = fitting(areaSize.cx, cellWidth, spacingX);
-    if (columns < 1)
+    if (!fit(areaSize.cx, cellWidth, spacingX, s.iMaxColumns, s.iThumbColumns))
     {
         pageError = true;
         return;
-    }
-    if (columns != s.iMaxColumns || s.iThumbColumns > columns)
-    {
-        s.iMaxColumns = columns;
-        s.iThumbColumns = short(std::min<int>(s.iThumbColumns, columns));
-        if (onGridRange)
-            onGridRange(s.iMaxColumns, s.iMaxRows);
     }
     const int perRow = std::max<int>(s.iThumbColumns, 1);
     const int frameWidth = (areaSize.cx - spacingX * (perRow - 1)) / perRow;
@@ -478,18 +482,10 @@ void CPrintDlg::BuildContactSheets()
     int captionHeight = 0;
     MeasureBands(area, areaSize, captionHeight);
 
-    const int rows = fitting(areaSize.cy, cellHeight, spacingY);
-    if (rows < 1)
+    if (!fit(areaSize.cy, cellHeight, spacingY, s.iMaxRows, s.iThumbRows))
     {
         pageError = true;
         return;
-    }
-    if (rows != s.iMaxRows || s.iThumbRows > rows)
-    {
-        s.iMaxRows = rows;
-        s.iThumbRows = short(std::min<int>(s.iThumbRows, rows));
-        if (onGridRange)
-            onGridRange(s.iMaxColumns, s.iMaxRows);
     }
     const int perColumn = std::max<int>(s.iThumbRows, 1);
     const int thumbWidth = frameWidth - 2 * frameX - shadow;

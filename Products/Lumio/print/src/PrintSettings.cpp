@@ -158,8 +158,10 @@ private:
     CSettingsKey& key;
 };
 
-// The values of the full-page record, in their stored order.
-template <class Record, class Visit> void VisitFullPage(Record& r, Visit& v)
+// The values both records begin with, in their stored order; the grid's two
+// counts have a name of their own in each.
+template <class Record, class Field, class Visit>
+void VisitShared(Record& r, Visit& v, LPCWSTR columnsName, Field columns, LPCWSTR rowsName, Field rows)
 {
     v.Decimal(u"MarginLeft", r.MarginLeft);
     v.Decimal(u"MarginRight", r.MarginRight);
@@ -173,8 +175,8 @@ template <class Record, class Visit> void VisitFullPage(Record& r, Visit& v)
     v.Decimal(u"gamma", r.gamma);
     v.Decimal(u"xSize", r.xSize);
     v.Decimal(u"ySize", r.ySize);
-    v.Short(u"nThumbsCols", r.nThumbsCols);
-    v.Short(u"nThumbRows", r.nThumbRows);
+    v.Short(columnsName, r.*columns);
+    v.Short(rowsName, r.*rows);
     v.Decimal(u"xThumbSpacing", r.xThumbSpacing);
     v.Decimal(u"yThumbSpacing", r.yThumbSpacing);
     v.Byte(u"fUseHeader", r.fUseHeader);
@@ -201,6 +203,13 @@ template <class Record, class Visit> void VisitFullPage(Record& r, Visit& v)
     v.Binary(u"clrHeader", r.clrHeader);
     v.Binary(u"clrFooter", r.clrFooter);
     v.Binary(u"clrCaption", r.clrCaption);
+}
+
+// The values of the full-page record, in their stored order.
+template <class Record, class Visit> void VisitFullPage(Record& r, Visit& v)
+{
+    VisitShared(r, v, u"nThumbsCols", &std::remove_const_t<Record>::nThumbsCols, u"nThumbRows",
+                &std::remove_const_t<Record>::nThumbRows);
     v.Byte(u"fIsAutoRotate", r.fIsAutoRotate);
     v.Byte(u"fIsCropToFit", r.fIsCropToFit);
     v.Text(u"CustomFormats", r.CustomFormats);
@@ -213,46 +222,8 @@ template <class Record, class Visit> void VisitFullPage(Record& r, Visit& v)
 // The values of a contact-sheet preset, in their stored order.
 template <class Record, class Visit> void VisitContactSheet(Record& r, Visit& v)
 {
-    v.Decimal(u"MarginLeft", r.MarginLeft);
-    v.Decimal(u"MarginRight", r.MarginRight);
-    v.Decimal(u"MarginTop", r.MarginTop);
-    v.Decimal(u"MarginBottom", r.MarginBottom);
-    v.Short(u"netDPI", r.netDPI);
-    v.Byte(u"nPosition", r.nPosition);
-    v.Byte(u"nSize", r.nSize);
-    v.Byte(u"fMaintainAspect", r.fMaintainAspect);
-    v.Byte(u"fGamma", r.fGamma);
-    v.Decimal(u"gamma", r.gamma);
-    v.Decimal(u"xSize", r.xSize);
-    v.Decimal(u"ySize", r.ySize);
-    v.Short(u"iThumbColumns", r.iThumbColumns);
-    v.Short(u"iThumbRows", r.iThumbRows);
-    v.Decimal(u"xThumbSpacing", r.xThumbSpacing);
-    v.Decimal(u"yThumbSpacing", r.yThumbSpacing);
-    v.Byte(u"fUseHeader", r.fUseHeader);
-    v.Byte(u"fUseFooter", r.fUseFooter);
-    v.Byte(u"fUseCaption", r.fUseCaption);
-    v.Byte(u"fInches", r.fInches);
-    v.Binary(u"fntCaption", r.fntCaption);
-    v.Binary(u"fntHeader", r.fntHeader);
-    v.Binary(u"fntFooter", r.fntFooter);
-    v.Int(u"HeaderNumLines", r.HeaderNumLines);
-    v.Int(u"FooterNumLines", r.FooterNumLines);
-    v.Int(u"CaptionNumLines", r.CaptionNumLines);
-    v.Int(u"bHeaderNumLines", r.bHeaderNumLines);
-    v.Int(u"bFooterNumLines", r.bFooterNumLines);
-    v.Int(u"bCaptionNumLines", r.bCaptionNumLines);
-    v.Byte(u"hdrAlign", r.hdrAlign);
-    v.Byte(u"ftrAlign", r.ftrAlign);
-    v.Byte(u"capAlign", r.capAlign);
-    v.Text(u"LastPrinter", r.LastPrinter, kPrinterNameLimit);
-    v.Blob(u"LastDevMode", r.LastDevMode.bytes);
-    v.Text(u"strHdrText", r.strHdrText);
-    v.Text(u"strFtrText", r.strFtrText);
-    v.Text(u"strCaptionText", r.strCaptionText);
-    v.Binary(u"clrHeader", r.clrHeader);
-    v.Binary(u"clrFooter", r.clrFooter);
-    v.Binary(u"clrCaption", r.clrCaption);
+    VisitShared(r, v, u"iThumbColumns", &std::remove_const_t<Record>::iThumbColumns, u"iThumbRows",
+                &std::remove_const_t<Record>::iThumbRows);
     v.Int(u"fUseFrame", r.fUseFrame);
     v.Int(u"fUseFrameSolidColor", r.fUseFrameSolidColor);
     v.Int(u"fUseBevelEdges", r.fUseBevelEdges);
