@@ -308,9 +308,9 @@ TEST_F(TheCropTool, takesTheSelectionsBoundsAndTheEnginesWorkingPicture)
     view.SetTool(&plain);
     RECT client{};
     view.GetClientRect(&client);
-    const RECT expected = view.ClientRectToImage(RECT{std::lround(client.right * 0.25), std::lround(client.bottom * 0.25),
-                                                      client.right - std::lround(client.right * 0.25),
-                                                      client.bottom - std::lround(client.bottom * 0.25)});
+    const LONG dx = static_cast<LONG>(std::lround(client.right * 0.25));
+    const LONG dy = static_cast<LONG>(std::lround(client.bottom * 0.25));
+    const RECT expected = view.ClientRectToImage(RECT{dx, dy, client.right - dx, client.bottom - dy});
     EXPECT_TRUE(Same(plain.GetCropRect(), expected)) << Text(plain.GetCropRect());
     view.SetTool(&tool);
 }

@@ -11,6 +11,7 @@
 
 #include <array>
 #include <cstring>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -20,7 +21,8 @@ using Bgr = std::array<BYTE, 3>;
 using Fractions = std::array<double, 2>;
 using Words = std::array<WORD, 4>;
 
-// Keeps each notification: its code and `bytes` of its data.
+// Keeps each notification: its code and `bytes` of its data, or for a tool
+// whose notes differ in size, the size its code names.
 class CNoteLog : public IObserver
 {
 public:
@@ -36,11 +38,14 @@ public:
         }
     };
     explicit CNoteLog(size_t dataBytes) : bytes(dataBytes) {}
+    explicit CNoteLog(std::map<int, size_t> sizesByCode) : bytes(0), sizes(std::move(sizesByCode)) {}
     void OnNotify(int code, void* data) override
     {
         Note n{code, {}};
-        if (data && bytes)
-            n.data.assign(static_cast<BYTE*>(data), static_cast<BYTE*>(data) + bytes);
+        const auto named = sizes.find(code);
+        const size_t size = named != sizes.end() ? named->second : bytes;
+        if (data && size)
+            n.data.assign(static_cast<BYTE*>(data), static_cast<BYTE*>(data) + size);
         notes.push_back(n);
     }
     int Count(int code) const
@@ -52,6 +57,7 @@ public:
     }
     std::vector<Note> notes;
     size_t bytes;
+    std::map<int, size_t> sizes;
 };
 
 class ToolViewTest : public EditUiTest

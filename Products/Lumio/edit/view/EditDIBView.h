@@ -5,7 +5,8 @@
 // the view itself, offset and stretched while a newer render is pending); a
 // link to the edit engine (a scroll or resize asks it to render again; in
 // develop mode a pan shows the main view until the button comes up); a linked
-// partner view that scrolls along; a caption box; and a wheel hook that
+// partner view that scrolls along; a caption box; the filter grid over the
+// picture (hidden while it scrolls); and a wheel hook that
 // brings the wheel to the view's tool while the pointer is over the view,
 // wherever the keyboard focus is (one hook in the process at most).
 // User-interface thread only.
@@ -15,6 +16,7 @@
 
 class IEditEngine;
 class CEditViewTool;
+class CFilterGrid;
 
 // Cursor resources of the hand shown over a scrollable picture without an engine.
 inline constexpr UINT kOpenHandCursor = 26162;
@@ -27,6 +29,9 @@ public:
     ~CEditDIBView() override;
 
     void SetEditMgr(IEditEngine* engine) { editMgr = engine; }
+    // The grid drawn over the picture (not owned; the engine makes it).
+    void SetGrid(CFilterGrid* newGrid) { grid = newGrid; }
+    CFilterGrid* GetGrid() const { return grid; }
     IEditEngine* GetEditMgr() const { return editMgr; }
     // Stores the tool (not owned) and tells it the view.
     void SetTool(CEditViewTool* newTool);
@@ -102,6 +107,7 @@ private:
     IEditEngine* editMgr = nullptr;
     CEditDIBView* linkedView = nullptr;
     CEditViewTool* tool = nullptr;
+    CFilterGrid* grid = nullptr;
     std::u16string caption;
     int isMainView = 1;
     UINT viewLastMoveFlags = 0;

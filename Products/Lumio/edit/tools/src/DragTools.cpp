@@ -12,6 +12,7 @@
 #include "Platform/windows/Window.h"
 
 #include <cstdlib>
+#include <cstring>
 
 namespace
 {

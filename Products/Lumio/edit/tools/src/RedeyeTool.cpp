@@ -13,6 +13,7 @@
 #include "Platform/windows/Window.h"
 
 #include <cstdlib>
+#include <cstring>
 
 namespace
 {

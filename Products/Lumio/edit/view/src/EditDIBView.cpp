@@ -2,6 +2,7 @@
 // navigation through the pane's main view, the linked view and the wheel hook.
 
 #include "Products/Lumio/edit/view/EditDIBView.h"
+#include "Products/Lumio/edit/view/FilterGrid.h"
 
 #include "Products/Lumio/edit/ui/ViewTabManager.h"
 #include "Products/Lumio/edit/view/EditEngine.h"
@@ -163,7 +164,20 @@ void CEditDIBView::ScrollBy(int dx, int dy, BOOL syncLinked)
 
 void CEditDIBView::ScrollBy(int dx, int dy)
 {
+    // The grid goes while the picture moves and comes back (painted with the next paint).
+    const bool gridHidden = grid && grid->IsVisible();
+    if (gridHidden)
+    {
+        grid->SetVisible(FALSE);
+        if (m_hWnd)
+        {
+            ::InvalidateRect(m_hWnd, nullptr, TRUE);
+            ::UpdateWindow(m_hWnd);
+        }
+    }
     CLayerView::ScrollBy(dx, dy);
+    if (gridHidden)
+        grid->SetVisible(TRUE);
     if (editMgr && CanScroll())
         editMgr->RequestRenderIfNotMainView(isMainView, !isMainView);
     if (CEditDIBView* partner = linkedView)
@@ -453,6 +467,10 @@ void CEditDIBView::PaintEditImage(CDC* paintDC, RECT paint)
     if (!shown.IsNull() && T > 0 && V > 0)
         BlitImage(shown, &paint, dc, &drawn, origin.x, origin.y, T, V);
     SetICMMode(dc, ICM_OFF);
+    RECT whole{};
+    GetClientRect(&whole);
+    if (grid)
+        grid->Draw(CDC::FromHandle(dc), &whole);
     if (drawn.left != paint.left || drawn.top != paint.top || drawn.right != paint.right ||
         drawn.bottom != paint.bottom)
     {
