@@ -27,14 +27,16 @@ public:
     static constexpr int kBackward = 255;
     static constexpr int kForward = 1;
 
+    // Left unset until the build writes it: only a line's first .. last are read.
     struct Entry
     {
-        int x = 0, y = 0;
-        BYTE blue = 0, green = 0, red = 0;
+        int x, y;
+        BYTE blue, green, red;
     };
     struct Line
     {
-        // Only entries first .. last are set; the index is the step along the line.
+        // Only entries first .. last are set; the index is the step along the
+        // line. A line that misses the picture holds no entries.
         std::unique_ptr<Entry[]> entries;
         int first = -1; // the first step inside the picture, −1 when none
         int last = -1;
@@ -45,10 +47,29 @@ public:
     AngledProjection& operator=(const AngledProjection&) = delete;
 
     // Lines at `angle` degrees over a 24-bit picture of width × height (the
-    // header's, bottom-up rows); 1 built, 0 out of memory, cancelled or not 24-bit.
+    // header's, bottom-up rows); 1 built, 0 out of memory, cancelled or not
+    // 24-bit. The lines are made on the kernel threads (IP_SetKernelThreads);
+    // the calling thread alone reports them.
     int Build(int width, int height, int angle, const BITMAPINFOHEADER* header, const BYTE* pixels);
     // Line i, or null when i is not below the line count.
     const Line* GetLine(int i) const;
+    // Whether line i + 1 holds step j at the same pixel as line i. Two
+    // neighbouring lines can share a pixel of the picture's first row or
+    // column (their offsets truncate to it from either side); a filter
+    // writing line after line leaves it the later line's, and one sharing its
+    // lines among threads skips it in line i to give the same picture.
+    bool NextLineHolds(int i, int j) const
+    {
+        if (i < 0 || i + 1 >= lineCount)
+            return false;
+        const Line& line = lines[size_t(i)];
+        const Line& next = lines[size_t(i) + 1];
+        if (j < line.first || j > line.last || j < next.first || j > next.last)
+            return false;
+        const Entry& a = line.entries[size_t(j)];
+        const Entry& b = next.entries[size_t(j)];
+        return a.x == b.x && a.y == b.y;
+    }
     int GetLineCount() const { return lineCount; }
     // Steps per line: the picture's diagonal, rounded.
     int GetLineLength() const { return entryCount; }

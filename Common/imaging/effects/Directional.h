@@ -18,8 +18,13 @@ protected:
 };
 
 // A distance below 1 counts as 1; pixels no line reaches keep their colour.
+// At 0° (the lines are then the rows) the rows are blurred directly, without
+// the projection: the same picture.
 class CLinearBlur : public CEffectFilterOf<CLinearBlurParams>
 {
 protected:
     bool Compute(const EffectPicture& out, const EffectPicture& in, CLinearBlurParams& p) override;
+
+private:
+    bool AlongRows(const EffectPicture& out, const EffectPicture& in, const CLinearBlurParams& p);
 };

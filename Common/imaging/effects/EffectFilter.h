@@ -2,16 +2,18 @@
 // contours, granite, sheet metal, mirror, bathroom window, pixel explosion,
 // water, rain, wind, linear blur): a filter with no data of its own that
 // takes 24-bit pictures (the base converts every other format first), runs
-// as one band on the calling thread and hands its kernel the output and the
-// input as header and pixels.
+// as one band and hands its kernel the output and the input as header and
+// pixels. Kernels whose rows (or lines) write pixels of their own share them
+// among the kernel workers (ForEachIndex), giving the same bytes at any
+// thread count; the seeded ones and rain draw in order on the calling thread.
 //
 // The frame: the input becomes the current source (the sub-filter caches
 // read it), an output of the input's size, depth and palette comes from the
 // factory, the kernel fills it, and a refused or cancelled kernel empties
 // it. The kernel contract: missing pictures or an input that is not 24-bit
-// are refused with the output untouched; rows are made in storage order and
-// after each the record's progress callback gets (row, rows), a 0 answer
-// ending the kernel at once.
+// are refused with the output untouched; after each row the record's
+// progress callback gets (rows done - 1, rows) on the calling thread, a 0
+// answer ending the kernel (rows not begun are left).
 //
 // Adding an effect: derive from CEffectFilterOf<its record>, give it its
 // type code and name number, and write Compute:
@@ -27,6 +29,10 @@
 #include "Common/imaging/DIB.h"
 #include "Common/imaging/DIBFactory.h"
 #include "Common/imaging/ImageFilter.h"
+#include "Common/imaging/KernelThreads.h"
+#include "Common/imaging/ReportedIndices.h"
+
+#include <algorithm>
 
 // One picture as a kernel sees it: the header and the pixel rows.
 struct EffectPicture
@@ -88,6 +94,32 @@ inline BYTE ClampByte(double v)
 }
 // Copies every row of one 24-bit picture into another of its size.
 void CopyRows(const EffectPicture& to, const EffectPicture& from);
+
+// The runners an effect's rows or lines share: the filter's thread count,
+// no more than the kernel setting when one is made.
+inline int RunnersOf(CImageFilter& filter)
+{
+    const int kernel = IP_GetKernelThreads();
+    const int threads = filter.GetThreadCount();
+    return std::max(1, kernel > 0 ? std::min(threads, kernel) : threads);
+}
+
+// Calls body(i) once for every i in [0, count), each index by one runner
+// (the calling thread among them), in runs handed to whichever is free;
+// bodies that write disjoint pixels give the same bytes at any count. The
+// calling thread alone reports: (first + indices done - 1, total) after each
+// of its indices, and once at the end when the other runners took them all;
+// a 0 answer stops the indices not begun. False when stopped.
+template <class Body>
+bool ForEachIndex(int count, int runners, const CFilterParams& params, int first, int total, Body&& body)
+{
+    return IP_ForEachReportedIndex(
+        count, runners, [&](int finished) { return ReportRow(params, first + finished - 1, total); },
+        [&](int i) {
+            body(i);
+            return true;
+        });
+}
 } // namespace effects
 
 // The effects' base: the frame of RunBasic and the kernel contract over

@@ -30,5 +30,7 @@ public:
     // The band shading of a posterised 24-bit picture into `out` (its size):
     // false when the lines cannot be made or the callback answers 0. Pixels
     // no band paints are left as they are.
-    static bool ShadeBands(const EffectPicture& out, const EffectPicture& posterized, const CSheetMetalParams& p);
+    // The lines are shared among `runners` (each pixel lies on one line).
+    static bool ShadeBands(const EffectPicture& out, const EffectPicture& posterized, const CSheetMetalParams& p,
+                           int runners = 1);
 };

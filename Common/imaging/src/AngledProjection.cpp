@@ -1,5 +1,8 @@
 #include "Common/imaging/AngledProjection.h"
 
+#include "Common/imaging/ReportedIndices.h"
+#include "ParallelRows.h"
+
 #include <cmath>
 #include <limits>
 #include <new>
@@ -53,39 +56,40 @@ int AngledProjection::Build(int a, int b, int c, const BITMAPINFOHEADER* header,
     lineCount = count;
     const size_t stride = (size_t(header->biBitCount) * size_t(a) + 31) / 32 * 4;
     const int total = rangeEnd > 0 ? int(count / rangeEnd) : count;
-    for (int i = 0; i < count; ++i)
-    {
+    // One line: its steps inside the picture are one run (the offset moves
+    // steadily along it), so the walk ends where it leaves the picture.
+    auto build = [&](int i) {
         Line& line = lines[size_t(i)];
-        line.entries.reset(new (std::nothrow) Entry[size_t(entryCount)]);
-        if (!line.entries)
-            return 0;
         const int o = n + i;
         for (int j = 0; j < k && j < entryCount; ++j)
         {
             const int p = int(o + t * j + 0.5);
             int x, y;
             if (alongColumns)
-            {
                 x = j, y = p;
-                if (y < 0 || y >= b)
-                    continue;
-            }
             else
-            {
                 y = j, x = p;
-                if (x < 0 || x >= a)
-                    continue;
+            if (x < 0 || x >= a || y < 0 || y >= b)
+            {
+                if (line.first != -1)
+                    break;
+                continue;
+            }
+            if (line.first == -1)
+            {
+                line.entries.reset(new (std::nothrow) Entry[size_t(entryCount)]);
+                if (!line.entries)
+                    return false;
+                line.first = j;
             }
             const BYTE* px = pixels + size_t(y) * stride + size_t(x) * 3;
             line.entries[size_t(j)] = Entry{x, y, px[0], px[1], px[2]};
-            if (line.first == -1)
-                line.first = j;
             line.last = j;
         }
-        if (progress && !progress(progressData, i, total))
-            return 0;
-    }
-    return 1;
+        return true;
+    };
+    const auto report = [&](int finished) { return !progress || progress(progressData, finished - 1, total) != 0; };
+    return IP_ForEachReportedIndex(count, kernels::ThreadCountFor(0, count), report, build) ? 1 : 0;
 }
 
 const AngledProjection::Line* AngledProjection::GetLine(int i) const

@@ -21,8 +21,7 @@ bool CColorSwap::Compute(const EffectPicture& out, const EffectPicture& in, CCol
     const float t = tolerance * 0.001f;
 
     const int w = in.Width(), h = in.Height();
-    for (int y = 0; y < h; ++y)
-    {
+    return ForEachIndex(h, RunnersOf(*this), p, 0, h, [&](int y) {
         const BYTE* s = in.Row(y);
         BYTE* d = out.Row(y);
         for (int x = 0; x < w; ++x, s += 3, d += 3)
@@ -44,10 +43,7 @@ bool CColorSwap::Compute(const EffectPicture& out, const EffectPicture& in, CCol
             const float ns = std::clamp(sat + ds, 0.0f, 1.0f), nl = std::clamp(light + dl, 0.0f, 1.0f);
             IP_HSLToRGB(nh, ns, nl, &d[2], &d[1], &d[0]);
         }
-        if (!ReportRow(p, y, h))
-            return false;
-    }
-    return true;
+    });
 }
 
 bool CSunspot::Compute(const EffectPicture& out, const EffectPicture& in, CSunspotParams& p)
@@ -58,8 +54,7 @@ bool CSunspot::Compute(const EffectPicture& out, const EffectPicture& in, CSunsp
     const int w = in.Width(), h = in.Height();
     const int cx = int(hp * 0.001 * w), cy = int(vp * 0.001 * h);
     const double R = std::sqrt(double(w) * w + double(h) * h) * (size * 0.01) * 10;
-    for (int y = 0; y < h; ++y)
-    {
+    return ForEachIndex(h, RunnersOf(*this), p, 0, h, [&](int y) {
         const BYTE* s = in.Row(y);
         BYTE* d = out.Row(y);
         const long long dy = y - cy;
@@ -81,8 +76,5 @@ bool CSunspot::Compute(const EffectPicture& out, const EffectPicture& in, CSunsp
             for (int c = 0; c < 3; ++c)
                 d[c] = ClampByte(s[c] + a);
         }
-        if (!ReportRow(p, y, h))
-            return false;
-    }
-    return true;
+    });
 }

@@ -128,6 +128,8 @@ bool CWind::Compute(const EffectPicture& out, const EffectPicture& in, CWindPara
 
 bool CLinearBlur::Compute(const EffectPicture& out, const EffectPicture& in, CLinearBlurParams& p)
 {
+    if (p.angle == 0)
+        return AlongRows(out, in, p);
     const AngledProjection* lines = GetProjection(p.angle, p.progress, p.progressData);
     if (!lines)
         return false;
@@ -138,13 +140,11 @@ bool CLinearBlur::Compute(const EffectPicture& out, const EffectPicture& in, CLi
     const int distance = std::max(1, p.distance);
     const int step = LineStep(*lines);
     const int w = in.Width(), h = in.Height();
-    const long long total = 2LL * count;
-    for (int i = 0; i < count; ++i)
-    {
+    const int total = int(std::min<long long>(2LL * count, 0x7FFFFFFF));
+    // Each pixel lies on one line: the lines are shared among the runners.
+    return ForEachIndex(count, RunnersOf(*this), p, count, total, [&](int i) {
         const AngledProjection::Line* line = lines->GetLine(i);
-        if (!line)
-            return false;
-        if (line->first >= 0)
+        if (line && line->first >= 0)
         {
             const int first = line->first, last = line->last;
             const AngledProjection::Entry* entries = line->entries.get();
@@ -180,15 +180,37 @@ bool CLinearBlur::Compute(const EffectPicture& out, const EffectPicture& in, CLi
                         ++n;
                     }
                 }
-                if (n > 0)
+                if (n > 0 && !lines->NextLineHolds(i, j))
                 {
                     BYTE* d = out.At(e.x, e.y);
                     d[0] = BYTE(sb / n), d[1] = BYTE(sg / n), d[2] = BYTE(sr / n);
                 }
             }
         }
-        if (!ReportRow(p, int(std::min<long long>(count + i, 0x7FFFFFFF)), int(std::min<long long>(total, 0x7FFFFFFF))))
-            return false;
-    }
-    return true;
+    });
+}
+
+bool CLinearBlur::AlongRows(const EffectPicture& out, const EffectPicture& in, const CLinearBlurParams& p)
+{
+    // At 0° the lines are the rows, walked against their direction: each
+    // pixel is the mean of itself and the distance - 1 pixels to its left
+    // that lie in the row (the sums slide along the row).
+    const int distance = std::max(1, p.distance);
+    const int w = in.Width(), h = in.Height();
+    return ForEachIndex(h, RunnersOf(*this), p, 0, h, [&](int y) {
+        const BYTE* s = in.Row(y);
+        BYTE* d = out.Row(y);
+        long long sum[3] = {0, 0, 0};
+        for (int x = 0; x < w; ++x)
+        {
+            for (int c = 0; c < 3; ++c)
+                sum[c] += s[3 * x + c];
+            if (x >= distance)
+                for (int c = 0; c < 3; ++c)
+                    sum[c] -= s[3 * (x - distance) + c];
+            const long long n = std::min(x + 1, distance);
+            for (int c = 0; c < 3; ++c)
+                d[3 * x + c] = BYTE(sum[c] / n);
+        }
+    });
 }

@@ -13,19 +13,37 @@ namespace
 {
 // Every row with each output column j read from input column from[j].
 bool CopyColumns(const EffectPicture& out, const EffectPicture& in, const std::vector<int>& from,
-                 const CFilterParams& p)
+                 const CFilterParams& p, int runners)
 {
     const int w = in.Width(), h = in.Height();
-    for (int y = 0; y < h; ++y)
-    {
+    // Runs of columns that read themselves are copied at once.
+    std::vector<int> runEnd(size_t(w) + 1, 0);
+    for (int j = w - 1; j >= 0; --j)
+        runEnd[size_t(j)] = from[size_t(j)] == j ? (j + 1 < w && from[size_t(j) + 1] == j + 1 ? runEnd[size_t(j) + 1] : j + 1) : j;
+    return ForEachIndex(h, runners, p, 0, h, [&](int y) {
         const BYTE* s = in.Row(y);
         BYTE* d = out.Row(y);
-        for (int j = 0; j < w; ++j)
+        for (int j = 0; j < w;)
+        {
+            if (runEnd[size_t(j)] > j)
+            {
+                std::memcpy(d + 3 * size_t(j), s + 3 * size_t(j), 3 * size_t(runEnd[size_t(j)] - j));
+                j = runEnd[size_t(j)];
+                continue;
+            }
             std::memcpy(d + 3 * size_t(j), s + 3 * size_t(from[size_t(j)]), 3);
-        if (!ReportRow(p, y, h))
-            return false;
-    }
-    return true;
+            ++j;
+        }
+    });
+}
+
+// Every row i read from input row from(i).
+template <class From>
+bool CopyRowsFrom(const EffectPicture& out, const EffectPicture& in, From from, const CFilterParams& p, int runners)
+{
+    const int h = in.Height();
+    const size_t bytes = size_t(in.Width()) * 3;
+    return ForEachIndex(h, runners, p, 0, h, [&](int i) { std::memcpy(out.Row(i), in.Row(from(i)), bytes); });
 }
 } // namespace
 
@@ -43,16 +61,15 @@ bool CMirror::Compute(const EffectPicture& out, const EffectPicture& in, CMirror
             const bool mirrored = mx < w / 2 ? j <= mx : j >= mx;
             from[size_t(j)] = mirrored ? 2 * mx - j : j;
         }
-        return CopyColumns(out, in, from, p);
+        return CopyColumns(out, in, from, p, RunnersOf(*this));
     }
-    for (int i = 0; i < h; ++i)
-    {
-        const bool mirrored = my < h / 2 ? i <= my : i >= my;
-        std::memcpy(out.Row(i), in.Row(mirrored ? 2 * my - i : i), size_t(w) * 3);
-        if (!ReportRow(p, i, h))
-            return false;
-    }
-    return true;
+    return CopyRowsFrom(
+        out, in,
+        [&](int i) {
+            const bool mirrored = my < h / 2 ? i <= my : i >= my;
+            return mirrored ? 2 * my - i : i;
+        },
+        p, RunnersOf(*this));
 }
 
 bool CBathroomWindow::Compute(const EffectPicture& out, const EffectPicture& in, CBathroomWindowParams& p)
@@ -65,19 +82,11 @@ bool CBathroomWindow::Compute(const EffectPicture& out, const EffectPicture& in,
         return i + o < 0 || i + o >= count ? i : i + o;
     };
     if (p.horizontalStrips)
-    {
-        for (int i = 0; i < h; ++i)
-        {
-            std::memcpy(out.Row(i), in.Row(sourceOf(i, h)), size_t(w) * 3);
-            if (!ReportRow(p, i, h))
-                return false;
-        }
-        return true;
-    }
+        return CopyRowsFrom(out, in, [&](int i) { return sourceOf(i, h); }, p, RunnersOf(*this));
     std::vector<int> from(size_t(w) + 1);
     for (int j = 0; j < w; ++j)
         from[size_t(j)] = sourceOf(j, w);
-    return CopyColumns(out, in, from, p);
+    return CopyColumns(out, in, from, p, RunnersOf(*this));
 }
 
 bool CPixelExplosion::Compute(const EffectPicture& out, const EffectPicture& in, CPixelExplosionParams& p)
@@ -131,8 +140,7 @@ bool CWater::Compute(const EffectPicture& out, const EffectPicture& in, CWaterPa
 {
     const int w = in.Width(), h = in.Height();
     const int E = int(p.waterHeight * 0.01 * h);
-    for (int i = 0; i < h; ++i)
-    {
+    return ForEachIndex(h, RunnersOf(*this), p, 0, h, [&](int i) {
         if (i > E)
             std::memcpy(out.Row(i), in.Row(i), size_t(w) * 3);
         else
@@ -166,8 +174,5 @@ bool CWater::Compute(const EffectPicture& out, const EffectPicture& in, CWaterPa
             for (int x = 0; x < 3 * w; ++x)
                 d[x] = ClampByte(src[x] + delta);
         }
-        if (!ReportRow(p, i, h))
-            return false;
-    }
-    return true;
+    });
 }

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 using namespace effects;
 
@@ -50,28 +51,29 @@ bool CColoredEdges::Compute(const EffectPicture& out, const EffectPicture& in, C
     const EffectPicture edges = View(e2);
     const Bgr colour = FromColorValue(p.Color);
     const int target[3] = {colour.b, colour.g, colour.r};
-    const int w = in.Width(), h = in.Height();
-    for (int y = 0; y < h; ++y)
+    // The pulled value of each channel for every edge sum (0-765) and level,
+    // worked out once: the same arithmetic as a pixel at a time.
+    constexpr int kSums = 3 * 255 + 1;
+    std::vector<BYTE> pulled(size_t(3) * kSums * 256);
+    for (int sum = 0; sum < kSums; ++sum)
     {
+        const double weight = std::min(1.0, intensity * sum * (1.0 / 3) * (1.0 / 256) * (1.0 / 3));
+        for (int c = 0; c < 3; ++c)
+            for (int v = 0; v < 256; ++v)
+                pulled[(size_t(c) * kSums + sum) * 256 + v] = BYTE(std::min(255, v + int(weight * (target[c] - v))));
+    }
+    const int w = in.Width(), h = in.Height();
+    return ForEachIndex(h, RunnersOf(*this), p, 0, h, [&](int y) {
         const BYTE* s = in.Row(y);
         const BYTE* e = edges.Row(y);
         BYTE* d = out.Row(y);
         for (int x = 0; x < w; ++x, s += 3, e += 3, d += 3)
         {
-            const int sum = e[0] + e[1] + e[2];
-            if (sum == 0)
-            {
-                std::memcpy(d, s, 3);
-                continue;
-            }
-            const double weight = std::min(1.0, intensity * sum * (1.0 / 3) * (1.0 / 256) * (1.0 / 3));
+            const size_t sum = size_t(e[0] + e[1] + e[2]);
             for (int c = 0; c < 3; ++c)
-                d[c] = BYTE(std::min(255, s[c] + int(weight * (target[c] - s[c]))));
+                d[c] = pulled[(size_t(c) * kSums + sum) * 256 + s[c]];
         }
-        if (!ReportRow(p, y, h))
-            return false;
-    }
-    return true;
+    });
 }
 
 CDIBPtr CContours::RunBasic(const CDIBPtr& input, CFilterParams& params)
@@ -146,8 +148,7 @@ bool COutline::Compute(const EffectPicture& out, const EffectPicture& in, COutli
         return false;
     const Bgr edge = FromColorValue(p.edgeColor), other = FromColorValue(p.backgroundColor);
     const int w = in.Width(), h = in.Height();
-    for (int y = 0; y < h; ++y)
-    {
+    return ForEachIndex(h, RunnersOf(*this), p, 0, h, [&](int y) {
         const BYTE* s = in.Row(y);
         const BYTE* v = blurred->GetScanLine(y);
         BYTE* d = out.Row(y);
@@ -164,8 +165,5 @@ bool COutline::Compute(const EffectPicture& out, const EffectPicture& in, COutli
                 d[0] = c.b, d[1] = c.g, d[2] = c.r;
             }
         }
-        if (!ReportRow(p, y, h))
-            return false;
-    }
-    return true;
+    });
 }

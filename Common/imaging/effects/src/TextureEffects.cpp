@@ -61,8 +61,7 @@ bool CGranite::Compute(const EffectPicture& out, const EffectPicture& in, CGrani
         greyed[v] = pixel[0];
     }
     const int w = in.Width(), h = in.Height();
-    for (int y = 0; y < h; ++y)
-    {
+    return ForEachIndex(h, RunnersOf(*this), p, 0, h, [&](int y) {
         const BYTE* s = in.Row(y);
         const BYTE* r = relief->GetScanLine(y);
         BYTE* d = out.Row(y);
@@ -72,10 +71,7 @@ bool CGranite::Compute(const EffectPicture& out, const EffectPicture& in, CGrani
             for (int c = 0; c < 3; ++c)
                 d[c] = ClampByte(greyed[s[c]] + lift);
         }
-        if (!ReportRow(p, y, h))
-            return false;
-    }
-    return true;
+    });
 }
 
 CDIBPtr CSheetMetal::RunBasic(const CDIBPtr& input, CFilterParams& params)
@@ -101,7 +97,7 @@ CDIBPtr CSheetMetal::RunBasic(const CDIBPtr& input, CFilterParams& params)
     // Pixels no band paints (a line's last entry when it starts a band, a
     // line of one entry) keep their posterised colour.
     CopyRows(View(output), View(bands));
-    if (!ShadeBands(View(output), View(bands), *p))
+    if (!ShadeBands(View(output), View(bands), *p, RunnersOf(*this)))
         return CDIBPtr();
     return output;
 }
@@ -112,7 +108,8 @@ CDIBPtr CSheetMetal::RunWithDefaults(const CDIBPtr& input)
     return Run(input, defaults);
 }
 
-bool CSheetMetal::ShadeBands(const EffectPicture& out, const EffectPicture& posterized, const CSheetMetalParams& p)
+bool CSheetMetal::ShadeBands(const EffectPicture& out, const EffectPicture& posterized, const CSheetMetalParams& p,
+                             int runners)
 {
     const int angle = std::clamp(p.angle, 0, 359);
     const int w = posterized.Width(), h = posterized.Height();
@@ -123,12 +120,12 @@ bool CSheetMetal::ShadeBands(const EffectPicture& out, const EffectPicture& post
     const double m[3] = {double(metal.b), double(metal.g), double(metal.r)};
     const bool metalAtEnds = p.metalColorAtEnds != 0;
     auto inside = [&](const AngledProjection::Entry& e) { return e.x >= 0 && e.x < w && e.y >= 0 && e.y < h; };
-    auto paint = [&](const AngledProjection::Line& line, int from, int n) {
+    auto paint = [&](int i, const AngledProjection::Line& line, int from, int n) {
         const double half = n * 0.5;
         for (int k = 0; k <= n; ++k)
         {
             const AngledProjection::Entry& e = line.entries[size_t(from + k)];
-            if (!inside(e))
+            if (!inside(e) || lines.NextLineHolds(i, from + k))
                 continue;
             const double weight = std::fabs(half - k) / half;
             const double c[3] = {double(e.blue), double(e.green), double(e.red)};
@@ -140,12 +137,10 @@ bool CSheetMetal::ShadeBands(const EffectPicture& out, const EffectPicture& post
             }
         }
     };
-    for (int i = 0; i < lines.GetLineCount(); ++i)
-    {
+    // Each pixel lies on one line: the lines are shared among the runners.
+    return ForEachIndex(lines.GetLineCount(), runners, p, 0, h, [&](int i) {
         const AngledProjection::Line* line = lines.GetLine(i);
-        if (!line)
-            return false;
-        if (line->first >= 0)
+        if (line && line->first >= 0)
         {
             int n = 0, value = 0;
             for (int j = line->first; j <= line->last; ++j)
@@ -163,13 +158,10 @@ bool CSheetMetal::ShadeBands(const EffectPicture& out, const EffectPicture& post
                     ++n;
                 else
                 {
-                    paint(*line, j - n, n);
+                    paint(i, *line, j - n, n);
                     n = 0;
                 }
             }
         }
-        if (!ReportRow(p, i, h))
-            return false;
-    }
-    return true;
+    });
 }

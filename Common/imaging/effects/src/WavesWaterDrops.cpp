@@ -37,12 +37,10 @@ CDIBPtr CWaves::RunBasic(const CDIBPtr& input, CFilterParams& params)
     CopyRows(out, View(input));
     const int w = input->GetWidth(), h = input->GetHeight();
     const Bgr fill{p->fillBlue, p->fillGreen, p->fillRed};
-    for (int i = 0; i < lines->GetLineCount(); ++i)
-    {
+    // Each pixel lies on one line: the lines are shared among the runners.
+    const bool done = ForEachIndex(lines->GetLineCount(), RunnersOf(*this), *p, 0, h, [&](int i) {
         const AngledProjection::Line* line = lines->GetLine(i);
-        if (!line)
-            return CDIBPtr();
-        if (line->first >= 0)
+        if (line && line->first >= 0)
         {
             const int f = line->first, l = line->last;
             // A wavelength of 0 leaves no sample position on the line.
@@ -52,7 +50,7 @@ CDIBPtr CWaves::RunBasic(const CDIBPtr& input, CFilterParams& params)
             for (int j = f; j <= l; ++j, ++k)
             {
                 const AngledProjection::Entry& e = line->entries[size_t(j)];
-                if (e.x < 0 || e.x >= w || e.y < 0 || e.y >= h)
+                if (e.x < 0 || e.x >= w || e.y < 0 || e.y >= h || lines->NextLineHolds(i, j))
                     continue;
                 BYTE* d = out.At(e.x, e.y);
                 if (onLine && k >= f && k <= l)
@@ -66,9 +64,9 @@ CDIBPtr CWaves::RunBasic(const CDIBPtr& input, CFilterParams& params)
                     d[0] = fill.b, d[1] = fill.g, d[2] = fill.r;
             }
         }
-        if (!ReportRow(*p, i, h))
-            return CDIBPtr();
-    }
+    });
+    if (!done)
+        return CDIBPtr();
     return output;
 }
 

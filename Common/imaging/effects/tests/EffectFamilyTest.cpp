@@ -93,6 +93,20 @@ std::vector<Effect> Effects()
                                            [](CWindParams& p) { p.Strength = 100, p.Threshold = 1, p.ChanceOfWind = 100; },
                                            [](CWindParams& p, int s) { p.RandomSeed = s; });
     wind.leastSide = 3;
+    // Lines at an angle share pixels of the first row or column with their
+    // neighbours: the same bytes at any thread count there too.
+    Effect slanted = Make<CLinearBlur, CLinearBlurParams>("linear blur at 30 degrees");
+    slanted.params = [] {
+        auto p = std::make_unique<CLinearBlurParams>();
+        p->angle = 30;
+        return std::unique_ptr<CFilterParams>(std::move(p));
+    };
+    Effect slantedWaves = Make<CWaves, CWavesParams>("waves at 120 degrees");
+    slantedWaves.params = [] {
+        auto p = std::make_unique<CWavesParams>();
+        p->angle = 120;
+        return std::unique_ptr<CFilterParams>(std::move(p));
+    };
     Effect rain = Make<CRain, CRainParams>("rain", [](CRainParams& p) { p.opacity = 900; },
                                            [](CRainParams& p) { p.opacity = 255; });
     rain.repeatable = false;
@@ -122,6 +136,8 @@ std::vector<Effect> Effects()
         Make<CLinearBlur, CLinearBlurParams>("linear blur", [](CLinearBlurParams& p) { p.distance = -4; },
                                              [](CLinearBlurParams& p) { p.distance = 1; }),
         Make<CWaves, CWavesParams>("waves"),
+        slanted,
+        slantedWaves,
         Make<CWaterDrops, CWaterDropsParams>("water drops", nullptr, nullptr,
                                              [](CWaterDropsParams& p, int s) { p.seed = s; }),
     };
@@ -447,6 +463,9 @@ TEST(TheGranite, keepsItsCloudsWhenOnlyTheLightTurns)
     ASSERT_FALSE(flower.IsNull());
     CGranite granite;
     granite.EnableCaching(1);
+    // One runner, so that the calls counted are the stages' own and not how
+    // the rows fell among the workers.
+    IP_SetKernelThreads(1);
     int calls = 0;
     auto run = [&](int angle) {
         CGraniteParams p;
@@ -465,6 +484,7 @@ TEST(TheGranite, keepsItsCloudsWhenOnlyTheLightTurns)
     ASSERT_FALSE(first.IsNull());
     ASSERT_FALSE(second.IsNull());
     EXPECT_FALSE(SamePixels(first, second)) << "the relief is lit from another side";
+    IP_SetKernelThreads(0);
     EXPECT_LT(secondCalls, firstCalls) << "the clouds come from the cache";
     // A fresh filter with the same light gives the same picture.
     EXPECT_TRUE(SamePixels(second, RunWith<CGranite, CGraniteParams>(flower, [](CGraniteParams& q) { q.lightAngle = 90; })));
@@ -695,6 +715,25 @@ TEST(TheLinearBlur, atZeroDegreesIsTheOneSidedMeanLibvipsConvolvesTo)
                     worst = std::abs(int(mine[i]) - int(peer[i])), wx = x, wy = y;
             }
     EXPECT_LE(worst, 1) << "at " << wx << "," << wy;
+    // Every pixel, line ends too: the floor of the mean of itself and the
+    // pixels to its left in the window that lie in the row.
+    const std::vector<BYTE> rgb = TopDownRGB(flower);
+    int wrong = 0;
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            for (int c = 0; c < 3; ++c)
+            {
+                int sum = 0, n = 0;
+                for (int t = 0; t < distance && x - t >= 0; ++t, ++n)
+                    sum += rgb[(size_t(y) * w + x - t) * 3 + c];
+                wrong += mine[(size_t(y) * w + x) * 3 + c] != sum / n;
+            }
+    EXPECT_EQ(wrong, 0);
+    // A full turn back takes the projection's lines, which are the rows
+    // again (its slope is below 1e-8): the same picture as the rows' own path.
+    EXPECT_TRUE(SamePixels(ours, RunWith<CLinearBlur, CLinearBlurParams>(flower, [&](CLinearBlurParams& p) {
+                               p.angle = -360, p.distance = distance;
+                           })));
 }
 
 TEST(TheMirror, equalsTheLargerHalfFlippedAndInsertedByLibvips)
