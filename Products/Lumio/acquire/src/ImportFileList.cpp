@@ -17,6 +17,7 @@
 #include "Products/Lumio/acquire/ImportFileMetadata.h"
 #include "Products/Lumio/acquire/ImportInfo.h"
 #include "Products/Lumio/acquire/Importer.h"
+#include "Products/Lumio/acquire/WIAController.h"
 
 #include <algorithm>
 #include <atomic>
@@ -151,13 +152,39 @@ bool CopyEntryWithCompanions(const DirEntryRefCountPtr& source, std::u16string& 
 
 CImportFLController::CImportFLController(CImportInfo* import) : import(import) { Build(); }
 
-CImportFLController::~CImportFLController() = default;
+CImportFLController::~CImportFLController()
+{
+    // The camera's entries go with the list, and so does the access to it.
+    if (IsDeviceMode())
+    {
+        entries = CDirRefTable();
+        fullList = CDirRefTable();
+        CWIAController::ReleaseInstance();
+    }
+}
 
 bool CImportFLController::IsDeviceMode() const { return import->GetSourceKind() == kImportSourceCamera; }
 
 void CImportFLController::Build()
 {
     CDataManager* dm = import->GetCatalog();
+    if (IsDeviceMode())
+    {
+        // The camera's file items, at and below its root, in its order.
+        CWIAController* wia = CWIAController::GetInstance(dm);
+        DirEntryRefCountPtr device = wia->FindDevice(import->GetSourcePath());
+        if (device.IsNull())
+        {
+            wia->Refresh();
+            device = wia->FindDevice(import->GetSourcePath());
+        }
+        if (!device.IsNull())
+            wia->CollectFiles(device, entries);
+        for (int i = 0; i < entries.GetCount(); ++i)
+            metadata.push_back(std::make_unique<CImportFileMetadata>(import));
+        checks.assign(static_cast<size_t>(entries.GetCount()), 0);
+        return;
+    }
     CDirRefTable listed;
     BrowseFolderWithMessage(dm, import->GetSourcePath().c_str(), listed, CQuitThreadPtr(),
                             /*foldersAndExtensionsOnly=*/0, /*recurse=*/1, /*includeArchives=*/0, /*quiet=*/1,
@@ -491,6 +518,14 @@ bool CImportFLController::CopyItemTo(int index, std::u16string& targetPath, cons
     const DirEntryRefCountPtr entry = GetItem(index);
     if (entry.IsNull())
         return false;
+    if (IsDeviceMode())
+    {
+        if (!CWIAController::GetInstance(nullptr)->TransferItem(entry, targetPath))
+            return false;
+        if (progress)
+            progress(GetItemSize(index));
+        return true;
+    }
     return CopyEntryWithCompanions(entry, targetPath, progress);
 }
 
@@ -498,6 +533,8 @@ bool CImportFLController::DeleteSourceItem(const DirEntryRefCountPtr& item)
 {
     if (item.IsNull())
         return false;
+    if (IsDeviceMode())
+        return CWIAController::GetInstance(nullptr)->DeleteItem(item);
     CFileOperation operation;
     operation.kind = CFileOperation::kDelete;
     operation.flags = FOP_NO_RECYCLE | FOP_NO_CONFIRM_FILES | FOP_NO_CONFIRM_READONLY | FOP_NO_NOTIFY;
@@ -517,6 +554,15 @@ bool CImportFLController::DeleteSourceItem(const DirEntryRefCountPtr& item)
 
 bool CImportFLController::DeleteItems(const std::vector<int>& indices)
 {
+    if (IsDeviceMode())
+    {
+        // One after the other, stopping at the first that fails.
+        bool deleted = true;
+        for (const int index : indices)
+            if (!(deleted = CWIAController::GetInstance(nullptr)->DeleteItem(GetItem(index))))
+                break;
+        return deleted;
+    }
     CFileOperation operation;
     operation.kind = CFileOperation::kDelete;
     operation.flags = FOP_NO_RECYCLE | FOP_NO_CONFIRM_FILES | FOP_NO_CONFIRM_READONLY | FOP_NO_NOTIFY;

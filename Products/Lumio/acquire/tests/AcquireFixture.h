@@ -22,6 +22,7 @@
 #include "Platform/mfc/WinApp.h"
 #include "Platform/win32/Registry.h"
 #include "Platform/win32/Utf.h"
+#include "Platform/win32/tests/ExiftoolSession.h"
 #include "Platform/win32/tests/TempFolder.h"
 #include "Platform/windows/Resource.h"
 #include "Products/Lumio/acquire/ImportFileList.h"
@@ -52,19 +53,8 @@ inline std::u16string W(const std::string& s) { return win32::Utf8ToUtf16(s); }
 inline std::string N(const std::u16string& s) { return win32::Utf16ToUtf8(s); }
 inline std::string Quote(const std::string& s) { return "'" + s + "'"; }
 
-inline std::string Capture(const std::string& command)
-{
-    std::string out;
-    if (FILE* pipe = ::popen(command.c_str(), "r"))
-    {
-        std::array<char, 4096> buffer{};
-        size_t got = 0;
-        while ((got = std::fread(buffer.data(), 1, buffer.size(), pipe)) > 0)
-            out.append(buffer.data(), got);
-        ::pclose(pipe);
-    }
-    return out;
-}
+// A peer's output (exiftool, ImageMagick, gphoto2 ...).
+inline std::string Capture(const std::string& command) { return lumiotest::PeerOutput(command); }
 
 inline std::string Bytes(const std::string& file)
 {

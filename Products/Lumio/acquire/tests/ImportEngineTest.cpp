@@ -211,8 +211,8 @@ TEST_F(ImportEngine, cataloguesEachFileWithAThumbnailTurnsItUprightAndLeavesTheR
         EXPECT_EQ(Capture("/usr/bin/identify -format '%w %h' " + Quote(imported)),
                   Capture("/usr/bin/identify -format '%w %h' " + Quote(reference)))
             << "orientation " << o;
-        const std::string psnr = Capture("/usr/bin/compare -metric PSNR " + Quote(imported) + " " + Quote(reference) +
-                                         " null: 2>&1");
+        const std::string psnr = Capture("/usr/bin/convert " + Quote(imported) + " " + Quote(reference) +
+                                         " -metric PSNR -compare -format '%[distortion]' info:");
         EXPECT_TRUE(psnr == "inf" || std::atof(psnr.c_str()) > 25) << "orientation " << o << ": " << psnr;
         EXPECT_EQ(Capture("exiftool -n -s -s -s -Orientation " + Quote(imported)), o == 1 ? "1\n" : "1\n")
             << "orientation " << o;
