@@ -17,6 +17,7 @@
 #include "Common/foundation/Observer.h"
 #include "Products/Lumio/app/BackgroundTask.h"
 
+#include <functional>
 #include <memory>
 
 class CImportInfo;
@@ -46,6 +47,12 @@ public:
     DirEntryRefCountPtr GetEntry() override;
 
     CImportInfo* GetImportInfo() const { return import; }
+    // The task keeps the import state and deletes it with itself (a
+    // browser's import without a progress window to own it).
+    void OwnImport(std::unique_ptr<CImportInfo> owned);
+    // Called on the import thread once the import ended, before the task
+    // tells the engine (the import state is still whole then).
+    void SetOnFinished(std::function<void(CImportInfo& import)> finished) { onFinished = std::move(finished); }
     HWND GetProgressWindow() const { return progressWindow; }
 
     int Update(Observable* from, UpdateType* what) override;
@@ -60,4 +67,6 @@ private:
     // one run only.
     std::unique_ptr<CImporter> importer;
     TaskQuit runningQuit;
+    std::function<void(CImportInfo&)> onFinished;
+    std::unique_ptr<CImportInfo> ownedImport; // let go after the importer (the destructor drops it first)
 };

@@ -42,6 +42,7 @@ class CImageBasketBar;
 class CCmdExtInfoTable;
 class CPaneExtensions;
 class CBrowserPlugInCommands;
+class CBrowserImportCommands;
 class CBrowserSiblingPrograms;
 class CBrowserHelpCommands;
 class CBrowserPrintCommands;
@@ -601,7 +602,8 @@ private:
     std::unique_ptr<CBrowserPrintCommands> printCommands; // then syncCommands
     std::unique_ptr<CBrowserHelpCommands> helpCommands;   // then printCommands
     std::unique_ptr<CBrowserSiblingPrograms> siblingPrograms; // then helpCommands
-    std::unique_ptr<CBrowserPlugInCommands> plugInCommandTarget; // first, then siblingPrograms
+    std::unique_ptr<CBrowserPlugInCommands> plugInCommandTarget; // then siblingPrograms
+    std::unique_ptr<CBrowserImportCommands> importCommands; // first, then plugInCommandTarget
     friend class CBrowserCatalogMenu; // the long catalog commands' steps
     int active = 0;
     int taskContextTicks = 0;

@@ -25,7 +25,9 @@ CImportBackgroundTask::CImportBackgroundTask(CBackgroundEngineBase* owner, CImpo
     name = text;
 }
 
-CImportBackgroundTask::~CImportBackgroundTask() = default;
+CImportBackgroundTask::~CImportBackgroundTask() { importer.reset(); }
+
+void CImportBackgroundTask::OwnImport(std::unique_ptr<CImportInfo> owned) { ownedImport = std::move(owned); }
 
 int CImportBackgroundTask::Start()
 {
@@ -121,6 +123,8 @@ void CImportBackgroundTask::Run()
         importer->Run();
         import->Detach(this);
     }
+    if (onFinished && import)
+        onFinished(*import);
     const int status = IsQuitRequested(myQuit) ? kStatusCancelled : kStatusCompleted;
     myOwner->OnTaskStatus(myId, status);
     DetachQuit(myQuit);

@@ -13,6 +13,41 @@
 
 namespace
 {
+constexpr int kAuthorField = 17;
+constexpr int kCaptionField = 19;
+constexpr int kNotesField = 20;
+
+// A catalog field set on the entry's row, marked for the commit: the row's
+// own columns through their setters, any other field as a value.
+void SetCatalogValue(const DirEntryRefCountPtr& entry, int field, const MetadataValue& value)
+{
+    CWideString text;
+    switch (field)
+    {
+    case kAuthorField:
+        if (value.GetString(text))
+            entry->SetAuthor(text.GetText(), CImportFileMetadata::kSetMode, /*noMark=*/0);
+        return;
+    case kCaptionField:
+        if (value.GetString(text))
+            entry->SetCaption(text.GetText(), CImportFileMetadata::kSetMode, /*noMark=*/0);
+        return;
+    case kNotesField:
+        if (value.GetString(text))
+            entry->SetNotes(text.GetText(), CImportFileMetadata::kSetMode, /*noMark=*/0);
+        return;
+    case CImportFileMetadata::kTaggedField:
+    {
+        int tagged = 0;
+        if (value.GetInteger(&tagged))
+            entry->SetFlagField24(tagged != 0, CImportFileMetadata::kSetMode);
+        return;
+    }
+    default:
+        entry->SetMetadataValue(field, value, CImportFileMetadata::kSetMode, /*ownKind=*/0);
+    }
+}
+
 int FieldOf(const MetadataValue& value)
 {
     int tag = -1;
@@ -103,9 +138,11 @@ void CImportFileMetadata::ApplyToFile(const DirEntryRefCountPtr& entry)
                 MetadataItemList list = own;
                 for (const CMetaLookupItemRec& item : assigned.items)
                 {
+                    // The same item: the same lookup id, or (for an item of no
+                    // list yet, id 0) the same text.
                     const bool known = std::any_of(list.items.begin(), list.items.end(), [&](const auto& have) {
-                        return have.itemId == item.itemId &&
-                               (item.itemId != 0 || MetadataItemList::TextOf(have) == MetadataItemList::TextOf(item));
+                        return (item.itemId != 0 && have.itemId == item.itemId) ||
+                               MetadataItemList::TextOf(have) == MetadataItemList::TextOf(item);
                     });
                     if (!known)
                         list.items.push_back(item);
@@ -129,7 +166,7 @@ void CImportFileMetadata::ApplyToCatalog(const DirEntryRefCountPtr& entry)
         return;
     for (const auto& value : values)
         if (const int field = FieldOf(*value); IsCatalogField(field))
-            entry->SetMetadataValue(field, *value, kSetMode, /*ownKind=*/0);
+            SetCatalogValue(entry, field, *value);
     if (!categories.empty())
     {
         CDirRefTable table;
@@ -142,5 +179,5 @@ void CImportFileMetadata::ApplyToCatalog(const DirEntryRefCountPtr& entry)
                 catalog->SetEntryCategory(table.GetAt(i), category, /*assign=*/TRUE);
     }
     if (CAsset* asset = entry->GetAsset())
-        asset->Sync(/*addIfMissing=*/true, /*replaceMetadata=*/false);
+        asset->Sync(/*addIfMissing=*/true, /*replaceMetadata=*/true);
 }

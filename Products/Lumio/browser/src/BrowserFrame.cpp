@@ -58,6 +58,7 @@
 #include "Platform/win32/Format.h"
 #include "Products/Lumio/app/DisplayOptions.h"
 #include "Products/Lumio/app/ShellMessages.h"
+#include "Products/Lumio/browser/BrowserImportCommands.h"
 #include "Products/Lumio/app/ViewerOptions.h"
 #include "Products/Lumio/app/BrowserOptions.h"
 #include "Products/Lumio/app/ViewFilter.h"
@@ -201,6 +202,8 @@ CBrowserFrame::CBrowserFrame(COptions* options)
         BrowserSiblingProgramsOptions{.frame = this, .next = helpCommands.get()});
     plugInCommandTarget = std::make_unique<CBrowserPlugInCommands>(BrowserPlugInCommandsOptions{
         .frame = this, .commands = commandHost.get(), .panes = paneExtensions.get(), .next = siblingPrograms.get()});
+    importCommands = std::make_unique<CBrowserImportCommands>(
+        BrowserImportCommandsOptions{.frame = this, .next = plugInCommandTarget.get()});
 }
 
 const IPaneExtensionTable* CBrowserFrame::GetPaneExtensionTable() const { return paneExtensions.get(); }
@@ -210,7 +213,7 @@ BOOL CBrowserFrame::PreTranslateForPlugIns(MSG* msg)
     return paneExtensions && paneExtensions->PreTranslateMessage(msg) ? TRUE : FALSE;
 }
 
-CCmdTarget* CBrowserFrame::GetFrameCommands() { return plugInCommandTarget.get(); }
+CCmdTarget* CBrowserFrame::GetFrameCommands() { return importCommands.get(); }
 
 CBrowserFrame::~CBrowserFrame()
 {
@@ -1343,8 +1346,24 @@ LRESULT CBrowserFrame::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
 {
     if (OnFolderLayerMessage(message, wParam, lParam))
         return 0;
+    if (message == CBrowserImportCommands::FinishedMessage())
+    {
+        CBrowserImportCommands::OnFinishedMessage(*this, lParam);
+        return 0;
+    }
     switch (message)
     {
+    case WM_LUMIO_DEVICEREQUEST:
+    {
+        // The shell notes the request and frees it; the import runs after.
+        DeviceRequest request;
+        if (lParam)
+            request = *reinterpret_cast<const DeviceRequest*>(lParam);
+        const LRESULT result = CBrowser::WindowProc(message, wParam, lParam);
+        if (lParam && importCommands)
+            importCommands->OnDeviceRequest(request);
+        return result;
+    }
     case WM_GETMINMAXINFO:
         if (auto* info = reinterpret_cast<MINMAXINFO*>(lParam))
             info->ptMinTrackSize = POINT{kMinTrackWidth, kMinTrackHeight};
