@@ -74,6 +74,13 @@ private:
     CDIBPtr m_second;
 };
 
+// The pair's two pictures from the region of a 32-bit bitmap (width or
+// height 0: the bitmap's): the first the blue, green and red bytes of every
+// pixel, the second its alpha in all three channels, both 24-bit; 1, or 0
+// with the pair unchanged when the bitmap cannot be read or the pictures
+// cannot be made (CDIBPair::SplitAlphaBitmap).
+BOOL CreateDIB24FromBitmap(CDIBPair& pair, HBITMAP bitmap, int x, int y, int width, int height);
+
 CString GetWindowTextString(HWND hwnd);
 // The text without leading and trailing white space.
 CString GetTrimmedWindowText(HWND hwnd);

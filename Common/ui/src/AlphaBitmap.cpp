@@ -345,3 +345,12 @@ CString GetTrimmedWindowText(HWND hwnd)
 void SetWindowTextString(HWND hwnd, const CString& text) { SetWindowTextW(hwnd, text.GetString()); }
 
 bool IsReadOnly(HWND hwnd) { return (GetWindowLongW(hwnd, GWL_STYLE) & ES_READONLY) != 0; }
+
+BOOL CreateDIB24FromBitmap(CDIBPair& pair, HBITMAP bitmap, int x, int y, int width, int height)
+{
+    CDIBPair made;
+    if (!made.SplitAlphaBitmap(bitmap, x, y, width, height))
+        return FALSE;
+    pair = made;
+    return TRUE;
+}

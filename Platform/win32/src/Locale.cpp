@@ -31,6 +31,9 @@ constexpr Region kRegions[] = {
     {"de_CH", 0x0807}, {"de_AT", 0x0C07}, {"de_LU", 0x1007}, {"fr_BE", 0x080C}, {"fr_CA", 0x0C0C},
     {"fr_CH", 0x100C}, {"it_CH", 0x0810}, {"nl_BE", 0x0813}, {"pt_PT", 0x0816}, {"es_MX", 0x080A},
     {"es_ES", 0x0C0A}, {"zh_TW", 0x0404}, {"zh_HK", 0x0C04}, {"zh_SG", 0x1004}, {"sv_FI", 0x081D},
+    // Chinese's default sub-language (1) is Taiwan's: the mainland and Macau
+    // need their own.
+    {"zh_CN", 0x0804}, {"zh_MO", 0x1404},
 };
 
 thread_local bool t_localeSet = false;

@@ -178,6 +178,8 @@ TEST(LocaleNames, giveTheirLanguageIdentifiers)
         {"de_DE.UTF-8", 0x0407}, {"en_US.UTF-8", 0x0409}, {"en_GB", 0x0809}, {"de_AT.UTF-8@euro", 0x0C07},
         {"fr_FR.UTF-8", 0x040C}, {"fr", 0x040C},          {"C", 0x0409},     {"POSIX", 0x0409},
         {"", 0x0409},            {"xx_YY", 0},            {"ja_JP.eucJP", 0x0411},
+        {"zh_CN.UTF-8", 0x0804}, {"zh_TW.UTF-8", 0x0404}, {"zh_HK", 0x0C04}, {"zh_MO", 0x1404},
+        {"zh_SG", 0x1004},
     };
     for (const auto& c : cases)
         EXPECT_EQ(win32::LangIdFromLocaleName(c.name), c.id) << c.name;

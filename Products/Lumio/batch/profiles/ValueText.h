@@ -23,7 +23,9 @@
 // ---- values to text ----
 CString IntToText(int value);       // "%d"
 CString LongToText(LONG value);     // "%ld"
-CString DoubleToText(double value); // "%f": six decimals
+// "%f": six decimals, with a point whatever the user's locale (a profile
+// written under a locale with a decimal comma reads back anywhere).
+CString DoubleToText(double value);
 CString BoolToText(int value);      // "true" for 1, "false" for every other value
 CString Indent(int count);          // that many blanks; none for 0 or less
 // Each byte as two lower-case hexadecimal digits, nothing between them.
@@ -38,6 +40,9 @@ bool IsNumberText(const CString& text);
 // The number when the text is one (held to the int range), else 0.
 int TextToInt(const CString& text);
 double TextToDouble(const CString& text);
+// ASCII digits with an optional sign and at most one point, read with a
+// point whatever the user's locale; 0 for anything else.
+double DecimalToDouble(const std::string& text);
 // True only for "TRUE" in any case.
 bool TextToBool(const CString& text);
 

@@ -52,6 +52,7 @@ protected:
     // The variable gets the value when there is one that converts.
     bool ReadIntInto(const WCHAR* suffix, int& variable) { return TakeInt(suffix, variable); }
     bool ReadDoubleInto(const WCHAR* suffix, double& variable) { return TakeDouble(suffix, variable); }
+    bool ReadBoolInto(const WCHAR* suffix, int& variable) { return TakeBool(suffix, variable); }
     template <class T, class S>
     void ReadDouble(const WCHAR* suffix, T* target, void (S::*setter)(double))
     {
@@ -76,6 +77,10 @@ protected:
         if (TakeText(suffix, key, text) && !(target->*setter)(text))
             m_target->AddDebugInfo(u"unknown name : " + key + u" = " + text);
     }
+
+    // The whole key and the value's text when the key is there, for a
+    // reader's reads of its own.
+    bool ReadText(const WCHAR* suffix, CString& key, CString& text) { return TakeText(suffix, key, text); }
 
     CString m_keyPrefix;
     CBatchPlusOperation* m_target = nullptr;

@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <charconv>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
@@ -90,7 +91,25 @@ void Report(CFileException& error, const CString& target)
 
 CString IntToText(int value) { return CString(win32::Format(u"%d", value).c_str()); }
 CString LongToText(LONG value) { return CString(win32::Format(u"%ld", value).c_str()); }
-CString DoubleToText(double value) { return CString(win32::Format(u"%f", value).c_str()); }
+CString DoubleToText(double value)
+{
+    // std::to_chars knows no locale; "%f" of the C runtime takes the
+    // decimal separator of the process's (Qt sets the user's).
+    char text[512];
+    const auto [end, error] = std::to_chars(text, text + sizeof text, value, std::chars_format::fixed, 6);
+    return error == std::errc() ? CString(text, static_cast<int>(end - text)) : CString(win32::Format(u"%f", value).c_str());
+}
+
+double DecimalToDouble(const std::string& text)
+{
+    const char* first = text.data();
+    const char* last = first + text.size();
+    if (first != last && *first == '+')
+        ++first; // from_chars takes a minus only
+    double value = 0.0;
+    const auto [end, error] = std::from_chars(first, last, value, std::chars_format::fixed);
+    return error == std::errc() ? value : 0.0;
+}
 CString BoolToText(int value) { return value == 1 ? CString(u"true") : CString(u"false"); }
 CString Indent(int count) { return count > 0 ? CString(u' ', count) : CString(); }
 
@@ -140,7 +159,7 @@ int TextToInt(const CString& text)
 
 double TextToDouble(const CString& text)
 {
-    return IsNumberText(text) ? std::strtod(text.ToUtf8().c_str(), nullptr) : 0.0;
+    return IsNumberText(text) ? DecimalToDouble(text.ToUtf8()) : 0.0;
 }
 
 bool TextToBool(const CString& text) { return text.CompareNoCase(u"TRUE") == 0; }

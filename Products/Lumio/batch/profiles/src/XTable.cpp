@@ -2,6 +2,7 @@
 #include "Products/Lumio/batch/profiles/XTable.h"
 
 #include "Platform/win32/Format.h"
+#include "Products/Lumio/batch/profiles/ValueText.h"
 
 #include <algorithm>
 #include <climits>
@@ -157,7 +158,7 @@ std::unique_ptr<CXTData> CXTDouble::Clone() const
     copy->options = options;
     return copy;
 }
-CString CXTDouble::ToString() const { return CString(win32::Format(u"%f", value).c_str()); }
+CString CXTDouble::ToString() const { return DoubleToText(value); }
 
 std::unique_ptr<CXTData> CXTStr::Clone() const
 {
@@ -208,7 +209,7 @@ double CXTStr::GetDouble()
             break;
         number += static_cast<char>(text[i]);
     }
-    return std::strtod(number.c_str(), nullptr);
+    return DecimalToDouble(number);
 }
 
 bool CXTStr::GetBool()

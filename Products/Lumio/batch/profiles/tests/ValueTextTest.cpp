@@ -4,6 +4,7 @@
 // old file byte for byte after the file-error box; the read-only switch
 // flipping the write bit alone.
 #include "Products/Lumio/batch/profiles/ValueText.h"
+#include "Products/Lumio/batch/profiles/XTable.h"
 
 #include "Platform/windows/MessageBox.h"
 #include "Platform/windows/TestHarness.h"
@@ -16,7 +17,9 @@
 #include <sys/syscall.h>
 #include <unistd.h>
 
+#include <clocale>
 #include <csignal>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -101,6 +104,29 @@ TEST_F(ValueText, givesTheProfilesTextFormsOfNumbersAndBooleans)
     const BYTE bytes[] = {0x0A, 0xFF};
     EXPECT_EQ(Utf8(BytesToHex(bytes, 2)), "0aff");
     EXPECT_EQ(Utf8(BytesToHex(bytes, 0)), "");
+}
+
+TEST_F(ValueText, writesAndReadsRealsWithAPointWhateverTheUsersLocale)
+{
+    // The window layer sets the user's locale (as the program's start does):
+    // a German one has a decimal comma.
+    const std::string saved = std::setlocale(LC_ALL, nullptr);
+    ASSERT_NE(std::setlocale(LC_ALL, "de_DE.UTF-8"), nullptr) << "locales-all provides de_DE";
+    char german[32];
+    std::snprintf(german, sizeof german, "%f", 0.5);
+    EXPECT_EQ(std::string(german), "0,500000") << "the runtime follows the locale";
+    const std::string written = Utf8(DoubleToText(-1234.5));
+    const double read = TextToDouble(u"2.25");
+    const double signed_ = TextToDouble(u"+0.125");
+    CXTStr value(u"1.5");
+    const double fromTable = value.GetDouble();
+    const std::string tableText = Utf8(CXTDouble(0.75).ToString());
+    std::setlocale(LC_ALL, saved.c_str());
+    EXPECT_EQ(written, "-1234.500000");
+    EXPECT_EQ(read, 2.25);
+    EXPECT_EQ(signed_, 0.125);
+    EXPECT_EQ(fromTable, 1.5);
+    EXPECT_EQ(tableText, "0.750000");
 }
 
 TEST_F(ValueText, checksAndConvertsTextsWithoutEverFailing)

@@ -18,12 +18,8 @@ namespace batch_exposure_test
 using namespace batch_settings_files;
 using E = CBatchExposure;
 
-std::string Real(double value)
-{
-    char text[64];
-    std::snprintf(text, sizeof text, "%.6f", value);
-    return text;
-}
+// Reals as the profiles write them.
+std::string Real(double value) { return Utf8(DoubleToText(value)); }
 
 std::string Points(const CBatchPointList& points)
 {

@@ -16,12 +16,8 @@ namespace batch_geometry_test
 using namespace batch_settings_files;
 using R = CBatchPlusResize;
 
-std::string Real(double value)
-{
-    char text[64];
-    std::snprintf(text, sizeof text, "%.6f", value);
-    return text;
-}
+// Reals as the profiles write them.
+std::string Real(double value) { return Utf8(DoubleToText(value)); }
 
 std::string Fields(const CBatchPlusResize& o)
 {

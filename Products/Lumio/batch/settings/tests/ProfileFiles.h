@@ -7,6 +7,9 @@
 #include "Products/Lumio/batch/profiles/ValueText.h"
 #include "Products/Lumio/batch/profiles/XMLDocument.h"
 
+#include "Common/foundation/TextConvert.h"
+#include "Common/plugins/PlugInManager.h"
+#include "Platform/windows/Resource.h"
 #include "Platform/windows/TestHarness.h"
 
 #include <gtest/gtest.h>
@@ -27,6 +30,21 @@ namespace fs = std::filesystem;
 namespace xml = xercesc;
 
 inline std::string Utf8(const CString& text) { return text.ToUtf8(); }
+
+// The installed plug-ins loaded into the manager, as the program finds
+// them beside itself, and the plug-ins of a further folder when given.
+inline void LoadPlugIns(CPlugInManager& manager, const char* further = nullptr)
+{
+    const std::string installed = LUMIO_INSTALLED_PLUGIN_DIR;
+    manager.SetProgramFolder(CString(installed.substr(0, installed.find_last_of('/')).c_str()).GetString());
+    PlugInHostInfo info;
+    info.productName = u"Lumio";
+    info.silent = 1;
+    manager.Initialize(info);
+    manager.ScanPlugIns(PLUGIN_ALL_KINDS);
+    if (further)
+        manager.AddFolderAndScan(PLUGIN_ALL_KINDS, CString(further).GetString());
+}
 
 // The profile document's frame around operation elements.
 inline std::string InFrame(const CString& elements)
@@ -87,5 +105,36 @@ protected:
     fs::path folder;
     std::unique_ptr<CXMLParsedDocument> parsed;
     int files = 0;
+};
+// The same with the program's texts loaded, as the program loads them
+// (the words and default texts some settings take from them).
+class ProfileWithTextsTest : public ProfileFileTest
+{
+protected:
+    void SetUp() override
+    {
+        ProfileFileTest::SetUp();
+        texts = win::LoadResourceModule(LUMIO_PROGRAM_RESOURCES);
+        ASSERT_NE(texts, nullptr);
+        previous = win::GetDefaultResourceModule();
+        win::SetDefaultResourceModule(texts);
+        SetStringResourceLoader(&LoadStringW);
+    }
+    void TearDown() override
+    {
+        SetStringResourceLoader(nullptr);
+        win::SetDefaultResourceModule(previous);
+        if (texts)
+            win::FreeResourceModule(texts);
+        ProfileFileTest::TearDown();
+    }
+    // The program's text of the number.
+    static CString Text(UINT id)
+    {
+        const CWideString text = LoadResourceString(nullptr, id);
+        return text.GetText() ? CString(text.GetText()) : CString();
+    }
+    HINSTANCE texts = nullptr;
+    HINSTANCE previous = nullptr;
 };
 } // namespace batch_settings_files
