@@ -423,8 +423,14 @@ TEST_F(BrowserProgram, leavesTheShownBrowsersPlaceForTheNextStartNotTheHiddenVie
     ASSERT_NE(window, nullptr);
     EXPECT_TRUE(info(window).visible);
     EXPECT_FALSE(info(window).style & WS_MAXIMIZE);
-    const RECT again = info(window).rect;
-    EXPECT_TRUE(EqualRect(&again, &normal));
+    // The window shows before its stored placement is applied: wait for it.
+    RECT again{};
+    EXPECT_TRUE(WaitFor([&] {
+        again = info(window).rect;
+        return EqualRect(&again, &normal) != FALSE;
+    })) << "at " << again.left << "," << again.top << " " << again.right - again.left << "x" << again.bottom - again.top
+        << ", not " << normal.left << "," << normal.top << " " << normal.right - normal.left << "x"
+        << normal.bottom - normal.top;
     Kill(pid);
     EXPECT_EQ(CrashDetected(), 0u);
 }
