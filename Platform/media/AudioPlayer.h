@@ -79,6 +79,9 @@ public:
     AudioFormat GetFormat() const;
     // Whether the samples go to the silent sink (no audio device, or a test's sink).
     bool IsSilent() const;
+    // The factor the samples go out scaled by (0 silent, 1 as decoded),
+    // from the next Play on and at once for what plays.
+    void SetGain(double gain);
 
 private:
     struct State;

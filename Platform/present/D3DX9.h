@@ -26,6 +26,9 @@
 #include "Platform/present/D3D9.h"
 #include "Platform/windows/Gdi.h"
 
+#include <cstdint>
+#include <string>
+
 struct D3DXVECTOR2
 {
     D3DXVECTOR2() = default;
@@ -143,3 +146,12 @@ HRESULT D3DXCreateTextureFromFileW(IDirect3DDevice9* device, LPCWSTR path, IDire
 // Writes level 0 as a DDS file (only D3DXIFF_DDS).
 HRESULT D3DXSaveTextureToFileW(LPCWSTR path, D3DXIMAGE_FILEFORMAT format, IDirect3DBaseTexture9* texture,
                                const void* palette);
+
+namespace present
+{
+// Writes `width` x `height` pixels (0xAARRGGBB rows from the top) as an
+// uncompressed 32-bit DDS file, with its alpha when `alpha` is set; false
+// when the file could not be written. (D3DXSaveTextureToFileW writes
+// through it; so do build steps that make textures without a device.)
+bool WriteDdsFile(const std::string& path, int width, int height, const std::uint32_t* argb, bool alpha);
+} // namespace present

@@ -45,7 +45,9 @@ void Type(const std::u16string& text);
 POINT ScreenPoint(HWND hwnd, int x, int y);
 
 // The message clock (timers, hover, double clicks): while on, time moves
-// only by AdvanceClock.
+// only by AdvanceClock. The kernel side follows it (Platform/win32/TimerQueue.h):
+// QueryPerformanceCounter and timeGetTime read it, and AdvanceClock first
+// runs every timer-queue callback due on the way, in order.
 void UseTestClock(std::uint64_t start = 1000000);
 void AdvanceClock(std::uint64_t ms);
 void UseRealClock();

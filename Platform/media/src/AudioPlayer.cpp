@@ -25,6 +25,8 @@ extern "C"
 #include <QCoreApplication>
 #include <QMediaDevices>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -221,6 +223,19 @@ struct AudioPlayer::State
     size_t taken = 0;
     SampleSink testSink;
     std::FILE* capture = nullptr;
+    double gain = 1.0;
+    std::vector<std::int16_t> scaled; // the run taken, scaled by the gain
+
+    // The run of samples as it goes out: scaled when the gain is not 1.
+    const std::int16_t* Out(const std::int16_t* from, size_t count)
+    {
+        if (gain == 1.0)
+            return from;
+        scaled.resize(count);
+        for (size_t i = 0; i < count; ++i)
+            scaled[i] = static_cast<std::int16_t>(std::lround(std::clamp(from[i] * gain, -32768.0, 32767.0)));
+        return scaled.data();
+    }
 
     // The samples due at `time` go to the test's sink and the capture file;
     // the last of them ends the sound.
@@ -234,8 +249,8 @@ struct AudioPlayer::State
         const size_t due = std::min(sound.samples.size(), frames * channels);
         if (due > taken)
         {
-            const std::int16_t* from = sound.samples.data() + taken;
             const size_t count = due - taken;
+            const std::int16_t* from = Out(sound.samples.data() + taken, count);
             taken = due;
             if (capture)
             {
@@ -337,6 +352,7 @@ bool AudioPlayer::Play(const std::u16string& path, DWORD startMs)
             if (now == QAudio::IdleState && self->playing)
                 self->End(kEnded);
         });
+        s.sink->setVolume(s.gain); // the device scales by the gain
         s.sink->start(s.buffer.get());
         if (s.sink->error() != QAudio::NoError)
         {
@@ -378,4 +394,11 @@ DWORD AudioPlayer::GetLength() const
 AudioFormat AudioPlayer::GetFormat() const { return state->sound.format; }
 
 bool AudioPlayer::IsSilent() const { return state->silent; }
+
+void AudioPlayer::SetGain(double gain)
+{
+    state->gain = std::max(0.0, gain);
+    if (state->sink)
+        state->sink->setVolume(state->gain);
+}
 } // namespace media

@@ -80,6 +80,28 @@ HRESULT D3DXCreateTextureFromFileW(IDirect3DDevice9* device, LPCWSTR path, IDire
     return D3D_OK;
 }
 
+bool present::WriteDdsFile(const std::string& path, int width, int height, const std::uint32_t* argb, bool alpha)
+{
+    if (width <= 0 || height <= 0 || !argb)
+        return false;
+    Header h{};
+    h.size = kHeaderSize;
+    h.flags = DDSD_CAPS | DDSD_HEIGHT | DDSD_WIDTH | DDSD_PITCH | DDSD_PIXELFORMAT;
+    h.height = static_cast<std::uint32_t>(height);
+    h.width = static_cast<std::uint32_t>(width);
+    h.pitchOrLinearSize = static_cast<std::uint32_t>(width) * 4;
+    h.format = {kPixelFormatSize, DDPF_RGB | (alpha ? DDPF_ALPHAPIXELS : 0u), 0, 32, 0x00FF0000u, 0x0000FF00u,
+                0x000000FFu, alpha ? 0xFF000000u : 0u};
+    h.caps = DDSCAPS_TEXTURE;
+    std::ofstream file(path, std::ios::binary | std::ios::trunc);
+    if (!file)
+        return false;
+    file.write(reinterpret_cast<const char*>(&kMagic), 4);
+    file.write(reinterpret_cast<const char*>(&h), sizeof h);
+    file.write(reinterpret_cast<const char*>(argb), static_cast<std::streamsize>(width) * height * 4);
+    return static_cast<bool>(file.flush());
+}
+
 HRESULT D3DXSaveTextureToFileW(LPCWSTR path, D3DXIMAGE_FILEFORMAT format, IDirect3DBaseTexture9* base,
                                const void*)
 {
@@ -89,30 +111,17 @@ HRESULT D3DXSaveTextureToFileW(LPCWSTR path, D3DXIMAGE_FILEFORMAT format, IDirec
     D3DSURFACE_DESC desc{};
     if (FAILED(texture->GetLevelDesc(0, &desc)))
         return D3DERR_INVALIDCALL;
-    const bool alpha = desc.Format == D3DFMT_A8R8G8B8;
-    Header h{};
-    h.size = kHeaderSize;
-    h.flags = DDSD_CAPS | DDSD_HEIGHT | DDSD_WIDTH | DDSD_PITCH | DDSD_PIXELFORMAT;
-    h.height = desc.Height;
-    h.width = desc.Width;
-    h.pitchOrLinearSize = desc.Width * 4;
-    h.format = {kPixelFormatSize, DDPF_RGB | (alpha ? DDPF_ALPHAPIXELS : 0u), 0, 32, 0x00FF0000u, 0x0000FF00u,
-                0x000000FFu, alpha ? 0xFF000000u : 0u};
-    h.caps = DDSCAPS_TEXTURE;
     D3DLOCKED_RECT locked{};
     if (FAILED(texture->LockRect(0, &locked, nullptr, D3DLOCK_READONLY)))
         return D3DERR_INVALIDCALL;
-    std::ofstream file(Utf8Path(path), std::ios::binary | std::ios::trunc);
-    bool ok = static_cast<bool>(file);
-    if (ok)
-    {
-        file.write(reinterpret_cast<const char*>(&kMagic), 4);
-        file.write(reinterpret_cast<const char*>(&h), sizeof h);
-        for (UINT y = 0; y < desc.Height; ++y)
-            file.write(static_cast<const char*>(locked.pBits) + static_cast<size_t>(y) * locked.Pitch,
-                       static_cast<std::streamsize>(desc.Width) * 4);
-        ok = static_cast<bool>(file.flush());
-    }
+    std::vector<std::uint32_t> pixels(static_cast<size_t>(desc.Width) * desc.Height);
+    for (UINT y = 0; y < desc.Height; ++y)
+        std::memcpy(pixels.data() + static_cast<size_t>(y) * desc.Width,
+                    static_cast<const std::uint8_t*>(locked.pBits) + static_cast<size_t>(y) * locked.Pitch,
+                    static_cast<size_t>(desc.Width) * 4);
     texture->UnlockRect(0);
-    return ok ? D3D_OK : D3DERR_INVALIDCALL;
+    return present::WriteDdsFile(Utf8Path(path), static_cast<int>(desc.Width), static_cast<int>(desc.Height),
+                                 pixels.data(), desc.Format == D3DFMT_A8R8G8B8)
+               ? D3D_OK
+               : D3DERR_INVALIDCALL;
 }

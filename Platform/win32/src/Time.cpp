@@ -1,5 +1,7 @@
 #include "Platform/win32/Time.h"
 
+#include "Platform/win32/TimerQueue.h"
+
 #include "Platform/win32/Utf.h"
 
 #include <cstdlib>
@@ -256,7 +258,9 @@ BOOL QueryPerformanceCounter(LARGE_INTEGER* count)
         SetLastError(ERROR_INVALID_PARAMETER);
         return FALSE;
     }
-    count->QuadPart = MonotonicNanoseconds() / 100;
+    // The test clock's milliseconds while it runs (TimerQueue.h).
+    count->QuadPart = win32::TestTimeOn() ? static_cast<LONGLONG>(win32::TestTimeNow()) * 10000
+                                          : MonotonicNanoseconds() / 100;
     return TRUE;
 }
 

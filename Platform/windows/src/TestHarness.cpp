@@ -2,6 +2,8 @@
 
 #include "Platform/windows/TestHarness.h"
 
+#include "Platform/win32/TimerQueue.h"
+
 #include "GdiObjects.h"
 #include "Siblings.h"
 
@@ -129,9 +131,23 @@ POINT ScreenPoint(HWND hwnd, int x, int y)
     return p;
 }
 
-void UseTestClock(std::uint64_t start) { SetTestClock(true, start); }
-void AdvanceClock(std::uint64_t ms) { SetTestClock(true, Now() + ms); }
-void UseRealClock() { SetTestClock(false, 0); }
+void UseTestClock(std::uint64_t start)
+{
+    SetTestClock(true, start);
+    win32::SetTestTime(true, start);
+}
+// The timer queues' callbacks due on the way run first, each at its due time.
+void AdvanceClock(std::uint64_t ms)
+{
+    const std::uint64_t target = Now() + ms;
+    win32::AdvanceTestTime(target);
+    SetTestClock(true, target);
+}
+void UseRealClock()
+{
+    SetTestClock(false, 0);
+    win32::SetTestTime(false, 0);
+}
 void SetLogicalDpi(int dpi) { SetLogicalDpiOverride(dpi); }
 void SetScreenBitsPerPixel(int bits) { SetScreenBitsOverride(bits); }
 

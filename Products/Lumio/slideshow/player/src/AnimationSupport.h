@@ -1,0 +1,44 @@
+// Small helpers the animations share.
+#pragma once
+
+#include "Platform/present/D3DX9.h"
+
+namespace slideshow
+{
+
+template <typename T>
+void ReleaseAndNull(T*& object)
+{
+    if (object)
+    {
+        object->Release();
+        object = nullptr;
+    }
+}
+
+// The texture's level-0 size; false without a texture.
+inline bool TextureSize(IDirect3DTexture9* texture, float& tw, float& th)
+{
+    D3DSURFACE_DESC desc{};
+    if (!texture || FAILED(texture->GetLevelDesc(0, &desc)))
+        return false;
+    tw = static_cast<float>(desc.Width);
+    th = static_cast<float>(desc.Height);
+    return true;
+}
+
+// A texture drawn white through the transform by a sprite of its own.
+inline void DrawWithSprite(IDirect3DDevice9* device, IDirect3DTexture9* texture, const D3DXMATRIX& transform,
+                           DWORD flags = 0)
+{
+    ID3DXSprite* sprite = nullptr;
+    if (FAILED(D3DXCreateSprite(device, &sprite)))
+        return;
+    sprite->Begin(flags);
+    sprite->SetTransform(&transform);
+    sprite->Draw(texture, nullptr, nullptr, nullptr, 0xFFFFFFFF);
+    sprite->End();
+    sprite->Release();
+}
+
+} // namespace slideshow
