@@ -157,6 +157,10 @@ public:
     }
 
     bool Present() const { return m_store != nullptr; }
+    int Width() const { return m_store->width; }
+    int Height() const { return m_store->height; }
+    // Texel (x, y) with the stage's addressing.
+    Colour FetchTexel(int x, int y) const { return Fetch(x, y); }
 
     Colour Sample(float u, float v) const
     {
@@ -423,15 +427,58 @@ bool MakeSetup(const RasterVertex& p0, const RasterVertex& p1, const RasterVerte
     return true;
 }
 
-void ScanBand(const Setup& s, const DrawState& state, const Sampler& sampler, const PixelPipeline& pipeline, int top,
+// Whether pixel x of row y lies inside the triangle (the fill rule's ties included).
+inline bool Inside(const Setup& s, double x, double y)
+{
+    for (int i = 0; i < 3; ++i)
+    {
+        const double w = s.a[i] * x + s.b[i] * y + s.c[i];
+        if (w < 0 || (w == 0 && !s.inclusive[i]))
+            return false;
+    }
+    return true;
+}
+
+void ScanBand(const Setup& s, const DrawState&, const Sampler& sampler, const PixelPipeline& pipeline, int top,
               int bottom)
 {
     const int y0 = std::max(top, s.top);
     const int y1 = std::min(bottom, s.bottom);
     const double inv = 1.0 / s.area;
+    // Without perspective every attribute is a plane over the screen:
+    // value(x, y) = pa x + pb y + pc, from the barycentric planes w_i / area.
+    double pa[6] = {}, pb[6] = {}, pc[6] = {};
+    if (!s.perspective)
+        for (int k = 0; k < 6; ++k)
+            for (int i = 0; i < 3; ++i)
+            {
+                pa[k] += s.a[i] * inv * s.attr[i][k];
+                pb[k] += s.b[i] * inv * s.attr[i][k];
+                pc[k] += s.c[i] * inv * s.attr[i][k];
+            }
+    // A picture drawn texel for texel (one texel a pixel, texel centres on
+    // pixel centres): filtering gives the texels themselves, so they are
+    // fetched directly.
+    bool texelForTexel = false;
+    int offsetX = 0, offsetY = 0;
+    if (!s.perspective && sampler.Present())
+    {
+        const double tw = sampler.Width(), th = sampler.Height();
+        const double ox = pc[4] * tw - 0.5, oy = pc[5] * th - 0.5;
+        constexpr double kExact = 1e-6;
+        if (std::fabs(pa[4] * tw - 1) < kExact && std::fabs(pb[4]) < kExact && std::fabs(pa[5]) < kExact &&
+            std::fabs(pb[5] * th - 1) < kExact && std::fabs(ox - std::round(ox)) < 1e-4 &&
+            std::fabs(oy - std::round(oy)) < 1e-4)
+        {
+            texelForTexel = true;
+            offsetX = static_cast<int>(std::round(ox));
+            offsetY = static_cast<int>(std::round(oy));
+        }
+    }
     for (int y = y0; y < y1; ++y)
     {
-        // The span of this row: each edge bounds x on one side.
+        // The span of this row: each edge bounds x on one side; the ends are
+        // then tested exactly (the pixels inside a row form one run).
         double lo = s.left, hi = s.right - 1;
         bool empty = false;
         for (int i = 0; i < 3 && !empty; ++i)
@@ -451,27 +498,52 @@ void ScanBand(const Setup& s, const DrawState& state, const Sampler& sampler, co
         }
         if (empty || lo > hi)
             continue;
-        const int xs = static_cast<int>(lo), xe = static_cast<int>(hi);
-        (void)state;
+        int xs = static_cast<int>(lo), xe = static_cast<int>(hi);
+        while (xs <= xe && !Inside(s, xs, y))
+            ++xs;
+        while (xe >= xs && !Inside(s, xe, y))
+            --xe;
+        if (xs > xe)
+            continue;
+        if (!s.perspective)
+        {
+            double u = pa[4] * xs + pb[4] * y + pc[4], v = pa[5] * xs + pb[5] * y + pc[5];
+            double cr = pa[0] * xs + pb[0] * y + pc[0], cg = pa[1] * xs + pb[1] * y + pc[1];
+            double cb = pa[2] * xs + pb[2] * y + pc[2], ca = pa[3] * xs + pb[3] * y + pc[3];
+            const double za = (s.a[0] * s.z[0] + s.a[1] * s.z[1] + s.a[2] * s.z[2]) * inv;
+            double depth = (s.a[0] * xs + s.b[0] * y + s.c[0]) * inv * s.z[0] +
+                           (s.a[1] * xs + s.b[1] * y + s.c[1]) * inv * s.z[1] +
+                           (s.a[2] * xs + s.b[2] * y + s.c[2]) * inv * s.z[2];
+            for (int x = xs; x <= xe; ++x)
+            {
+                Colour c = s.flatColour ? Colour{s.colour[0], s.colour[1], s.colour[2], s.colour[3]}
+                                        : Colour{static_cast<float>(cr * 255), static_cast<float>(cg * 255),
+                                                 static_cast<float>(cb * 255), static_cast<float>(ca * 255)};
+                if (sampler.Present())
+                {
+                    const Colour t = texelForTexel ? sampler.FetchTexel(x + offsetX, y + offsetY)
+                                                   : sampler.Sample(static_cast<float>(u), static_cast<float>(v));
+                    constexpr float k = 1.0f / 255.0f;
+                    c = {t.r * c.r * k, t.g * c.g * k, t.b * c.b * k, t.a * c.a * k};
+                }
+                pipeline.Shade(x, y, c, static_cast<float>(depth));
+                depth += za;
+                u += pa[4];
+                v += pa[5];
+                cr += pa[0];
+                cg += pa[1];
+                cb += pa[2];
+                ca += pa[3];
+            }
+            continue;
+        }
         for (int x = xs; x <= xe; ++x)
         {
             double w[3];
-            bool inside = true;
             for (int i = 0; i < 3; ++i)
-            {
                 w[i] = s.a[i] * x + s.b[i] * y + s.c[i];
-                if (w[i] < 0 || (w[i] == 0 && !s.inclusive[i]))
-                {
-                    inside = false;
-                    break;
-                }
-            }
-            if (!inside)
-                continue;
             const double b0 = w[0] * inv, b1 = w[1] * inv, b2 = w[2] * inv;
-            double scale = 1.0;
-            if (s.perspective)
-                scale = 1.0 / (b0 * s.rhw[0] + b1 * s.rhw[1] + b2 * s.rhw[2]);
+            const double scale = 1.0 / (b0 * s.rhw[0] + b1 * s.rhw[1] + b2 * s.rhw[2]);
             auto interpolate = [&](int k) {
                 return static_cast<float>((b0 * s.attr[0][k] + b1 * s.attr[1][k] + b2 * s.attr[2][k]) * scale);
             };
