@@ -5,6 +5,8 @@
 
 #include "AcquireFixture.h"
 
+#include "Common/catalog/Collections.h"
+#include "Common/catalog/Records.h"
 #include "Common/items/AssetRecord.h"
 #include "Common/metadata/MetadataHandler.h"
 #include "Products/Lumio/acquire/ImportFileMetadata.h"
@@ -77,6 +79,40 @@ TEST_F(ImportMetadata, mergesKeywordsIntoTheFilesOwnAndKeepsCatalogFieldsOutOfTh
     CWideString caption;
     ASSERT_TRUE(entry->GetCaption(caption, AccessReload));
     EXPECT_EQ(N(caption.GetText()), "Harbour at dusk") << "it is in the catalog record";
+}
+
+// An object with categories and no values still assigns them and commits
+// the record.
+TEST_F(ImportMetadata, assignsItsCategoriesToTheCataloguedFile)
+{
+    CDBCategoryRootRec root;
+    root.NAME = u"Places";
+    INT64 top = 0;
+    ASSERT_TRUE(Access()->AddCategoryRoot(&root, &top, /*createTop=*/1));
+    INT64 flowers = 0, harbours = 0;
+    ASSERT_TRUE(Access()->AddCategory(top, root.CAT_ROOTID, u"Flowers", flowers));
+    ASSERT_TRUE(Access()->AddCategory(top, root.CAT_ROOTID, u"Harbours", harbours));
+    MakeJpeg(OnCard("DCIM/100CANON/IMG_0001.JPG"));
+    MakeJpeg(OnCard("DCIM/100CANON/IMG_0002.JPG"));
+    auto info = NewImport(Card());
+    info->GetFileList()->GetItemMetadata(0)->SetCategories({flowers, harbours});
+    ImportAll(*info);
+    EXPECT_EQ(Texts(info->GetErrors()), std::vector<std::string>{});
+    const DirEntryRefCountPtr first = catalog->GetDirEntry(W(Library() + "/IMG_0001.JPG").c_str());
+    const DirEntryRefCountPtr second = catalog->GetDirEntry(W(Library() + "/IMG_0002.JPG").c_str());
+    ASSERT_FALSE(first.IsNull());
+    ASSERT_FALSE(second.IsNull());
+    const INT64 asset = first->GetAssetID(/*mode=*/1);
+    ASSERT_GT(asset, 0);
+    for (const INT64 category : {flowers, harbours})
+    {
+        CollectionClass<CDBJoinCategoryAssetRec> joins;
+        ASSERT_TRUE(Access()->GetCategoryAssetJoinList(category, /*includeSubtree=*/0, &joins));
+        std::vector<INT64> assets;
+        for (CDBJoinCategoryAssetRec* join = joins.GetFirst(); join; join = joins.GetNext())
+            assets.push_back(join->ASSET_ID);
+        EXPECT_EQ(assets, std::vector<INT64>{asset}) << "only the first file is in category " << category;
+    }
 }
 
 TEST_F(ImportMetadata, replacesAValueInPlaceAndAppendsCopiesAfterItsOwn)
