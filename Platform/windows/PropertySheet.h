@@ -27,6 +27,26 @@
 // the Help button. Enter and Escape are the sheet's OK and Cancel. The sheet
 // is a dialog of class "#32770" owned by hwndParent, sized
 // around the largest page, and is the pages' parent (GetParent of a page).
+//
+// With PSH_WIZARD97 (or PSH_WIZARD) the sheet is a wizard instead: no tabs,
+// a header band above the pages (the page's header title and subtitle and
+// the sheet's header bitmap; a page with PSP_HIDEHEADER takes the band's
+// room and shows the watermark at its left), and the buttons Back (12323),
+// Next (12324), Finish (12325, in Next's place), Cancel (2) and, with
+// PSH_HASHELP, Help (9). Next and Back tell the shown page PSN_WIZNEXT or
+// PSN_WIZBACK: its answer 0 moves one page on or back, -1 stays, any other
+// value is the template number of the page to go to; the page left then
+// hears PSN_KILLACTIVE (TRUE stays). A page that answers PSN_SETACTIVE with
+// -1 is passed over in the same direction. Finish tells PSN_WIZFINISH
+// (nonzero keeps the sheet) and ends it with ID_WIZFINISH; Cancel and Escape
+// tell PSN_QUERYCANCEL (nonzero keeps the sheet), then PSN_RESET to every
+// page made, and end it with 0. Enter presses Next or Finish, whichever
+// shows, when it is enabled. PSM_SETWIZBUTTONS (lParam PSWIZB_*) enables
+// Back and Next, or shows Finish (enabled or not) in Next's place;
+// PSM_SETFINISHTEXT shows Finish with that text and hides Back and Next
+// from then on.
+// A modal wizard returns what ended it: ID_WIZFINISH, 0 after Cancel, or
+// the value a page gave EndDialog for the sheet.
 #pragma once
 
 #include "Platform/windows/Dialog.h"
@@ -35,11 +55,40 @@
 #define PSP_DLGINDIRECT 0x0001
 #define PSP_USETITLE 0x0008
 #define PSP_HASHELP 0x0020
+#define PSP_USECALLBACK 0x0080
+#define PSP_HIDEHEADER 0x0800
+#define PSP_USEHEADERTITLE 0x1000
+#define PSP_USEHEADERSUBTITLE 0x2000
+
+// A page's callback (PSP_USECALLBACK) hears PSPCB_CREATE just before its
+// window is made.
+#define PSPCB_CREATE 2
+struct PROPSHEETPAGEW;
+using LPFNPSPCALLBACKW = UINT (*)(HWND, UINT, PROPSHEETPAGEW*);
 
 #define PSH_DEFAULT 0x0000
 #define PSH_PROPSHEETPAGE 0x0008
 #define PSH_NOAPPLYNOW 0x0080
+#define PSH_WIZARD 0x0020
+#define PSH_USECALLBACK 0x0100
 #define PSH_HASHELP 0x0200
+#define PSH_WIZARDHASFINISH 0x0010
+#define PSH_WATERMARK 0x8000
+#define PSH_USEHBMWATERMARK 0x00010000
+#define PSH_HEADER 0x00080000
+#define PSH_USEHBMHEADER 0x00100000
+#define PSH_WIZARD97 0x01000000
+
+// The sheet's callback (PSH_USECALLBACK) hears PSCB_INITIALIZED once the
+// sheet's window exists, before its first page is made.
+#define PSCB_INITIALIZED 1
+using PFNPROPSHEETCALLBACK = int (*)(HWND, UINT, LPARAM);
+
+// The wizard's buttons.
+#define ID_WIZBACK 12323
+#define ID_WIZNEXT 12324
+#define ID_WIZFINISH 12325
+#define ID_WIZCANCEL 12326
 
 struct PROPSHEETPAGEW
 {
@@ -51,6 +100,9 @@ struct PROPSHEETPAGEW
     LPCWSTR pszTitle;         // with PSP_USETITLE
     DLGPROC pfnDlgProc;
     LPARAM lParam;
+    LPFNPSPCALLBACKW pfnCallback; // with PSP_USECALLBACK
+    LPCWSTR pszHeaderTitle;       // with PSP_USEHEADERTITLE
+    LPCWSTR pszHeaderSubTitle;    // with PSP_USEHEADERSUBTITLE
 };
 using LPCPROPSHEETPAGEW = const PROPSHEETPAGEW*;
 
@@ -64,6 +116,9 @@ struct PROPSHEETHEADERW
     UINT nPages;
     UINT nStartPage;
     LPCPROPSHEETPAGEW ppsp; // nPages records (PSH_PROPSHEETPAGE)
+    PFNPROPSHEETCALLBACK pfnCallback; // with PSH_USECALLBACK
+    HBITMAP hbmWatermark;             // with PSH_USEHBMWATERMARK: beside the pages without a header
+    HBITMAP hbmHeader;                // with PSH_USEHBMHEADER: at the right of the header band
 };
 using LPCPROPSHEETHEADERW = const PROPSHEETHEADERW*;
 
@@ -82,6 +137,10 @@ INT_PTR PropertySheetW(LPCPROPSHEETHEADERW header);
 #define PSN_APPLY (PSN_FIRST - 2)
 #define PSN_RESET (PSN_FIRST - 3)
 #define PSN_HELP (PSN_FIRST - 5)
+#define PSN_WIZBACK (PSN_FIRST - 6)
+#define PSN_WIZNEXT (PSN_FIRST - 7)
+#define PSN_WIZFINISH (PSN_FIRST - 8)
+#define PSN_QUERYCANCEL (PSN_FIRST - 9)
 
 #define PSNRET_NOERROR 0
 #define PSNRET_INVALID 1
@@ -96,8 +155,26 @@ using LPPSHNOTIFY = PSHNOTIFY*;
 // Messages to the sheet.
 #define PSM_SETCURSEL (WM_USER + 101)          // wParam: the page's index
 #define PSM_PRESSBUTTON (WM_USER + 111)        // wParam: PSBTN_*
+#define PSM_SETWIZBUTTONS (WM_USER + 112)      // lParam: PSWIZB_*
+#define PSM_SETFINISHTEXTW (WM_USER + 121)     // lParam: the text
+#define PSM_SETFINISHTEXT PSM_SETFINISHTEXTW
+#define PSM_SETHEADERTITLEW (WM_USER + 125)    // wParam: the page's index, lParam: the text
+#define PSM_SETHEADERSUBTITLEW (WM_USER + 127) // wParam: the page's index, lParam: the text
 #define PSM_GETTABCONTROL (WM_USER + 116)
 #define PSM_GETCURRENTPAGEHWND (WM_USER + 118)
-#define PSBTN_OK 1
+#define PSBTN_BACK 0
+#define PSBTN_NEXT 1
+#define PSBTN_FINISH 2
+#define PSBTN_OK 3
 #define PSBTN_CANCEL 5
 #define PSBTN_HELP 6
+#define PSWIZB_BACK 0x1
+#define PSWIZB_NEXT 0x2
+#define PSWIZB_FINISH 0x4
+#define PSWIZB_DISABLEDFINISH 0x8
+
+// The wizard's header band's parts, children of the sheet.
+#define IDC_PROPSHEET_HEADER_TITLE 0x3030
+#define IDC_PROPSHEET_HEADER_SUBTITLE 0x3031
+#define IDC_PROPSHEET_HEADER_BITMAP 0x3032
+#define IDC_PROPSHEET_WATERMARK 0x3033

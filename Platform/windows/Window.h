@@ -409,7 +409,8 @@ BOOL GetLayeredWindowAttributes(HWND hwnd, COLORREF* key, BYTE* alpha, DWORD* fl
 // WH_MOUSE: the input router calls them with HC_ACTION, the message in wParam
 // and a MOUSEHOOKSTRUCTEX in lParam before it queues a pointer message for a
 // window of the thread; a nonzero answer swallows the message.
-// WH_MSGFILTER: a modal loop of the layer (the menu loop, code MSGF_MENU)
+// WH_MSGFILTER: a modal loop of the layer (the menu loop, code MSGF_MENU;
+// a modal dialog's loop, MSGF_DIALOGBOX)
 // calls them with the code and a MSG in lParam (pointer messages with their
 // point in screen coordinates) before it handles a message; a nonzero answer
 // swallows it. There is no system-wide hook.

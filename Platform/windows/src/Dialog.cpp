@@ -288,6 +288,10 @@ INT_PTR RunModal(HWND dialog, HWND owner)
         }
         if (got < 0)
             break;
+        // The thread's message filters see the message first (MSGF_DIALOGBOX);
+        // one that takes it swallows it.
+        if (CallMsgFilterW(&msg, MSGF_DIALOGBOX))
+            continue;
         if (!IsDialogMessageW(dialog, &msg))
         {
             TranslateMessage(&msg);

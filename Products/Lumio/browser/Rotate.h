@@ -20,6 +20,8 @@
 #include "Common/items/DirEntryRefCountPtr.h"
 #include "Platform/win32/Types.h"
 
+#include <string>
+
 // The lossless transforms, numbered as the JPEG transform entries take them.
 enum class JpegTransform : int
 {
@@ -41,6 +43,20 @@ JpegTransform JpegTransformOfAngle(unsigned angle);
 JpegTransform JpegTransformOfOrientation(int orientation);
 // `first`, then `then`, as one transform.
 JpegTransform ComposeJpegTransforms(JpegTransform first, JpegTransform then);
+
+class Image;
+// The lossless transform by the first encoder plug-in that offers one: 1
+// done, 0 the plug-in refused (its text in errorText, when given), -1 no
+// plug-in offers it.
+int TransformJpegLosslessly(const std::u16string& source, const std::u16string& target, JpegTransform code,
+                            ImageWriteProgress progress, void* context, std::string* errorText);
+// A picture given one of the eight transforms (mirrors by IP_TransformDIB,
+// quarter turns by IP_RotateDIB); empty when a step fails.
+CDIBPtr TransformPicture(const CDIBPtr& picture, JpegTransform code, ImageWriteProgress progress, void* context);
+// The EXIF block of a file the lossless transform wrote: the source's
+// table with orientation 1, the new size (from the file's frame header),
+// the software (text 1535) and the local time; false when it cannot be written.
+bool RepairTransformedExif(Image& source, const std::u16string& target);
 
 class CRotate
 {

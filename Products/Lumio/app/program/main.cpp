@@ -8,6 +8,7 @@
 #include "Platform/windows/MessageBox.h"
 #include "Products/Lumio/app/CommandLineRouter.h"
 #include "Products/Lumio/app/LumioApp.h"
+#include "Products/Lumio/batch/tools/BatchToolRunner.h"
 #include "Products/Lumio/browse/CategoryTree.h"
 #include "Products/Lumio/browse/CategoryTreeBar.h"
 #include "Products/Lumio/browse/CrossModeViewState.h"
@@ -40,6 +41,8 @@ int main(int argc, char** argv)
 {
     // The features this program leaves off, before anything reads them.
     ApplyProgramFeatureConfiguration();
+    // The Tools menu's rotate and convert commands run the batch tools.
+    batchtools::InstallBatchTools();
     // With a frame journal (tests), message boxes are written there and
     // answered with their default button instead of waiting for a user.
     if (std::getenv("LUMIO_FRAME_JOURNAL"))

@@ -5,7 +5,7 @@
 #include "Common/catalog/CatalogDataManager.h"
 #include "Common/items/DataManagerHost.h"
 #include "Common/items/DirEntry.h"
-#include "ExifRotate.h"
+#include "Products/Lumio/app/ExifRotate.h"
 #include "Platform/windows/Message.h"
 #include "Platform/windows/MessageBox.h"
 #include "Platform/windows/Window.h"

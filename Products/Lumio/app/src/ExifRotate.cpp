@@ -1,4 +1,4 @@
-#include "ExifRotate.h"
+#include "Products/Lumio/app/ExifRotate.h"
 
 #include "Common/items/BrowseParams.h"
 

@@ -2,7 +2,7 @@
 
 #include "Common/foundation/FeatureFlags.h"
 #include "Common/ui/ColorScheme.h"
-#include "ExifRotate.h"
+#include "Products/Lumio/app/ExifRotate.h"
 #include "Platform/mfc/WinApp.h"
 #include "Platform/win32/WideString.h"
 #include "Platform/windows/Input.h"

@@ -21,6 +21,7 @@
 #include "Common/plugins/DecoderPlugIn.h"
 #include "Products/Lumio/app/AppServices.h"
 
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <string>
@@ -136,26 +137,10 @@ void StampSoftwareAndTime(ExifMetadata& table)
     table.Sort();
 }
 
-// The lossless transform by the first encoder plug-in that offers one: 1
-// done, 0 an entry refused (the rotation fails), -1 no plug-in offers it.
 int TransformLosslessly(const std::u16string& source, const std::u16string& target, JpegTransform code,
                         ImageWriteProgress progress, void* context)
 {
-    EncoderTable encoders;
-    GetPlugInManager().CopyEncoderPlugIns(encoders);
-    for (int i = 0; i < encoders.GetCount(); ++i)
-    {
-        IE_PlugIn* encoder = encoders.GetAt(i);
-        if (!encoder)
-            continue;
-        char error[1000] = {};
-        const int32_t r = encoder->JpegTransform(source.c_str(), target.c_str(), int32_t(code), progress, context,
-                                                 error);
-        if (r == IEP_MISSING || r == IEP_UNUSABLE)
-            continue;
-        return r != 0 ? 1 : 0;
-    }
-    return -1;
+    return TransformJpegLosslessly(source, target, code, progress, context, nullptr);
 }
 
 // The eight transforms as (r, f): mirrored left to right when f, then
@@ -188,7 +173,30 @@ JpegTransform TransformOf(Turns t)
     return t.f ? mirrored[t.r & 3] : plain[t.r & 3];
 }
 
-// A picture given one of the eight transforms.
+} // namespace
+
+int TransformJpegLosslessly(const std::u16string& source, const std::u16string& target, JpegTransform code,
+                            ImageWriteProgress progress, void* context, std::string* errorText)
+{
+    EncoderTable encoders;
+    GetPlugInManager().CopyEncoderPlugIns(encoders);
+    for (int i = 0; i < encoders.GetCount(); ++i)
+    {
+        IE_PlugIn* encoder = encoders.GetAt(i);
+        if (!encoder)
+            continue;
+        char error[1000] = {};
+        const int32_t r = encoder->JpegTransform(source.c_str(), target.c_str(), int32_t(code), progress, context,
+                                                 error);
+        if (r == IEP_MISSING || r == IEP_UNUSABLE)
+            continue;
+        if (r == 0 && errorText)
+            *errorText = std::string(error, strnlen(error, sizeof error));
+        return r != 0 ? 1 : 0;
+    }
+    return -1;
+}
+
 CDIBPtr TransformPicture(const CDIBPtr& picture, JpegTransform code, ImageWriteProgress progress, void* context)
 {
     switch (code)
@@ -211,6 +219,8 @@ CDIBPtr TransformPicture(const CDIBPtr& picture, JpegTransform code, ImageWriteP
     return CDIBPtr();
 }
 
+namespace
+{
 // What the one rewrite does: the lossless code for a JPEG (when allowed),
 // else the picture's change on re-encoding.
 struct Rewrite
@@ -344,8 +354,8 @@ bool ReadJpegFrameSize(const std::u16string& path, int* width, int* height)
     return false;
 }
 
-// The EXIF block of a file the lossless transform wrote: the source's
-// table with orientation 1, the new size, the software and the time.
+} // namespace
+
 bool RepairTransformedExif(Image& source, const std::u16string& target)
 {
     std::unique_ptr<ExifMetadata> exif = source.CopyExifMetadata(0);
@@ -359,6 +369,8 @@ bool RepairTransformedExif(Image& source, const std::u16string& target)
     return WriteMetadataToFile(target.c_str(), 0, exif.get(), nullptr, nullptr) == kMetadataWritten;
 }
 
+namespace
+{
 int RewriteFile(const DirEntryRefCountPtr& entry, const Rewrite& how)
 {
     if (entry.IsNull())

@@ -231,9 +231,9 @@ TEST_F(MenusProgram, theViewMenuChecksTheFolderForNewFilesByTheKeyboard)
 }
 // Tools > Rotate and Flip by the keyboard (Alt+T, R) on the list's whole
 // selection (Ctrl+A) of a camera JPEG and a camera RAW file: the tool is
-// handed the JPEG alone (the program's journal writes the hand-over: the
-// batch tools are not part of it). The Tools menu offers the tools the
-// selection allows (rendered).
+// handed the JPEG alone (the program's journal writes the hand-over), and
+// its wizard, cancelled, changes nothing. The Tools menu offers the tools
+// the selection allows (rendered).
 TEST_F(MenusProgram, theToolsMenuHandsTheBatchRotationTheSelectedJpegAlone)
 {
     fs::copy_file("/usr/share/doc/rawtran/IMG_5952.CR2", Path("pics/raw.CR2"));
@@ -254,5 +254,18 @@ TEST_F(MenusProgram, theToolsMenuHandsTheBatchRotationTheSelectedJpegAlone)
     ASSERT_TRUE(WaitFor([&] { return FileJournalHas("browser batch 2044 1: " + Path("pics/camera.jpg")); },
                         kProcessHangGuardMs))
         << JournalText();
+    const std::string before = Bytes(Path("pics/camera.jpg"));
+    const HWND wizard = input::WaitForRemoteWindow(
+                            window,
+                            [](const input::RemoteWindowInfo& w) {
+                                return w.className == u"#32770" && w.text == u"Rotate and Flip Pictures";
+                            },
+                            kProcessHangGuardMs)
+                            .hwnd;
+    ASSERT_NE(wizard, nullptr);
+    PostMessageW(wizard, WM_COMMAND, IDCANCEL, 0);
+    ASSERT_TRUE(WaitFor([&] { return FileJournalHas("batch rotate 2: 0 changed, 0 added"); }, kProcessHangGuardMs))
+        << JournalText();
+    EXPECT_EQ(Bytes(Path("pics/camera.jpg")), before);
 }
 } // namespace menus_program_test

@@ -1,0 +1,126 @@
+// The real Lumio12, started offscreen on a folder of camera JPEGs with a
+// registry and XDG folders of its own: Tools > Rotate and Flip (Alt+T, R)
+// on the list's whole selection opens the rotate wizard, whose buttons are
+// clicked as a user clicks them; both pictures turn on disk as jpegtran
+// turns them, with orientation 1 and their new size in the EXIF block, and
+// the program reads them again.
+#include "ToolTestSupport.h"
+
+#include "Platform/windows/InputHarness.h"
+#include "Platform/windows/RemoteWindows.h"
+
+namespace batch_tools_program_test
+{
+using namespace tooltest;
+namespace input = win::test::input;
+
+const std::string kSamples = "/usr/share/gocode/src/github.com/rwcarlsen/goexif/exif/samples/";
+constexpr POINT kFirstCell{56, 48};
+
+class BatchToolsProgram : public ProgramTest
+{
+protected:
+    void SetUp() override
+    {
+        ProgramTest::SetUp();
+        fs::create_directories(Path("pics"));
+    }
+    void TearDown() override
+    {
+        if (pid > 0)
+            Kill(pid);
+        ProgramTest::TearDown();
+    }
+    HWND Start()
+    {
+        pid = Launch(program, {Path("pics")});
+        EXPECT_TRUE(WaitFor([&] { return (window = FindWindowW(LUMIO_BROWSER_CLASS, u"pics - Lumio")) != nullptr ||
+                                         !Running(pid); },
+                            kProcessHangGuardMs));
+        EXPECT_TRUE(WaitFor([&] { return FileJournalHas("browser panes 1997 2001 2002 2006") || !Running(pid); },
+                            kProcessHangGuardMs));
+        return window ? win::GetRemoteChildOfClass(window, u"VorGroupingList") : nullptr;
+    }
+    // The wizard of that caption once it shows.
+    HWND Wizard(const std::u16string& caption)
+    {
+        return input::WaitForRemoteWindow(
+                   window, [&](const input::RemoteWindowInfo& w) { return w.className == u"#32770" && w.text == caption; },
+                   kProcessHangGuardMs)
+            .hwnd;
+    }
+    // A control of the wizard clicked in its middle.
+    bool Click(HWND wizard, int id)
+    {
+        HWND control = win::GetRemoteDlgItem(wizard, id);
+        RECT r{};
+        if (!control || !win::GetRemoteWindowRect(control, &r))
+            return false;
+        return input::MouseClick(control, POINT{(r.right - r.left) / 2, (r.bottom - r.top) / 2});
+    }
+    std::u16string Text(HWND wizard, int id)
+    {
+        HWND control = win::GetRemoteDlgItem(wizard, id);
+        WCHAR text[256] = {};
+        if (control)
+            GetWindowTextW(control, text, 256);
+        return text;
+    }
+    pid_t pid = 0;
+    HWND window = nullptr;
+};
+
+TEST_F(BatchToolsProgram, rotatesTwoCameraJpegsThroughTheToolsMenuAsJpegtranDoes)
+{
+    const std::string first = Path("pics/a.jpg"), second = Path("pics/b.jpg");
+    fs::copy_file(kSamples + "f1-exif.jpg", first);
+    fs::copy_file(kSamples + "geodegrees_as_string.jpg", second);
+    // Both show as stored: orientation 1, and none.
+    ASSERT_EQ(PeerText("exiftool -n -s -s -s -Orientation " + Quote(first)), "1\n");
+    ASSERT_EQ(PeerText("exiftool -n -s -s -s -Orientation " + Quote(second)), "");
+    for (const std::string& f : {first, second})
+        ASSERT_EQ(Shell("jpegtran -rotate 90 -trim -copy all -outfile " + Quote(f + ".peer") + " " + Quote(f)), 0);
+    const HWND list = Start();
+    ASSERT_NE(list, nullptr);
+    ASSERT_TRUE(input::MouseClick(list, kFirstCell));
+    ASSERT_TRUE(input::KeyClick(list, 'A', input::kControl));
+    ASSERT_TRUE(input::KeyClick(list, 'T', input::kAlt));
+    ASSERT_TRUE(WaitFor([&] {
+        return !input::ShownRemoteWindows(window, [](const input::RemoteWindowInfo& w) { return w.className == u"#32768"; })
+                    .empty();
+    }));
+    const HWND tools = input::ShownRemoteWindows(window, [](const input::RemoteWindowInfo& w) {
+                           return w.className == u"#32768";
+                       }).front().hwnd;
+    ASSERT_TRUE(input::KeyClick(tools, 'R'));
+    ASSERT_TRUE(WaitFor([&] { return FileJournalHas("browser batch 2044 2: " + first + " " + second); },
+                        kProcessHangGuardMs))
+        << JournalText();
+
+    const HWND wizard = Wizard(u"Rotate and Flip Pictures");
+    ASSERT_NE(wizard, nullptr) << JournalText();
+    ASSERT_TRUE(WaitFor([&] { return win::GetRemoteDlgItem(wizard, 4494) != nullptr; }));
+    EXPECT_TRUE(win::RenderRemoteWindow(wizard, Artifact("batch-rotate-source.png")));
+    // Two files, one turn for both (apply to all is the default): Start.
+    EXPECT_EQ(Text(wizard, 12324), u"&Start");
+    ASSERT_TRUE(Click(wizard, 4494));
+    ASSERT_TRUE(WaitFor([&] { return SendMessageW(win::GetRemoteDlgItem(wizard, 4494), BM_GETCHECK, 0, 0) == BST_CHECKED; }));
+    EXPECT_TRUE(win::RenderRemoteWindow(wizard, Artifact("batch-rotate-source-turned.png")));
+    ASSERT_TRUE(Click(wizard, 12324));
+    ASSERT_TRUE(WaitFor([&] { return Text(wizard, 12325) == u"Done"; }, kProcessHangGuardMs)) << JournalText();
+    EXPECT_TRUE(win::RenderRemoteWindow(wizard, Artifact("batch-rotate-done.png")));
+    ASSERT_TRUE(Click(wizard, 12325));
+    ASSERT_TRUE(WaitFor([&] { return HasLineStarting("batch rotate 12325: 2 changed, 0 added"); }, kProcessHangGuardMs))
+        << JournalText();
+    for (const std::string& f : {first, second})
+    {
+        SCOPED_TRACE(f);
+        EXPECT_EQ(PeerText("djpeg -ppm " + Quote(f) + " | sha256sum"),
+                  PeerText("djpeg -ppm " + Quote(f + ".peer") + " | sha256sum"));
+        EXPECT_EQ(PeerText("/usr/bin/identify -format '%w %h' " + Quote(f)),
+                  PeerText("/usr/bin/identify -format '%w %h' " + Quote(f + ".peer")));
+        EXPECT_EQ(PeerText("exiftool -n -s -s -s -Software " + Quote(f)), "Lumio\n");
+    }
+    EXPECT_EQ(PeerText("exiftool -n -s -s -s -Orientation " + Quote(first)), "1\n");
+}
+} // namespace batch_tools_program_test
