@@ -231,7 +231,8 @@ public:
     // 0 once cancelled, else the bar shows position of total.
     static int ProgressCallback(void* context, int position, int total);
     bool Cancelled() const { return m_cancel != 0; }
-    void SetCancelled() { m_cancel = 1; }
+    // No further file starts; the run then ends as after its last file.
+    void StopRun() { m_stopped = true; }
 
 protected:
     LRESULT OnStart(WPARAM, LPARAM);
@@ -253,6 +254,7 @@ protected:
     UINT m_fileBarId, m_overallBarId, m_pathId, m_counterId;
     DWORD m_helpContext;
     int m_cancel = 0;
+    bool m_stopped = false;
     bool m_started = false;
 };
 

@@ -17,6 +17,7 @@
 // thread only.
 #pragma once
 
+#include "Common/imaging/DIB.h"
 #include "Products/Lumio/batch/tools/BatchOperation.h"
 
 #include <memory>

@@ -591,7 +591,7 @@ LRESULT CBatchProgressPage::OnStart(WPARAM, LPARAM)
         for (int i = 0; i < count; ++i)
         {
             DrainMessages();
-            if (m_cancel || !::IsWindow(sheet))
+            if (m_cancel || m_stopped || !::IsWindow(sheet))
                 break;
             const CWideString path = m_operation->GetFile(i)->GetPath(/*followShortcut=*/FALSE);
             ::SetDlgItemTextW(m_hWnd, static_cast<int>(m_pathId), path.GetText() ? path.GetText() : u"");

@@ -2,6 +2,7 @@
 #include "Products/Lumio/batch/tools/BatchRotate.h"
 
 #include "Common/foundation/DibView.h"
+#include "Common/foundation/FileOps.h"
 #include "Common/foundation/SettingsKey.h"
 #include "Common/imaging/Image.h"
 #include "Common/items/DataManager.h"

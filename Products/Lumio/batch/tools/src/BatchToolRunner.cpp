@@ -4,6 +4,7 @@
 #include "Common/items/DirEntry.h"
 #include "Platform/win32/Format.h"
 #include "Products/Lumio/app/Frames.h"
+#include "Products/Lumio/batch/tools/BatchConvert.h"
 #include "Products/Lumio/batch/tools/BatchRotate.h"
 #include "Products/Lumio/browser/BrowserFrame.h"
 
@@ -27,6 +28,14 @@ void RunBatchToolCommand(CBrowserFrame& browser, browser::BatchToolRun& run)
         const INT_PTR result = tool.Run(run.registryKey, run.outputFolder, &run.files);
         NoteFrameJournal(win32::Format(u"batch rotate %d: %d changed, %d added", static_cast<int>(result),
                                        run.changed.GetCount(), run.created.GetCount()));
+        break;
+    }
+    case browser::kBatchConvert:
+    {
+        CBatchConvert tool(&browser, &run.changed, &run.created, &run.removed, kHelpFile);
+        const INT_PTR result = tool.Run(run.registryKey, run.outputFolder, &run.files);
+        NoteFrameJournal(win32::Format(u"batch convert %d: %d added, %d removed", static_cast<int>(result),
+                                       run.created.GetCount(), run.removed.GetCount()));
         break;
     }
     default: break;

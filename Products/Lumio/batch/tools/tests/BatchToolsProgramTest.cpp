@@ -3,7 +3,9 @@
 // on the list's whole selection opens the rotate wizard, whose buttons are
 // clicked as a user clicks them; both pictures turn on disk as jpegtran
 // turns them, with orientation 1 and their new size in the EXIF block, and
-// the program reads them again.
+// the program reads them again; then Tools > Convert File Format (Alt+T, C)
+// on the first one writes it as a PNG beside it through the convert
+// wizard's pages (identify and exiftool read it).
 #include "ToolTestSupport.h"
 
 #include "Platform/windows/InputHarness.h"
@@ -70,9 +72,10 @@ protected:
     HWND window = nullptr;
 };
 
-TEST_F(BatchToolsProgram, rotatesTwoCameraJpegsThroughTheToolsMenuAsJpegtranDoes)
+TEST_F(BatchToolsProgram, rotatesTwoCameraJpegsAsJpegtranDoesAndConvertsOneToPngThroughTheToolsMenu)
 {
     const std::string first = Path("pics/a.jpg"), second = Path("pics/b.jpg");
+    SetDword(HKEY_CURRENT_USER, LUMIO_PRODUCT_KEY, u"BatchConvertFormatID", 0x474E50); // PNG
     fs::copy_file(kSamples + "f1-exif.jpg", first);
     fs::copy_file(kSamples + "geodegrees_as_string.jpg", second);
     // Both show as stored: orientation 1, and none.
@@ -122,5 +125,43 @@ TEST_F(BatchToolsProgram, rotatesTwoCameraJpegsThroughTheToolsMenuAsJpegtranDoes
         EXPECT_EQ(PeerText("exiftool -n -s -s -s -Software " + Quote(f)), "Lumio\n");
     }
     EXPECT_EQ(PeerText("exiftool -n -s -s -s -Orientation " + Quote(first)), "1\n");
+
+    // The first picture alone, converted to PNG (the format stored from an
+    // earlier run), through every page of the wizard.
+    ASSERT_TRUE(WaitFor([&] { return !IsWindow(wizard); }));
+    ASSERT_TRUE(input::MouseClick(list, kFirstCell));
+    ASSERT_TRUE(input::KeyClick(list, 'T', input::kAlt));
+    ASSERT_TRUE(WaitFor([&] {
+        return !input::ShownRemoteWindows(window, [](const input::RemoteWindowInfo& w) { return w.className == u"#32768"; })
+                    .empty();
+    }));
+    const HWND tools2 = input::ShownRemoteWindows(window, [](const input::RemoteWindowInfo& w) {
+                            return w.className == u"#32768";
+                        }).front().hwnd;
+    ASSERT_TRUE(input::KeyClick(tools2, 'C'));
+    ASSERT_TRUE(WaitFor([&] { return FileJournalHas("browser batch 2043 1: " + first); }, kProcessHangGuardMs))
+        << JournalText();
+    const HWND convert = Wizard(u"Convert File Format");
+    ASSERT_NE(convert, nullptr);
+    ASSERT_TRUE(WaitFor([&] { return win::GetRemoteDlgItem(convert, 4533) != nullptr; }));
+    EXPECT_TRUE(win::RenderRemoteWindow(convert, Artifact("batch-convert-format-program.png")));
+    // Format, options and pages (each made when first shown): Next, Next, Start.
+    for (int control : {4533, 4497, 4334})
+    {
+        ASSERT_TRUE(WaitFor([&] { return win::GetRemoteDlgItem(convert, control) != nullptr; })) << control;
+        ASSERT_TRUE(Click(convert, 12324)) << control;
+    }
+    ASSERT_TRUE(WaitFor([&] {
+        return !input::ShownRemoteWindows(window, [&](const input::RemoteWindowInfo& w) {
+                    return w.id == 12325 && w.enabled && w.parent == convert;
+                }).empty();
+    }, kProcessHangGuardMs)) << JournalText();
+    ASSERT_TRUE(Click(convert, 12325));
+    ASSERT_TRUE(WaitFor([&] { return HasLineStarting("batch convert 12325: 1 added, 0 removed"); }, kProcessHangGuardMs))
+        << JournalText();
+    const std::string png = Path("pics/a.png");
+    EXPECT_EQ(PeerText("/usr/bin/identify -format '%m %w %h' " + Quote(png)),
+              "PNG " + PeerText("/usr/bin/identify -format '%w %h' " + Quote(first)));
+    EXPECT_EQ(PeerText("exiftool -n -s -s -s -Orientation " + Quote(png)), "1\n");
 }
 } // namespace batch_tools_program_test
