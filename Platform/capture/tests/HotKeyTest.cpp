@@ -41,7 +41,11 @@ public:
         if (pid == 0)
         {
             ::dup2(out[1], 1);
-            if (extraFd >= 0)
+            // The descriptor may already have the number asked for: dup2
+            // would then leave its close-on-exec mark, so it is cleared.
+            if (extraFd >= 0 && extraFd == extraAs)
+                ::fcntl(extraAs, F_SETFD, 0);
+            else if (extraFd >= 0)
                 ::dup2(extraFd, extraAs);
             for (const std::string& variable : environment)
                 ::putenv(const_cast<char*>(variable.c_str()));
