@@ -24,11 +24,13 @@
 
 #include <array>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
 class CDataManager;
+class ICategoryAssignMenu;
 class CImageSelectionMenu;
 class COptions;
 class CThumbnailViewBCGP;
@@ -41,6 +43,8 @@ struct ImageComparatorOptions
     CDataManager* data = nullptr;  // the browser's catalog data
     COptions* options = nullptr;
     HWND browserWindow = nullptr;  // the first placement uses its monitor
+    // The browser's category tree (may be null): the category menu's source.
+    ICategoryAssignMenu* categoryPane = nullptr;
     // The pictures kept by the strip's double click (their tags set, the
     // others' cleared), for the browser's selection.
     std::function<void(const CDirRefTable& kept)> onKeep;
@@ -85,6 +89,9 @@ public:
     static constexpr const WCHAR* kWorkspaceSection = u"Comparator";
     static constexpr const WCHAR* kPlacementValue = u"ImageCompareWndPos";
     static constexpr int kMostPanes = 4;
+    // Where the save dialog keeps its choices, under the product key.
+    static constexpr const WCHAR* kSaveOptionsValue = u"SaveOptions";
+    static constexpr uint16_t kOrientationUpright = 1;
 
     // Messages from the strip list, the panes and the window itself.
     static constexpr UINT kKeepTagged = 0x595;
@@ -96,6 +103,13 @@ public:
     static constexpr UINT kRatingQuery = 0x59B;
     static constexpr UINT kEntryQuery = 0x59C;
     static constexpr UINT kRefit = 0x5F4;
+    // The category menu: its commands (assign or take away a category),
+    // remove every category, new category, their texts and the context
+    // menu's placeholder and popup text.
+    static constexpr UINT kFirstCategoryCommand = 8000, kLastCategoryCommand = 9500;
+    static constexpr UINT kRemoveAllCategories = 9501, kNewCategory = 9502;
+    static constexpr UINT kNewCategoryText = 1250, kRemoveAllCategoriesText = 1480;
+    static constexpr UINT kContextMenu = 409, kCategoryPlaceholder = 2529, kCategoriesText = 2141;
     static constexpr UINT kShowMaximized = 0x800C;
 
     // Commands (the viewer family's ids for the same meanings).
@@ -174,6 +188,15 @@ public:
     void RefreshAllCaptions();
     void RemovePicture(const std::u16string& path);
     void ApplySliderZoom(int position);
+    // The category menu of the current strip picture (checked where it
+    // has the category, greyed while it is read-only); null without a
+    // category pane. The caller destroys it.
+    HMENU BuildCategoryMenu();
+    // Assigns the category of a menu command to the current strip
+    // picture, or takes it away when it has it; 9501 takes every category.
+    void RunCategoryCommand(UINT id);
+    // Save As of the active pane's picture (the dialog); 1 when it saved.
+    int SaveActivePictureAs();
     // The plain text (the facts joined by tabs) of a picture.
     std::u16string BuildPlainText(int index);
     ComparePictureFacts FactsOf(int index, const CComparePropDisplay& display);
@@ -216,6 +239,9 @@ private:
     void SetRating(int index, int rating);
     int RatingOf(int index);
     void WriteToneCurve();
+    void DeleteActivePicture();
+    void ColourManagement();
+    void TextSettings();
     void OnMouseWheel(WPARAM wParam);
     int ActivePicture();
     int StripIndexOfPicture(int picture);
@@ -241,6 +267,7 @@ private:
     std::array<CComparePropDisplay, 3> textSettings;
     int showLoadFailure = 1;
     int currentStripPicture = -1;
+    std::map<UINT, INT64> categoryMap; // command id -> category id, of the last menu
     bool ended = false;
 };
 

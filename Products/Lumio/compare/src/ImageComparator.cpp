@@ -1,15 +1,20 @@
 #include "Products/Lumio/compare/ImageComparator.h"
 
 #include "Products/Lumio/compare/CompareButtonBar.h"
+#include "Products/Lumio/compare/CompareTextDialog.h"
 #include "Products/Lumio/compare/ToneCurve.h"
 
 #include "Common/foundation/LocaleFormat.h"
 #include "Common/foundation/WindowPlacementState.h"
 #include "Common/imaging/Image.h"
+#include "Common/imaging/SaveImageDialog.h"
+#include "Common/items/BrowseParams.h"
 #include "Common/items/DataManager.h"
 #include "Common/items/DirEntry.h"
 #include "Common/items/MetadataUtility.h"
 #include "Common/ui/ColorScheme.h"
+#include "Common/metadata/ExifListEdits.h"
+#include "Common/plugins/MetadataList.h"
 #include "Common/ui/NoShowMessageBox.h"
 #include "Platform/win32/Format.h"
 #include "Platform/win32/Utf.h"
@@ -21,8 +26,11 @@
 #include "Platform/windows/SystemMetrics.h"
 #include "Platform/windows/Window.h"
 #include "Products/Lumio/app/AppServices.h"
+#include "Products/Lumio/app/CategoryAccelUpdater.h"
 #include "Products/Lumio/app/CompareOptions.h"
 #include "Products/Lumio/app/DisplayOptions.h"
+#include "Products/Lumio/app/FileOperationOptions.h"
+#include "Products/Lumio/app/LumioColorManager.h"
 #include "Products/Lumio/app/LumioApp.h"
 #include "Products/Lumio/app/LumioToolBar.h"
 #include "Products/Lumio/app/Options.h"
@@ -309,6 +317,7 @@ void CImageComparator::StartComparison()
         view->SetDataManager(given.data);
         view->SetOptions(options);
         view->AddFiles(paths, /*select=*/FALSE, /*position=*/-1);
+        // The ticks start as the tags.
         for (int i = 0; i < pictures.GetCount(); ++i)
         {
             BOOL tagged = FALSE;
@@ -847,22 +856,231 @@ void CImageComparator::WriteToneCurve()
         out << value << '\n';
 }
 
+// ---- delete, save as, colour management, text settings ----------------------------------------------------------
+
+void CImageComparator::DeleteActivePicture()
+{
+    const int pane = imageBar.GetActivePane();
+    CAddFileView* view = strip ? strip->GetView() : nullptr;
+    if (pane < 0 || ActivePicture() < 0 || !view)
+        return;
+    // The strip's own deletion: the desktop's trash unless the file-operation
+    // options or Shift say otherwise, asking first unless they or Ctrl say
+    // otherwise; once the file is gone the strip lets the picture go (0x596).
+    imageBar.SetActivePane(pane, FALSE);
+    view->DeleteSelectedFile();
+    UpdateTitle();
+}
+
+int CImageComparator::SaveActivePictureAs()
+{
+    const int pane = imageBar.GetActivePane();
+    const int index = ActivePicture();
+    if (pane < 0 || index < 0)
+        return 0;
+    DirEntryRefCountPtr entry = pictures.GetAt(index);
+    std::unique_ptr<Image> picture(entry->OpenImageObject());
+    if (!picture || !picture->ReadInfo())
+        return 0;
+    const std::u16string source = PathOf(entry);
+    const std::u16string name = source.substr(source.rfind(u'/') + 1);
+    bool keepCatalog = true, keepMetadata = true, embedProfile = true;
+    if (options)
+    {
+        auto o = options->GetFileOperationOptions().Lock();
+        keepCatalog = o->saveAsPreserveDBInfo != 0;
+        keepMetadata = o->saveAsPreserveMetadata != 0;
+        embedProfile = o->sasEmbedColorProfile != 0;
+    }
+    CSaveImageOptions save;
+    save.resources = AfxGetResourceHandle();
+    save.owner = m_hWnd;
+    save.dialogOwner = m_hWnd;
+    save.image = picture.get();
+    save.sourcePath = source;
+    save.quiet = FALSE;
+    if (CLumioApp* app = GetLumioApp())
+        save.paramsKey = app->GetProductKey();
+    save.paramsName = kSaveOptionsValue;
+    save.keepExif = keepMetadata ? TRUE : FALSE;
+    save.embedProfile = embedProfile ? TRUE : FALSE;
+    const std::u16string target = (lastFolder == u"/" ? u"" : lastFolder) + u"/" + name;
+    const size_t length = std::min<size_t>(target.size(), MAX_PATH - 1);
+    std::copy(target.begin(), target.begin() + std::ptrdiff_t(length), save.targetPath);
+    save.targetPath[length] = 0;
+    // The picture stands upright as shown: its written orientation says so.
+    MD_MetadataList* page = picture->GetMetadata(0, nullptr);
+    std::unique_ptr<ExifMetadata> exif = picture->CopyExifMetadata(0);
+    if (exif && keepMetadata && (entry->IsRaw() || CScanParam().exifRotate))
+        SetExifShort(*exif, ExifTagOrientation, kOrientationUpright);
+    if (MD_MetadataList* written = exif ? MetadataListWithExif(page, *exif) : nullptr)
+        save.metadata = written;
+    else if (page)
+    {
+        page->vtbl->AddRef(page);
+        save.metadata = page;
+    }
+    if (CCImageView* view = imageBar.GetPaneWindow(pane).GetView())
+        if (CLumioCompareColorManager* manager = view->GetColourManager())
+        {
+            std::unique_ptr<WCHAR[]> profile = manager->IsEnabled() ? nullptr : manager->GetImageProfile(picture.get());
+            WCHAR description[256] = {};
+            if (profile && CLumioColorManager::GetProfileDescription(profile.get(), description))
+                save.profileName = description;
+        }
+    const int saved = RunSaveImageAsDialog(save);
+    if (save.metadata)
+        save.metadata->vtbl->Release(save.metadata);
+    if (page)
+        page->vtbl->Release(page);
+    picture.reset();
+    if (!saved)
+        return 0;
+    const std::u16string chosen = save.targetPath;
+    if (options)
+    {
+        auto o = options->GetFileOperationOptions().Lock();
+        o->saveAsPreserveMetadata = save.keepExif ? 1 : 0;
+        o->sasEmbedColorProfile = save.embedProfile ? 1 : 0;
+        o->saveAsPreserveDBInfo = keepCatalog ? 1 : 0;
+    }
+    if (const size_t slash = chosen.rfind(u'/'); slash != std::u16string::npos)
+        lastFolder = slash == 0 ? u"/" : chosen.substr(0, slash);
+    // Names that differ only in their letters' case are other files here.
+    if (!source.empty() && chosen != source)
+    {
+        if (keepCatalog && given.data)
+            if (DirEntryRefCountPtr made = given.data->GetDirEntry(chosen.c_str()); !made.IsNull())
+                CMetadataUtility::CopyCatalogInfo(entry, made);
+    }
+    else if (!keepCatalog)
+        CMetadataUtility::ClearCatalogInfo(entry);
+    return 1;
+}
+
+void CImageComparator::ColourManagement()
+{
+    const int pane = imageBar.GetActivePane();
+    CCImageView* view = pane >= 0 ? imageBar.GetPaneWindow(pane).GetView() : nullptr;
+    CLumioCompareColorManager* manager = view ? view->GetColourManager() : nullptr;
+    if (!manager || !manager->ShowOptionsDialog(this))
+        return;
+    if (Image* picture = imageBar.GetPanePicture(pane))
+        manager->CreateLogColorSpace(picture);
+    imageBar.SetPaneReady(TRUE, pane);
+}
+
+void CImageComparator::TextSettings()
+{
+    CDlgComparePropsMain dialog(given.data, this);
+    dialog.displays = textSettings;
+    if (dialog.DoModal() != IDOK)
+        return;
+    textSettings = dialog.displays;
+    RefreshPaneCaptions();
+    imageBar.RecalcLayout(std::max(1, paneCount));
+}
+
 // ---- the context menu -------------------------------------------------------------------------------------------
 
 void CImageComparator::ShowContextMenu(POINT screen)
 {
-    HMENU menu = ::LoadMenuW(AfxGetResourceHandle(), MAKEINTRESOURCEW(409));
+    HMENU menu = ::LoadMenuW(AfxGetResourceHandle(), MAKEINTRESOURCEW(kContextMenu));
     if (!menu)
         return;
     if (HMENU popup = ::GetSubMenu(menu, 0))
     {
-        ::DeleteMenu(popup, 2529, MF_BYCOMMAND);
+        // The placeholder becomes the category menu, or goes without one.
+        if (HMENU categories = BuildCategoryMenu())
+            ::ModifyMenuW(popup, kCategoryPlaceholder, MF_BYCOMMAND | MF_POPUP, UINT_PTR(categories),
+                          Text(kCategoriesText).c_str());
+        else
+            ::DeleteMenu(popup, kCategoryPlaceholder, MF_BYCOMMAND);
         const UINT chosen = UINT(::TrackPopupMenu(popup, TPM_RIGHTBUTTON | TPM_RETURNCMD, screen.x, screen.y, 0,
                                                   m_hWnd, nullptr));
         if (chosen)
             RunCommand(chosen);
     }
     ::DestroyMenu(menu);
+}
+
+// ---- categories -------------------------------------------------------------------------------------------------
+
+namespace
+{
+// Every item of a menu and its sub-menus.
+void WalkMenu(HMENU menu, const std::function<void(HMENU, UINT)>& visit)
+{
+    const int count = ::GetMenuItemCount(menu);
+    for (int i = 0; i < count; ++i)
+    {
+        if (HMENU sub = ::GetSubMenu(menu, i))
+            WalkMenu(sub, visit);
+        else if (const UINT id = ::GetMenuItemID(menu, i); id != UINT(-1) && id != 0)
+            visit(menu, id);
+    }
+}
+} // namespace
+
+HMENU CImageComparator::BuildCategoryMenu()
+{
+    if (!given.categoryPane)
+        return nullptr;
+    categoryMap.clear();
+    HMENU menu = given.categoryPane->BuildAssignMenu(kFirstCategoryCommand, categoryMap);
+    if (!menu)
+        return nullptr;
+    ::AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
+    ::AppendMenuW(menu, MF_STRING, kNewCategory, Text(kNewCategoryText).c_str());
+    ::AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
+    ::AppendMenuW(menu, MF_STRING, kRemoveAllCategories, Text(kRemoveAllCategoriesText).c_str());
+    const int index = currentStripPicture;
+    if (index < 0 || index >= pictures.GetCount())
+        return menu;
+    DirEntryRefCountPtr entry = pictures.GetAt(index);
+    const bool readOnly = entry->IsReadOnly(AccessDefault) != FALSE;
+    CatalogInfo info;
+    const bool known = CMetadataUtility::GetCatalogInfo(entry, info);
+    WalkMenu(menu, [&](HMENU owner, UINT id) {
+        if (id == kRemoveAllCategories)
+            ::EnableMenuItem(owner, id, MF_BYCOMMAND | (readOnly ? MF_GRAYED : MF_ENABLED));
+        const auto found = categoryMap.find(id);
+        if (found == categoryMap.end())
+            return;
+        ::EnableMenuItem(owner, id, MF_BYCOMMAND | (readOnly ? MF_GRAYED : MF_ENABLED));
+        const bool has = known && std::find(info.categories.begin(), info.categories.end(), found->second) !=
+                                      info.categories.end();
+        ::CheckMenuItem(owner, id, MF_BYCOMMAND | (has ? MF_CHECKED : MF_UNCHECKED));
+    });
+    return menu;
+}
+
+void CImageComparator::RunCategoryCommand(UINT id)
+{
+    const int index = currentStripPicture;
+    if (index < 0 || index >= pictures.GetCount() || !given.categoryPane)
+        return;
+    DirEntryRefCountPtr entry = pictures.GetAt(index);
+    if (entry->IsReadOnly(AccessDefault))
+        return;
+    CatalogInfo info;
+    if (!CMetadataUtility::GetCatalogInfo(entry, info))
+        return;
+    if (id == kRemoveAllCategories)
+        info.categories.clear();
+    else if (const auto found = categoryMap.find(id); found != categoryMap.end())
+    {
+        const auto at = std::find(info.categories.begin(), info.categories.end(), found->second);
+        if (at != info.categories.end())
+            info.categories.erase(at);
+        else
+            info.categories.push_back(found->second);
+    }
+    else
+        return;
+    CMetadataUtility::SetCatalogInfo(entry, info);
+    if (strip && strip->GetView())
+        strip->GetView()->Invalidate(FALSE);
 }
 
 // ---- commands -----------------------------------------------------------------------------------------------------
@@ -908,6 +1126,13 @@ BOOL CImageComparator::OnCommandId(UINT id)
             SetRating(index, int(id - kRatingZero));
         return TRUE;
     }
+    if ((id >= kFirstCategoryCommand && id <= kLastCategoryCommand) || id == kRemoveAllCategories)
+    {
+        RunCategoryCommand(id);
+        return TRUE;
+    }
+    if (id == kNewCategory)
+        return TRUE; // the category pane's new-category dialog is the browser's
     switch (id)
     {
     case kNextImage:
@@ -979,6 +1204,10 @@ BOOL CImageComparator::OnCommandId(UINT id)
         if (paneCount == 2)
             WriteToneCurve();
         return TRUE;
+    case kDelete: DeleteActivePicture(); return TRUE;
+    case kSaveAs: SaveActivePictureAs(); return TRUE;
+    case kColourManagement: ColourManagement(); return TRUE;
+    case kTextOptions: TextSettings(); return TRUE;
     case kToggleTag: ToggleStripTag(); return TRUE;
     case kExposureWarning:
     {
@@ -1060,6 +1289,9 @@ BOOL CImageComparator::UpdateCommand(UINT id, CCmdUI* ui)
         return TRUE;
     }
     case kToneCurve: ui->Enable(paneCount == 2); return TRUE;
+    case kColourManagement: ui->Enable(TRUE); return TRUE;
+    case kTextOptions: return TRUE;
+    case kDelete: ui->Enable(index >= 0); return TRUE;
     case kExposureWarning:
         ui->Enable(paneCount >= 1);
         ui->SetCheck(optionOf(&CCompareOptions::oeWarning) ? 1 : optionOf(&CCompareOptions::ueWarning));
@@ -1204,6 +1436,16 @@ LRESULT CImageComparator::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
         if (wParam >= kRatingZero && wParam <= kRatingFive)
             SetRating(currentStripPicture, int(wParam - kRatingZero));
         return 0;
+    case kCategoryMenu:
+    {
+        // The strip's first selected picture becomes the current one.
+        if (strip && strip->GetView())
+            if (const int index = PictureOfStripIndex(strip->GetView()->GetListCtrl().GetNextItem(-1, LVNI_SELECTED));
+                index >= 0)
+                currentStripPicture = index;
+        return LRESULT(BuildCategoryMenu());
+    }
+    case kCategoryCommand: RunCategoryCommand(UINT(wParam)); return 0;
     case kRatingQuery:
     {
         int index = int(wParam);
@@ -1249,6 +1491,7 @@ bool OpenComparison(CBrowserFrame& browser, const CDirRefTable& entries)
         .data = browser.GetDatabase(),
         .options = browser.GetOptions(),
         .browserWindow = browserWindow,
+        .categoryPane = browser.GetCategoryAssignTree(),
         .onKeep = [kept](const CDirRefTable& pictures) { *kept = pictures; },
         .onEnded =
             [kept, browserOf] {
