@@ -209,6 +209,7 @@ public:
     CThumbnailViewBCGP* GetStripPane() const { return strip.get(); }
     CLumioToolBar* GetToolBar() const { return toolBar.get(); }
     int GetCurrentStripPicture() const { return currentStripPicture; }
+    int GetResampleLevel() const { return resampleLevel; }
     const std::array<CComparePropDisplay, 3>& GetTextSettings() const { return textSettings; }
     // Runs a command as the menus do (FALSE: not handled), and asks its state.
     BOOL RunCommand(UINT id);
