@@ -27,6 +27,8 @@ namespace
 // the child's start on a loaded machine); a guard against a hang, never a wait.
 constexpr int kHangGuardMs = 60000;
 
+constexpr int kAboveFixedNumbers = 10;
+
 // A started program with its standard output on a pipe, read a line at a time.
 class Started
 {
@@ -40,13 +42,16 @@ public:
         pid = ::fork();
         if (pid == 0)
         {
+            // The extra descriptor may have any number, standard output's
+            // or the one asked for among them: a copy above them first
+            // (without the close-on-exec mark), then both put in place.
+            const int extra = extraFd >= 0 ? ::fcntl(extraFd, F_DUPFD, kAboveFixedNumbers) : -1;
             ::dup2(out[1], 1);
-            // The descriptor may already have the number asked for: dup2
-            // would then leave its close-on-exec mark, so it is cleared.
-            if (extraFd >= 0 && extraFd == extraAs)
-                ::fcntl(extraAs, F_SETFD, 0);
-            else if (extraFd >= 0)
-                ::dup2(extraFd, extraAs);
+            if (extra >= 0)
+            {
+                ::dup2(extra, extraAs);
+                ::close(extra);
+            }
             for (const std::string& variable : environment)
                 ::putenv(const_cast<char*>(variable.c_str()));
             std::vector<char*> argv;
