@@ -14,6 +14,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <string>
@@ -121,20 +122,33 @@ TEST(AHotKeyCapture, startsWhenItsKeyIsPressedOnAnX11Server)
     // The server writes its display's number to descriptor 3 once it takes clients.
     int displayPipe[2];
     ASSERT_EQ(::pipe2(displayPipe, O_CLOEXEC), 0);
+    // The read end stays open while the server runs: it writes the number
+    // and its line end apart, and a closed reader would make the second
+    // write fail and end the server.
+    struct ReadEnd
+    {
+        int fd;
+        ~ReadEnd() { ::close(fd); }
+    } readEnd{displayPipe[0]};
     Started server({"Xvfb", "-displayfd", "3", "-screen", "0", "800x600x24", "-nolisten", "tcp"}, {}, displayPipe[1],
                    3);
     ::close(displayPipe[1]);
     std::string number;
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(kHangGuardMs);
+    while (number.find('\n') == std::string::npos)
     {
-        pollfd p{displayPipe[0], POLLIN, 0};
-        ASSERT_GT(::poll(&p, 1, kHangGuardMs), 0) << "Xvfb did not start";
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(until - std::chrono::steady_clock::now()).count();
+        pollfd p{readEnd.fd, POLLIN, 0};
+        ASSERT_GT(::poll(&p, 1, int(std::max<long long>(left, 0))), 0) << "Xvfb did not start";
         char text[32] = {};
-        ASSERT_GT(::read(displayPipe[0], text, sizeof text - 1), 0);
-        number = text;
-        while (!number.empty() && (number.back() == '\n' || number.back() == ' '))
-            number.pop_back();
+        const ssize_t n = ::read(readEnd.fd, text, sizeof text - 1);
+        ASSERT_GT(n, 0) << "Xvfb ended before it named its display";
+        number.append(text, std::size_t(n));
     }
-    ::close(displayPipe[0]);
+    number.erase(number.find('\n'));
+    while (!number.empty() && number.back() == ' ')
+        number.pop_back();
     ASSERT_FALSE(number.empty());
     const std::string display = "DISPLAY=:" + number;
     const std::vector<std::string> environment = {display, "QT_QPA_PLATFORM=xcb",
