@@ -3,6 +3,7 @@
 // frame, drop shadow and caption; and the picture of one thumbnail.
 #include "Products/Lumio/print/PrintDlg.h"
 
+#include "PrintDrawing.h"
 #include "PrintText.h"
 
 #include "Common/imaging/DIB.h"
@@ -61,37 +62,6 @@ void ReplaceAll(std::u16string& text, const std::u16string& what, const std::u16
     for (std::size_t at = text.find(what); at != std::u16string::npos; at = text.find(what, at + with.size()))
         text.replace(at, what.size(), with);
 }
-
-// A 24-bit bitmap of a DIB's size for drawing on (GetPixel and SetPixel
-// work on it as on any DC).
-struct BitmapCanvas
-{
-    BitmapCanvas(HDC like, int width, int height)
-    {
-        dc = ::CreateCompatibleDC(like);
-        BITMAPINFO info{};
-        info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-        info.bmiHeader.biWidth = width;
-        info.bmiHeader.biHeight = height;
-        info.bmiHeader.biPlanes = 1;
-        info.bmiHeader.biBitCount = 24;
-        info.bmiHeader.biCompression = BI_RGB;
-        void* bits = nullptr;
-        bitmap = ::CreateDIBSection(dc, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-        old = ::SelectObject(dc, bitmap);
-    }
-    ~BitmapCanvas()
-    {
-        ::SelectObject(dc, old);
-        ::DeleteObject(bitmap);
-        ::DeleteDC(dc);
-    }
-    BitmapCanvas(const BitmapCanvas&) = delete;
-    BitmapCanvas& operator=(const BitmapCanvas&) = delete;
-    HDC dc = nullptr;
-    HBITMAP bitmap = nullptr;
-    HGDIOBJ old = nullptr;
-};
 
 bool StretchWhole(HDC dc, const RECT& to, const CDIB& dib)
 {
@@ -295,16 +265,7 @@ int CPrintDlg::DrawContactSheetPage(HDC dc, int pageNumber, BOOL preview)
 
     // Header and footer in their bands.
     const auto band = [&](const CString& text, const LOGFONTW& font, COLORREF colour, UINT flags, RECT where) {
-        HFONT made = MakePrintFont(dc, font);
-        HGDIOBJ oldFont = ::SelectObject(dc, made);
-        const COLORREF oldColour = ::SetTextColor(dc, colour);
-        const int oldMode = ::SetBkMode(dc, TRANSPARENT);
-        const std::u16string filled = FillPageNumbers(TextOf(text), pageNumber);
-        ::DrawTextW(dc, filled.c_str(), -1, &where, flags);
-        ::SetBkMode(dc, oldMode);
-        ::SetTextColor(dc, oldColour);
-        ::SelectObject(dc, oldFont);
-        ::DeleteObject(made);
+        DrawPrintText(dc, FillPageNumbers(TextOf(text), pageNumber).c_str(), font, colour, flags, where);
     };
     if (s.fUseHeader && !s.strHdrText.IsEmpty())
         band(s.strHdrText, s.fntHeader, s.clrHeader, headerFormat,
@@ -375,7 +336,7 @@ int CPrintDlg::DrawContactSheetPage(HDC dc, int pageNumber, BOOL preview)
         {
             // The picture on a bitmap of its own, its edges worked there,
             // then copied to the page in one go.
-            BitmapCanvas canvas(dc, item->width, item->height);
+            PrintBitmap canvas(dc, item->width, item->height);
             PrintItemStruct atOrigin = *item;
             atOrigin.x = atOrigin.y = 0;
             PrintContactSheetItem(&atOrigin, canvas.dc, FALSE);
@@ -394,15 +355,7 @@ int CPrintDlg::DrawContactSheetPage(HDC dc, int pageNumber, BOOL preview)
         {
             RECT where = item->captionRect;
             OffsetRect(&where, ox, oy);
-            HFONT made = MakePrintFont(dc, s.fntCaption);
-            HGDIOBJ oldFont = ::SelectObject(dc, made);
-            const COLORREF oldColour = ::SetTextColor(dc, s.clrCaption);
-            const int oldMode = ::SetBkMode(dc, TRANSPARENT);
-            ::DrawTextW(dc, item->captionText.c_str(), -1, &where, item->captionFormat);
-            ::SetBkMode(dc, oldMode);
-            ::SetTextColor(dc, oldColour);
-            ::SelectObject(dc, oldFont);
-            ::DeleteObject(made);
+            DrawPrintText(dc, item->captionText.c_str(), s.fntCaption, s.clrCaption, item->captionFormat, where);
         }
     }
     ::SetStretchBltMode(dc, oldStretch);

@@ -3,6 +3,7 @@
 // beside it when asked.
 #include "Products/Lumio/print/PrintDlg.h"
 
+#include "PrintDrawing.h"
 #include "PrintText.h"
 
 #include "Common/foundation/SettingsKey.h"
@@ -85,37 +86,6 @@ struct ProbedFile
     bool written = false;
 };
 
-// A 24-bit bottom-up bitmap of the page's size with a DC to draw on.
-struct PageBitmap
-{
-    PageBitmap(int width, int height)
-    {
-        HDC screen = ::GetDC(nullptr);
-        dc = ::CreateCompatibleDC(screen);
-        ::ReleaseDC(nullptr, screen);
-        info.biSize = sizeof info;
-        info.biWidth = width;
-        info.biHeight = height;
-        info.biPlanes = 1;
-        info.biBitCount = 24;
-        info.biCompression = BI_RGB;
-        bitmap = ::CreateDIBSection(dc, reinterpret_cast<const BITMAPINFO*>(&info), DIB_RGB_COLORS, &bits, nullptr, 0);
-        old = ::SelectObject(dc, bitmap);
-    }
-    ~PageBitmap()
-    {
-        ::SelectObject(dc, old);
-        ::DeleteObject(bitmap);
-        ::DeleteDC(dc);
-    }
-    PageBitmap(const PageBitmap&) = delete;
-    PageBitmap& operator=(const PageBitmap&) = delete;
-    HDC dc = nullptr;
-    HBITMAP bitmap = nullptr;
-    HGDIOBJ old = nullptr;
-    BITMAPINFOHEADER info{};
-    void* bits = nullptr;
-};
 } // namespace
 
 int CPrintDlg::WriteContactSheetFiles()
@@ -174,7 +144,7 @@ int CPrintDlg::WriteContactSheetFiles()
         if (imageStep != FileStep::kWrite && mapStep != FileStep::kWrite)
             continue; // neither file: the page is not drawn
 
-        PageBitmap page(target.paperWidth, target.paperHeight);
+        PrintBitmap page(nullptr, target.paperWidth, target.paperHeight);
         DrawContactSheetPage(page.dc, n, FALSE);
         if (imageStep == FileStep::kWrite)
         {

@@ -72,6 +72,18 @@ int BandHeight(const TextHeights& heights, bool exactLines, int lines)
 }
 
 void FreeItem(CPrintDlg::PrintItemStruct* item) { delete item; }
+
+// A new item on the page for a page of picture `index`.
+CPrintDlg::PrintItemStruct* AddItem(CPrintDlg::PrintPageStruct& page, CPrintImage* picture, int index, int picturePage)
+{
+    auto* item = new CPrintDlg::PrintItemStruct;
+    page.Add(item);
+    item->picture = picture;
+    item->path = picture->GetName();
+    item->pictureIndex = index;
+    item->picturePage = picturePage;
+    return item;
+}
 void FreePage(CPrintDlg::PrintPageStruct* page) { delete page; }
 void FreePicture(CPrintImage* picture) { delete picture; }
 
@@ -309,12 +321,7 @@ void CPrintDlg::BuildFullPages()
                     return;
                 auto* page = new PrintPageStruct;
                 pages.Add(page);
-                auto* item = new PrintItemStruct;
-                page->Add(item);
-                item->picture = picture;
-                item->path = picture->GetName();
-                item->pictureIndex = index;
-                item->picturePage = picturePage;
+                PrintItemStruct* item = AddItem(*page, picture, index, picturePage);
 
                 int captionHeight = 0;
                 if (withCaption)
@@ -518,12 +525,7 @@ void CPrintDlg::BuildContactSheets()
                     pages.Add(page);
                 }
                 ++placed;
-                auto* item = new PrintItemStruct;
-                page->Add(item);
-                item->picture = picture;
-                item->path = picture->GetName();
-                item->pictureIndex = index;
-                item->picturePage = picturePage;
+                PrintItemStruct* item = AddItem(*page, picture, index, picturePage);
                 const int column = slot % perRow, row = slot / perRow;
                 item->cellX = area.left + (frameWidth + spacingX) * column;
                 item->cellY = area.top + (frameHeight + captionHeight + spacingY) * row;
@@ -613,12 +615,7 @@ void CPrintDlg::BuildLayoutPages()
                 }
                 ++placed;
                 const RECT& cell = cells[std::size_t(slot)];
-                auto* item = new PrintItemStruct;
-                page->Add(item);
-                item->picture = picture;
-                item->path = picture->GetName();
-                item->pictureIndex = index;
-                item->picturePage = picturePage;
+                PrintItemStruct* item = AddItem(*page, picture, index, picturePage);
                 double sourceWidth = picture->GetFullWidth(picturePage);
                 double sourceHeight = picture->GetFullHeight(picturePage);
                 const int cellWidth = cell.right - cell.left, cellHeight = cell.bottom - cell.top;

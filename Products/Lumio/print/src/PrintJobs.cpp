@@ -3,6 +3,7 @@
 // full page is decoded at about the size it is printed.
 #include "Products/Lumio/print/PrintDlg.h"
 
+#include "PrintDrawing.h"
 #include "PrintText.h"
 
 #include "Common/foundation/SettingsKey.h"
@@ -26,18 +27,6 @@ constexpr int kStretchCaps = RC_STRETCHDIB | RC_STRETCHBLT;
 constexpr double kReduceAbove = 2.0;    // a decode shrinks once the source exceeds twice the target
 constexpr int kClockwise = 90;
 
-void DrawBandText(HDC dc, const CString& text, const LOGFONTW& font, COLORREF colour, UINT format, RECT where)
-{
-    HFONT made = CPrintDlg::MakePrintFont(dc, font);
-    HGDIOBJ oldFont = ::SelectObject(dc, made);
-    const COLORREF oldColour = ::SetTextColor(dc, colour);
-    const int oldMode = ::SetBkMode(dc, TRANSPARENT);
-    ::DrawTextW(dc, text.GetString(), -1, &where, format);
-    ::SetBkMode(dc, oldMode);
-    ::SetTextColor(dc, oldColour);
-    ::SelectObject(dc, oldFont);
-    ::DeleteObject(made);
-}
 } // namespace
 
 std::u16string CPrintDlg::PrintCaption() const
@@ -111,10 +100,10 @@ int CPrintDlg::RunFullPageJob()
         if (::StartPage(printer) <= 0)
             continue; // no progress window to report to: the page is skipped
         if (s.fUseHeader && !s.strHdrText.IsEmpty())
-            DrawBandText(printer, FillPageNumbers(TextOf(s.strHdrText), n).c_str(), s.fntHeader, s.clrHeader,
+            DrawPrintText(printer, FillPageNumbers(TextOf(s.strHdrText), n).c_str(), s.fntHeader, s.clrHeader,
                          headerFormat, RECT{area.left, area.top, area.right, area.top + headerBand});
         if (s.fUseFooter && !s.strFtrText.IsEmpty())
-            DrawBandText(printer, FillPageNumbers(TextOf(s.strFtrText), n).c_str(), s.fntFooter, s.clrFooter,
+            DrawPrintText(printer, FillPageNumbers(TextOf(s.strFtrText), n).c_str(), s.fntFooter, s.clrFooter,
                          footerFormat, RECT{area.left, area.bottom - footerBand, area.right, area.bottom});
         const PrintPageStruct* page = GetPageAt(n);
         if (PrintItemStruct* item = page ? page->GetAt(0) : nullptr)
@@ -127,7 +116,7 @@ int CPrintDlg::RunFullPageJob()
             {
                 RECT where = item->captionRect;
                 OffsetRect(&where, -target.offsetX, -target.offsetY);
-                DrawBandText(printer, item->captionText.c_str(), s.fntCaption, s.clrCaption, item->captionFormat,
+                DrawPrintText(printer, item->captionText.c_str(), s.fntCaption, s.clrCaption, item->captionFormat,
                              where);
             }
         }
