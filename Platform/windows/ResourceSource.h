@@ -45,4 +45,7 @@ namespace win
 // file names. Empty result and `error` set when the source is malformed.
 std::vector<BYTE> CompileResourceSource(const std::string& text, const std::string& path, std::string& error);
 std::vector<BYTE> CompileResourceFile(const std::string& path, std::string& error);
+// Compiles several sources into one data file, in order; a number given in
+// two of them fails with the later one's file and line.
+std::vector<BYTE> CompileResourceFiles(const std::vector<std::string>& paths, std::string& error);
 } // namespace win

@@ -59,6 +59,7 @@ public:
     {
         throw Failure(file + ":" + std::to_string(atLine) + ": " + what);
     }
+    const std::string& File() const { return file; }
 
 private:
     Token Next()
@@ -257,15 +258,34 @@ private:
     }
 };
 
+// What the sources of one data file have given so far: the entries in
+// source order, and where each (type, number) was first given.
+struct Collected
+{
+    using Key = std::pair<unsigned, std::uint32_t>;
+    std::vector<std::pair<Key, std::vector<BYTE>>> entries;
+    std::map<Key, std::pair<std::string, int>> seen;
+};
+
 class Parser
 {
 public:
     Parser(const Lexer& lx, std::vector<Token> t, std::string base) : lexer(lx), tokens(std::move(t)), dir(std::move(base)) {}
 
-    std::vector<BYTE> Run()
+    // Adds this source's statements to `into`; a number already given, here
+    // or in an earlier source, fails with this source's line.
+    void Run(Collected& into)
     {
-        std::vector<std::pair<std::pair<unsigned, std::uint32_t>, std::vector<BYTE>>> entries;
-        std::set<std::pair<unsigned, std::uint32_t>> seen;
+        auto& entries = into.entries;
+        auto remember = [&](const Collected::Key& key, const Token& kw, const std::string& what) {
+            auto [at, fresh] = into.seen.insert({key, {lexer.File(), kw.line}});
+            if (fresh)
+                return;
+            std::string message = "duplicate " + what + " " + std::to_string(key.second);
+            if (at->second.first != lexer.File())
+                message += " (also in " + at->second.first + ":" + std::to_string(at->second.second) + ")";
+            lexer.Fail(kw.line, message);
+        };
         while (Peek().kind != Token::End)
         {
             Token kw = Take();
@@ -342,17 +362,20 @@ public:
                         group.U32(static_cast<std::uint32_t>(image.size()));
                         group.Bytes(image);
                     }
-                    if (!seen.insert({ResourceIconGroup, id}).second)
-                        lexer.Fail(kw.line, "duplicate icon " + std::to_string(id));
+                    remember({ResourceIconGroup, id}, kw, "icon");
                     entries.push_back({{ResourceIconGroup, id}, std::move(group.bytes)});
                 }
             }
             else
                 lexer.Fail(kw.line, "unknown statement '" + kw.text + "'");
-            if (!seen.insert({type, id}).second)
-                lexer.Fail(kw.line, "duplicate " + kw.text + " " + std::to_string(id));
+            remember({type, id}, kw, kw.text);
             entries.push_back({{type, id}, std::move(w.bytes)});
         }
+    }
+
+    static std::vector<BYTE> Write(const Collected& collected)
+    {
+        const auto& entries = collected.entries;
         Writer out;
         out.Bytes({'L', 'R', 'S', '1'});
         out.U32(static_cast<std::uint32_t>(entries.size()));
@@ -658,35 +681,67 @@ private:
 };
 } // namespace
 
-std::vector<BYTE> CompileResourceSource(const std::string& text, const std::string& path, std::string& error)
+namespace
 {
-    error.clear();
+// Compiles one source into `into`; false with `error` set when it is malformed.
+bool CompileInto(Collected& into, const std::string& text, const std::string& path, std::string& error)
+{
     std::string shown = path.substr(path.find_last_of('/') == std::string::npos ? 0 : path.find_last_of('/') + 1);
     std::string dir = path.find_last_of('/') == std::string::npos ? std::string() : path.substr(0, path.find_last_of('/'));
     try
     {
         Lexer lexer(text, path.empty() ? std::string("<text>") : shown);
         Parser parser(lexer, lexer.All(), dir);
-        return parser.Run();
+        parser.Run(into);
+        return true;
     }
     catch (const Failure& f)
     {
         error = f.what();
-        return {};
+        return false;
     }
 }
 
-std::vector<BYTE> CompileResourceFile(const std::string& path, std::string& error)
+bool ReadText(const std::string& path, std::string& text, std::string& error)
 {
     std::ifstream in(path, std::ios::binary);
     if (!in)
     {
         error = path + ": cannot be read";
-        return {};
+        return false;
     }
     std::stringstream buffer;
     buffer << in.rdbuf();
-    return CompileResourceSource(buffer.str(), path, error);
+    text = buffer.str();
+    return true;
+}
+} // namespace
+
+std::vector<BYTE> CompileResourceSource(const std::string& text, const std::string& path, std::string& error)
+{
+    error.clear();
+    Collected collected;
+    if (!CompileInto(collected, text, path, error))
+        return {};
+    return Parser::Write(collected);
+}
+
+std::vector<BYTE> CompileResourceFile(const std::string& path, std::string& error)
+{
+    return CompileResourceFiles({path}, error);
+}
+
+std::vector<BYTE> CompileResourceFiles(const std::vector<std::string>& paths, std::string& error)
+{
+    error.clear();
+    Collected collected;
+    for (const auto& path : paths)
+    {
+        std::string text;
+        if (!ReadText(path, text, error) || !CompileInto(collected, text, path, error))
+            return {};
+    }
+    return Parser::Write(collected);
 }
 
 } // namespace win

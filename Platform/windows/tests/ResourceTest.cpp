@@ -278,6 +278,41 @@ TEST_F(Resources, compilerProgramFailsTheBuildOnErrors)
     EXPECT_EQ(line, "bad.lrc:2: duplicate string 1");
 }
 
+// A program's texts may be split into area files compiled with it into one
+// data file: each area's paths are its own, and a number two files both give
+// fails with the later file's line and the first one's place.
+TEST_F(Resources, severalSourcesMakeOneDataFile)
+{
+    const std::string rc = std::string(LUMIO_BINARY_DIR) + "/bin/lumio_rc";
+    fs::create_directories(dir / "Main.d");
+    Write("Main.lrc", "string 1 \"first\"\n");
+    Write("Main.d/area.lrc", "# an area of its own\nstring 2 \"second\"\nrcdata 3 \"../table.bin\"\n");
+    const std::string out = (dir / "Main.lrs").string();
+    ASSERT_EQ(std::system((rc + " " + (dir / "Main.lrc").string() + " " + (dir / "Main.d/area.lrc").string() + " " + out).c_str()), 0);
+    HINSTANCE m = win::LoadResourceModule(out);
+    ASSERT_NE(m, nullptr);
+    WCHAR buffer[16];
+    EXPECT_EQ(LoadStringW(m, 1, buffer, 16), 5);
+    EXPECT_EQ(std::u16string(buffer), u"first");
+    EXPECT_EQ(LoadStringW(m, 2, buffer, 16), 6);
+    EXPECT_EQ(std::u16string(buffer), u"second");
+    HRSRC res = FindResourceW(m, MAKEINTRESOURCEW(3), RT_RCDATA);
+    ASSERT_NE(res, nullptr);
+    EXPECT_EQ(SizeofResource(m, res), 5u);
+    win::FreeResourceModule(m);
+
+    Write("Main.d/again.lrc", "string 4 \"fine\"\n\nstring 1 \"again\"\n");
+    std::string error;
+    auto data = win::CompileResourceFiles({(dir / "Main.lrc").string(), (dir / "Main.d/area.lrc").string(),
+                                           (dir / "Main.d/again.lrc").string()},
+                                          error);
+    EXPECT_TRUE(data.empty());
+    EXPECT_EQ(error, "again.lrc:3: duplicate string 1 (also in Main.lrc:1)");
+    data = win::CompileResourceFiles({(dir / "Main.lrc").string(), (dir / "Main.d/none.lrc").string()}, error);
+    EXPECT_TRUE(data.empty());
+    EXPECT_EQ(error, (dir / "Main.d/none.lrc").string() + ": cannot be read");
+}
+
 TEST_F(Resources, missingOrDamagedFileIsRefused)
 {
     EXPECT_EQ(win::LoadResourceModule((dir / "none.lrs").string()), nullptr);

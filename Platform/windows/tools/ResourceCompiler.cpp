@@ -1,5 +1,5 @@
-// lumio_rc: compiles a language resource source into its data file.
-//   lumio_rc <source.lrc> <output>
+// lumio_rc: compiles language resource sources into one data file.
+//   lumio_rc <source.lrc> [<more.lrc> ...] <output>
 // Exit 0 on success; 1 with "file:line: message" on standard error otherwise.
 
 #include "Platform/windows/ResourceSource.h"
@@ -10,23 +10,25 @@
 
 int main(int argc, char** argv)
 {
-    if (argc != 3)
+    if (argc < 3)
     {
-        std::fprintf(stderr, "usage: lumio_rc <source.lrc> <output>\n");
+        std::fprintf(stderr, "usage: lumio_rc <source.lrc> [<more.lrc> ...] <output>\n");
         return 2;
     }
+    const std::vector<std::string> sources(argv + 1, argv + argc - 1);
+    const char* output = argv[argc - 1];
     std::string error;
-    std::vector<BYTE> data = win::CompileResourceFile(argv[1], error);
+    std::vector<BYTE> data = win::CompileResourceFiles(sources, error);
     if (!error.empty())
     {
         std::fprintf(stderr, "%s\n", error.c_str());
         return 1;
     }
-    std::ofstream out(argv[2], std::ios::binary | std::ios::trunc);
+    std::ofstream out(output, std::ios::binary | std::ios::trunc);
     out.write(reinterpret_cast<const char*>(data.data()), static_cast<std::streamsize>(data.size()));
     if (!out)
     {
-        std::fprintf(stderr, "%s: cannot be written\n", argv[2]);
+        std::fprintf(stderr, "%s: cannot be written\n", output);
         return 1;
     }
     return 0;
