@@ -12,6 +12,7 @@
 #include "Common/plugins/MetadataList.h"
 #include "Common/plugins/PlugInManager.h"
 #include "Platform/win32/Registry.h"
+#include "Platform/win32/tests/TempFolder.h"
 #include "Platform/windows/CommonDialogs.h"
 #include "Platform/windows/Controls.h"
 #include "Platform/windows/Dialog.h"
@@ -336,7 +337,7 @@ TEST_F(ASaveImageDialog, showsTheDialogWithJpegChosenWhenTheQuietTargetHasNoEnco
                  exifChecked = IsDlgButtonChecked(Below(), IDC_SAVE_KEEP_EXIF) == BST_CHECKED;
                  profileShown = Shown(Below(), IDC_SAVE_EMBED_PROFILE) && Shown(Below(), IDC_SAVE_PROFILE_NAME);
                  profile = Text(Below(), IDC_SAVE_PROFILE_NAME);
-                 win::test::SavePng(win::test::RenderWindow(Dialog()), ::testing::TempDir() + "save-image-jpeg.png");
+                 win::test::SavePng(win::test::RenderWindow(Dialog()), lumiotest::ArtifactPath("save-image-jpeg.png"));
              },
              [&] { Press(Dialog(), IDCANCEL); }};
     EXPECT_EQ(Run(o), 0);
@@ -380,7 +381,7 @@ TEST_F(ASaveImageDialog, renamesTheExtensionAndForgetsTheSettingsOnATypeChange)
         },
         [&] {
             look();
-            win::test::SavePng(win::test::RenderWindow(Dialog()), ::testing::TempDir() + "save-image-dialog.png");
+            win::test::SavePng(win::test::RenderWindow(Dialog()), lumiotest::ArtifactPath("save-image-dialog.png"));
             Press(Dialog(), IDOK);
         },
     };

@@ -14,6 +14,7 @@
 
 #include "Platform/mfc/CommonControls.h"
 #include "Platform/mfc/WinApp.h"
+#include "Platform/win32/tests/TempFolder.h"
 #include "Platform/windows/HeaderFormats.h"
 #include "Platform/windows/Menu.h"
 #include "Platform/windows/MessageBox.h"
@@ -183,7 +184,7 @@ TEST_F(AnAddFileView, showsTheSortDirectionAsAnArrowRightOfTheSortedColumnsHeadi
     };
     auto arrows = [&](const std::string& png) {
         const win::test::Image img = win::test::RenderWindow(header->GetSafeHwnd());
-        win::test::SavePng(img, ::testing::TempDir() + png);
+        win::test::SavePng(img, lumiotest::ArtifactPath(png));
         std::vector<Arrow> out;
         for (int c = 0; c < header->GetItemCount(); ++c)
         {

@@ -7,6 +7,7 @@
 #include "Common/items/GroupTable.h"
 #include "Common/ui/ColorScheme.h"
 #include "Platform/mfc/WinApp.h"
+#include "Platform/win32/tests/TempFolder.h"
 #include "Platform/windows/Clipboard.h"
 #include "Platform/windows/DragDrop.h"
 #include "Platform/windows/Menu.h"
@@ -565,7 +566,7 @@ TEST_F(FolderListCommands, filesDraggedInTakeTheEffectOfTheirVolumeTheKeysAndThe
     const win::PopupMenuAnswerer previous = win::SetPopupMenuAnswerer([&](const win::PopupMenuRequest& r) {
         // The first menu as it shows over the list, kept to look at.
         if (seen.empty() && r.popup)
-            EXPECT_TRUE(win::test::SavePng(win::test::RenderWindow(r.popup), ::testing::TempDir() + "browse-drop-menu.png"));
+            EXPECT_TRUE(win::test::SavePng(win::test::RenderWindow(r.popup), lumiotest::ArtifactPath("browse-drop-menu.png")));
         Seen m;
         for (int i = 0; i < GetMenuItemCount(r.menu); ++i)
             if (const UINT id = GetMenuItemID(r.menu, i); id != 0 && id != static_cast<UINT>(-1))

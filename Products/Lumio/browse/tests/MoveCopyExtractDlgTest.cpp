@@ -10,6 +10,7 @@
 #include "Common/items/FileOperation.h"
 #include "Common/items/PathHistory.h"
 #include "Platform/win32/Volumes.h"
+#include "Platform/win32/tests/TempFolder.h"
 #include "Platform/windows/MessageBox.h"
 #include "Platform/windows/TestHarness.h"
 #include "Products/Lumio/app/FileOperationOptions.h"
@@ -325,7 +326,7 @@ TEST_F(AMoveCopyDialog, keepsTheNewest100DestinationsAndTheCollideAnswer)
 TEST_F(AMoveCopyDialog, showsItsTreeAndRecentPagesAndIsRendered)
 {
     Sources({"vol/a/Photos/p.jpg"}, CFileOperation::kMove);
-    const std::string png = ::testing::TempDir() + "move-copy-dialog-111.png";
+    const std::string png = lumiotest::ArtifactPath("move-copy-dialog-111.png");
     bool treeShown = false, recentHidden = false, recentShownAfter = false, withOriginalsOff = false;
     std::string title;
     win::test::Image shot;

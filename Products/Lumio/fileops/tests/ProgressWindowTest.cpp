@@ -9,6 +9,7 @@
 #include "Platform/mfc/WinApp.h"
 #include "Platform/win32/Format.h"
 #include "Platform/win32/Registry.h"
+#include "Platform/win32/tests/TempFolder.h"
 #include "Platform/windows/CommonControls.h"
 #include "Platform/windows/MessageBox.h"
 #include "Platform/windows/Resource.h"
@@ -214,7 +215,7 @@ TEST_F(AProgressWindow, showsTheItemBeingCopiedAndIsRendered)
     EXPECT_EQ(SendDlgItemMessageW(window->GetWindow(), CFileOperationProgressWindow::kFileBar, PBM_GETPOS, 0, 0), 30);
     win::test::PumpUntilIdle();
     const win::test::Image shot = win::test::RenderWindow(window->GetWindow());
-    ASSERT_TRUE(win::test::SavePng(shot, ::testing::TempDir() + "progress-window-219.png"));
+    ASSERT_TRUE(win::test::SavePng(shot, lumiotest::ArtifactPath("progress-window-219.png")));
     int differing = 0;
     for (int y = 0; y < shot.height; y += 2)
         for (int x = 0; x < shot.width; x += 2)

@@ -5,6 +5,7 @@
 #include "DialogFixture.h"
 
 #include "Common/ui/ColorScheme.h"
+#include "Platform/win32/tests/TempFolder.h"
 #include "Platform/windows/Input.h"
 #include "Platform/windows/Message.h"
 #include "Platform/windows/TestHarness.h"
@@ -182,7 +183,7 @@ TEST_F(ARatingPicker, drawsItsFrameAndTheShownIconInColour)
 {
     ShowWith(4);
     const win::test::Image shot = win::test::RenderWindow(picker.GetSafeHwnd());
-    ASSERT_TRUE(win::test::SavePng(shot, ::testing::TempDir() + "rating-picker.png"));
+    ASSERT_TRUE(win::test::SavePng(shot, lumiotest::ArtifactPath("rating-picker.png")));
     ASSERT_EQ(shot.width, CRatingPopup::kWidth);
     ASSERT_EQ(shot.height, CRatingPopup::kHeight);
     // The frame in the pane frame colour (within the rounding of the render).
