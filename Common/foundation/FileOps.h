@@ -58,6 +58,16 @@ LPWSTR MakeUniqueFileName(LPCWSTR path, LPWSTR out, int outSize, WCHAR separator
 // is as it was and newFile stays where it is.
 bool ReplaceFileWithBackup(LPCWSTR target, LPCWSTR newFile);
 
+// Puts the temporary file, written beside the target, in the target's place
+// with one rename, so that the target's name always holds either the old or
+// the new file, never nothing. An existing target's mode, owner (where the
+// process may give it) and extended attributes (the creation time among
+// them) go over to the new file first; a symbolic link has the file it
+// points to replaced. False on failure (ERROR_NOT_SAME_DEVICE for a
+// temporary file on another file system: nothing is copied), the target
+// then as it was and the temporary file where it is.
+bool ReplaceFileFromTemp(LPCWSTR target, LPCWSTR temporary);
+
 // A new empty file "VorXXXXXX" (six random characters) in the folder of
 // path, made with exclusive creation, for writing a file that replaces path;
 // its name goes to out. False (ERROR_PATH_NOT_FOUND, ERROR_ACCESS_DENIED ...)

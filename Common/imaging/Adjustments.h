@@ -13,6 +13,9 @@
 // picture in place, clamped to 0..255. The map is an 8-bit picture of the
 // same size; 1 done, 0 for pictures that do not fit together.
 int IP_ApplyOffsetMap(const CDIBPtr& picture, const CDIBPtr& offsetMap);
+// A bevel's shading: the relief of an emboss (grey, or any depth made grey)
+// added to a 24-bit picture as IP_ApplyOffsetMap does.
+int IP_AddEmbossShade(const CDIBPtr& picture, const CDIBPtr& emboss);
 
 // The tone curve between two pictures of one size (24-bit): for each grey
 // level of the first, the mean grey of the second. Writes the 255 values as

@@ -37,3 +37,12 @@ int IP_CopyBitsAt(const BITMAPINFOHEADER* dstHeader, BYTE* dstBits, const BITMAP
 CDIBPtr IP_PlaceOnBackdrop(const CDIBPtr& source, int backdropWidth, int backdropHeight, int left, int top, int right,
                            int bottom, COLORREF fill, int kernelKind, int allowVectorPath,
                            IP_ProgressCallback progress, void* data);
+
+// The batch resize's bars: a width × height picture filled with `color`
+// (0x00BBGGRR) with the input resampled by the resampling filter's method
+// (a RescaleFilter number, or kDetailScaleMethod) into `rect`, whose right
+// and bottom are inclusive, so the placed picture is right − left + 1 by
+// bottom − top + 1; what falls outside the picture is cut off. The one
+// routine behind IP_PlaceOnBackdrop's placement. Empty on failure.
+CDIBPtr IP_ResizeOntoBackground(const CDIBPtr& input, int width, int height, const RECT& rect, COLORREF color,
+                                int method, IP_ProgressCallback progress, void* data);

@@ -67,3 +67,8 @@ CDIBPtr IP_ResizeDIB(const CDIBPtr& source, int width, int height);
 // values (a mask), a 24-bit one colours. FALSE for an empty source or
 // destination or a failed resampling (the destination untouched).
 BOOL IP_ResizeDIBInto(const CDIBPtr& source, const CDIBPtr& destination, BOOL highQuality);
+
+// A new 24-bit picture of width x height resampled from the source by the
+// resampling filter (other depths converted to 24 bits first) into `result`:
+// 1 done, 0 (result emptied) for an empty source, a size below 1 or a failure.
+int IP_StretchToSize(const CDIBPtr& source, CDIBPtr& result, int width, int height);

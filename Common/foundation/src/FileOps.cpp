@@ -353,23 +353,32 @@ bool MoveAcross(const std::string& from, const std::string& to)
     return MoveFileExW(win32::Utf8ToUtf16(from).c_str(), win32::Utf8ToUtf16(to).c_str(), MOVEFILE_COPY_ALLOWED) !=
            FALSE;
 }
-} // namespace
-
-bool ReplaceFileWithBackup(LPCWSTR target, LPCWSTR newFile)
+// The new file's path (which must exist) and the file the target names in
+// the end (through its links); false with the reason set otherwise.
+bool ReplacementPaths(LPCWSTR target, LPCWSTR newFile, std::string& fresh, std::string& path)
 {
     if (!target || !newFile || !*target || !*newFile)
     {
         SetLastError(ERROR_INVALID_PARAMETER);
         return false;
     }
-    const std::string fresh = win32::Utf16ToUtf8(newFile);
-    const std::string path = FinalTarget(win32::Utf16ToUtf8(target));
+    fresh = win32::Utf16ToUtf8(newFile);
+    path = FinalTarget(win32::Utf16ToUtf8(target));
     struct stat freshFacts;
     if (::lstat(fresh.c_str(), &freshFacts) != 0)
     {
         SetErrorFromErrno(errno);
         return false;
     }
+    return true;
+}
+} // namespace
+
+bool ReplaceFileWithBackup(LPCWSTR target, LPCWSTR newFile)
+{
+    std::string fresh, path;
+    if (!ReplacementPaths(target, newFile, fresh, path))
+        return false;
     struct stat old;
     if (::stat(path.c_str(), &old) != 0)
     {
@@ -417,6 +426,32 @@ bool ReplaceFileWithBackup(LPCWSTR target, LPCWSTR newFile)
     SyncPath(FolderOf(path), O_RDONLY | O_DIRECTORY);
     if (!backup.empty())
         ::unlink(backup.c_str());
+    return true;
+}
+
+bool ReplaceFileFromTemp(LPCWSTR target, LPCWSTR temporary)
+{
+    std::string fresh, path;
+    if (!ReplacementPaths(target, temporary, fresh, path))
+        return false;
+    struct stat old;
+    if (::stat(path.c_str(), &old) == 0)
+        CarryOver(path, fresh, old);
+    else if (errno != ENOENT)
+    {
+        SetErrorFromErrno(errno);
+        return false;
+    }
+    SyncPath(fresh, O_RDONLY);
+    if (::rename(fresh.c_str(), path.c_str()) != 0)
+    {
+        if (errno == EXDEV)
+            SetLastError(ERROR_NOT_SAME_DEVICE);
+        else
+            SetErrorFromErrno(errno);
+        return false;
+    }
+    SyncPath(FolderOf(path), O_RDONLY | O_DIRECTORY);
     return true;
 }
 

@@ -11,7 +11,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstdlib>
+#include <thread>
 #include <fstream>
 #include <string>
 #include <sys/stat.h>
@@ -152,35 +154,42 @@ TEST_F(FileOps, aFailedReplacementLeavesTheTargetInPlace)
     EXPECT_FALSE(Exists("name.jpg.bak"));
 }
 
+// Both ways of replacing a file carry the old file's mode, extended
+// attributes and creation time over.
 TEST_F(FileOps, aReplacementKeepsTheOldFilesModeAttributesAndCreationTime)
 {
-    Put("name.jpg", "old");
-    ASSERT_EQ(::chmod(Path("name.jpg").c_str(), 0640), 0);
-    ASSERT_EQ(::setxattr(Path("name.jpg").c_str(), "user.lumio.note", "kept", 4, 0), 0);
-    FILETIME created = win32::FileTimeFromUnix(1200000000);
-    HANDLE h = CreateFileW(WPath("name.jpg").c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, nullptr,
-                           OPEN_EXISTING, 0, nullptr);
-    ASSERT_NE(h, INVALID_HANDLE_VALUE);
-    ASSERT_TRUE(SetFileTime(h, &created, nullptr, nullptr));
-    CloseHandle(h);
-    Put("new.tmp", "new");
+    using Replace = bool (*)(LPCWSTR, LPCWSTR);
+    for (Replace replace : {&ReplaceFileWithBackup, &ReplaceFileFromTemp})
+    {
+        Put("name.jpg", "old");
+        ASSERT_EQ(::chmod(Path("name.jpg").c_str(), 0640), 0);
+        ASSERT_EQ(::setxattr(Path("name.jpg").c_str(), "user.lumio.note", "kept", 4, 0), 0);
+        FILETIME created = win32::FileTimeFromUnix(1200000000);
+        HANDLE h = CreateFileW(WPath("name.jpg").c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, nullptr,
+                               OPEN_EXISTING, 0, nullptr);
+        ASSERT_NE(h, INVALID_HANDLE_VALUE);
+        ASSERT_TRUE(SetFileTime(h, &created, nullptr, nullptr));
+        CloseHandle(h);
+        Put("new.tmp", "new");
 
-    ASSERT_TRUE(ReplaceFileWithBackup(WPath("name.jpg").c_str(), WPath("new.tmp").c_str()));
-    EXPECT_EQ(Get("name.jpg"), "new");
-    struct stat s;
-    ASSERT_EQ(::stat(Path("name.jpg").c_str(), &s), 0);
-    EXPECT_EQ(s.st_mode & 07777, 0640u);
-    char value[16] = {};
-    EXPECT_EQ(::getxattr(Path("name.jpg").c_str(), "user.lumio.note", value, sizeof value), 4);
-    EXPECT_STREQ(value, "kept");
-    FILETIME after{};
-    h = CreateFileW(WPath("name.jpg").c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
-    ASSERT_NE(h, INVALID_HANDLE_VALUE);
-    ASSERT_TRUE(GetFileTime(h, &after, nullptr, nullptr));
-    CloseHandle(h);
-    EXPECT_EQ(win32::FileTimeToUInt64(after), win32::FileTimeToUInt64(created));
-    EXPECT_FALSE(Exists("name.jpg.bak"));
-    EXPECT_FALSE(Exists("new.tmp"));
+        ASSERT_TRUE(replace(WPath("name.jpg").c_str(), WPath("new.tmp").c_str()));
+        EXPECT_EQ(Get("name.jpg"), "new");
+        struct stat s;
+        ASSERT_EQ(::stat(Path("name.jpg").c_str(), &s), 0);
+        EXPECT_EQ(s.st_mode & 07777, 0640u);
+        char value[16] = {};
+        EXPECT_EQ(::getxattr(Path("name.jpg").c_str(), "user.lumio.note", value, sizeof value), 4);
+        EXPECT_STREQ(value, "kept");
+        FILETIME after{};
+        h = CreateFileW(WPath("name.jpg").c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+        ASSERT_NE(h, INVALID_HANDLE_VALUE);
+        ASSERT_TRUE(GetFileTime(h, &after, nullptr, nullptr));
+        CloseHandle(h);
+        EXPECT_EQ(win32::FileTimeToUInt64(after), win32::FileTimeToUInt64(created));
+        EXPECT_FALSE(Exists("name.jpg.bak"));
+        EXPECT_FALSE(Exists("new.tmp"));
+        ::unlink(Path("name.jpg").c_str());
+    }
 }
 
 TEST_F(FileOps, aReplacementThroughALinkReplacesTheFileItPointsTo)
@@ -195,6 +204,74 @@ TEST_F(FileOps, aReplacementThroughALinkReplacesTheFileItPointsTo)
     EXPECT_TRUE(S_ISLNK(s.st_mode));
     EXPECT_EQ(Get("real/photo.jpg"), "new");
     EXPECT_EQ(Get("link.jpg"), "new");
+}
+
+// One rename in place of the target: the cases a writer meets.
+TEST_F(FileOps, aTemporaryFileReplacesItsTargetInOneRename)
+{
+    struct Case
+    {
+        const char* target;   // content before; null: no target
+        const char* temporary; // content; null: no temporary file
+        bool replaced;
+        const char* after; // the target's content afterwards; null: missing
+    };
+    const Case cases[] = {
+        {"old", "new", true, "new"},
+        {nullptr, "new", true, "new"},
+        {"old", nullptr, false, "old"},
+        {nullptr, nullptr, false, nullptr},
+    };
+    for (const Case& c : cases)
+    {
+        ::unlink(Path("photo.jpg").c_str());
+        ::unlink(Path("vor1.tmp").c_str());
+        if (c.target)
+            Put("photo.jpg", c.target);
+        if (c.temporary)
+            Put("vor1.tmp", c.temporary);
+        EXPECT_EQ(ReplaceFileFromTemp(WPath("photo.jpg").c_str(), WPath("vor1.tmp").c_str()), c.replaced)
+            << (c.target ? c.target : "-") << " " << (c.temporary ? c.temporary : "-");
+        EXPECT_EQ(Exists("photo.jpg"), c.after != nullptr);
+        if (c.after)
+        {
+            EXPECT_EQ(Get("photo.jpg"), c.after);
+        }
+        EXPECT_FALSE(Exists("vor1.tmp") && c.replaced);
+        EXPECT_FALSE(Exists("photo.jpg.bak"));
+    }
+    EXPECT_FALSE(ReplaceFileFromTemp(nullptr, WPath("vor1.tmp").c_str()));
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_PARAMETER));
+}
+
+// A reader looking at the target while it is replaced again and again
+// always finds a whole file there.
+TEST_F(FileOps, aReplacedTargetIsNeverMissingForAReader)
+{
+    Put("watched.jpg", "0123456789");
+    std::atomic<bool> done{false};
+    std::atomic<int> missing{0}, looks{0};
+    std::thread reader([&] {
+        while (!done.load())
+        {
+            struct stat s;
+            if (::stat(Path("watched.jpg").c_str(), &s) != 0 || s.st_size != 10)
+                ++missing;
+            ++looks;
+        }
+    });
+    for (int i = 0; i < 300; ++i)
+    {
+        Put("vor3.tmp", "9876543210");
+        ASSERT_TRUE(ReplaceFileFromTemp(WPath("watched.jpg").c_str(), WPath("vor3.tmp").c_str()));
+    }
+    // At least one look at the end, after every replacement.
+    const int seen = looks.load();
+    while (looks.load() < seen + 2)
+        std::this_thread::yield();
+    done = true;
+    reader.join();
+    EXPECT_EQ(missing.load(), 0);
 }
 
 TEST_F(FileOps, aTemporaryFileBesideATargetStartsWithVor)

@@ -3,6 +3,7 @@
 #include "Common/imaging/DIBFactory.h"
 #include "Common/imaging/FlipCrop.h"
 #include "Common/imaging/HSLConversion.h"
+#include "Common/imaging/PixelFormatConversion.h"
 
 #include <algorithm>
 #include <cmath>
@@ -27,6 +28,13 @@ int IP_ApplyOffsetMap(const CDIBPtr& picture, const CDIBPtr& offsetMap)
         }
     }
     return 1;
+}
+
+int IP_AddEmbossShade(const CDIBPtr& picture, const CDIBPtr& emboss)
+{
+    if (emboss.IsNull() || emboss->GetPixelFormat() == PF_GREY8)
+        return IP_ApplyOffsetMap(picture, emboss);
+    return IP_ApplyOffsetMap(picture, IP_ConvertDIB(emboss, PF_GREY8, nullptr, nullptr, nullptr, 0));
 }
 
 int IP_CompareToneCurve(const CDIBPtr& first, const CDIBPtr& second, IP_ProgressCallback progress, void* data,

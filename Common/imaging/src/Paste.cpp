@@ -163,3 +163,10 @@ CDIBPtr IP_PlaceOnBackdrop(const CDIBPtr& source, int backdropWidth, int backdro
         return CDIBPtr();
     return backdrop;
 }
+
+CDIBPtr IP_ResizeOntoBackground(const CDIBPtr& input, int width, int height, const RECT& rect, COLORREF color,
+                                int method, IP_ProgressCallback progress, void* data)
+{
+    return IP_PlaceOnBackdrop(input, width, height, rect.left, rect.top, rect.right, rect.bottom, color, method,
+                              /*allowVectorPath=*/1, progress, data);
+}

@@ -2,6 +2,8 @@
 
 #include "Common/imaging/Scale.h"
 
+#include "Common/imaging/PixelFormatConversion.h"
+
 #include <algorithm>
 #include <cstring>
 
@@ -48,4 +50,23 @@ BOOL IP_ResizeDIBInto(const CDIBPtr& source, const CDIBPtr& destination, BOOL hi
         }
     }
     return TRUE;
+}
+
+int IP_StretchToSize(const CDIBPtr& source, CDIBPtr& result, int width, int height)
+{
+    result = CDIBPtr();
+    if (source.IsNull() || width < 1 || height < 1)
+        return 0;
+    CDIBPtr colour = source->GetPixelFormat() == PF_RGB24
+                         ? source
+                         : IP_ConvertDIB(source, PF_RGB24, nullptr, nullptr, nullptr, 0);
+    if (colour.IsNull())
+        return 0;
+    CDIBPtr scaled = IP_ResampleDIB(colour, width, height, /*mode=*/2, nullptr, nullptr);
+    if (scaled.IsNull() || scaled->GetWidth() != width || scaled->GetHeight() != height)
+        return 0;
+    if (scaled->GetPixelFormat() != PF_RGB24)
+        scaled = IP_ConvertDIB(scaled, PF_RGB24, nullptr, nullptr, nullptr, 0);
+    result = scaled;
+    return result.IsNull() ? 0 : 1;
 }

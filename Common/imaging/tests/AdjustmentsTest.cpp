@@ -2,6 +2,7 @@
 
 #include "FilterTestImages.h"
 
+#include <cstring>
 #include <fstream>
 
 namespace adjustments_test {
@@ -23,6 +24,29 @@ TEST(AnOffsetMap, addsItsValueLessNinetyEightClamped)
     EXPECT_EQ(p[3], 110);
     EXPECT_EQ(p[8], 0);
     EXPECT_EQ(IP_ApplyOffsetMap(picture, MakePicture(2, 1, 8)), 0);
+}
+
+TEST(AnEmbossShade, addsTheReliefOfAGreyOrColourEmbossAsAnOffsetMap)
+{
+    CDIBFactoryLock factory;
+    CDIBPtr grey = factory->GetGreyDIB(3, 1, nullptr);
+    const BYTE levels[3] = {98, 140, 10};
+    std::memcpy(grey->GetScanLine(0), levels, 3);
+    // The same relief as a 24-bit picture: made grey first.
+    CDIBPtr colour = MakeUniform(3, 1, 24, {0, 0, 0});
+    for (int x = 0; x < 3; ++x)
+        std::memset(colour->GetScanLine(0) + 3 * x, levels[x], 3);
+    for (const CDIBPtr& relief : {grey, colour})
+    {
+        CDIBPtr picture = MakeUniform(3, 1, 24, {100, 230, 20});
+        ASSERT_EQ(IP_AddEmbossShade(picture, relief), 1);
+        const BYTE* p = picture->GetScanLine(0);
+        const int expected[9] = {100, 230, 20, 142, 255, 62, 12, 142, 0};
+        for (int i = 0; i < 9; ++i)
+            EXPECT_EQ(p[i], expected[i]) << i << " of a " << relief->GetBitCount() << "-bit relief";
+    }
+    EXPECT_EQ(IP_AddEmbossShade(MakeUniform(3, 1, 8, {0}), grey), 0);
+    EXPECT_EQ(IP_AddEmbossShade(MakeUniform(3, 1, 24, {0, 0, 0}), CDIBPtr()), 0);
 }
 
 TEST(AToneCurveComparison, writesOnlyToTheFileItIsGiven)

@@ -1,6 +1,10 @@
 #include "Common/imaging/Paste.h"
+#include "Common/imaging/Rotate.h"
+#include "Common/imaging/Scale.h"
 
 #include "FilterTestImages.h"
+
+#include <cstdlib>
 
 namespace paste_test {
 
@@ -116,6 +120,82 @@ TEST(ABackdrop, takesTheDepthFromThePictureAndTheFill)
         }
     }
     EXPECT_TRUE(IP_PlaceOnBackdrop(MakePicture(4, 4, 32), 10, 10, 0, 0, 4, 4, 0, 5, 1, nullptr, nullptr).IsNull());
+}
+
+// The batch resize's bars: the colour all round, the photograph resampled
+// into the inclusive rectangle as libvips' Lanczos resize makes it.
+TEST(AResizeOntoABackground, fillsTheBarsAndResamplesIntoTheInclusiveRectangleLikeLibvips)
+{
+    TempFolder folder;
+    CDIBPtr photo = LoadPhotograph(folder, 300, 200);
+    ASSERT_FALSE(photo.IsNull());
+    const RECT rect{20, 10, 20 + 150, 10 + 100}; // 151 x 101 placed
+    CDIBPtr out = IP_ResizeOntoBackground(photo, 200, 130, rect, RGB(10, 200, 30), /*method=*/5, nullptr, nullptr);
+    ASSERT_FALSE(out.IsNull());
+    ASSERT_EQ(out->GetWidth(), 200);
+    ASSERT_EQ(out->GetHeight(), 130);
+    ASSERT_EQ(out->GetBitCount(), 24);
+    // Bars: every pixel outside the rectangle is the colour, none inside.
+    int wrong = 0;
+    for (int y = 0; y < 130; ++y)
+        for (int x = 0; x < 200; ++x)
+        {
+            BYTE bgr[3];
+            out->GetPixelColor(x, y, bgr);
+            const bool bar = bgr[0] == 30 && bgr[1] == 200 && bgr[2] == 10;
+            const bool inside = x >= 20 && x <= 170 && y >= 10 && y <= 110;
+            wrong += bar == inside;
+        }
+    EXPECT_EQ(wrong, 0);
+    ASSERT_TRUE(WritePpm(folder.File("in.ppm"), 300, 200, TopDownRGB(photo)));
+    ASSERT_EQ(RunPeer("vips resize " + folder.File("in.ppm") + " " + folder.File("out.ppm") +
+                      " 0.503333333 --vscale 0.505 --kernel lanczos3"),
+              0);
+    int w = 0, h = 0;
+    std::vector<BYTE> theirs;
+    ASSERT_TRUE(ReadPpm(folder.File("out.ppm"), w, h, theirs));
+    ASSERT_EQ(w, 151);
+    ASSERT_EQ(h, 101);
+    CDIBPtr cut = IP_CropDIB(out, RECT{20, 10, 171, 111}, nullptr, nullptr);
+    ASSERT_FALSE(cut.IsNull());
+    std::vector<BYTE> ours = TopDownRGB(cut);
+    double sum = 0;
+    for (size_t i = 0; i < ours.size(); ++i)
+        sum += std::abs(int(ours[i]) - int(theirs[i]));
+    const double mad = sum / double(ours.size());
+    std::printf("mean absolute difference from libvips: %.3f\n", mad);
+    EXPECT_LE(mad, 2.5);
+    EXPECT_TRUE(IP_ResizeOntoBackground(CDIBPtr(), 10, 10, rect, 0, 5, nullptr, nullptr).IsNull());
+}
+
+TEST(AStretchToSize, givesA24BitPictureOfTheSizeFromEveryDepth)
+{
+    struct Case
+    {
+        int bits;
+        int width, height;
+        int result;
+    } cases[] = {{24, 37, 11, 1}, {8, 5, 90, 1}, {64, 64, 64, 1}, {32, 20, 20, 1}, {24, 0, 5, 0}, {24, 5, -1, 0}};
+    for (const Case& c : cases)
+    {
+        CDIBPtr result = MakePicture(3, 3, 24);
+        EXPECT_EQ(IP_StretchToSize(MakePicture(40, 30, c.bits), result, c.width, c.height), c.result) << c.bits;
+        if (!c.result)
+        {
+            EXPECT_TRUE(result.IsNull());
+            continue;
+        }
+        ASSERT_FALSE(result.IsNull());
+        EXPECT_EQ(result->GetPixelFormat(), PF_RGB24) << c.bits;
+        EXPECT_EQ(result->GetWidth(), c.width);
+        EXPECT_EQ(result->GetHeight(), c.height);
+    }
+    CDIBPtr result;
+    EXPECT_EQ(IP_StretchToSize(CDIBPtr(), result, 4, 4), 0);
+    // The same picture at its own size comes back unchanged.
+    CDIBPtr same = MakeUniform(9, 7, 24, {12, 34, 56});
+    ASSERT_EQ(IP_StretchToSize(same, result, 9, 7), 1);
+    EXPECT_TRUE(SamePixels(same, result));
 }
 
 } // namespace paste_test
