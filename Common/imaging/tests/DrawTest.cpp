@@ -356,8 +356,36 @@ TEST(TheDrawingRoutines, stretchWithTheModeGivenAndLeaveItAloneForMode0)
     SetStretchBltMode(canvas.dc, COLORONCOLOR);
     EXPECT_EQ(IP_StretchDrawDIB(picture, canvas.dc, RECT{0, 0, 16, 16}, 0), 1);
     EXPECT_EQ(GetStretchBltMode(canvas.dc), COLORONCOLOR);
-    EXPECT_EQ(IP_StretchDrawDIB(picture, canvas.dc, RECT{0, 0, 16, 16}, HALFTONE), 1);
-    EXPECT_EQ(GetStretchBltMode(canvas.dc), HALFTONE);
+    Canvas smooth(16, 16), shrunk(5, 5);
+    EXPECT_EQ(IP_StretchDrawDIB(picture, smooth.dc, RECT{0, 0, 16, 16}, HALFTONE), 1);
+    EXPECT_EQ(GetStretchBltMode(smooth.dc), HALFTONE);
+    EXPECT_FALSE(smooth.Untouched());
+    EXPECT_EQ(IP_StretchDrawDIB(picture, shrunk.dc, RECT{0, 0, 5, 5}, HALFTONE), 1);
+    EXPECT_FALSE(shrunk.Untouched());
+    // A smooth stretch keeps the colours: a flat picture stays that colour,
+    // whatever its depth (32-bit pictures carry no alpha of their own here).
+    for (int bits : {24, 32})
+    {
+        CDIBPtr flat = MakePicture(8, 8, bits);
+        for (int y = 0; y < 8; ++y)
+            for (int x = 0; x < 8; ++x)
+            {
+                BYTE* px = flat->GetBits() + y * flat->GetStride() + x * (bits / 8);
+                px[0] = 40, px[1] = 120, px[2] = 200;
+                if (bits == 32)
+                    px[3] = 0;
+            }
+        Canvas up(20, 20), down(3, 3);
+        ASSERT_EQ(IP_StretchDrawDIB(flat, up.dc, RECT{0, 0, 20, 20}, HALFTONE), 1);
+        ASSERT_EQ(IP_StretchDrawDIB(flat, down.dc, RECT{0, 0, 3, 3}, HALFTONE), 1);
+        for (const Canvas* c : {&up, &down})
+        {
+            const BYTE* px = c->At(1, 1);
+            EXPECT_NEAR(px[0], 40, 1) << bits;
+            EXPECT_NEAR(px[1], 120, 1) << bits;
+            EXPECT_NEAR(px[2], 200, 1) << bits;
+        }
+    }
     EXPECT_EQ(IP_StretchDrawDIB(CDIBPtr(), canvas.dc, RECT{0, 0, 16, 16}, 0), 0);
     // 16 bits per sample are drawn from their high bytes.
     CDIBPtr deep = MakePicture(8, 8, 64);

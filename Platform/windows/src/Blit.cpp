@@ -66,8 +66,35 @@ QImage StretchPixels(const QImage& src, int width, int height, bool smooth)
     QImage out;
     if (smooth && (w != src.width() || h != src.height()))
     {
-        QImage premul = src.convertToFormat(QImage::Format_ARGB32);
-        out = premul.scaled(w, h, Qt::IgnoreAspectRatio, Qt::SmoothTransformation).convertToFormat(QImage::Format_ARGB32);
+        // The fourth byte of a pixel is data to a blit, not coverage (most
+        // pictures leave it 0): the colours are filtered as opaque pixels and
+        // the fourth byte on its own.
+        QImage colour = src.convertToFormat(QImage::Format_ARGB32);
+        const int sw = colour.width(), sh = colour.height();
+        QImage alpha(sw, sh, QImage::Format_Grayscale8);
+        bool uniform = true;
+        const DWORD first = reinterpret_cast<const DWORD*>(colour.constScanLine(0))[0] >> 24;
+        for (int y = 0; y < sh; ++y)
+        {
+            auto* line = reinterpret_cast<DWORD*>(colour.scanLine(y));
+            uchar* a = alpha.scanLine(y);
+            for (int x = 0; x < sw; ++x)
+            {
+                a[x] = static_cast<uchar>(line[x] >> 24);
+                uniform = uniform && a[x] == first;
+                line[x] |= 0xFF000000u;
+            }
+        }
+        out = colour.scaled(w, h, Qt::IgnoreAspectRatio, Qt::SmoothTransformation).convertToFormat(QImage::Format_ARGB32);
+        const QImage scaledAlpha =
+            uniform ? QImage() : alpha.scaled(w, h, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        for (int y = 0; y < h; ++y)
+        {
+            auto* line = reinterpret_cast<DWORD*>(out.scanLine(y));
+            const uchar* a = uniform ? nullptr : scaledAlpha.constScanLine(y);
+            for (int x = 0; x < w; ++x)
+                line[x] = (line[x] & 0x00FFFFFFu) | (static_cast<DWORD>(uniform ? first : a[x]) << 24);
+        }
     }
     else if (w == src.width() && h == src.height())
         out = src;

@@ -288,6 +288,32 @@ TEST_F(Blit, stretchUsesNearestPixelsAndMirrorsNegativeSizes)
     EXPECT_EQ(dst.At(3, 0), RGB(255, 0, 0));
 }
 
+// HALFTONE filters the colours; the pixels' fourth byte (0 in most
+// pictures) must not darken them.
+TEST_F(Blit, halftoneStretchBlendsNeighboursAndKeepsTheirColours)
+{
+    Canvas src(2, 1), dst(8, 1);
+    src.Set(0, 0, RGB(255, 0, 0));
+    src.Set(1, 0, RGB(0, 0, 255));
+    SetStretchBltMode(dst.dc, HALFTONE);
+    ASSERT_TRUE(StretchBlt(dst.dc, 0, 0, 8, 1, src.dc, 0, 0, 2, 1, SRCCOPY));
+    EXPECT_EQ(dst.At(0, 0), RGB(255, 0, 0));
+    EXPECT_EQ(dst.At(7, 0), RGB(0, 0, 255));
+    for (int x = 3; x <= 4; ++x)
+    {
+        const COLORREF mid = dst.At(x, 0);
+        EXPECT_EQ(GetGValue(mid), 0) << x;
+        EXPECT_NEAR(GetRValue(mid) + GetBValue(mid), 255, 2) << x;
+        EXPECT_GT(GetRValue(mid), 40) << x;
+        EXPECT_GT(GetBValue(mid), 40) << x;
+    }
+    Canvas shrunk(1, 1);
+    SetStretchBltMode(shrunk.dc, HALFTONE);
+    ASSERT_TRUE(StretchBlt(shrunk.dc, 0, 0, 1, 1, src.dc, 0, 0, 2, 1, SRCCOPY));
+    EXPECT_NEAR(GetRValue(shrunk.At(0, 0)), 128, 2);
+    EXPECT_NEAR(GetBValue(shrunk.At(0, 0)), 128, 2);
+}
+
 TEST_F(Blit, bottomUp24BitDibDrawnOneToOneIsByteExact)
 {
     const int w = 7, h = 5; // odd width: rows carry padding
