@@ -19,62 +19,16 @@
 #include <algorithm>
 #include <cmath>
 
+#include "CropZones.h"
+
 namespace
 {
-RECT Grown(RECT r, int by) { return RECT{r.left - by, r.top - by, r.right + by, r.bottom + by}; }
+using namespace cropzones;
 
 RECT Union(const RECT& a, const RECT& b)
 {
     return RECT{std::min(a.left, b.left), std::min(a.top, b.top), std::max(a.right, b.right),
                 std::max(a.bottom, b.bottom)};
-}
-
-bool Inside(const RECT& r, int x, int y) { return x >= r.left && x < r.right && y >= r.top && y < r.bottom; }
-
-LPCWSTR CursorOfZone(int zone)
-{
-    switch (zone)
-    {
-    case kCropTopLeft:
-    case kCropBottomRight: return IDC_SIZENWSE;
-    case kCropTopRight:
-    case kCropBottomLeft: return IDC_SIZENESW;
-    case kCropTop:
-    case kCropBottom: return IDC_SIZENS;
-    case kCropLeft:
-    case kCropRight: return IDC_SIZEWE;
-    case kCropInside: return IDC_SIZEALL;
-    default: return IDC_ARROW;
-    }
-}
-
-// The handle a crossing turns a handle into.
-int MirroredHorizontally(int h)
-{
-    switch (h)
-    {
-    case 1: return 2;
-    case 2: return 1;
-    case 3: return 4;
-    case 4: return 3;
-    case 6: return 7;
-    case 7: return 6;
-    default: return h;
-    }
-}
-
-int MirroredVertically(int h)
-{
-    switch (h)
-    {
-    case 1: return 3;
-    case 3: return 1;
-    case 2: return 4;
-    case 4: return 2;
-    case 5: return 8;
-    case 8: return 5;
-    default: return h;
-    }
 }
 
 bool MovesLeft(int h) { return h == 1 || h == 3 || h == 6; }
