@@ -542,3 +542,38 @@ TEST_F(TheGeometryCropToolInAValidArea, drawsNothingFromAPressOutsideIt)
 }
 } // namespace
 } // namespace geometry_crop_tool_test
+
+namespace geometry_crop_tool_test {
+namespace
+{
+// The cursor under the pointer: the zone's sizing cursor, the crop cursor
+// (27193) over the picture away from the frame, the arrow off the picture.
+TEST_F(TheGeometryCropTool, showsTheZonesCursorsAndTheCropCursorOverThePicture)
+{
+    SetCrop(0.3, 0.3, 0.6, 0.6);
+    const RECT f = tool.FrameRect();
+    const HCURSOR crop = tool.GetCropCursor();
+    ASSERT_NE(crop, nullptr) << "cursor 27193 in the program's resources";
+    struct Case
+    {
+        const char* what;
+        POINT at;
+        HCURSOR expected;
+    } cases[] = {
+        {"top-left", {f.left, f.top}, LoadCursorW(nullptr, IDC_SIZENWSE)},
+        {"top-right", {f.right, f.top}, LoadCursorW(nullptr, IDC_SIZENESW)},
+        {"left edge", {f.left, (f.top + f.bottom) / 2}, LoadCursorW(nullptr, IDC_SIZEWE)},
+        {"bottom edge", {(f.left + f.right) / 2, f.bottom}, LoadCursorW(nullptr, IDC_SIZENS)},
+        {"inside", {(f.left + f.right) / 2, (f.top + f.bottom) / 2}, LoadCursorW(nullptr, IDC_SIZEALL)},
+        {"picture", At(0.9, 0.9), crop},
+        {"off the picture", {10, 10}, LoadCursorW(nullptr, IDC_ARROW)},
+    };
+    for (const Case& c : cases)
+    {
+        MoveTo(c.at);
+        view.SendMessage(WM_SETCURSOR, WPARAM(view.m_hWnd), MAKELPARAM(HTCLIENT, WM_MOUSEMOVE));
+        EXPECT_EQ(GetCursor(), c.expected) << c.what;
+    }
+}
+} // namespace
+} // namespace geometry_crop_tool_test

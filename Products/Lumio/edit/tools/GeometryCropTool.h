@@ -118,6 +118,8 @@ public:
     bool ConstrainCrop(NormalizedRect* r, const POINT* centre) const;
     // Paints the view into a DC of its client size.
     void PaintInto(HDC dc, const RECT& client);
+    // The cursor over the picture away from the frame (resource 27193), made once.
+    HCURSOR GetCropCursor();
 
 private:
     POINT ToArea(int x, int y) const;
@@ -150,4 +152,5 @@ private:
     CAnimationTimer fadeTimer;
     DWORD fadeKey = 0;
     double overlayOpacity = 1.0;
+    HCURSOR cropCursor = nullptr;
 };

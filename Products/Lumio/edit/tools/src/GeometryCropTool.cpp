@@ -78,6 +78,8 @@ CGeometryCropTool::~CGeometryCropTool()
 {
     fadeTimer.Stop();
     FadingTools().erase(fadeKey);
+    if (cropCursor)
+        DestroyCursor(cropCursor);
     if (buttonDown && view && view->m_hWnd && GetCapture() == view->m_hWnd)
         ReleaseCapture();
 }
@@ -528,9 +530,15 @@ void CGeometryCropTool::UpdateCursor(int x, int y)
         SetCursor(LoadCursorW(nullptr, CursorOfZone(zone)));
         return;
     }
-    HCURSOR onPicture = HitPicture(x, y) ? LoadCursorW(AfxGetResourceHandle(), MAKEINTRESOURCEW(kGeometryCropCursor))
-                                         : nullptr;
+    HCURSOR onPicture = HitPicture(x, y) ? GetCropCursor() : nullptr;
     SetCursor(onPicture ? onPicture : LoadCursorW(nullptr, IDC_ARROW));
+}
+
+HCURSOR CGeometryCropTool::GetCropCursor()
+{
+    if (!cropCursor)
+        cropCursor = LoadCursorW(AfxGetResourceHandle(), MAKEINTRESOURCEW(kGeometryCropCursor));
+    return cropCursor;
 }
 
 // ---- for the panel -------------------------------------------------------------------------------------------
