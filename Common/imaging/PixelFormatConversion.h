@@ -57,6 +57,12 @@ CDIBPtr IP_ConvertRGB16ToGrey16(const CDIBPtr& source, IP_ProgressCallback progr
 // conversion, the handle then unchanged.
 int IP_ReduceSampleDepth(CDIBPtr& picture, IP_ProgressCallback progress, void* progressData);
 
+// Makes a picture drawable at 8 bits a sample: a 16-bit-per-sample colour
+// picture or a 16-bit grey one is replaced by its 24-bit conversion; others
+// stay as they are. FALSE without a picture or when a needed conversion
+// fails (the handle then unchanged), TRUE otherwise.
+BOOL IP_MakeDisplayable(CDIBPtr& picture, IP_ProgressCallback progress, void* progressData);
+
 // Copies blue, green and red of `count` 32-bit pixels, dropping the fourth byte.
 void IP_Row32To24(const BYTE* in, BYTE* out, int count);
 

@@ -56,6 +56,13 @@ int IP_ScaleRow64(const BYTE* source, int sourceWidth, BYTE* target, int targetW
 int IP_ScaleRow555To24(const BYTE* source, int sourceWidth, BYTE* target, int targetWidth);
 int IP_ScaleRowByDepth(const BYTE* source, int sourceWidth, BYTE* target, int targetWidth, int bitsPerPixel);
 
+// The fast scaler into a new 24-bit picture of width x height: the source
+// (any depth, converted to 24-bit first) reduced by area averaging and
+// enlarged by nearest neighbour, a side that grows and one that shrinks
+// through an intermediate picture. FALSE (and `out` left alone) for an empty
+// source, a size below 1 or a picture that cannot be made.
+BOOL IP_ScaleDIBTo24(const CDIBPtr& source, int width, int height, CDIBPtr* out);
+
 // A copy of the source scaled to width x height by the resampling filter
 // (IP_ResampleDIB mode 2); empty on failure.
 CDIBPtr IP_ResizeDIB(const CDIBPtr& source, int width, int height);

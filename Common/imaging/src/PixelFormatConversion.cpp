@@ -732,6 +732,23 @@ CDIBPtr IP_ConvertRGB16ToGrey16(const CDIBPtr& source, IP_ProgressCallback progr
     return ConvertRows(source, IsRGB48, Target::Grey16, pixelrows::RGB16ToGrey16, progress, progressData);
 }
 
+BOOL IP_MakeDisplayable(CDIBPtr& picture, IP_ProgressCallback progress, void* progressData)
+{
+    if (picture.IsNull())
+        return FALSE;
+    CDIBPtr converted;
+    if (picture->GetPixelFormat() == PF_RGB48)
+        converted = IP_ConvertRGB16To24(picture, progress, progressData);
+    else if (picture->GetPixelFormat() == PF_GREY16)
+        converted = IP_ConvertGrey16To24(picture, progress, progressData);
+    else
+        return TRUE;
+    if (converted.IsNull())
+        return FALSE;
+    picture = converted;
+    return TRUE;
+}
+
 int IP_ReduceSampleDepth(CDIBPtr& picture, IP_ProgressCallback progress, void* progressData)
 {
     if (picture.IsNull())

@@ -9,6 +9,7 @@
 #include "Common/imaging/Resample.h"
 #include "KernelSupport.h"
 
+#include <algorithm>
 #include <cstring>
 #include <new>
 
@@ -315,4 +316,41 @@ int IP_ScaleDetail(const CDIBPtr& source, CDIBPtr& target, int width, int height
                                0.5, 1, DetailScaleProgress::Forward, &watch);
     // A cancelled run is a failure, not a finished picture.
     return done && !watch.cancelled ? SDR_DONE : SDR_FAILED;
+}
+
+BOOL IP_ScaleDIBTo24(const CDIBPtr& source, int width, int height, CDIBPtr* out)
+{
+    if (!out || source.IsNull() || !source->GetBits() || width < 1 || height < 1)
+        return FALSE;
+    CDIBPtr picture = source;
+    if (picture->GetPixelFormat() != PF_RGB24)
+    {
+        picture = IP_ConvertDIB(source, PF_RGB24, nullptr, nullptr, nullptr, 0);
+        if (picture.IsNull())
+            return FALSE;
+    }
+    const int sw = picture->GetWidth(), sh = picture->GetHeight();
+    // Reduce first (area averaging), then enlarge what still has to grow.
+    const int reducedWidth = std::min(width, sw), reducedHeight = std::min(height, sh);
+    if (reducedWidth != sw || reducedHeight != sh)
+    {
+        picture = AreaAverage(picture, reducedWidth, reducedHeight, /*sharpen=*/false, nullptr, nullptr);
+        if (picture.IsNull())
+            return FALSE;
+    }
+    if (reducedWidth != width || reducedHeight != height)
+    {
+        picture = IP_NearestScaleDIB(picture, width, height, nullptr, nullptr);
+        if (picture.IsNull())
+            return FALSE;
+    }
+    if (picture == source)
+    {
+        CDIBFactoryLock factory;
+        picture = factory->DuplicateDIB(source);
+        if (picture.IsNull())
+            return FALSE;
+    }
+    *out = picture;
+    return TRUE;
 }

@@ -1,5 +1,6 @@
 #include "Common/imaging/KernelThreads.h"
 #include "Common/imaging/Resample.h"
+#include "Common/imaging/PixelFormatConversion.h"
 #include "Common/imaging/Scale.h"
 
 #include "FilterTestImages.h"
@@ -279,4 +280,94 @@ TEST(ARowScaler, widensFiveBitChannels)
     EXPECT_EQ(target[5], 248);
 }
 
+} // namespace scale_test
+
+namespace scale_test {
+TEST(TheFastScalerTo24, givesA24BitPictureOfTheSizeInEveryDirection)
+{
+    struct Case
+    {
+        int bits;
+        BOOL grey16;
+        int width, height;
+    };
+    const Case cases[] = {
+        {24, FALSE, 20, 15}, // both shrink
+        {24, FALSE, 80, 60}, // both grow
+        {24, FALSE, 80, 15}, // one grows, one shrinks
+        {24, FALSE, 40, 30}, // the same size: a copy
+        {8, FALSE, 20, 45},  // a grey palette picture
+        {64, FALSE, 13, 7},  // 16 bits a sample
+        {16, TRUE, 50, 10},  // 16-bit grey
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(std::to_string(c.bits) + " bits to " + std::to_string(c.width) + "x" + std::to_string(c.height));
+        const CDIBPtr source = MakePicture(40, 30, c.bits, c.grey16);
+        ASSERT_FALSE(source.IsNull());
+        std::memset(source->GetBits(), 0x60, source->GetImageSize()); // every sample's high byte 0x60
+        CDIBPtr out;
+        ASSERT_TRUE(IP_ScaleDIBTo24(source, c.width, c.height, &out));
+        ASSERT_FALSE(out.IsNull());
+        EXPECT_EQ(out->GetPixelFormat(), PF_RGB24);
+        EXPECT_EQ(out->GetWidth(), c.width);
+        EXPECT_EQ(out->GetHeight(), c.height);
+        EXPECT_FALSE(out == source);
+        // A uniform picture stays uniform whichever way it is scaled.
+        for (int y = 0; y < c.height; ++y)
+            for (int x = 0; x < c.width; ++x)
+                ASSERT_EQ(out->GetScanLine(y)[x * 3 + 1], 0x60) << x << "," << y;
+    }
+}
+
+TEST(TheFastScalerTo24, enlargesByRepeatingPixelsAndReducesByAveraging)
+{
+    const CDIBPtr source = MakePicture(10, 8, 24);
+    CDIBPtr doubled, halved;
+    ASSERT_TRUE(IP_ScaleDIBTo24(source, 20, 16, &doubled));
+    EXPECT_TRUE(SamePixels(doubled, IP_NearestScaleDIB(source, 20, 16, nullptr, nullptr)));
+    ASSERT_TRUE(IP_ScaleDIBTo24(source, 5, 4, &halved));
+    EXPECT_TRUE(SamePixels(halved, IP_ResampleDIB(source, 5, 4, /*mode=*/0, nullptr, nullptr)));
+    // One side grows, one shrinks: the reduction first, then the enlargement.
+    CDIBPtr mixed;
+    ASSERT_TRUE(IP_ScaleDIBTo24(source, 20, 4, &mixed));
+    EXPECT_TRUE(SamePixels(mixed, IP_NearestScaleDIB(IP_ResampleDIB(source, 10, 4, 0, nullptr, nullptr), 20, 4,
+                                                     nullptr, nullptr)));
+}
+
+TEST(TheFastScalerTo24, refusesAMissingSourceOrAnEmptySize)
+{
+    CDIBPtr out;
+    EXPECT_FALSE(IP_ScaleDIBTo24(CDIBPtr(), 10, 10, &out));
+    EXPECT_FALSE(IP_ScaleDIBTo24(MakePicture(4, 4, 24), 0, 10, &out));
+    EXPECT_FALSE(IP_ScaleDIBTo24(MakePicture(4, 4, 24), 10, -1, &out));
+    EXPECT_TRUE(out.IsNull());
+}
+
+TEST(AMadeDisplayablePicture, has8BitSamplesAndOnlyChangesDeepPictures)
+{
+    struct Case
+    {
+        int bits;
+        BOOL grey16;
+        bool replaced;
+    };
+    const Case cases[] = {{64, FALSE, true}, {16, TRUE, true}, {24, FALSE, false}, {8, FALSE, false}, {32, FALSE, false}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.bits);
+        const CDIBPtr source = MakePicture(9, 5, c.bits, c.grey16);
+        CDIBPtr picture = source;
+        ASSERT_TRUE(IP_MakeDisplayable(picture, nullptr, nullptr));
+        EXPECT_EQ(!(picture == source), c.replaced);
+        if (!c.replaced)
+            continue;
+        EXPECT_EQ(picture->GetPixelFormat(), PF_RGB24);
+        const CDIBPtr expected = c.grey16 ? IP_ConvertGrey16To24(source, nullptr, nullptr)
+                                          : IP_ConvertRGB16To24(source, nullptr, nullptr);
+        EXPECT_TRUE(SamePixels(picture, expected));
+    }
+    CDIBPtr none;
+    EXPECT_FALSE(IP_MakeDisplayable(none, nullptr, nullptr));
+}
 } // namespace scale_test

@@ -31,7 +31,7 @@
 #include "Common/items/MetadataUtility.h"
 #include "Products/Lumio/app/BrowserOptions.h"
 #include "Products/Lumio/properties/MultiplePropertyPickerDialog.h"
-#include "Products/Lumio/viewer/EditMgr.h"
+#include "Products/Lumio/edit/engine/EditMgr.h"
 #include "Products/Lumio/viewer/EditPanes.h"
 #include "Products/Lumio/viewer/ViewerZoom.h"
 #include "Products/Lumio/edit/ui/ViewTabManager.h"

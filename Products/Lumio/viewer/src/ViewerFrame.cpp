@@ -4,7 +4,7 @@
 #include "Products/Lumio/viewer/ViewerFrame.h"
 #include "FrameSupport.h"
 #include "ViewerHost.h"
-#include "Products/Lumio/viewer/EditMgr.h"
+#include "Products/Lumio/edit/engine/EditMgr.h"
 #include "Products/Lumio/viewer/EditPanes.h"
 #include "Products/Lumio/edit/ui/ViewTabManager.h"
 #include "Common/foundation/FeatureFlags.h"

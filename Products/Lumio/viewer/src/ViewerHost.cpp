@@ -17,7 +17,7 @@
 #include "Products/Lumio/app/ModeBar.h"
 #include "Products/Lumio/app/ViewerOptions.h"
 #include "Products/Lumio/viewer/CameraDefaults.h"
-#include "Products/Lumio/viewer/EditMgr.h"
+#include "Products/Lumio/edit/engine/EditMgr.h"
 #include "Products/Lumio/viewer/EditPanes.h"
 #include "Products/Lumio/viewer/HistogramBar.h"
 #include "Products/Lumio/viewer/ViewerFrame.h"

@@ -4,7 +4,7 @@
 #pragma once
 
 #include "Products/Lumio/edit/view/ViewHost.h"
-#include "Products/Lumio/viewer/HostInterfaces.h"
+#include "Products/Lumio/edit/engine/HostInterfaces.h"
 
 #include <array>
 #include <memory>

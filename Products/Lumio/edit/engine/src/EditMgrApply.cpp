@@ -1,0 +1,414 @@
+// The edit engine's panel visits: opening a group by name, applying it to
+// the whole picture through the selection, and the ends of a visit (cancel,
+// leave, close, the develop hand-over).
+#include "Products/Lumio/edit/engine/EditMgr.h"
+
+#include "EngineSupport.h"
+
+#include "Common/imaging/DIBFactory.h"
+#include "Common/imaging/Paste.h"
+#include "Common/imaging/effects/MaskBlur.h"
+#include "Platform/windows/Window.h"
+#include "Products/Lumio/edit/engine/HostInterfaces.h"
+#include "Products/Lumio/edit/ui/ViewTabManager.h"
+#include "Products/Lumio/edit/view/EditDIBView.h"
+#include "Products/Lumio/edit/view/LayerView.h"
+#include "Products/Lumio/edit/view/SelectionMask.h"
+
+#include <cstring>
+
+namespace
+{
+// The text of the feathering's progress.
+constexpr UINT kTextFeathering = 26089;
+
+} // namespace
+
+// ---- opening a group ------------------------------------------------------------------------------
+
+void CEditMgr::ShowFilterGroup(const WCHAR* name, int page, int pageFlag, BOOL hideFrame)
+{
+    draftStats.Reset();
+    if (pane && pane->m_hWnd)
+        pane->ShowToolStrip(FALSE);
+    CloseFilterAndRestoreViews(TRUE);
+    if (GetWorkingImage(FALSE).IsNull() && !hideFrame)
+        return;
+    const HCURSOR before = SetCursor(LoadCursorW(nullptr, IDC_WAIT));
+    CreateAndDisplayFilter(name, page, pageFlag, hideFrame);
+    if (activeFilter)
+    {
+        FilterRecord record;
+        activeFilter->GetParameters(&record, FALSE);
+        caption = record.name;
+        activeFilter->SetPageFlag(pageFlag);
+    }
+    SetCursor(before);
+}
+
+void CEditMgr::CreateAndDisplayFilter(const WCHAR* name, int page, int pageFlag, BOOL hideFrame)
+{
+    DeltaTimer scope(u"CEditMgr::CreateAndDisplayFilter");
+    const std::u16string group = name ? name : u"";
+    IFilterBase* dialog = nullptr;
+    if (group == u"DEVELOP" && cachedDevelopFilter)
+    {
+        activeFilterOwned = std::move(cachedDevelopFilter);
+        dialog = activeFilterOwned.get();
+        dialog->ShowGroup();
+    }
+    else
+    {
+        dialog = CreateFilterGroup(name, page);
+        activeFilterOwned.reset(dialog);
+    }
+    if (!dialog)
+        return;
+    activeFilter = dialog;
+    if (dialog->UsesOwnUndo())
+        lastResult = pane && pane->m_hWnd ? pane->GetMainView()->GetImage() : sourceImage;
+    dialog->host = this;
+    dialog->SetPixelFormat(pixelFormat);
+    filterInfo = FilterInfo();
+    dialog->GetFilterInfo(&filterInfo, this);
+    if (page != -1)
+    {
+        if (!pageFlag && !pendingGroup.flag)
+            page = 0;
+        dialog->SelectPage(page);
+    }
+    previewBarShown = (filterInfo.infoFlags & kInfoPreviewBar) ? 1 : 0;
+    if (!previewBarShown && host)
+        host->ShowPreviewBar(FALSE);
+    (void)hideFrame;
+    if (initialAction)
+    {
+        dialog->StartInitialAction();
+        if (!initialActionKeep && host)
+            host->ShowPreviewBar(FALSE);
+    }
+    else if (group == u"CROP")
+        dialog->StartCropTool();
+}
+
+// ---- apply ----------------------------------------------------------------------------------------
+
+void CEditMgr::ApplyFilter(BOOL stayOpen)
+{
+    const int strokes = undoHistory.GetUndoCount();
+    undoHistory.ClearAll();
+    hostUndoDepth = 0;
+    if (host)
+        host->SelectTool(0, 0, 0);
+    if (!activeFilter)
+        return;
+    if (!IsGroupKind(kGroupSelections))
+        pendingGroup = GroupState{u"", 0, 0};
+    activeFilter->FinishInteraction();
+    if (!activeFilter->CanApply(stayOpen) && strokes == 0)
+    {
+        CancelFilter(FALSE);
+        return;
+    }
+    CDIBFactoryLock factory;
+    IFilterBase* const filter = activeFilter;
+    FilterRecord record;
+    filter->GetParameters(&record, TRUE);
+    const std::u16string description = record.name;
+    CDIBPtr result;
+    if (filter->UsesOwnUndo())
+        result = sourceImage; // the strokes are painted already
+    else
+    {
+        if (host)
+            host->BeginProgress((filterInfo.infoFlags & kInfoStatusProgress) ? FALSE : TRUE, description.c_str());
+        filter->SetPageImage(sourceImage);
+        const RECT whole{0, 0, sourceImage.IsNull() ? 0 : sourceImage->GetWidth(),
+                         sourceImage.IsNull() ? 0 : sourceImage->GetHeight()};
+        const RenderOptions options{.quality = kQualityApply};
+        stopwatch.Restart();
+        lastPumpMs = 0;
+        BOOL ok = !sourceImage.IsNull() &&
+                  filter->RenderFilteredImage(sourceImage, &result, whole, 1, 1, &ProgressThunk, this, options) &&
+                  !result.IsNull();
+        if (ok && !selectionMask.IsNull() && (filterInfo.renderFlags & kRenderGeometric))
+        {
+            // The selection turns with the picture; a mask that cannot be
+            // turned would select the old place: nothing is applied then.
+            CDIBPtr turned;
+            filter->SetPageImage(selectionMask);
+            ok = filter->RenderFilteredImage(selectionMask, &turned, whole, 1, 1, &ProgressThunk, this, options) &&
+                 !turned.IsNull();
+            if (ok)
+            {
+                selectionMask = turned;
+                featherCache.reset();
+                if (selectionOwner && selectionOwner->m_hWnd)
+                    PostMessageW(selectionOwner->m_hWnd, kLayerViewNewSelection,
+                                 reinterpret_cast<WPARAM>(new CSelectionMask(turned)), 0);
+            }
+        }
+        if (host)
+            host->EndProgress(TRUE);
+        if (!ok || activeFilter != filter)
+        {
+            cancelRequested = FALSE;
+            return;
+        }
+        if (!ApplyMaskToResult(result))
+            return;
+    }
+    sourceImage = result;
+    sourceHistogram.Free();
+    histogramA.Free();
+    histogramB.Free();
+    CommitEditResult(description);
+    if (!rendering)
+    {
+        if (!stayOpen && !initialAction && !closeReason)
+        {
+            if (pane && pane->m_hWnd)
+                pane->ShowToolStrip(FALSE);
+            const BOOL suspended = suspendRender;
+            suspendRender = TRUE;
+            CloseFilterAndRestoreViews(TRUE);
+            suspendRender = suspended;
+        }
+        SetSourceImage({.image = sourceImage, .mask = selectionMask, .keepView = TRUE});
+        if (stayOpen && activeFilter)
+        {
+            activeFilter->Reset();
+            activeFilter->Reload();
+        }
+        if (!pendingGroup.name.empty())
+            ShowFilterGroup(pendingGroup.name.c_str(), pendingGroup.page, 0, FALSE);
+    }
+}
+
+void CEditMgr::CommitEditResult(const std::u16string& description)
+{
+    if (!host)
+        return;
+    if (IsGroupKind(kGroupSelections))
+        host->OnPanelApplied(CDIBPtr(), CDIBPtr(), description.c_str(), 1);
+    else
+        host->OnPanelApplied(sourceImage, selectionMask, description.c_str(), 1);
+}
+
+BOOL CEditMgr::ApplyMaskToResult(CDIBPtr& result)
+{
+    if ((filterInfo.infoFlags & kInfoIgnoresSelection) || result.IsNull())
+        return TRUE;
+    CDIBPtr mask = selectionMask;
+    const bool made = mask.IsNull() && maskSettings.HasBlend();
+    if (made)
+        mask = editengine::AllSetMask(result->GetWidth(), result->GetHeight());
+    if (mask.IsNull() || maskFollowsGeometry)
+        return TRUE;
+    const PasteParams paste{.x = 0, .y = 0, .mode = maskSettings.current.blendMode,
+                            .opacity = maskSettings.current.opacity};
+    CDIBPtr through = mask;
+    if (maskSettings.current.useSelection)
+    {
+        if (!made && maskSettings.current.featherRadius >= 1)
+        {
+            CMaskBlur blur;
+            CMaskBlurParams params;
+            params.radius = maskSettings.current.featherRadius;
+            params.progress = &ProgressThunk;
+            params.progressData = this;
+            if (host)
+                host->BeginProgress((filterInfo.infoFlags & kInfoStatusProgress) ? FALSE : TRUE, nullptr);
+            (void)kTextFeathering;
+            stopwatch.Restart();
+            lastPumpMs = 0;
+            through = blur.Run(mask, params);
+            if (host)
+                host->EndProgress(TRUE);
+            // A feather that failed or was cancelled would put the group on
+            // the whole picture: the apply ends with nothing changed.
+            if (through.IsNull())
+            {
+                cancelRequested = FALSE;
+                return FALSE;
+            }
+        }
+    }
+    else if (!made)
+        through = editengine::AllSetMask(result->GetWidth(), result->GetHeight());
+    const CDIBPtr pasted = IP_PasteDIBCopy(sourceImage, CDIBPtr(), result, through, paste, nullptr, nullptr);
+    if (pasted.IsNull())
+        return FALSE;
+    result = pasted;
+    return TRUE;
+}
+
+// ---- the ends of a visit --------------------------------------------------------------------------
+
+void CEditMgr::CancelFilter(BOOL cancelPanel)
+{
+    if (activeFilter)
+    {
+        KillTimer(kTimerRender);
+        cancelRequested = TRUE;
+        if (cancelPanel)
+            activeFilter->CancelChanges();
+    }
+    if (host)
+        host->SelectTool(0, 0, 0);
+    if (activeFilter && activeFilter->UsesOwnUndo() && !lastResult.IsNull())
+    {
+        undoHistory.ClearAll();
+        hostUndoDepth = 0;
+        SetSourceImage({.image = lastResult, .mask = CDIBPtr(), .keepView = TRUE});
+        if (pane && pane->m_hWnd)
+            pane->SetMainImage(lastResult, 0);
+    }
+    const BOOL reopen = activeFilter && activeFilter->WantsEffectsBrowser();
+    if (!IsGroupKind(kGroupSelections))
+        pendingGroup = GroupState{u"", 0, 0};
+    CloseFilterAndRestoreViews(TRUE);
+    ClearView();
+    if (!rendering)
+        cancelRequested = FALSE;
+    if (host)
+        host->OnPanelCancelled();
+    if (reopen)
+    {
+        if (rendering)
+            reopenEffects = TRUE;
+        else
+            ShowFilterGroup(u"EFFECTS", -1, 0, FALSE);
+    }
+}
+
+void CEditMgr::CancelDevelop()
+{
+    if (activeFilter)
+    {
+        KillTimer(kTimerRender);
+        cancelRequested = TRUE;
+    }
+    if (host)
+        host->SelectTool(0, 0, 0);
+    CloseFilterAndRestoreViews(TRUE);
+    ClearView();
+    if (!rendering)
+        cancelRequested = FALSE;
+    if (host)
+        host->OnPanelClosed();
+    selectionMask = CDIBPtr();
+}
+
+BOOL CEditMgr::LeaveFilter()
+{
+    if ((!activeFilter || activeFilter->CommitCheck() != kCommitFree) && !(host && host->HasCurrentEntry()))
+        return FALSE;
+    undoHistory.ClearAll();
+    hostUndoDepth = 0;
+    if (host)
+        host->SelectTool(0, 0, 0);
+    if (!activeFilter)
+        return FALSE;
+    activeFilter->FinishInteraction();
+    cancelRequested = FALSE;
+    KillTimer(kTimerRender);
+    CloseFilterAndRestoreViews(TRUE);
+    ClearView();
+    if (!rendering)
+        cancelRequested = FALSE;
+    selectionMask = CDIBPtr();
+    return TRUE;
+}
+
+void CEditMgr::CloseFilterAndRestoreViews(BOOL showOutline)
+{
+    if (host)
+        host->SelectTool(0, 0, 0);
+    if (activeFilter)
+    {
+        if (rendering)
+        {
+            abortRender = TRUE;
+            ArmTimer(kTimerClose, kCloseDelayMs);
+        }
+        else
+            CloseFilter();
+    }
+    if (showOutline && pane && pane->m_hWnd)
+        ShowOutline(TRUE);
+}
+
+void CEditMgr::CloseFilter()
+{
+    if (!activeFilter)
+        return;
+    if (view)
+        view->SetImage(CDIBPtr(), 0, 0, 0);
+    activeFilter->OnClosing();
+    KillTimer(kTimerRender);
+    KillTimer(kTimerApply);
+    KillTimer(kTimerBlend);
+    if (activeFilter->GetGroupKind() == kGroupDevelop)
+    {
+        activeFilter->HideGroup();
+        cachedDevelopFilter = std::move(activeFilterOwned);
+    }
+    else
+        activeFilterOwned.reset();
+    activeFilter = nullptr;
+    filterInfo = FilterInfo();
+    cachedLevelOneOutput = CDIBPtr();
+}
+
+BOOL CEditMgr::ClearViews()
+{
+    if (view)
+        view->SetImage(CDIBPtr(), 0, 0, 0);
+    CloseFilterAndRestoreViews(FALSE);
+    return TRUE;
+}
+
+void CEditMgr::DoneDevelopMode(BOOL confirm, int value)
+{
+    if (confirm && activeFilter && activeFilter->CommitCheck() != kCommitFree && !(host && host->HasCurrentEntry()))
+        return;
+    SuspendPreview(TRUE);
+    undoHistory.ClearAll();
+    hostUndoDepth = 0;
+    if (host)
+        host->SelectTool(0, 0, 0);
+    if (!activeFilter)
+    {
+        SuspendPreview(FALSE);
+        return;
+    }
+    activeFilter->FinishInteraction();
+    cancelRequested = FALSE;
+    FilterRecord record;
+    activeFilter->GetParameters(&record, TRUE);
+    KillTimer(kTimerRender);
+    const CDIBPtr shown = view ? view->GetEditImage() : CDIBPtr();
+    if (host)
+        host->OnDoneDevelopMode(shown, selectionMask, 0, confirm ? 1 : 0, shown, value);
+    SuspendPreview(FALSE);
+}
+
+int CEditMgr::CloseWithoutResult()
+{
+    if (activeFilter && activeFilter->CommitCheck() != kCommitFree && !(host && host->HasCurrentEntry()))
+        return 0;
+    undoHistory.ClearAll();
+    hostUndoDepth = 0;
+    if (host)
+        host->SelectTool(0, 0, 0);
+    if (activeFilter)
+    {
+        activeFilter->FinishInteraction();
+        cancelRequested = FALSE;
+        FilterRecord record;
+        activeFilter->GetParameters(&record, TRUE);
+        KillTimer(kTimerRender);
+    }
+    return 1;
+}

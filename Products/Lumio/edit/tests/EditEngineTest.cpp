@@ -1,0 +1,624 @@
+#include "Products/Lumio/edit/engine/DevelopUndoManager.h"
+#include "Products/Lumio/edit/engine/EditMgr.h"
+#include "Products/Lumio/edit/engine/EditUndoHistory.h"
+#include "Products/Lumio/edit/engine/RenderKey.h"
+#include "Products/Lumio/edit/engine/ScaledImageCache.h"
+
+#include "Common/imaging/Paste.h"
+#include "Common/imaging/effects/MaskBlur.h"
+#include "Platform/windows/MessageBox.h"
+#include "Products/Lumio/edit/view/EditDIBView.h"
+#include "Products/Lumio/edit/view/SelectionMask.h"
+
+#include "EditEngineSupport.h"
+#include "EditTestSupport.h"
+
+namespace edit_engine_test {
+namespace
+{
+using namespace edittest;
+
+CDIBPtr Filled(int w, int h, int bits, BYTE value)
+{
+    CDIBFactoryLock factory;
+    CDIBPtr p = factory->GetDIB(w, h, bits, 0, nullptr, nullptr, FALSE);
+    std::memset(p->GetBits(), value, p->GetImageSize());
+    return p;
+}
+
+bool SameBytes(const CDIBPtr& a, const CDIBPtr& b)
+{
+    return !a.IsNull() && !b.IsNull() && a->GetWidth() == b->GetWidth() && a->GetHeight() == b->GetHeight() &&
+           a->GetBitCount() == b->GetBitCount() && a->GetImageSize() == b->GetImageSize() &&
+           std::memcmp(a->GetBits(), b->GetBits(), a->GetImageSize()) == 0;
+}
+
+// ---- the caches -----------------------------------------------------------------------------------
+
+TEST(TheScaledImageCache, keepsTheTwoMostRecentlyUsedSizes)
+{
+    const CDIBPtr source = Filled(64, 48, 24, 90);
+    CCachedScaledImageFactory cache(source, 2);
+    cache.highQuality = true;
+    const CDIBPtr s1 = cache.GetScaledImage(32, 24, TRUE);
+    cache.GetScaledImage(16, 12, TRUE);
+    EXPECT_TRUE(cache.GetScaledImage(32, 24, TRUE) == s1); // S1 again: kept, moved in front
+    cache.GetScaledImage(8, 6, TRUE);                      // S3 drops S2, the least recently used
+    ASSERT_EQ(cache.GetEntries().size(), 2u);
+    EXPECT_EQ(cache.GetEntries()[0].width, 8);
+    EXPECT_EQ(cache.GetEntries()[1].width, 32);
+    EXPECT_TRUE(cache.GetScaledImage(32, 24, TRUE) == s1);
+}
+
+TEST(TheScaledImageCache, givesAReducedCopyOnlyWhereReducedIsAllowed)
+{
+    CDIBFactoryLock factory;
+    CDIBPtr deep = factory->GetDIB(40, 30, 64, 0, nullptr, nullptr, FALSE);
+    std::memset(deep->GetBits(), 0x70, deep->GetImageSize());
+    CCachedScaledImageFactory cache(deep, 2);
+    const CDIBPtr reduced = cache.GetScaledImage(20, 15, TRUE);
+    ASSERT_FALSE(reduced.IsNull());
+    EXPECT_EQ(reduced->GetBitCount(), 24);
+    EXPECT_TRUE(cache.GetEntries()[0].reduced);
+    const CDIBPtr full = cache.GetScaledImage(20, 15, FALSE); // the reduced one does not serve this
+    ASSERT_FALSE(full.IsNull());
+    EXPECT_EQ(full->GetBitCount(), 64);
+    EXPECT_TRUE(cache.GetScaledImage(20, 15, TRUE) == full); // a full-depth entry serves both
+}
+
+TEST(TheScaledImageCache, keepsNoFailedPicture)
+{
+    CCachedScaledImageFactory cache(Filled(10, 10, 24, 1), 2);
+    EXPECT_TRUE(cache.GetScaledImage(0, 5, TRUE).IsNull());
+    EXPECT_TRUE(cache.GetEntries().empty()); // the size is tried again, not answered from an empty entry
+    EXPECT_FALSE(cache.GetScaledImage(5, 5, TRUE).IsNull());
+}
+
+TEST(TheDraftLevel, followsTheSquareRootOfTheLastPassAgainstThirtyMilliseconds)
+{
+    struct Case
+    {
+        int startLevel, elapsed;
+        BOOL cancelled;
+        int expected;
+    };
+    const Case cases[] = {
+        {1, 3500, FALSE, 10}, {1, 100, FALSE, 1}, {1, 250, FALSE, 2}, {1, 300, FALSE, 3},
+        {10, 50, TRUE, 10},   {1, 480, FALSE, 3}, {1, 481, FALSE, 4}, {2, 120, FALSE, 2},
+        {3, 31, TRUE, 4},     {3, 30, TRUE, 3},   {4, 0, FALSE, 4},   {10, 3000, TRUE, 10},
+    };
+    for (const Case& c : cases)
+    {
+        DraftLevelStats stats;
+        stats.level = c.startLevel;
+        stats.Update(c.elapsed, 1, 2, c.cancelled);
+        EXPECT_EQ(stats.GetLevel(), c.expected) << c.elapsed << " ms from level " << c.startLevel;
+        EXPECT_FALSE(stats.ZoomChanged(1, 2));
+        EXPECT_TRUE(stats.ZoomChanged(1, 1));
+    }
+}
+
+TEST(ThePatchHistory, restoresEveryStepInReverseOrder)
+{
+    CDIBPtr picture = Filled(20, 10, 24, 10);
+    const CDIBPtr original = picture;
+    EditUndoHistory history;
+    std::vector<CDIBPtr> states{picture};
+    const RECT strokes[] = {{2, 2, 12, 8}, {8, 0, 18, 6}, {0, 5, 20, 10}}; // overlapping rectangles
+    BYTE value = 50;
+    for (const RECT& r : strokes)
+    {
+        history.Push(picture, &r);
+        CDIBFactoryLock factory;
+        CDIBPtr next = factory->DuplicateDIB(picture);
+        for (int y = r.top; y < r.bottom; ++y)
+            std::memset(next->GetScanLine(next->GetHeight() - 1 - y) + r.left * 3, value, size_t(r.right - r.left) * 3);
+        value = BYTE(value + 60);
+        picture = next;
+        states.push_back(picture);
+    }
+    EXPECT_EQ(history.GetUndoCount(), 3);
+    for (int i = 2; i >= 0; --i)
+    {
+        picture = history.Undo(picture);
+        EXPECT_TRUE(SameBytes(picture, states[size_t(i)])) << "undo to " << i;
+    }
+    EXPECT_TRUE(SameBytes(picture, original));
+    EXPECT_EQ(history.GetRedoCount(), 3);
+    for (int i = 1; i <= 3; ++i)
+    {
+        picture = history.Redo(picture);
+        EXPECT_TRUE(SameBytes(picture, states[size_t(i)])) << "redo to " << i;
+    }
+    // Push, Push, Undo, Push: the redo step is gone.
+    picture = history.Undo(picture);
+    history.Push(picture, &strokes[0]);
+    EXPECT_EQ(history.GetRedoCount(), 0);
+}
+
+// ---- the develop history --------------------------------------------------------------------------
+
+CDevelopParams Exposure(double stops)
+{
+    CDevelopParams p;
+    p.exposureExposure = stops;
+    return p;
+}
+
+TEST(TheDevelopHistory, mergesChangesOfOneControlAndDropsTheRedoPart)
+{
+    CDevelopUndoManager history;
+    EXPECT_FALSE(history.CanUndo());
+    EXPECT_FALSE(history.CanRedo());
+    const CDevelopParams p1 = Exposure(0), p2 = Exposure(0.5), p3 = Exposure(1.0), p4 = Exposure(1.5);
+    history.Reset(p1);
+    EXPECT_FALSE(history.CanUndo());
+    history.RecordChange(p2, u"L1");
+    history.RecordChange(p3, u"L1"); // the same control: one entry holding P3
+    EXPECT_EQ(history.GetCount(), 2);
+    EXPECT_EQ(history.GetPosition(), 1);
+    std::u16string text = u"untouched";
+    EXPECT_TRUE(history.GetUndoText(text));
+    EXPECT_NE(text.find(u"L1"), std::u16string::npos);
+    EXPECT_FALSE(history.GetRedoText(text)); // at the last snapshot: fails, text stays
+    EXPECT_NE(text.find(u"L1"), std::u16string::npos);
+    CDevelopParams back;
+    ASSERT_TRUE(history.Undo(back));
+    EXPECT_TRUE(back.IsSameDevelop(p1));
+
+    struct Case
+    {
+        const char16_t* fourthLabel;
+        int count;
+    };
+    for (const Case c : {Case{u"L2", 3}, Case{u"L1", 2}})
+    {
+        history.Reset(p1);
+        history.RecordChange(p2, u"L1");
+        history.RecordChange(p3, u"L2");
+        history.Undo(back);
+        history.RecordChange(p4, c.fourthLabel); // P3 dropped first; then appended or merged into P2
+        EXPECT_EQ(history.GetCount(), c.count) << std::string(c.fourthLabel, c.fourthLabel + 2);
+        EXPECT_FALSE(history.CanRedo());
+        EXPECT_TRUE(history.GetSnapshot(history.GetCount() - 1)->params.IsSameDevelop(p4));
+    }
+
+    // An equal set is not recorded, whatever its kind; kind 1 after a preset of the same label is new.
+    history.Reset(p1);
+    history.RecordPreset(p2, u"L1");
+    history.RecordPaste(p2);
+    EXPECT_EQ(history.GetCount(), 2);
+    history.RecordChange(p3, u"L1");
+    EXPECT_EQ(history.GetCount(), 3);
+    // Kind 7 overwrites the current snapshot.
+    history.Record(p4, CDevelopUndoManager::kKindOverwrite, u"");
+    EXPECT_EQ(history.GetCount(), 3);
+    EXPECT_TRUE(history.GetSnapshot(2)->params.IsSameDevelop(p4));
+}
+
+TEST(TheDevelopHistory, carriesTheAsShotValuesIntoStoredSnapshots)
+{
+    CDevelopParams asShot, manual, shot;
+    asShot.whiteBalanceAsShot = 1;
+    asShot.whiteBalanceTemperature = 5000;
+    manual.whiteBalanceAsShot = 0;
+    manual.whiteBalanceTemperature = 4000;
+    manual.exposureExposure = 1;
+    shot.whiteBalanceTemperature = 6500;
+    shot.whiteBalanceTint = 7;
+    CDevelopUndoManager history;
+    history.Reset(asShot);
+    history.RecordChange(manual, u"Temperature");
+    history.UpdateAsShotValues(shot);
+    EXPECT_EQ(history.GetSnapshot(0)->params.whiteBalanceTemperature, 6500);
+    EXPECT_EQ(history.GetSnapshot(0)->params.whiteBalanceTint, 7);
+    EXPECT_EQ(history.GetSnapshot(1)->params.whiteBalanceTemperature, 4000);
+    EXPECT_EQ(history.GetPosition(), 1);
+}
+
+// ---- render keys ----------------------------------------------------------------------------------
+
+TEST(TheRenderKey, rendersOnlyWhatCouldLookDifferent)
+{
+    struct Case
+    {
+        const char* what;
+        RenderKey stored;
+        std::u16string params;
+        BOOL clip, scale;
+        double zoom;
+        RECT rect;
+        BOOL expected;
+    };
+    auto key = [](BOOL clip, BOOL scale, double zoom, RECT r, BOOL whole, BOOL cropped) {
+        RenderKey k;
+        k.Store(u"a", clip, scale, zoom, r, whole, cropped);
+        return k;
+    };
+    const RECT r{100, 100, 400, 300}, inside{150, 120, 350, 280}, moved{300, 100, 600, 300};
+    const Case cases[] = {
+        {"never rendered", RenderKey(), u"a", TRUE, TRUE, 1.0, r, TRUE},
+        {"the same request", key(TRUE, FALSE, 1.0, r, FALSE, FALSE), u"a", TRUE, FALSE, 1.0, r, FALSE},
+        {"one character of the parameters", key(TRUE, FALSE, 1.0, r, FALSE, FALSE), u"b", TRUE, FALSE, 1.0, r, TRUE},
+        {"another clip flag", key(TRUE, FALSE, 1.0, r, FALSE, FALSE), u"a", FALSE, FALSE, 1.0, r, TRUE},
+        {"a whole-picture render serves any view", key(TRUE, TRUE, 0.5, r, TRUE, FALSE), u"a", TRUE, TRUE, 2.0, moved, FALSE},
+        {"zoom in after a cropped 50 %", key(TRUE, TRUE, 0.5, r, FALSE, TRUE), u"a", TRUE, TRUE, 1.0, r, TRUE},
+        {"zoom out from 200 % to 150 %", key(TRUE, FALSE, 2.0, r, FALSE, FALSE), u"a", TRUE, FALSE, 1.5, r, TRUE},
+        {"scroll inside with scaled copies", key(TRUE, TRUE, 1.0, r, FALSE, FALSE), u"a", TRUE, TRUE, 1.0, inside, FALSE},
+        {"scroll outside the rendered part", key(TRUE, FALSE, 1.0, r, FALSE, FALSE), u"a", TRUE, FALSE, 1.0, moved, TRUE},
+        {"zoom in from 50 % without clipping", key(FALSE, FALSE, 0.5, r, FALSE, FALSE), u"a", FALSE, FALSE, 0.75, r, TRUE},
+        {"zoom out without clipping", key(FALSE, FALSE, 1.0, r, FALSE, FALSE), u"a", FALSE, FALSE, 0.5, moved, FALSE},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(c.stored.NeedsRender(c.params, c.clip, c.scale, c.zoom, c.rect), c.expected) << c.what;
+    MaskSettings mask;
+    EXPECT_FALSE(mask.HasBlend());
+    mask.current.opacity = 50;
+    EXPECT_TRUE(mask.HasBlend());
+    EXPECT_TRUE(mask.HasChanged());
+    mask.Commit();
+    EXPECT_FALSE(mask.HasChanged());
+}
+
+// ---- the engine -----------------------------------------------------------------------------------
+
+class TheEditEngine : public EditUiTest
+{
+protected:
+    void SetUp() override
+    {
+        EditUiTest::SetUp();
+        ASSERT_TRUE(view.Create(WS_CHILD | WS_VISIBLE, RECT{0, 0, 380, 280}, &host, 100));
+        photo = LoadWithConvert(kLensInfo, folder, "-resize 320x240!");
+        ASSERT_FALSE(photo.IsNull());
+        viewer.original = photo;
+        ASSERT_TRUE(engine.Init({.host = &viewer, .view = &view}));
+        engine.SetSource(photo, CDIBPtr());
+        CEditMgr::SetGroupMaker(u"EXPOSURE", [this](const FilterGroupArguments&) -> IFilterBase* {
+            auto* made = new CTestGroup();
+            made->infoFlags = nextInfo;
+            made->renderFlags = nextRender;
+            made->geometric = nextGeometric;
+            group = made;
+            return made;
+        });
+        win::test::UseTestClock();
+        win::test::PumpUntilIdle();
+    }
+    void TearDown() override
+    {
+        engine.Close(false);
+        CEditMgr::SetGroupMaker(u"EXPOSURE", nullptr);
+        win::SetMessageBoxAnswerer(nullptr);
+        view.DestroyWindow();
+        EditUiTest::TearDown();
+    }
+    void Open(UINT info = 6, UINT render = 0)
+    {
+        nextInfo = info;
+        nextRender = render;
+        engine.ShowFilterGroup(u"EXPOSURE", -1, 0, FALSE);
+        ASSERT_NE(group, nullptr);
+        ASSERT_EQ(engine.GetActiveFilter(), group);
+    }
+    // The test clock moves by `ms` and the timers due run.
+    void Wait(int ms)
+    {
+        for (int i = 0; i < ms; ++i)
+        {
+            win::test::AdvanceClock(1);
+            win::test::PumpUntilIdle();
+        }
+    }
+    CDIBPtr Mask(const RECT& r) const
+    {
+        CDIBPtr mask = Filled(photo->GetWidth(), photo->GetHeight(), 8, 0);
+        for (int y = r.top; y < r.bottom; ++y)
+            std::memset(mask->GetScanLine(mask->GetHeight() - 1 - y) + r.left, 255, size_t(r.right - r.left));
+        return mask;
+    }
+
+    CEditDIBView view;
+    CRecordingHost viewer;
+    CEditMgr engine;
+    CDIBPtr photo;
+    CTestGroup* group = nullptr;
+    UINT nextInfo = 6, nextRender = 0;
+    bool nextGeometric = false;
+};
+
+TEST_F(TheEditEngine, rendersOneBurstOfChangesOnceWithTheLastValue)
+{
+    Open();
+    for (int v = 1; v <= 5; ++v)
+    {
+        group->value = v;
+        engine.RefreshPreview(FALSE);
+        Wait(6); // less than the 10 ms of timer 1: each change restarts it
+    }
+    EXPECT_TRUE(group->renders.empty());
+    Wait(10);
+    ASSERT_EQ(group->renders.size(), 1u);
+    EXPECT_EQ(group->renders[0].value, 5);
+    EXPECT_EQ(group->renders[0].isPreview, 1);
+    EXPECT_TRUE(view.HasImage());
+    // The same request again renders nothing (its render key holds it).
+    engine.RefreshPreview(FALSE);
+    Wait(20);
+    EXPECT_EQ(group->renders.size(), 1u);
+}
+
+TEST_F(TheEditEngine, cancelsARunningRenderForANewerChange)
+{
+    Open(6, kRenderTwoPass);
+    group->value = 1;
+    group->slowSteps = 6; // 240 ms of the test clock: past the 150 ms grace it pumps
+    group->duringRender = [this](int step) {
+        if (step == 4 && group->value == 1)
+        {
+            group->value = 2;
+            engine.RefreshPreview(FALSE); // a newer change arrives during the render
+        }
+    };
+    engine.RefreshPreview(FALSE);
+    Wait(400);
+    ASSERT_GE(group->renders.size(), 2u);
+    EXPECT_EQ(group->renders.front().value, 1);
+    EXPECT_EQ(group->renders.back().value, 2);
+    EXPECT_FALSE(engine.IsRendering());
+}
+
+TEST_F(TheEditEngine, neverPreviewsAGroupWithoutLivePreview)
+{
+    Open(6, kRenderNoPreview);
+    engine.RefreshPreview(FALSE);
+    Wait(50);
+    EXPECT_TRUE(group->renders.empty());
+    EXPECT_FALSE(view.HasImage());
+}
+
+TEST_F(TheEditEngine, appliesAfterTheRenderThatWasRunning)
+{
+    Open(6, kRenderTwoPass);
+    group->value = 3;
+    group->slowSteps = 6;
+    bool pressed = false;
+    group->duringRender = [&](int step) {
+        if (step == 4 && !pressed)
+        {
+            pressed = true;
+            engine.RequestApply(); // Apply during the render
+        }
+    };
+    engine.RefreshPreview(FALSE);
+    Wait(600);
+    ASSERT_TRUE(pressed);
+    ASSERT_EQ(viewer.depth, 1); // applied once, after the render returned
+    EXPECT_EQ(engine.GetActiveFilter(), nullptr);
+    bool sawApply = false;
+    for (size_t i = 0; i < viewer.history.size(); ++i)
+        sawApply = true;
+    EXPECT_TRUE(sawApply);
+    EXPECT_TRUE(SameBytes(viewer.Current(), RunLevels(photo, 3, nullptr, nullptr)));
+}
+
+TEST_F(TheEditEngine, holdsDeferredCommandsBackUntilTheRenderEnds)
+{
+    Open();
+    engine.RequestShowNext();
+    Wait(10);
+    engine.RequestShowNext(); // 10 ms later: the timer starts again
+    Wait(24);
+    EXPECT_EQ(viewer.nextPictures, 0);
+    Wait(1);
+    EXPECT_EQ(viewer.nextPictures, 1);
+    Wait(100);
+    EXPECT_EQ(viewer.nextPictures, 1);
+}
+
+TEST_F(TheEditEngine, letsTheOuterLoopSeeAQuitMetInARender)
+{
+    Open(6, kRenderTwoPass);
+    group->slowSteps = 6;
+    group->duringRender = [](int step) {
+        if (step == 4)
+            PostQuitMessage(7);
+    };
+    engine.RefreshPreview(FALSE);
+    MSG msg{};
+    bool quit = false;
+    for (int i = 0; i < 400 && !quit; ++i)
+    {
+        win::test::AdvanceClock(1);
+        while (!quit && PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE))
+        {
+            if (msg.message == WM_QUIT)
+                quit = true;
+            else
+                DispatchMessageW(&msg);
+        }
+    }
+    ASSERT_TRUE(quit);
+    EXPECT_EQ(msg.wParam, 7u);
+    EXPECT_FALSE(engine.IsRendering());
+}
+
+TEST_F(TheEditEngine, refusesGroupNamesOutsideItsTableWithAWarning)
+{
+    int boxes = 0;
+    win::SetMessageBoxAnswerer([&](const win::MessageBoxRequest& box) {
+        ++boxes;
+        EXPECT_NE(box.type & MB_ICONWARNING, 0u);
+        return IDOK;
+    });
+    engine.ShowFilterGroup(u"color", -1, 0, FALSE); // lower case is no group name
+    EXPECT_EQ(engine.GetActiveFilter(), nullptr);
+    EXPECT_EQ(boxes, 1);
+    EXPECT_EQ(CEditMgr::GroupIndexInTable(u"DEVELOP"), 23);
+    EXPECT_FALSE(CEditMgr::SetGroupMaker(u"NOT_A_GROUP", nullptr));
+}
+
+TEST_F(TheEditEngine, answersThePreviewSizeWithMulDivRounding)
+{
+    CDIBPtr odd = Filled(1001, 601, 24, 5);
+    engine.SetSource(odd, CDIBPtr());
+    view.SetZoom(1, 2, false);
+    SIZE size{};
+    engine.GetPreviewSize(&size);
+    EXPECT_EQ(size.cx, 501);
+    EXPECT_EQ(size.cy, 301);
+    view.SetZoom(2, 1, false);
+    engine.GetPreviewSize(&size);
+    EXPECT_EQ(size.cx, 1001);
+    EXPECT_EQ(size.cy, 601);
+    CDIBPtr thumb;
+    engine.SetSource(Filled(300, 100, 24, 5), CDIBPtr());
+    engine.GetThumbnail(&thumb);
+    EXPECT_EQ(thumb->GetWidth(), 250);
+    EXPECT_EQ(thumb->GetHeight(), 83);
+}
+
+// ---- apply ----------------------------------------------------------------------------------------
+
+TEST_F(TheEditEngine, appliesThroughTheSelectionAsAPasteOfTheGroupsOwnRender)
+{
+    struct Case
+    {
+        const char* what;
+        bool selection;
+        int useSelection, opacity, feather, blend;
+        bool geometric;
+    };
+    const Case cases[] = {
+        {"no selection at opacity 50", false, 1, 50, 0, 0, false},
+        {"a selection, use selection off", true, 0, 100, 0, 0, false},
+        {"a selection, use selection off, opacity 70", true, 0, 70, 0, 0, false},
+        {"a feathered selection", true, 1, 100, 6, 0, false},
+        {"a selection in blend mode 3", true, 1, 80, 0, 3, false},
+        {"a geometric group with a selection", true, 1, 100, 0, 0, true},
+    };
+    const RECT box{40, 30, 200, 150};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        CWnd owner;
+        ASSERT_TRUE(owner.CreateEx(0, nullptr, u"owner", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr));
+        engine.SetSelectionOwner(&owner);
+        engine.SetSource(photo, c.selection ? Mask(box) : CDIBPtr());
+        nextGeometric = c.geometric;
+        Open(6, c.geometric ? kRenderGeometric : 0);
+        group->value = 4;
+        engine.SetUseSelection(c.useSelection);
+        engine.SetOpacity(c.opacity);
+        engine.SetFeatherRadius(c.feather);
+        engine.SetBlendMode(c.blend);
+        engine.ApplyFilter(FALSE);
+
+        // The same filter run directly, pasted through the same mask with the same blend.
+        const CDIBPtr direct = c.geometric ? Mirrored(photo) : RunLevels(photo, 4, nullptr, nullptr);
+        CDIBPtr through = c.selection ? Mask(box) : Filled(photo->GetWidth(), photo->GetHeight(), 8, 255);
+        if (c.geometric)
+            through = Mirrored(through);
+        if (!c.useSelection)
+            through = Filled(photo->GetWidth(), photo->GetHeight(), 8, 255);
+        if (c.feather)
+        {
+            CMaskBlurParams feather;
+            feather.radius = c.feather;
+            through = CMaskBlur().Run(through, feather);
+        }
+        const CDIBPtr expected =
+            IP_PasteDIBCopy(photo, CDIBPtr(), direct, through, PasteParams{.mode = c.blend, .opacity = c.opacity},
+                            nullptr, nullptr);
+        EXPECT_TRUE(SameBytes(viewer.Current(), expected));
+        EXPECT_TRUE(SameBytes(engine.GetSource(), expected));
+        if (c.geometric)
+        {
+            // The selection turned with the picture and went to its owner.
+            MSG msg{};
+            ASSERT_TRUE(PeekMessageW(&msg, owner.m_hWnd, kLayerViewNewSelection, kLayerViewNewSelection, PM_REMOVE));
+            auto* turned = reinterpret_cast<CSelectionMask*>(msg.wParam);
+            EXPECT_TRUE(SameBytes(turned->GetMask(), Mirrored(Mask(box))));
+            delete turned;
+        }
+        else if (!c.selection)
+            EXPECT_TRUE(engine.GetSelectionMask().IsNull()); // the full mask of the blend went again
+        Wait(1);
+        engine.SetUseSelection(1);
+        engine.SetOpacity(100);
+        engine.SetFeatherRadius(0);
+        engine.SetBlendMode(0);
+        engine.SetSelectionOwner(nullptr);
+        viewer.depth = 0;
+        viewer.history.clear();
+        nextGeometric = false;
+        owner.DestroyWindow();
+    }
+}
+
+TEST_F(TheEditEngine, changesNothingWhenTheFeatherOrTheMaskRenderFails)
+{
+    struct Case
+    {
+        const char* what;
+        bool cancelFeather;
+        bool failMask;
+    };
+    for (const Case c : {Case{"a cancelled feather blur", true, false}, Case{"a failed mask render", false, true}})
+    {
+        SCOPED_TRACE(c.what);
+        engine.SetSource(photo, Mask(RECT{40, 30, 200, 150}));
+        nextGeometric = c.failMask;
+        Open(6, c.failMask ? kRenderGeometric : 0);
+        group->failMaskRender = c.failMask;
+        engine.SetFeatherRadius(c.cancelFeather ? 40 : 0);
+        // A command arriving now stops the next progress report: the feathering's.
+        if (c.cancelFeather)
+            engine.RequestShowNext();
+        engine.ApplyFilter(FALSE);
+        EXPECT_EQ(viewer.depth, 0);
+        EXPECT_TRUE(SameBytes(engine.GetSource(), photo));
+        EXPECT_TRUE(engine.GetSource() == photo);
+        engine.SetFeatherRadius(0);
+        engine.CancelFilter(FALSE);
+        nextGeometric = false;
+    }
+}
+
+TEST_F(TheEditEngine, undoesAndRedoesAnApplyThroughTheViewer)
+{
+    engine.SetSource(photo, Mask(RECT{10, 10, 100, 90}));
+    Open();
+    group->value = 6;
+    engine.RequestApply();
+    Wait(11);
+    ASSERT_EQ(viewer.depth, 1);
+    const CDIBPtr applied = viewer.Current();
+    EXPECT_FALSE(SameBytes(applied, photo));
+    EXPECT_EQ(engine.CanUndo(), 1);
+    EXPECT_EQ(engine.GetUndoText(), u"Test levels");
+    engine.OnUndo();
+    EXPECT_TRUE(SameBytes(viewer.Current(), photo));
+    EXPECT_EQ(engine.CanRedo(), 1);
+    engine.OnRedo();
+    EXPECT_TRUE(SameBytes(viewer.Current(), applied));
+}
+
+TEST_F(TheEditEngine, stepsTheStrokeHistoryOfAGroupThatKeepsOne)
+{
+    Open();
+    group->ownUndo = TRUE;
+    const RECT stroke{5, 5, 50, 40};
+    engine.PushStrokeUndo(photo, stroke);
+    CDIBFactoryLock factory;
+    CDIBPtr painted = factory->DuplicateDIB(photo);
+    std::memset(painted->GetScanLine(painted->GetHeight() - 10) + 15, 0, 30);
+    engine.SetSource(painted, CDIBPtr());
+    EXPECT_EQ(engine.CanUndo(), 1);
+    engine.OnUndo();
+    EXPECT_TRUE(SameBytes(engine.GetSource(), photo));
+    EXPECT_EQ(viewer.depth, 0); // the viewer's own history is untouched
+    EXPECT_EQ(engine.CanRedo(), 1);
+}
+} // namespace
+} // namespace edit_engine_test
