@@ -45,6 +45,9 @@ struct ImageComparatorOptions
     HWND browserWindow = nullptr;  // the first placement uses its monitor
     // The browser's category tree (may be null): the category menu's source.
     ICategoryAssignMenu* categoryPane = nullptr;
+    // New Category of the category menu: the browser's category pane opens
+    // its create dialog (nothing without it).
+    std::function<void()> onNewCategory;
     // The pictures kept by the strip's double click (their tags set, the
     // others' cleared), for the browser's selection.
     std::function<void(const CDirRefTable& kept)> onKeep;
@@ -195,6 +198,8 @@ public:
     // Assigns the category of a menu command to the current strip
     // picture, or takes it away when it has it; 9501 takes every category.
     void RunCategoryCommand(UINT id);
+    // New Category (9502): the browser's create dialog, when it gave a category pane.
+    void NewCategory();
     // Save As of the active pane's picture (the dialog); 1 when it saved.
     int SaveActivePictureAs();
     // The plain text (the facts joined by tabs) of a picture.

@@ -1083,6 +1083,12 @@ void CImageComparator::RunCategoryCommand(UINT id)
         strip->GetView()->Invalidate(FALSE);
 }
 
+void CImageComparator::NewCategory()
+{
+    if (given.categoryPane && given.onNewCategory)
+        given.onNewCategory();
+}
+
 // ---- commands -----------------------------------------------------------------------------------------------------
 
 BOOL CImageComparator::RunCommand(UINT id) { return OnCommandId(id); }
@@ -1132,7 +1138,10 @@ BOOL CImageComparator::OnCommandId(UINT id)
         return TRUE;
     }
     if (id == kNewCategory)
-        return TRUE; // the category pane's new-category dialog is the browser's
+    {
+        NewCategory();
+        return TRUE;
+    }
     switch (id)
     {
     case kNextImage:
@@ -1445,7 +1454,12 @@ LRESULT CImageComparator::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
                 currentStripPicture = index;
         return LRESULT(BuildCategoryMenu());
     }
-    case kCategoryCommand: RunCategoryCommand(UINT(wParam)); return 0;
+    case kCategoryCommand:
+        if (UINT(wParam) == kNewCategory)
+            NewCategory();
+        else
+            RunCategoryCommand(UINT(wParam));
+        return 0;
     case kRatingQuery:
     {
         int index = int(wParam);
@@ -1492,6 +1506,11 @@ bool OpenComparison(CBrowserFrame& browser, const CDirRefTable& entries)
         .options = browser.GetOptions(),
         .browserWindow = browserWindow,
         .categoryPane = browser.GetCategoryAssignTree(),
+        .onNewCategory =
+            [browserWindow] {
+                if (::IsWindow(browserWindow))
+                    ::SendMessageW(browserWindow, WM_COMMAND, CImageComparator::kNewCategory, 0);
+            },
         .onKeep = [kept](const CDirRefTable& pictures) { *kept = pictures; },
         .onEnded =
             [kept, browserOf] {

@@ -287,8 +287,12 @@ TEST_F(ComparatorCommands, assignsAndTakesCategoriesFromTheCurrentPicturesMenu)
     CDirRefTable entries;
     for (const std::string& path : paths)
         entries.Add(EntryOf(path));
-    window = new CImageComparator(ImageComparatorOptions{
-        .entries = entries, .data = catalogData, .options = &store, .categoryPane = &pane});
+    int newCategoryAsked = 0;
+    window = new CImageComparator(ImageComparatorOptions{.entries = entries,
+                                                         .data = catalogData,
+                                                         .options = &store,
+                                                         .categoryPane = &pane,
+                                                         .onNewCategory = [&newCategoryAsked] { ++newCategoryAsked; }});
     ASSERT_TRUE(window->Create());
     window->StartComparison();
     win::test::PumpUntilIdle();
@@ -305,6 +309,12 @@ TEST_F(ComparatorCommands, assignsAndTakesCategoriesFromTheCurrentPicturesMenu)
     EXPECT_EQ(CommandNamed(menu, win32::Utf8ToUtf16("&New Category...")), C::kNewCategory);
     EXPECT_EQ(CommandNamed(menu, win32::Utf8ToUtf16("&Remove All Categories")), C::kRemoveAllCategories);
     DestroyMenu(menu);
+    // New Category, from the menu's command and from the strip's message,
+    // asks the browser's category pane for its dialog.
+    ASSERT_TRUE(window->RunCommand(C::kNewCategory));
+    EXPECT_EQ(newCategoryAsked, 1);
+    window->SendMessage(C::kCategoryCommand, C::kNewCategory);
+    EXPECT_EQ(newCategoryAsked, 2);
 
     // Assigned, then checked in the next menu.
     ASSERT_TRUE(window->RunCommand(assign));

@@ -4,7 +4,8 @@
 // Pictures by the keyboard opens the comparison window with three panes and
 // hides the browser; each camera picture stands upright (the F of the
 // samples taller than wide, the two alike), the PNG's circle red on the
-// view's black; the captions name each picture. Two pictures ticked from
+// view's black; the captions name each picture. A pane's Categories > New
+// Category opens the browser's create dialog. Two pictures ticked from
 // their panes (Ctrl+T) and the bar's keep button show the browser again
 // with exactly those two selected. Rendered for a look.
 #include "Products/Lumio/app/tests/ProgramTestSupport.h"
@@ -161,6 +162,39 @@ TEST_F(CompareProgram, comparesTheSelectedPicturesAndKeepsTheTickedOnesSelected)
     const char16_t* names[] = {u"alpha.png", u"cam1.jpg", u"cam6.jpg"};
     for (size_t i = 0; i < 3; ++i)
         EXPECT_NE(captions[i].text.find(names[i]), std::u16string::npos) << win32::Utf16ToUtf8(captions[i].text);
+
+    // A pane's menu > Categories > New Category... opens the browser's
+    // create dialog over the comparison; Cancel leaves the comparison as it was.
+    const auto menus = [&] {
+        return input::ShownRemoteWindows(comparison.hwnd,
+                                         [](const input::RemoteWindowInfo& w) { return w.className == u"#32768"; });
+    };
+    ASSERT_TRUE(input::MouseClick(panes[1].hwnd, POINT{20, 20}, win::test::Button::Right));
+    ASSERT_TRUE(WaitFor([&] { return menus().size() == 1; }, kHangGuardMs)) << "the pane's menu";
+    const HWND paneMenu = menus().back().hwnd;
+    EXPECT_TRUE(win::RenderRemoteWindow(paneMenu, Artifact("compare-program-pane-menu.png")));
+    ASSERT_TRUE(input::TypeKeys(paneMenu, u"c"));
+    ASSERT_TRUE(WaitFor([&] { return menus().size() == 2; }, kHangGuardMs)) << "the categories sub-menu";
+    HWND categoriesMenu = nullptr;
+    for (const auto& m : menus())
+        if (m.hwnd != paneMenu)
+            categoriesMenu = m.hwnd;
+    EXPECT_TRUE(win::RenderRemoteWindow(categoriesMenu, Artifact("compare-program-categories-menu.png")));
+    ASSERT_TRUE(input::TypeKeys(categoriesMenu, u"n"));
+    const auto create = input::WaitForRemoteWindow(
+        comparison.hwnd, [](const input::RemoteWindowInfo& w) { return w.visible && w.text == u"New Category"; },
+        kProcessHangGuardMs);
+    ASSERT_NE(create.hwnd, nullptr) << JournalText();
+    EXPECT_TRUE(win::RenderRemoteWindow(create.hwnd, Artifact("compare-program-new-category.png")));
+    ASSERT_TRUE(input::KeyClick(create.hwnd, VK_ESCAPE));
+    ASSERT_TRUE(WaitFor(
+        [&] {
+            for (const auto& w : input::ListRemoteWindows(comparison.hwnd))
+                if (w.hwnd == create.hwnd)
+                    return !w.visible;
+            return true;
+        },
+        kHangGuardMs));
 
     // Pictures 1 and 3 ticked from their panes, then the bar's keep button.
     ASSERT_TRUE(input::MouseClick(panes[0].hwnd, POINT{10, 10}));
