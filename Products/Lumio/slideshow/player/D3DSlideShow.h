@@ -11,9 +11,19 @@
 // skips itself, so Close, which waits for a running frame, never waits for
 // a frame that waits for the window thread.
 //
-// What plays the show by itself (the display and transition timers,
-// navigation, media) is the playback's part; this class gives it the
-// building blocks: BeginTransition, EndTransition and the cache rules.
+// The playback (D3DPlayback.cpp) plays the show by itself: a one-shot
+// display timer per slide begins each transition on the timer queue's
+// thread (building it under the render lock), a one-shot transition timer
+// posts 0x402, and the window thread ends the transition, moves the play
+// order on and starts the slide's media: graph A the video or the audio
+// annotation, graph B the music (their events come as 0x464). Navigation,
+// Stop, Play and Pause run on the window thread; they delete the three
+// timers waiting for a running callback (all three run on the one queue
+// thread, so a callback deleting its siblings never waits for itself), with
+// timers blocked meanwhile so no callback re-arms. The closing fade ends
+// with window timer 104; window timer 99 hides the cursor a second after
+// the last movement. Full screen, the on-screen control window
+// (ControlWindow.h) steers the show.
 #pragma once
 
 #include "Products/Lumio/slideshow/player/D3DSlideShowItem.h"
@@ -22,6 +32,13 @@
 #include "Products/Lumio/slideshow/player/TextureCache.h"
 
 #include "Platform/present/D3DX9.h"
+#include "Platform/win32/TimerQueue.h"
+
+namespace media
+{
+class FilterGraph;
+}
+class CSlideshowControlWnd;
 
 #include <atomic>
 #include <memory>
@@ -31,7 +48,31 @@
 
 // Messages of the presenter's window.
 inline constexpr UINT kMessageDeviceReset = 0x401; // WM_USER + 1: the device needs a reset
-inline constexpr UINT kMessageTransitionEnd = 0x402;
+inline constexpr UINT kMessageTransitionEnd = 0x402; // WM_USER + 2: posted by the transition timer
+inline constexpr UINT kMessageArmEndFade = 0x403;    // WM_USER + 3: the timer thread asks for window timer 104
+inline constexpr UINT kMessageGraphEvent = 0x464;    // WM_USER + 100: an event of graph A or B
+
+// Window timers of the presenter.
+inline constexpr UINT_PTR kTimerHideCursor = 99; // a second after the last mouse movement
+inline constexpr UINT_PTR kTimerEndFade = 104;   // the closing fade has run
+
+// Music modes (SetMusic): how the music and the slides end together.
+enum SlideShowMusicMode : int
+{
+    kMusicNone = 0,
+    kMusicFolder = 1,      // the files of a folder in turn; the show ends with the slides
+    kMusicUntilSlides = 2, // the slides end the show; the music follows the slide position
+    kMusicUntilMusic = 3,  // the show waits at the end for the music
+    kMusicLoopShow = 4,    // the music's end ends (or restarts) the show
+};
+
+// Play states.
+enum SlideShowPlayState : int
+{
+    kStatePlaying = 0,
+    kStatePaused = 1,
+    kStateStopped = 2,
+};
 
 // Text ids of the transition names.
 inline constexpr UINT kTextTransitionVenetianBlinds = 32031;
@@ -80,12 +121,12 @@ public:
     int SetRepeat(int repeat) override;
     void SetMonitor(HMONITOR monitor) override { m_monitor = monitor; }
     void SetGamma(double gamma) override { m_gamma = gamma; }
-    void SetAutoHideDelay(unsigned ms) override { m_autoHideDelay = static_cast<int>(ms); }
+    void SetAutoHideDelay(unsigned ms) override;
     void SetManualAdvance(int manual) override { m_manualAdvance = manual; }
     void SetRegistryKey(std::u16string key) override { m_registryKey = std::move(key); }
     void SetExitOnInput(int exit) override { m_exitOnInput = exit; }
     int SetShowControls(int show) override;
-    void SetAutoHide(int hide) override { m_autoHide = hide; }
+    void SetAutoHide(int hide) override;
     void SetStretchImages(int stretch) override { m_stretchImages = stretch; }
     void SetStretchVideo(int stretch) override { m_stretchVideo = stretch; }
     void SetPlayAudioAnnotations(int play) override { m_playAnnotations = play; }
@@ -97,14 +138,32 @@ public:
     int GetDisplayMode() override { return m_displayMode; }
     void SetDisplayMode(int mode) override;
     int Start() override;
+    int Next() override;
+    int GoTo(int position) override;
+    int Previous() override;
+    int Stop(int restart) override;
+    int Play(int resume) override;
+    int Pause(int pause) override;
     int IsPlaying() override { return m_playing; }
     void Close() override;
+    void SetAnnotationVolume(unsigned volume) override;
+    void OnEndReached() override;
     void LinkAudioGroup(int count, const unsigned short* indices) override;
+    void SetMusicFolder(std::u16string folder) override;
 
     // ---- for the playback and the control window --------------------------------------------------
     int GetDirection() const { return m_direction; }
     int IsRepeat() const { return m_repeat; }
     unsigned GetCurrentDelay();
+    void SetSlowSpeed() { SetDelay(6000); }
+    void SetMediumSpeed() { SetDelay(3000); }
+    void SetFastSpeed() { SetDelay(2000); }
+    void SetMute(int mute);
+    void SetRandom(int random);
+    // The input the control window forwards (and the show window's own).
+    void OnKeyDown(UINT key);
+    void OnChar(UINT character);
+    void OnMouseWheel(short delta);
     // Starts the change from the current slide to the next: builds the
     // transition (none for identifier 0 in mode 0) and enters the
     // transition phase.
@@ -147,19 +206,81 @@ public:
     void RenderFrame();
     // Whether a reset request is posted and not yet handled.
     bool ResetPending() const { return m_resetPosted; }
+    int Position() const { return m_position; }
+    CSlideShowItem* SlideForTests(int index) const
+    {
+        return index >= 0 && static_cast<size_t>(index) < m_slides.size() ? m_slides[static_cast<size_t>(index)]
+                                                                            : nullptr;
+    }
+    int NextPosition() const { return m_nextPosition; }
+    const std::vector<unsigned>& PlayOrder() const { return m_playOrder; }
+    const std::vector<std::u16string>& MusicFiles() const { return m_musicFiles; }
+    int MusicFileIndex() const { return m_musicFileIndex; }
+    const std::u16string& MusicPath() const { return m_musicPath; }
+    int PlayState() const { return m_playState; }
+    bool EndFade() const { return m_endFade != 0; }
+    bool EndReached() const { return m_endReached != 0; }
+    bool InDisplayPhase() const { return m_displayPhase != 0; }
+    bool IsMuted() const { return m_muted != 0; }
+    unsigned MusicVolume() const { return m_musicVolume; }
+    unsigned AnnotationVolume() const { return m_annotationVolume; }
+    const media::FilterGraph* GraphA() const { return m_graphA.get(); }
+    const media::FilterGraph* GraphB() const { return m_graphB.get(); }
+    CSlideshowControlWnd* ControlWindow() const { return m_control.get(); }
+    // Whether each timer of the queue is armed now.
+    bool DisplayTimerArmed();
+    bool TransitionTimerArmed();
+    bool RenderTimerArmed();
 
 protected:
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 
 private:
     static void OnRenderTimer(PVOID self, BOOLEAN fired);
+    static void OnDisplayTimer(PVOID self, BOOLEAN fired);
+    static void OnTransitionTimer(PVOID self, BOOLEAN fired);
+
+    // ---- the playback (D3DPlayback.cpp)
+    enum TimerSet : int
+    {
+        kDisplayAndTransition = 1,
+        kAllTimers = 2,
+    };
+    void DeleteTimers(TimerSet which);
+    void ArmTimer(HANDLE& timer, WAITORTIMERCALLBACK callback, double ms);
+    unsigned LimitedTime(double ms) const;
+    void OnShown();
+    void BeginTransitionPhase();
+    void OnTransitionEnd();
+    void StartSlideMedia();
+    void StartAudioGroup();
+    void StopGroupAudioLeaving(bool backwards);
+    void StopGroupAudio();
+    void StopVideo();
+    bool OpenGraphA(const std::u16string& path, bool video);
+    bool OpenMusic(const std::u16string& path);
+    void ReleaseGraphs();
+    void RunMusic();
+    void PauseMusic();
+    void StopAndRewindMusic();
+    void SeekMusicToSlide();
+    void OnGraphEvent();
+    void OnEndFadeTimer();
+    void OnCursorTimer();
+    void Shuffle();
+    void TogglePlaying();
+    void RefreshControls();
+    void EndTransitionAtOnce();
+    void EndTransitionCounter();
+    void ResetFrameClock();
+    void ArmEndFadeTimer(unsigned ms);
+    bool OnInput(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result);
 
     bool CreateDevice(HWND window);
     void SetTransforms();
     LRESULT OnDeviceReset();
     void ReleaseEverything();
     void ArmRenderTimer();
-    void DeleteTimers();
     CTextureCacheEntry MakeEntry(int slideIndex, int tag);
     void ReleaseCache();
     void ConfigureAnimation(CImageAnimation& animation, CD3DSlideShowItem* slide, double seconds);
@@ -170,11 +291,11 @@ private:
     void StartShow();
 
     // Phases and times (seconds of the performance counter).
-    int m_transitionPhase = 0;
+    std::atomic<int> m_transitionPhase{0};
     double m_transitionStart = 0, m_transitionPaused = 0, m_transitionElapsed = 0;
-    int m_displayPhase = 0;
+    std::atomic<int> m_displayPhase{0};
     double m_displayStart = 0, m_displayPaused = 0, m_displayElapsed = 0;
-    LONGLONG m_lastFrame = 0;
+    std::atomic<LONGLONG> m_lastFrame{0};
     double m_frameTime = 0;
     HANDLE m_timerQueue = nullptr;
     HANDLE m_transitionTimer = nullptr, m_displayTimer = nullptr, m_renderTimer = nullptr;
@@ -189,7 +310,7 @@ private:
     std::vector<unsigned> m_playOrder;
     std::vector<std::u16string> m_musicFiles;
     std::u16string m_registryKey;
-    int m_currentSlide = 0, m_nextSlide = 0;
+    std::atomic<int> m_currentSlide{0}, m_nextSlide{0};
     int m_nextPosition = -1, m_position = 0;
     int m_autoHideDelay = 2000;
     int m_direction = kPlayForward;
@@ -201,14 +322,14 @@ private:
     int m_stretchVideo = 0, m_stretchImages = 0;
     int m_cleanedUp = 0;
     int m_started = 0;
-    int m_playing = 1;
+    std::atomic<int> m_playing{1};
     int m_manualAdvance = 0;
     int m_autoHide = 1;
     int m_repeat = 1;
     int m_exitOnInput = 0;
     int m_endReached = 0;
     int m_playAnnotations = 0;
-    int m_endFade = 0;
+    std::atomic<int> m_endFade{0};
     std::atomic<int> m_closing{0};
     HMONITOR m_monitor = nullptr;
     std::u16string m_musicPath;
@@ -226,4 +347,18 @@ private:
     std::atomic<bool> m_resetPosted{false};
     bool m_shownOnce = false;
     bool m_closeCalled = false;
+    // The playback's state.
+    std::unique_ptr<media::FilterGraph> m_graphA; // the current video or audio annotation
+    std::unique_ptr<media::FilterGraph> m_graphB; // the music
+    bool m_graphAIsVideo = false;
+    std::u16string m_musicFolder;
+    int m_musicFileIndex = 0;
+    unsigned m_annotationVolume = 50, m_musicVolume = 50;
+    int m_musicFinished = 0, m_endPending = 0, m_restartMusic = 0;
+    int m_playState = kStateStopped;
+    int m_currentIsPicture = 1;
+    int m_muted = 0;
+    POINT m_firstMouse{-1, -1};
+    POINT m_lastMouse{-1, -1};
+    std::unique_ptr<CSlideshowControlWnd> m_control;
 };

@@ -2,6 +2,7 @@
 
 #include "AnimationSupport.h"
 
+#include "Products/Lumio/slideshow/player/ControlWindow.h"
 #include "Products/Lumio/slideshow/player/ImageTransition.h"
 #include "Products/Lumio/slideshow/player/ModeTransitions.h"
 
@@ -14,6 +15,8 @@
 #include "Platform/windows/Monitor.h"
 #include "Platform/windows/PowerEvents.h"
 #include "Platform/windows/SystemMetrics.h"
+
+#include "Platform/media/FilterGraph.h"
 
 #include <algorithm>
 #include <cmath>
@@ -190,6 +193,20 @@ int CD3DSlideShow::SetRepeat(int repeat)
 {
     m_repeat = repeat;
     return 1;
+}
+
+void CD3DSlideShow::SetAutoHideDelay(unsigned ms)
+{
+    m_autoHideDelay = static_cast<int>(ms);
+    if (m_control)
+        m_control->SetHideDelay(m_autoHideDelay);
+}
+
+void CD3DSlideShow::SetAutoHide(int hide)
+{
+    m_autoHide = hide;
+    if (m_control)
+        m_control->SetAutoHide(hide);
 }
 
 int CD3DSlideShow::SetShowControls(int show)
@@ -391,6 +408,16 @@ int CD3DSlideShow::CreateFullScreen(CWnd* parent, int)
     if (!CreateEx(WS_EX_TOPMOST, AfxRegisterWndClass(0), kSlideShowWindowTitle, WS_POPUP | WS_CLIPCHILDREN, r, parent,
                   0))
         return 0;
+    // The control window floats over the lower middle, owned by the show.
+    m_control = std::make_unique<CSlideshowControlWnd>();
+    m_control->SetAutoHide(m_autoHide);
+    m_control->SetHideDelay(m_autoHideDelay);
+    const RECT controls = ControlWindowRect(r);
+    if (m_control->CreateEx(0, AfxRegisterWndClass(0), u"", WS_POPUP | WS_VISIBLE, controls, this, 0))
+    {
+        m_control->EnableDelaySlider(1);
+        m_control->ShowWindow(m_showControls ? SW_SHOW : SW_HIDE);
+    }
     if (!CreateDevice(m_hWnd))
     {
         ReleaseAndNull(m_device);
@@ -405,21 +432,6 @@ int CD3DSlideShow::CreateFullScreen(CWnd* parent, int)
 }
 
 // ---- the play order -------------------------------------------------------------------------------------
-
-void CD3DSlideShow::BuildPlayOrder()
-{
-    std::lock_guard lock(m_orderLock);
-    const unsigned n = static_cast<unsigned>(m_slides.size());
-    m_playOrder.clear();
-    for (unsigned i = 0; i < n; ++i)
-        m_playOrder.push_back(m_direction == kPlayReverse ? n - 1 - i : i);
-    if (m_direction == kPlayRandom)
-    {
-        SeedFromCounter();
-        for (unsigned i = n; i > 1; --i)
-            std::swap(m_playOrder[i - 1], m_playOrder[static_cast<unsigned>(win32::Rand()) % i]);
-    }
-}
 
 int CD3DSlideShow::SlideAt(int position) const
 {
@@ -773,7 +785,7 @@ void CD3DSlideShow::BeginTransition()
         if (auto* panZoom = dynamic_cast<CPanAndZoomDisplay*>(m_display.get()))
             panZoom->GetCurrentTransform(&from);
         const int kept = m_currentSlide;
-        m_currentSlide = m_nextSlide; // the rectangles belong to the slide coming in
+        m_currentSlide = m_nextSlide.load(); // the rectangles belong to the slide coming in
         MakePanZoomRects(dynamic_cast<CFadePanAndZoomTransition*>(transition) != nullptr);
         m_currentSlide = kept;
         transition->SetUsePanZoomMatrices(1);
@@ -785,77 +797,8 @@ void CD3DSlideShow::BeginTransition()
     m_transition->SetSlides(m_cache, 0);
 }
 
-void CD3DSlideShow::EndTransition()
-{
-    {
-        std::lock_guard lock(m_renderLock);
-        if (auto* transition = dynamic_cast<CImageTransition*>(m_transition.get());
-            transition && m_displayModeInUse == kDisplayPanAndZoom)
-        {
-            float rect[4];
-            transition->GetCurrentRect(rect);
-            m_panZoomStart = {rect[0], rect[1], rect[2], rect[3]};
-        }
-        m_transition.reset();
-        m_transitionPhase = 0;
-        switch (m_displayModeInUse)
-        {
-        case kDisplayTwoPictures: m_pictureCounter = std::min(m_pictureCounter + 1, 2); break;
-        case kDisplayFourPictures: m_pictureCounter = std::min(m_pictureCounter + 1, 4); break;
-        case kDisplayCollage:
-            if (++m_pictureCounter > 4)
-            {
-                m_pictureCounter = 1;
-                m_newCollageParameters = 1;
-                m_trimCacheForCollage = 1;
-            }
-            break;
-        default: break;
-        }
-    }
-    {
-        std::lock_guard lock(m_orderLock);
-        m_position = m_nextPosition;
-        m_currentSlide = m_nextSlide;
-        m_nextPosition = m_position + 1 >= static_cast<int>(m_playOrder.size()) ? 0 : m_position + 1;
-        m_nextSlide = SlideAt(m_nextPosition);
-    }
-    BuildDisplay(1);
-    PreloadNext(m_nextSlide);
-    m_displayPhase = 1;
-    m_displayStart = m_displayPaused = Now();
-}
 
 // ---- starting and the frame loop ------------------------------------------------------------------------
-
-int CD3DSlideShow::Start()
-{
-    if (m_closing)
-        return 0;
-    if (m_slides.size() < 2)
-    {
-        Close();
-        return 0;
-    }
-    BuildPlayOrder();
-    m_position = 0;
-    m_nextPosition = 1;
-    m_currentSlide = SlideAt(0);
-    m_nextSlide = SlideAt(1);
-    m_pictureCounter = 1;
-    m_newCollageParameters = 1;
-    ReloadCache();
-    BuildDisplay(0);
-    m_transitionPhase = 0;
-    m_displayPhase = 1;
-    m_displayStart = m_displayPaused = Now();
-    LARGE_INTEGER now{};
-    QueryPerformanceCounter(&now);
-    m_lastFrame = now.QuadPart;
-    m_started = 1;
-    ArmRenderTimer();
-    return 1;
-}
 
 void CD3DSlideShow::ArmRenderTimer()
 {
@@ -935,7 +878,7 @@ LRESULT CD3DSlideShow::OnDeviceReset()
     if (m_closing || !m_device || m_device->TestCooperativeLevel() != D3DERR_DEVICENOTRESET)
         return 0;
     m_timersBlocked = 1;
-    DeleteTimers();
+    DeleteTimers(kDisplayAndTransition);
     {
         std::lock_guard lock(m_renderLock);
         ReleaseCache();
@@ -952,38 +895,21 @@ LRESULT CD3DSlideShow::OnDeviceReset()
         m_newCollageParameters = 1;
         m_transitionPhase = 0;
         m_displayPhase = 1;
-        m_endReached = 0;
+        m_endReached = m_musicFinished = m_endPending = 0;
         ReloadCache();
         BuildDisplay(0);
     }
     m_timersBlocked = 0;
-    if (SUCCEEDED(reset))
+    if (SUCCEEDED(reset) && m_currentIsPicture && m_playing)
     {
         m_displayStart = m_displayPaused = Now();
-        ArmRenderTimer();
+        CD3DSlideShowItem* slide = Slide(m_currentSlide);
+        ArmTimer(m_displayTimer, &CD3DSlideShow::OnDisplayTimer, slide ? slide->GetDelay() : 0);
     }
     return 1;
 }
 
 // ---- ending ---------------------------------------------------------------------------------------------
-
-void CD3DSlideShow::DeleteTimers()
-{
-    // The handles are taken under the timer lock and deleted outside it: a
-    // running callback takes that lock to re-arm, and the delete waits for it.
-    std::vector<HANDLE> taken;
-    {
-        std::lock_guard lock(m_timerLock);
-        for (HANDLE* timer : {&m_transitionTimer, &m_displayTimer, &m_renderTimer})
-            if (*timer)
-            {
-                taken.push_back(*timer);
-                *timer = nullptr;
-            }
-    }
-    for (HANDLE timer : taken)
-        DeleteTimerQueueTimer(m_timerQueue, timer, INVALID_HANDLE_VALUE);
-}
 
 void CD3DSlideShow::ReleaseEverything()
 {
@@ -991,12 +917,15 @@ void CD3DSlideShow::ReleaseEverything()
         return;
     m_closing = 1;
     m_timersBlocked = 1;
-    DeleteTimers();
+    DeleteTimers(kAllTimers);
     if (m_timerQueue)
     {
         DeleteTimerQueueEx(m_timerQueue, INVALID_HANDLE_VALUE);
         m_timerQueue = nullptr;
     }
+    ::KillTimer(m_hWnd, kTimerEndFade);
+    ::KillTimer(m_hWnd, kTimerHideCursor);
+    ReleaseGraphs();
     for (CSlideShowItem* s : m_slides)
         delete s;
     m_slides.clear();
@@ -1013,6 +942,12 @@ void CD3DSlideShow::ReleaseEverything()
     ReleaseCache();
     ReleaseAndNull(m_device);
     ReleaseAndNull(m_d3d);
+    if (m_control)
+    {
+        if (m_control->m_hWnd && ::IsWindow(m_control->m_hWnd))
+            ::PostMessageW(m_control->m_hWnd, WM_CLOSE, 0, 0);
+        m_control->ReleaseBitmaps();
+    }
     m_cleanedUp = 1;
 }
 
@@ -1024,46 +959,4 @@ void CD3DSlideShow::Close()
     ReleaseEverything();
     if (m_hWnd && IsWindow(m_hWnd))
         DestroyWindow();
-}
-
-LRESULT CD3DSlideShow::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
-{
-    switch (message)
-    {
-    case WM_SHOWWINDOW:
-        if (wParam && !m_shownOnce)
-        {
-            m_shownOnce = true;
-            if (!Start())
-                Close();
-            return 0;
-        }
-        break;
-    case WM_PAINT: ::ValidateRect(m_hWnd, nullptr); return 0;
-    case WM_ERASEBKGND: return 1;
-    case kMessageDeviceReset: return OnDeviceReset();
-    case WM_CHAR:
-        if (wParam == VK_ESCAPE)
-        {
-            Close();
-            return 0;
-        }
-        break;
-    case WM_SYSCOMMAND:
-        if ((wParam & 0xFFF0) == SC_SCREENSAVE || (wParam & 0xFFF0) == SC_CLOSE)
-            return 0;
-        break;
-    case WM_POWERBROADCAST:
-        // Sleep here has no query: the suspend itself stands for it.
-        if (wParam == PBT_APMSUSPEND)
-        {
-            Close();
-            return TRUE;
-        }
-        break;
-    case WM_CLOSE:
-    case WM_DESTROY: ReleaseEverything(); break;
-    default: break;
-    }
-    return CSlideShow::WindowProc(message, wParam, lParam);
 }

@@ -282,6 +282,8 @@ TEST_F(APresenter, drawsAFrameEveryTenMillisecondsOnTheTimerQueue)
     win::test::UseTestClock();
     MakeShow(3);
     ASSERT_TRUE(show->Start());
+    EXPECT_FALSE(show->RenderTimerArmed()) << "playing begins with Play";
+    ASSERT_TRUE(show->Play(1));
     const unsigned long long before = present::test::LastPresented(show->Device()).count;
     win::test::AdvanceClock(100);
     EXPECT_EQ(present::test::LastPresented(show->Device()).count - before, 10u);
@@ -316,6 +318,7 @@ TEST_F(APresenter, reloadsTheCurrentAndNextSlideAfterADeviceReset)
     win::test::UseTestClock();
     MakeShow(4);
     ASSERT_TRUE(show->Start());
+    ASSERT_TRUE(show->Play(1));
     show->BeginTransition();
     win::test::AdvanceClock(50);
     show->EndTransition();
@@ -351,6 +354,7 @@ TEST_F(APresenter, endsCloseWhileADeviceResetIsPending)
     {
         MakeShow(2);
         ASSERT_TRUE(show->Start());
+        ASSERT_TRUE(show->Play(1));
         present::test::SetDeviceState(show->Device(), D3DERR_DEVICENOTRESET);
         // Without pumping: the posted request waits in the queue while Close runs.
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
