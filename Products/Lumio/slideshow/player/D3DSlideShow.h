@@ -258,6 +258,7 @@ private:
     void StopGroupAudio();
     void StopVideo();
     bool OpenGraphA(const std::u16string& path, bool video);
+    void PlaceVideo();
     bool OpenMusic(const std::u16string& path);
     void ReleaseGraphs();
     void RunMusic();

@@ -281,8 +281,10 @@ void CSlideshowControlWnd::DrawLabel(void* graphicsPointer, const std::u16string
     Gdiplus::StringFormat format(0x5820);
     format.SetHotkeyPrefix(Gdiplus::HotkeyPrefixNone);
     format.SetAlignment(Gdiplus::StringAlignmentCenter);
+    // A line taller than the rectangle still measures (as with no line limit).
     const Gdiplus::RectF layout(static_cast<Gdiplus::REAL>(rect.left), static_cast<Gdiplus::REAL>(rect.top),
-                                static_cast<Gdiplus::REAL>(Width(rect)), static_cast<Gdiplus::REAL>(Height(rect)));
+                                static_cast<Gdiplus::REAL>(Width(rect)),
+                                static_cast<Gdiplus::REAL>(std::max(Height(rect), 200)));
     Gdiplus::RectF box;
     graphics.MeasureString(text.c_str(), static_cast<INT>(text.size()), &font, layout, &format, &box);
     box.Y = (rect.top + rect.bottom) / 2.0f - box.Height / 2;
@@ -364,7 +366,24 @@ void CSlideshowControlWnd::OnPaint()
         measured.top = m_counter.top;
         measured.bottom = m_counter.bottom;
         DrawLabel(&graphics, counter, measured, kLightText);
-        // The buttons, each with its hover label for the toggles.
+        // The hover label of a toggle, above the buttons (drawn first: it
+        // lies clear of their pictures).
+        for (int b : {kMute, kRepeat, kRandom})
+        {
+            if (m_states[static_cast<size_t>(b)] != kHover)
+                continue;
+            const UINT id = b == kMute     ? (m_muted ? kTextMuteOn : kTextMuteOff)
+                            : b == kRepeat ? (m_repeat ? kTextRepeatOn : kTextRepeatOff)
+                                           : (m_random ? kTextRandomOn : kTextRandomOff);
+            const std::u16string text = Text(id);
+            RECT box{0, 5, 1, 35};
+            DrawTextW(dc, text.c_str(), static_cast<int>(text.size()), &box, DT_CALCRECT | DT_SINGLELINE | DT_VCENTER);
+            const int width = Width(box);
+            const int centre = (m_rects[kRandom].left + m_rects[kRandom].right) / 2;
+            box = RECT{centre - width / 2, 5, centre - width / 2 + width, 5 + Height(box)};
+            DrawLabel(&graphics, text, box, kLightText);
+        }
+        // The six buttons' pictures for their states.
         for (int b : {kPlayPause, kPrevious, kNext, kMute, kRepeat, kRandom})
         {
             const CDIBPtr& picture = Picture(b);
@@ -374,18 +393,6 @@ void CSlideshowControlWnd::OnPaint()
                                   static_cast<DWORD>(picture->GetHeight()), 0, 0, 0,
                                   static_cast<UINT>(picture->GetHeight()), picture->GetBits(),
                                   reinterpret_cast<BITMAPINFO*>(picture->GetInfoHeader()), DIB_RGB_COLORS);
-            if (b < kMute || m_states[static_cast<size_t>(b)] != kHover)
-                continue;
-            const UINT label = b == kMute     ? (m_muted ? kTextMuteOn : kTextMuteOff)
-                               : b == kRepeat ? (m_repeat ? kTextRepeatOn : kTextRepeatOff)
-                                              : (m_random ? kTextRandomOn : kTextRandomOff);
-            const std::u16string text = Text(label);
-            RECT box{0, 5, 1, 35};
-            DrawTextW(dc, text.c_str(), static_cast<int>(text.size()), &box, DT_CALCRECT | DT_SINGLELINE | DT_VCENTER);
-            const int width = Width(box);
-            const int centre = (m_rects[kRandom].left + m_rects[kRandom].right) / 2;
-            box = RECT{centre - width / 2, 5, centre - width / 2 + width, 5 + Height(box)};
-            DrawLabel(&graphics, text, box, kLightText);
         }
     }
     BitBlt(window, 0, 0, Wc, Hc, dc, 0, 0, SRCCOPY);
@@ -415,6 +422,7 @@ void CSlideshowControlWnd::OnMouseMove(POINT p)
         MoveThumb(p.x);
         return;
     }
+    const auto before = m_states;
     for (int b = 0; b < kButtonCount; ++b)
     {
         const bool inside = PtInRect(&m_rects[static_cast<size_t>(b)], p);
@@ -432,6 +440,10 @@ void CSlideshowControlWnd::OnMouseMove(POINT p)
             state = inside ? kHover : kNormal; // a pressed button stays pressed
         InvalidateButton(b);
     }
+    // A toggle's label is written above the buttons, outside their rectangles.
+    for (int b : {kMute, kRepeat, kRandom})
+        if ((before[static_cast<size_t>(b)] == kHover) != (m_states[static_cast<size_t>(b)] == kHover))
+            ::InvalidateRect(m_hWnd, nullptr, FALSE);
     if (!m_tracking)
         TrackMouse();
 }

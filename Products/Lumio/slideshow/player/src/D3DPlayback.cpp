@@ -238,6 +238,11 @@ void CD3DSlideShow::OnShown()
     }
     if (!m_manualAdvance && HasMusic())
         OpenMusic(m_musicPath);
+    if (m_control && m_control->m_hWnd)
+    {
+        // Above the top-most show it belongs to.
+        ::SetWindowPos(m_control->m_hWnd, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+    }
     if (m_control)
         m_control->ShowPlaying();
     else
@@ -766,7 +771,41 @@ bool CD3DSlideShow::OpenGraphA(const std::u16string& path, bool video)
     m_graphA->RenderFile(path);
     m_graphA->SetVolume(m_muted ? media::kVolumeSilent : VolumeToDecibels(m_annotationVolume));
     m_graphA->SetNotifyWindow(m_hWnd, kMessageGraphEvent, 0);
+    if (video && m_graphA->HasVideo())
+    {
+        CD3DSlideShowItem* slide = Slide(m_currentSlide);
+        m_graphA->SetOwner(m_hWnd);
+        m_graphA->SetMessageDrain(m_hWnd);
+        m_graphA->SetWindowStyle(WS_CHILD | WS_CLIPSIBLINGS | WS_CLIPCHILDREN);
+        m_graphA->SetBorderColor(slide ? slide->GetBackgroundColor() : 0);
+        PlaceVideo();
+    }
     return true;
+}
+
+void CD3DSlideShow::PlaceVideo()
+{
+    // The whole client with stretch video; else the native size centred,
+    // scaled down keeping the aspect (whole pixels, halves up) when larger.
+    long vw = 0, vh = 0;
+    if (!m_graphA || !m_graphAIsVideo || !m_graphA->GetVideoSize(&vw, &vh) || vw <= 0 || vh <= 0)
+        return;
+    RECT client{};
+    ::GetClientRect(m_hWnd, &client);
+    const long W = client.right - client.left, H = client.bottom - client.top;
+    long w = W, h = H;
+    if (!m_stretchVideo)
+    {
+        w = vw;
+        h = vh;
+        if (w > W || h > H)
+        {
+            const double scale = std::min(static_cast<double>(W) / vw, static_cast<double>(H) / vh);
+            w = static_cast<long>(std::floor(vw * scale + 0.5));
+            h = static_cast<long>(std::floor(vh * scale + 0.5));
+        }
+    }
+    m_graphA->SetWindowPosition((W - w) / 2, (H - h) / 2, w, h);
 }
 
 bool CD3DSlideShow::OpenMusic(const std::u16string& path)
@@ -1170,6 +1209,10 @@ LRESULT CD3DSlideShow::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
     case WM_PAINT: ::ValidateRect(m_hWnd, nullptr); return 0;
     case WM_ERASEBKGND: return 1;
     case kMessageDeviceReset: return OnDeviceReset();
+    case WM_SIZE:
+        PlaceVideo();
+        ::InvalidateRect(m_hWnd, nullptr, TRUE);
+        break;
     case kMessageTransitionEnd: OnTransitionEnd(); return 0;
     case kMessageArmEndFade:
         if (!m_closing && m_endFade && m_transitionPhase)

@@ -10,6 +10,7 @@
 #include "Platform/win32/Files.h"
 #include "Platform/win32/tests/TempFolder.h"
 #include "Platform/windows/Input.h"
+#include "Platform/present/PresentHarness.h"
 #include "Platform/windows/TestHarness.h"
 
 #include <filesystem>
@@ -63,6 +64,16 @@ public: // the cases' lambdas drive the fixture
         MakeSound(sounds + "/music/c.wma", 0.6);
         MakeSound(sounds + "/long.wav", 4.0);
         MakeSound(sounds + "/short.wav", 0.4);
+        for (const auto& [name, size] : {std::pair{"small.wmv", "120x90"}, std::pair{"wide.avi", "400x200"},
+                                         std::pair{"odd.avi", "90x250"}})
+        {
+            const std::string command = "ffmpeg -v error -y -f lavfi -i 'testsrc=size=" + std::string(size) +
+                                        ":rate=25:duration=1' -pix_fmt yuv420p '" + sounds + "/" + name + "'";
+            ASSERT_EQ(std::system(command.c_str()), 0) << command;
+        }
+        FILE* junk = std::fopen((sounds + "/junk.avi").c_str(), "w");
+        std::fputs("not a video", junk);
+        std::fclose(junk);
     }
     static void TearDownTestSuite() { std::filesystem::remove_all(sounds); }
 
@@ -462,7 +473,9 @@ TEST_F(APlayback, stopsGroupAudioByTheRuleOfEachOrder)
             const bool stopped = clip->GetState() != media::FilterGraph::State::Running;
             EXPECT_EQ(stopped, c.stopped[i] == 1) << "move " << i << " from slide " << before;
             if (stopped)
+            {
                 EXPECT_EQ(clip->GetCurrentPosition(), 0) << "rewound";
+            }
             Run(520);
             if (show->CurrentSlide() == 2)
                 break;
@@ -535,7 +548,9 @@ TEST_F(APlayback, answersTheInputTable)
         {
             EXPECT_EQ(show->InTransition(), c.next >= 0);
             if (c.next >= 0)
+            {
                 EXPECT_EQ(show->NextSlide(), c.next);
+            }
             EXPECT_EQ(show->PlayState(), c.state);
         }
         show.reset();
@@ -548,6 +563,109 @@ TEST_F(APlayback, answersTheInputTable)
     EXPECT_FALSE(Closed());
     ::SendMessageW(window, WM_MOUSEMOVE, 0, elsewhere);
     EXPECT_TRUE(Closed());
+}
+
+TEST_F(APlayback, placesAVideoSlideByItsSizeAndMovesOnAtItsEnd)
+{
+    struct Case
+    {
+        const char* file;
+        int stretch;
+        RECT placed; // in the 200 x 150 window
+    };
+    const Case cases[] = {
+        {"small.wmv", 0, {40, 30, 160, 120}}, // native size, centred
+        {"wide.avi", 0, {0, 25, 200, 125}},   // halved to fit the width
+        {"odd.avi", 0, {73, 0, 127, 150}},    // 90 x 250 by 0.6: 54 x 150
+        {"small.wmv", 1, {0, 0, 200, 150}},   // the whole client
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.file);
+        show = std::make_unique<CD3DSlideShow>();
+        auto* video = new CD3DSlideShowItem(W(sounds + "/" + c.file), 1);
+        video->SetIsPicture(0);
+        video->SetTransition(1);
+        video->SetBackgroundColor(RGB(0, 0, 128));
+        show->AddItem(video);
+        for (int i = 0; i < 2; ++i)
+        {
+            auto* slide = new CD3DSlideShowItem(W(kGoexif + kPictures[i]), 1);
+            slide->SetTransition(1);
+            show->AddItem(slide);
+        }
+        show->SetDelay(20000);
+        show->SetTransitionTime(500);
+        show->SetStretchVideo(c.stretch);
+        ASSERT_TRUE(show->CreatePreview(frameObject.get(), RECT{0, 0, 200, 150}, 320, /*child=*/0));
+        window = show->m_hWnd;
+        ShowIt();
+        const media::FilterGraph* graph = show->GraphA();
+        ASSERT_NE(graph, nullptr);
+        ASSERT_TRUE(graph->HasVideo());
+        EXPECT_EQ(graph->GetState(), media::FilterGraph::State::Running);
+        EXPECT_EQ(GetParent(graph->VideoWindow()), window);
+        EXPECT_EQ(graph->BorderColor(), RGB(0, 0, 128));
+        EXPECT_EQ(graph->MessageDrain(), window);
+        long l = 0, t = 0, w = 0, h = 0;
+        ASSERT_TRUE(graph->GetWindowPosition(&l, &t, &w, &h));
+        EXPECT_EQ((std::vector<long>{l, t, l + w, t + h}),
+                  (std::vector<long>{c.placed.left, c.placed.top, c.placed.right, c.placed.bottom}));
+        EXPECT_FALSE(show->DisplayTimerArmed()) << "the video's end moves the show on";
+        Run(900);
+        EXPECT_FALSE(show->InTransition());
+        Run(200);
+        EXPECT_TRUE(show->InTransition()) << "at the video's end";
+        EXPECT_EQ(show->GraphA(), nullptr);
+        show.reset();
+    }
+}
+
+TEST_F(APlayback, placesAVideoAgainWhenTheWindowIsResized)
+{
+    show = std::make_unique<CD3DSlideShow>();
+    auto* video = new CD3DSlideShowItem(W(sounds + "/small.wmv"), 1);
+    video->SetIsPicture(0);
+    show->AddItem(video);
+    show->AddItem(new CD3DSlideShowItem(W(kGoexif + kPictures[0]), 1));
+    ASSERT_TRUE(show->CreatePreview(frameObject.get(), RECT{0, 0, 200, 150}, 320, /*child=*/0));
+    window = show->m_hWnd;
+    ShowIt();
+    ASSERT_NE(show->GraphA(), nullptr);
+    ::SetWindowPos(window, nullptr, 0, 0, 300, 200, SWP_NOMOVE | SWP_NOZORDER);
+    RECT client{};
+    ::GetClientRect(window, &client);
+    win::test::PumpUntilIdle();
+    long l = 0, t = 0, w = 0, h = 0;
+    ASSERT_TRUE(show->GraphA()->GetWindowPosition(&l, &t, &w, &h));
+    EXPECT_EQ(l, (client.right - 120) / 2);
+    EXPECT_EQ(t, (client.bottom - 90) / 2);
+    EXPECT_EQ(w, 120);
+}
+
+TEST_F(APlayback, leavesTheBackgroundForAnUnreadableVideo)
+{
+    show = std::make_unique<CD3DSlideShow>();
+    auto* video = new CD3DSlideShowItem(W(sounds + "/junk.avi"), 1);
+    video->SetIsPicture(0);
+    video->SetBackgroundColor(RGB(0, 128, 0));
+    show->AddItem(video);
+    show->AddItem(new CD3DSlideShowItem(W(kGoexif + kPictures[0]), 1));
+    show->SetDelay(1000);
+    ASSERT_TRUE(show->CreatePreview(frameObject.get(), RECT{0, 0, 200, 150}, 320, /*child=*/0));
+    window = show->m_hWnd;
+    ShowIt();
+    Run(5000);
+    EXPECT_EQ(show->CurrentSlide(), 0) << "until the user moves on";
+    EXPECT_FALSE(show->InTransition());
+    const present::test::Frame f = present::test::LastPresented(show->Device());
+    ASSERT_EQ(f.width, 200);
+    for (int y = 0; y < 150; y += 7)
+        for (int x = 0; x < 200; x += 7)
+            ASSERT_EQ(f.At(x, y), 0xFF008000u) << x << "," << y;
+    ASSERT_TRUE(show->Next());
+    Run(800);
+    EXPECT_EQ(show->CurrentSlide(), 1);
 }
 
 } // namespace playback_test
