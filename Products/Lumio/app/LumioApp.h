@@ -94,7 +94,16 @@ public:
     // The browser most recently active, else the last created; null when none.
     CBrowser* GetActiveBrowser();
     // Asks every frame to close; FALSE when one refused (the rest stay).
+    // A frame disabled under a modal window stops it before any frame
+    // closes: FALSE, and that window is brought to the front.
     BOOL CloseAllFrames();
+    // The first frame (browsers, viewers, online frames) whose window is
+    // disabled, as a modal window over it keeps it; null when none is.
+    HWND FindBusyFrame();
+    // The modal window that holds `owner` disabled (followed down through
+    // the windows that hold it in turn) raised and made the foreground
+    // window; nothing when `owner` owns none and is hidden.
+    static void BringModalWindowForward(HWND owner);
     // TRUE when an open viewer is in one of its edit states; with an owner
     // the user is told so.
     BOOL CheckViewersForEdit(HWND owner);

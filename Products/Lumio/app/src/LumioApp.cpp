@@ -589,10 +589,77 @@ CBrowser* CLumioApp::GetActiveBrowser()
 namespace
 {
 bool ShownAndEnabled(HWND window) { return IsWindow(window) && IsWindowVisible(window) && IsWindowEnabled(window); }
+
+constexpr int kMostNestedModalWindows = 16;
+
+
+// The window that keeps `owner` disabled: the visible window it owns
+// (frames owned by the main window are not such windows), followed down
+// while that one is itself held by a window it owns (a question over a
+// wizard); `owner` itself when it owns none.
+HWND ModalWindowOver(HWND owner)
+{
+    struct Search
+    {
+        HWND owner = nullptr;
+        HWND found = nullptr;
+    };
+    HWND at = owner;
+    // The chain is short; the bound only guards against an owner loop.
+    for (int depth = 0; depth < kMostNestedModalWindows; ++depth)
+    {
+        Search search{.owner = at};
+        EnumThreadWindows(
+            GetCurrentThreadId(),
+            [](HWND window, LPARAM data) -> BOOL {
+                auto* s = reinterpret_cast<Search*>(data);
+                if (GetWindow(window, GW_OWNER) != s->owner || !IsWindowVisible(window) ||
+                    CLumioFrame::FromHandle(window))
+                    return TRUE;
+                s->found = window;
+                return FALSE;
+            },
+            reinterpret_cast<LPARAM>(&search));
+        if (!search.found)
+            break;
+        at = search.found;
+        if (IsWindowEnabled(at))
+            break;
+    }
+    return at;
+}
+
+bool Busy(HWND window) { return IsWindow(window) && !IsWindowEnabled(window); }
 } // namespace
+
+void CLumioApp::BringModalWindowForward(HWND owner)
+{
+    HWND modal = ModalWindowOver(owner);
+    if (modal == owner && !IsWindowVisible(owner))
+        return;
+    SetWindowPos(modal, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+    SetForegroundWindow(modal);
+}
+
+HWND CLumioApp::FindBusyFrame()
+{
+    for (HWND window : CollectFrameWindows(/*browsersOnly=*/FALSE))
+        if (Busy(window))
+            return window;
+    return nullptr;
+}
 
 BOOL CLumioApp::CloseAllFrames()
 {
+    // A frame disabled under a modal window (a wizard, a question) is in the
+    // middle of something: closing the others and ending the program would
+    // pull it down under that window's loop. Nothing closes; the window that
+    // holds it comes to the front.
+    if (HWND busy = FindBusyFrame())
+    {
+        BringModalWindowForward(busy);
+        return FALSE;
+    }
     for (COnlineFrameWnd* frame : frames.CollectOnlineFrames())
         if (ShownAndEnabled(frame->GetSafeHwnd()))
             SendMessageW(frame->GetSafeHwnd(), WM_CLOSE, 0, 0);

@@ -13,6 +13,7 @@
 #include "Platform/windows/Resource.h"
 #include "Platform/windows/ShellIcon.h"
 #include "Products/Lumio/app/AppServices.h"
+#include "Products/Lumio/app/Frames.h"
 #include "Products/Lumio/app/GlobalOptions.h"
 #include "Products/Lumio/app/LumioApp.h"
 #include "Products/Lumio/app/ShellMessages.h"
@@ -251,8 +252,19 @@ void CTrayWnd::OnCommand(UINT id)
     switch (id)
     {
     case TRAY_EXIT:
-        if (app->CloseAllFrames() && hwnd && IsWindow(hwnd))
-            SendMessageW(hwnd, WM_CLOSE, 0, 0);
+        // A modal window this window owns (a tool's wizard run without a
+        // parent, the about box) keeps it disabled: ending the program would
+        // destroy that window under its own loop. The exit is refused, as
+        // when a frame refuses to close, and the window comes to the front.
+        if (hwnd && !IsWindowEnabled(hwnd))
+            CLumioApp::BringModalWindowForward(hwnd);
+        else if (app->CloseAllFrames())
+        {
+            if (hwnd && IsWindow(hwnd))
+                SendMessageW(hwnd, WM_CLOSE, 0, 0);
+            break;
+        }
+        NoteFrameJournal(u"tray exit refused");
         break;
     case TRAY_BROWSE:
         app->CreateBrowser(u"", TRUE);

@@ -122,6 +122,37 @@ TEST_F(Frames, aBrowserThatStaysStopsTheClosingOfTheRest)
     EXPECT_EQ(App().GetFrameRegistry().GetGroupCount(), 0);
 }
 
+TEST_F(Frames, aFrameHeldUnderAModalWindowStopsTheClosingBeforeAnyFrameCloses)
+{
+    CBrowser* first = Browser("one");
+    CBrowser* held = Browser("two");
+    Viewer* viewer = NewViewer();
+    // A question over a wizard over the second browser, as two modal loops
+    // leave them: each owner disabled.
+    const HWND wizard = CreateWindowExW(0, u"Static", u"wizard", WS_POPUP | WS_VISIBLE | WS_CAPTION, 10, 10, 300, 200,
+                                        held->GetSafeHwnd(), nullptr, nullptr, nullptr);
+    const HWND question = CreateWindowExW(0, u"Static", u"question", WS_POPUP | WS_VISIBLE | WS_CAPTION, 20, 20, 200,
+                                          100, wizard, nullptr, nullptr, nullptr);
+    ASSERT_NE(question, nullptr);
+    EnableWindow(held->GetSafeHwnd(), FALSE);
+    EnableWindow(wizard, FALSE);
+    SetForegroundWindow(first->GetSafeHwnd());
+    Journal();
+    EXPECT_EQ(App().FindBusyFrame(), held->GetSafeHwnd());
+    EXPECT_FALSE(App().CloseAllFrames());
+    EXPECT_EQ(Journal(), std::vector<std::string>{});
+    EXPECT_EQ(App().GetBrowserCount(), 2);
+    EXPECT_TRUE(IsWindow(viewer->GetSafeHwnd()));
+    EXPECT_EQ(GetForegroundWindow(), question);
+
+    EnableWindow(wizard, TRUE);
+    EnableWindow(held->GetSafeHwnd(), TRUE);
+    DestroyWindow(wizard);
+    EXPECT_EQ(App().FindBusyFrame(), nullptr);
+    EXPECT_TRUE(App().CloseAllFrames());
+    EXPECT_EQ(App().GetFrameRegistry().GetGroupCount(), 0);
+}
+
 TEST_F(Frames, eachReceiverGetsItsOwnCopyOfAPostedTable)
 {
     Browser("one");

@@ -176,4 +176,55 @@ TEST_F(Tray, anExitAFrameRefusesLeavesTheProgramRunning)
     browser->SetRefuseClose(false);
 }
 
+// A window held disabled under a modal one (a wizard owned by the tray
+// window, a question over a browser) refuses the exit: no frame closes, the
+// tray window stays and the modal window comes to the front. Once it is
+// gone, Exit ends as usual.
+TEST_F(Tray, anExitWhileAModalWindowHoldsAWindowIsRefusedAndBringsThatWindowForward)
+{
+    struct Case
+    {
+        const char* what;
+        bool overTheTray; // else over the browser
+    };
+    for (const Case& c : {Case{"a wizard owned by the tray window", true}, Case{"a question over the browser", false}})
+    {
+        SCOPED_TRACE(c.what);
+        if (!IsWindow(tray))
+        {
+            ASSERT_TRUE(App().CreateTrayWindow());
+            tray = App().GetTrayWindow();
+        }
+        CBrowser* browser = App().CreateBrowser(u"", TRUE);
+        ASSERT_NE(browser, nullptr);
+        Viewer* viewer = App().OpenViewer(TRUE);
+        ASSERT_NE(viewer, nullptr);
+        const HWND owner = c.overTheTray ? tray : browser->GetSafeHwnd();
+        // As a modal loop leaves it: the owner disabled, the window shown over it.
+        const HWND modal = CreateWindowExW(0, u"Static", u"modal", WS_POPUP | WS_VISIBLE | WS_CAPTION, 10, 10, 200, 100,
+                                           owner, nullptr, nullptr, nullptr);
+        ASSERT_NE(modal, nullptr);
+        ASSERT_EQ(GetWindow(modal, GW_OWNER), owner);
+        EnableWindow(owner, FALSE);
+        SetForegroundWindow(viewer->GetSafeHwnd());
+        Journal();
+
+        SendMessageW(tray, WM_COMMAND, TRAY_EXIT, 0);
+        win::test::PumpUntilIdle();
+        EXPECT_EQ(Journal(), std::vector<std::string>{"tray exit refused"});
+        EXPECT_TRUE(IsWindow(tray));
+        EXPECT_TRUE(IsWindow(browser->GetSafeHwnd()));
+        EXPECT_TRUE(IsWindow(viewer->GetSafeHwnd()));
+        EXPECT_EQ(GetForegroundWindow(), modal);
+
+        // The modal window ends: Exit closes every frame and the tray window.
+        EnableWindow(owner, TRUE);
+        DestroyWindow(modal);
+        SendMessageW(tray, WM_COMMAND, TRAY_EXIT, 0);
+        win::test::PumpUntilIdle();
+        EXPECT_EQ(App().GetFrameRegistry().GetGroupCount(), 0);
+        EXPECT_FALSE(IsWindow(tray));
+    }
+}
+
 } // namespace tray_test

@@ -2,11 +2,44 @@
 #include "Products/Lumio/batch/tools/BatchToolRunner.h"
 
 #include "Common/items/DirEntry.h"
+#include "Platform/mfc/WinApp.h"
 #include "Platform/win32/Format.h"
 #include "Products/Lumio/app/Frames.h"
 #include "Products/Lumio/batch/tools/BatchConvert.h"
 #include "Products/Lumio/batch/tools/BatchRotate.h"
 #include "Products/Lumio/browser/BrowserFrame.h"
+
+namespace
+{
+// A tool's sheet has no parent: its owner is the thread's main window,
+// which for the tool's run is the browser that started it. The sheet's
+// modal loop then holds that browser disabled, as a modal window's owner
+// is: it takes no input, and no exit or close pulls it down under the tool
+// (CLumioApp::CloseAllFrames refuses a disabled frame); afterwards it is
+// enabled and active again.
+class CToolOwner
+{
+public:
+    explicit CToolOwner(HWND frame) : thread(AfxGetThread())
+    {
+        if (!thread)
+            return;
+        previous = thread->m_pMainWnd;
+        thread->m_pMainWnd = CWnd::FromHandle(frame);
+    }
+    ~CToolOwner()
+    {
+        if (thread)
+            thread->m_pMainWnd = previous;
+    }
+    CToolOwner(const CToolOwner&) = delete;
+    CToolOwner& operator=(const CToolOwner&) = delete;
+
+private:
+    CWinThread* thread;
+    CWnd* previous = nullptr;
+};
+} // namespace
 
 namespace batchtools
 {
@@ -20,6 +53,7 @@ void RunBatchToolCommand(CBrowserFrame& browser, browser::BatchToolRun& run)
         line += u" " + std::u16string(path.GetText() ? path.GetText() : u"");
     }
     NoteFrameJournal(line);
+    const CToolOwner owner(browser.GetSafeHwnd());
     switch (run.command)
     {
     case browser::kBatchRotateFlip:

@@ -60,6 +60,16 @@ protected:
             return false;
         return input::MouseClick(control, POINT{(r.right - r.left) / 2, (r.bottom - r.top) / 2});
     }
+    // Tools > the item of that mnemonic (Alt+T on the list, then the key).
+    bool ChooseTool(HWND list, char key)
+    {
+        const auto menus = [&] {
+            return input::ShownRemoteWindows(window, [](const input::RemoteWindowInfo& w) { return w.className == u"#32768"; });
+        };
+        if (!input::KeyClick(list, 'T', input::kAlt) || !WaitFor([&] { return !menus().empty(); }))
+            return false;
+        return input::KeyClick(menus().front().hwnd, key);
+    }
     std::u16string Text(HWND wizard, int id)
     {
         HWND control = win::GetRemoteDlgItem(wizard, id);
@@ -163,5 +173,89 @@ TEST_F(BatchToolsProgram, rotatesTwoCameraJpegsAsJpegtranDoesAndConvertsOneToPng
     EXPECT_EQ(PeerText("/usr/bin/identify -format '%m %w %h' " + Quote(png)),
               "PNG " + PeerText("/usr/bin/identify -format '%w %h' " + Quote(first)));
     EXPECT_EQ(PeerText("exiftool -n -s -s -s -Orientation " + Quote(png)), "1\n");
+}
+
+// The tray menu's Exit while a tool's wizard runs over the browser: the
+// busy browser refuses the exit; the program, its icon, its browser and the
+// wizard stay, the wizard brought to the top; nothing is written. Once the
+// wizard is cancelled, Exit ends the program cleanly.
+TEST_F(BatchToolsProgram, refusesTheTrayExitWhileAWizardRunsAndEndsCleanlyAfterIt)
+{
+    SetDword(HKEY_CURRENT_USER, LUMIO_PRODUCT_KEY, u"ShowTrayIcon", 1);
+    const std::string first = Path("pics/a.jpg");
+    fs::copy_file(kSamples + "f1-exif.jpg", first);
+    const std::string before = Bytes(first);
+    const HWND list = Start();
+    ASSERT_NE(list, nullptr);
+    ASSERT_TRUE(input::MouseClick(list, kFirstCell));
+    ASSERT_TRUE(ChooseTool(list, 'R'));
+    const HWND wizard = Wizard(u"Rotate and Flip Pictures");
+    ASSERT_NE(wizard, nullptr) << JournalText();
+    ASSERT_TRUE(WaitFor([&] { return win::GetRemoteDlgItem(wizard, 4494) != nullptr; }));
+    const auto browserDisabled = [&] {
+        return !input::ShownRemoteWindows(window, [&](const input::RemoteWindowInfo& w) {
+                    return w.hwnd == window && !w.enabled;
+                }).empty();
+    };
+    ASSERT_TRUE(browserDisabled());
+
+    // Right click on the icon, then X.
+    const HWND tray = TrayOf(pid);
+    ASSERT_NE(tray, nullptr);
+    ASSERT_TRUE(input::ClickNotifyIcon(tray, kTrayIconId, win::NotifyClick::Context));
+    const HWND menu = input::WaitForRemoteWindow(
+                          tray, [](const input::RemoteWindowInfo& w) { return w.className == u"#32768"; },
+                          kProcessHangGuardMs)
+                          .hwnd;
+    ASSERT_NE(menu, nullptr);
+    ASSERT_TRUE(input::TypeKeys(menu, u"x"));
+    ASSERT_TRUE(WaitFor([&] { return HasLineStarting("tray exit refused") || !Running(pid); }, kProcessHangGuardMs))
+        << JournalText();
+    ASSERT_TRUE(Running(pid)) << Output(pid);
+    EXPECT_TRUE(IsWindow(tray));
+    EXPECT_TRUE(win::GetRemoteNotifyIcon(tray, kTrayIconId));
+    EXPECT_TRUE(IsWindow(window));
+    EXPECT_TRUE(browserDisabled());
+    // The wizard, which holds the exit up, is the topmost window shown.
+    const auto shown = input::ShownRemoteWindows(window, [](const input::RemoteWindowInfo& w) { return !w.parent; });
+    ASSERT_FALSE(shown.empty());
+    EXPECT_EQ(shown.front().hwnd, wizard) << N(shown.front().text);
+    EXPECT_EQ(CrashDetected(), 1u);
+
+    // The wizard still answers: Cancel ends it with nothing done.
+    ASSERT_TRUE(Click(wizard, IDCANCEL));
+    ASSERT_TRUE(WaitFor([&] { return HasLineStarting("batch rotate 2: 0 changed, 0 added"); }, kProcessHangGuardMs))
+        << JournalText();
+    EXPECT_EQ(Bytes(first), before);
+    ASSERT_TRUE(WaitFor([&] { return !IsWindow(wizard); }));
+    const pid_t ended = pid;
+    pid = 0;
+    EXPECT_EQ(ExitFromTray(ended), 0) << Output(ended);
+    EXPECT_EQ(CrashDetected(), 0u);
+}
+// A second start with "/kill" while a tool's wizard runs: the frames
+// refuse (the browser is held by the wizard), then the program's main
+// window closes, the wizard's loop ends as cancelled and the program ends
+// cleanly, with the picture untouched.
+TEST_F(BatchToolsProgram, endsCleanlyOnAKillRequestWhileAWizardRuns)
+{
+    const std::string first = Path("pics/a.jpg");
+    fs::copy_file(kSamples + "f1-exif.jpg", first);
+    const std::string before = Bytes(first);
+    const HWND list = Start();
+    ASSERT_NE(list, nullptr);
+    ASSERT_TRUE(input::MouseClick(list, kFirstCell));
+    ASSERT_TRUE(ChooseTool(list, 'R'));
+    const HWND wizard = Wizard(u"Rotate and Flip Pictures");
+    ASSERT_NE(wizard, nullptr) << JournalText();
+
+    const pid_t second = Launch(program, {"/kill"});
+    EXPECT_EQ(Wait(second), 0) << Output(second);
+    const pid_t ended = pid;
+    pid = 0;
+    EXPECT_EQ(Wait(ended), 0) << Output(ended);
+    EXPECT_EQ(CrashDetected(), 0u);
+    EXPECT_TRUE(HasLineStarting("batch rotate 2: 0 changed, 0 added")) << JournalText();
+    EXPECT_EQ(Bytes(first), before);
 }
 } // namespace batch_tools_program_test
