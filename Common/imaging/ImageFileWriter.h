@@ -67,6 +67,10 @@ public:
     CImageFileWriter& operator=(const CImageFileWriter&) = delete;
 
     int Open(uint32_t formatId, const WCHAR* path);
+    // As Open for a file the caller has just made, empty, for this writing
+    // (a temporary file created exclusively): the pages go straight into it,
+    // and a failure removes nothing the caller did not ask for.
+    int OpenReserved(uint32_t formatId, const WCHAR* path);
     // mode 1 (the only one); reserved is ignored. The page's pixels are
     // converted as needed; its metadata list goes with it when flags bit 3
     // (IEP_IMAGE_HAS_METADATA) is set.
@@ -87,6 +91,7 @@ public:
     std::u16string GetWritingPath() const;
 
 private:
+    int Open(uint32_t formatId, const WCHAR* path, bool reserved);
     int EncodePage(const IEP_ImageRecord& page, const void* params, ImageWriteProgress progress,
                    void* progressData);
     int CarryOver(const void* params, ImageWriteProgress progress, void* progressData);

@@ -130,6 +130,16 @@ std::u16string CImageFileWriter::GetWritingPath() const
 
 int CImageFileWriter::Open(uint32_t format, const WCHAR* path)
 {
+    return Open(format, path, /*reserved=*/false);
+}
+
+int CImageFileWriter::OpenReserved(uint32_t format, const WCHAR* path)
+{
+    return Open(format, path, /*reserved=*/true);
+}
+
+int CImageFileWriter::Open(uint32_t format, const WCHAR* path, bool reserved)
+{
     if (!path || !*path)
         return kImageWriteMissingArgument;
     if (context)
@@ -143,7 +153,7 @@ int CImageFileWriter::Open(uint32_t format, const WCHAR* path)
     pagesEncoded = 0;
     existingImage.reset();
     tempPath.clear();
-    newFile = !Exists(path);
+    newFile = reserved || !Exists(path);
     encoder = EncoderFor(format, &formatIndex);
     if (!encoder)
         return kImageWriteNoEncoder;

@@ -214,6 +214,28 @@ TEST_F(AnImageFileWriter, writesANewFileStraightAndAnOldOneThroughATemporaryFile
     EXPECT_EQ(TemporaryFiles(folder), 0);
 }
 
+TEST_F(AnImageFileWriter, writesIntoAFileTheCallerReservedAndRemovesItOnlyWhenTheWriteFails)
+{
+    // The caller made the file, empty, for this writing: the pages go
+    // straight into it (no temporary file, nothing carried over).
+    const CDIBPtr red = Picture(40, 30, 0, 0, 255);
+    const IEP_ImageRecord page = Record(red);
+    std::ofstream(File("reserved.tmp"), std::ios::binary).close();
+    CImageFileWriter writer;
+    ASSERT_EQ(writer.OpenReserved(kPng, W(File("reserved.tmp")).c_str()), 0);
+    EXPECT_EQ(writer.GetWritingPath(), W(File("reserved.tmp")));
+    ASSERT_EQ(writer.WritePage(0, 1, &page, nullptr, nullptr, nullptr, 1), 0);
+    ASSERT_EQ(writer.Close(nullptr, nullptr, false, nullptr, 0, 0, 0), 0);
+    EXPECT_EQ(Capture("identify -format '%m %w %h' png:" + Quote(File("reserved.tmp"))), "PNG 40 30");
+    EXPECT_EQ(TemporaryFiles(folder), 0);
+
+    std::ofstream(File("abandoned.tmp"), std::ios::binary).close();
+    CImageFileWriter abandoned;
+    ASSERT_EQ(abandoned.OpenReserved(kPng, W(File("abandoned.tmp")).c_str()), 0);
+    abandoned.Abandon();
+    EXPECT_FALSE(fs::exists(File("abandoned.tmp")));
+}
+
 TEST_F(AnImageFileWriter, keepsThePagesItDoesNotReplaceWithTheirMetadataAndDepth)
 {
     // Page 0 red with the EXIF exiftool gives it, page 1 green, page 2 a
