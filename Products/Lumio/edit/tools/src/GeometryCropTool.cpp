@@ -15,6 +15,7 @@
 #include "Platform/windows/GdiPlus.h"
 #include "Platform/windows/Input.h"
 #include "Platform/windows/Message.h"
+#include "Platform/windows/SystemMetrics.h"
 #include "Platform/windows/Window.h"
 
 #include <algorithm>

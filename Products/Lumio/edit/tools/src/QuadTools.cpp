@@ -13,11 +13,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numbers>
 #include <cstdlib>
 
 namespace
 {
-constexpr double kPi = 3.14159265358979323846;
 
 void SetResourceCursor(UINT id, LPCWSTR fallback)
 {
@@ -117,7 +117,7 @@ UINT CFreeAngleCropTool::GetRotateCursor(double u, double v) const
 {
     const QuadPoint c = GetQuadCentre();
     const double distance = std::hypot(u - c.u, v - c.v);
-    const double e = distance > 0 ? std::trunc(std::asin((v - c.v) / distance) * 180.0 / kPi) : 0.0;
+    const double e = distance > 0 ? std::trunc(std::asin((v - c.v) / distance) * 180.0 / std::numbers::pi) : 0.0;
     const bool right = u >= c.u, above = v >= c.v;
     if (right)
         return above ? (e < 22.5 ? kCursorRotateEast : e < 67.5 ? kCursorRotateNorthEast : kCursorRotateNorth)
@@ -176,10 +176,10 @@ int CFreeAngleCropTool::OnMouseMove(UINT flags, int x, int y)
             // The step the pointer turned, also across the half turn where
             // atan2 jumps from pi to -pi.
             double step = a - lastAngle;
-            if (step > kPi)
-                step -= 2 * kPi;
-            else if (step <= -kPi)
-                step += 2 * kPi;
+            if (step > std::numbers::pi)
+                step -= 2 * std::numbers::pi;
+            else if (step <= -std::numbers::pi)
+                step += 2 * std::numbers::pi;
             Notify(kQuadRotated, &step);
             lastAngle = a;
         }

@@ -16,11 +16,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numbers>
 
 namespace
 {
 constexpr double kFullScale = 0.9999;
-constexpr double kPi = 3.14159265358979323846;
 } // namespace
 
 CRotateAngleTool::CRotateAngleTool()
@@ -71,7 +71,7 @@ double CRotateAngleTool::AngleOf(POINT from, POINT to)
     const int dx = to.x - from.x;
     if (dx == 0)
         return 90.0;
-    return std::atan(static_cast<double>(to.y - from.y) / dx) * 180.0 / kPi;
+    return std::atan(static_cast<double>(to.y - from.y) / dx) * 180.0 / std::numbers::pi;
 }
 
 RECT CRotateAngleTool::FittedRect(SIZE size, SIZE client)
