@@ -508,6 +508,14 @@ bool CAsset::GetMetadataValue(int field, MetadataValue& value, int loadPolicy)
         return true;
     }
     Unlock();
+    // The EXIF date has an operation of its own: the row's column, else the
+    // file (a file not catalogued yet has its date taken too). The cached
+    // policy is the one that operation itself asks with.
+    if (field == kFieldExifDate && loadPolicy != AccessCached)
+    {
+        FILETIME date{};
+        return GetExifDate(date, loadPolicy) && value.SetDateTime(FieldOf(field), date);
+    }
 
     WIN32_FILE_ATTRIBUTE_DATA data{};
     CWideString text;

@@ -29,6 +29,7 @@
 #include "Platform/win32/Types.h"
 
 #include <atomic>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -122,6 +123,16 @@ public:
 
     void Cancel();
     bool IsCancelled() const;
+    // The walks that make the state (the source's listing, the pairing)
+    // report each step here, on the thread that makes the state; a sink may
+    // cancel. Set before the file list is made.
+    using WalkProgress = std::function<void(int step)>;
+    void SetWalkProgress(WalkProgress progress) { walkProgress = std::move(progress); }
+    void WalkStep(int step)
+    {
+        if (walkProgress)
+            walkProgress(step);
+    }
 
     // done is cut to total; notifies code 0 with both.
     void SetProgress(UINT64 done, UINT64 total);
@@ -241,4 +252,5 @@ private:
     std::map<int, int> pairs;
     std::atomic<bool> paused{false};
     DirEntryRefCountPtr currentEntry;
+    WalkProgress walkProgress;
 };

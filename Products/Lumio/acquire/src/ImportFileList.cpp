@@ -150,6 +150,26 @@ bool CopyEntryWithCompanions(const DirEntryRefCountPtr& source, std::u16string& 
     return true;
 }
 
+namespace
+{
+// The listing's quit question: the import's cancel flag, asked at every
+// step of the walk (which the import state reports to its walk sink).
+class ImportWalkQuit final : public CQuitThread
+{
+public:
+    explicit ImportWalkQuit(CImportInfo* import) : import(import) {}
+    BOOL IsQuitRequested() override
+    {
+        import->WalkStep(++steps);
+        return import->IsCancelled() ? TRUE : FALSE;
+    }
+
+private:
+    CImportInfo* import;
+    int steps = 0;
+};
+} // namespace
+
 CImportFLController::CImportFLController(CImportInfo* import) : import(import) { Build(); }
 
 CImportFLController::~CImportFLController()
@@ -186,7 +206,7 @@ void CImportFLController::Build()
         return;
     }
     CDirRefTable listed;
-    BrowseFolderWithMessage(dm, import->GetSourcePath().c_str(), listed, CQuitThreadPtr(),
+    BrowseFolderWithMessage(dm, import->GetSourcePath().c_str(), listed, std::make_shared<ImportWalkQuit>(import),
                             /*foldersAndExtensionsOnly=*/0, /*recurse=*/1, /*includeArchives=*/0, /*quiet=*/1,
                             /*imagesOnly=*/0, /*keepAll=*/1, /*keepShortcutImages=*/0, nullptr);
     for (int i = 0; i < listed.GetCount(); ++i)
@@ -198,14 +218,21 @@ void CImportFLController::Build()
             entries.Add(entry);
     }
     entries.SortByPath();
+    // A cancelled walk leaves an empty list (its arrays in step).
     if (import->IsCancelled())
+    {
+        entries = CDirRefTable();
         return;
+    }
     std::vector<DirEntryRefCountPtr> all;
     for (int i = 0; i < entries.GetCount(); ++i)
         all.push_back(entries.GetAt(i));
     const std::vector<std::u16string> companions = CompanionsAmong(all);
     if (import->IsCancelled())
+    {
+        entries = CDirRefTable();
         return;
+    }
     for (int i = entries.GetCount() - 1; i >= 0 && !companions.empty(); --i)
     {
         const std::u16string path = PathOf(entries.GetAt(i));

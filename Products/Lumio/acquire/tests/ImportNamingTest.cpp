@@ -7,6 +7,7 @@
 #include "Common/items/MetadataUtility.h"
 #include "Common/metadata/MetadataHandler.h"
 #include "Platform/mfc/String.h"
+#include "Products/Lumio/app/AcquireOptions.h"
 #include "Products/Lumio/app/AppServices.h"
 
 namespace acquiretest
@@ -181,6 +182,47 @@ TEST_F(ImportNaming, turnsADateTagsSlashesAndColonsIntoDashes)
     ImportAll(*info);
     EXPECT_EQ(Texts(info->GetErrors()), std::vector<std::string>{});
     EXPECT_EQ(Tree(Library()), std::vector<std::string>{"2009-05-03 10-11-12_1.JPG"});
+}
+
+// The built-in templates on camera pictures that are not catalogued yet:
+// their EXIF date taken and camera model come from the files themselves.
+TEST_F(ImportNaming, namesFilesByTheBuiltInTemplatesBeforeTheyAreCatalogued)
+{
+    const std::string samples = "/usr/share/gocode/src/github.com/rwcarlsen/goexif/exif/samples/";
+    PutOnCard(samples + "has-lens-info.jpg", "DCIM/100APPLE/IMG_0001.JPG");
+    PutOnCard(samples + "geodegrees_as_string.jpg", "DCIM/100APPLE/IMG_0002.JPG");
+    // The peer's reading of the two files.
+    EXPECT_EQ(Capture("exiftool -s -s -s -DateTimeOriginal -Model " + Quote(OnCard("DCIM/100APPLE/IMG_0001.JPG"))),
+              "2014:09:01 15:03:47\niPhone 4S\n");
+    EXPECT_EQ(Capture("exiftool -s -s -s -DateTimeOriginal -Model " + Quote(OnCard("DCIM/100APPLE/IMG_0002.JPG"))),
+              "2014:04:26 19:09:19\nHTC One_M8\n");
+    CRenameTemplateMap builtIn;
+    {
+        auto acquire = options->GetAcquireOptions();
+        acquire.Lock()->GetBuiltInRenameTemplates(builtIn);
+    }
+    ASSERT_EQ(builtIn.GetCount(), 3);
+    struct Case
+    {
+        const char16_t* name;
+        std::vector<std::string> library;
+    } cases[] = {
+        {u"Date taken and number", {"2014-04-26 19-09-19_002.JPG", "2014-09-01 15-03-47_001.JPG"}},
+        {u"Name and number", {"IMG_0001_001.JPG", "IMG_0002_002.JPG"}},
+        {u"Camera model and number", {"HTC One_M8_002.JPG", "iPhone 4S_001.JPG"}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(N(c.name));
+        fs::remove_all(Library());
+        TRenameTemplate chosen;
+        ASSERT_TRUE(builtIn.Lookup(c.name, chosen));
+        auto info = NewImport(Card());
+        info->SetRenameTemplate(chosen.templateText.GetString());
+        ImportAll(*info);
+        EXPECT_EQ(Texts(info->GetErrors()), std::vector<std::string>{});
+        EXPECT_EQ(Tree(Library()), c.library);
+    }
 }
 
 TEST_F(ImportNaming, cancelsTheImportWhenALongDestinationCannotTakeAnySubfolder)

@@ -440,7 +440,7 @@ TEST_F(AGroupsRules, renameTemplatesComeBackInTheirBuiltInForm)
         EXPECT_EQ(mine.GetCount(), 4);
         TRenameTemplate t;
         ASSERT_TRUE(mine.Lookup(u"Name and number", t));
-        EXPECT_EQ(t.templateText, CString(u"<File:Name>_###")) << "the built-in form wins";
+        EXPECT_EQ(t.templateText, CString(u"*_###")) << "the built-in form wins";
         EXPECT_TRUE(mine.Lookup(u"Own", t));
         // Deleting every template leaves no sub-keys; the next load restores the built-in list.
         acquire.SetRenameTemplates(CRenameTemplateMap());
