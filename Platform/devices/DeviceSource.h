@@ -43,6 +43,14 @@ public:
 // The system's devices over libudev; null when libudev cannot be used.
 std::unique_ptr<DeviceSource> CreateUdevSource();
 
+// The variable that names a recorded `udevadm info --export-db` output to
+// read devices from instead of udev (tests).
+constexpr const char* kUdevDatabaseVariable = "LUMIO_UDEV_DB";
+// The facts of the block device at a node ("/dev/sdb1", or an image file a
+// test mounts): floppy, optical or disk, udev's vendor and model; kind
+// Other when udev does not know it.
+DeviceFacts FactsOfBlockDevice(const std::string& devNode);
+
 // Recorded devices and events, handed over when asked.
 class ReplaySource final : public DeviceSource
 {

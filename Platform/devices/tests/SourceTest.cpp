@@ -93,3 +93,32 @@ TEST(UdevSource, StartsAndStopsItsMonitor)
 }
 
 } // namespace source_test
+
+namespace source_test
+{
+// One block device's facts by its node, from a recorded udev database.
+TEST(ABlockDevice, isKnownByItsNodeFromTheRecordedDatabase)
+{
+    ::setenv(devices::kUdevDatabaseVariable, (std::string(LUMIO_TEST_DATA) + "/export-db.txt").c_str(), 1);
+    const struct
+    {
+        const char* node;
+        devices::DeviceKind kind;
+        const char* name;
+    } cases[] = {
+        {"/dev/fd0", devices::DeviceKind::Floppy, ""},
+        {"/dev/sr0", devices::DeviceKind::OpticalDrive, nullptr},
+        {"/dev/sda2", devices::DeviceKind::Disk, "Samsung SSD 860 EVO 500GB"},
+        {"/dev/nothing", devices::DeviceKind::Other, ""},
+        {"", devices::DeviceKind::Other, ""},
+    };
+    for (const auto& c : cases)
+    {
+        const devices::DeviceFacts facts = devices::FactsOfBlockDevice(c.node);
+        EXPECT_EQ(facts.kind, c.kind) << c.node;
+        if (c.name)
+            EXPECT_EQ(facts.name, c.name) << c.node;
+    }
+    ::unsetenv(devices::kUdevDatabaseVariable);
+}
+} // namespace source_test

@@ -54,6 +54,10 @@ public:
     // tells the engine (the import state is still whole then).
     void SetOnFinished(std::function<void(CImportInfo& import)> finished) { onFinished = std::move(finished); }
     HWND GetProgressWindow() const { return progressWindow; }
+    // Called on the import thread as its very last step, after the final
+    // status (the task may be gone then; the import state is no longer
+    // used): the progress window frees the state only after it.
+    void SetOnThreadEnded(std::function<void()> ended) { onThreadEnded = std::move(ended); }
 
     int Update(Observable* from, UpdateType* what) override;
 
@@ -68,5 +72,6 @@ private:
     std::unique_ptr<CImporter> importer;
     TaskQuit runningQuit;
     std::function<void(CImportInfo&)> onFinished;
+    std::function<void()> onThreadEnded;
     std::unique_ptr<CImportInfo> ownedImport; // let go after the importer (the destructor drops it first)
 };

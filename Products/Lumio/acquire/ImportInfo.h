@@ -123,15 +123,19 @@ public:
 
     void Cancel();
     bool IsCancelled() const;
-    // The walks that make the state (the source's listing, the pairing)
-    // report each step here, on the thread that makes the state; a sink may
-    // cancel. Set before the file list is made.
-    using WalkProgress = std::function<void(int step)>;
+    // The walks that make the state report each step here, on the thread
+    // that makes the state; a sink may cancel. Set before the file list is made.
+    enum WalkPhase : int
+    {
+        kWalkListing = 0, // the source's listing: each question whether to stop
+        kWalkPairing = 1, // the RAW+JPEG pairing: each file
+    };
+    using WalkProgress = std::function<void(int phase, int step)>;
     void SetWalkProgress(WalkProgress progress) { walkProgress = std::move(progress); }
-    void WalkStep(int step)
+    void WalkStep(int phase, int step)
     {
         if (walkProgress)
-            walkProgress(step);
+            walkProgress(phase, step);
     }
 
     // done is cut to total; notifies code 0 with both.

@@ -1,14 +1,20 @@
 // The browser's imports: commands 21656 (a folder), 2028 (a removable
-// drive) and 21654 (a CD or DVD) ask for the source folder, 21655 (a camera
-// or phone) takes the first camera there is; the device watcher's request
-// (0x8007) names a drive's mount point or a camera's port. Each import takes
-// every file of the source into the destination folder (the acquire key's
-// "ImportDestinationFolder", else the Pictures folder), in subfolders by
-// each file's date, turned upright (AcquireAutoRotate), its sources deleted
-// when AcquireDeleteFiles says so, catalogued, as an import task of the
-// background engine. While an import task runs, a second request only
-// brings it forward. When the import ends the browser shows the folder
-// that received the first files and tells what went wrong.
+// drive), 21654 (a CD or DVD) and 21655 (a camera or phone) choose the
+// source (ChooseImportSource: the one drive or camera holding pictures, or
+// the user's pick among several; a folder from the folder browser); the
+// device watcher's request (0x8007) names a drive's mount point or a
+// camera's port. The source is listed on the preparation window's worker
+// (CImportPrepareDlg, cancellable). Each import takes every file of the
+// source with the import preset the last import left selected, else into
+// the destination folder (the acquire key's "ImportDestinationFolder",
+// else the Pictures folder) in subfolders by each file's date, turned
+// upright (AcquireAutoRotate), its sources deleted when AcquireDeleteFiles
+// says so, catalogued, as an import task of the background engine followed
+// by the progress window (CImportSmallDlg), which owns the import state and
+// at the end shows the errors, the result and, on request, the folders
+// that received the files. What the import ran with becomes the last
+// import's preset. While an import task runs, a second request only brings
+// it forward.
 //
 // The frame owns one, first among its frame commands; `next` gets every
 // other command. User-interface thread only; the import's end comes from
@@ -18,9 +24,12 @@
 #include "Platform/mfc/CmdTarget.h"
 #include "Platform/win32/Types.h"
 
+#include <memory>
 #include <string>
 
 class CBrowserFrame;
+class CImportInfo;
+class CImportSettings;
 struct DeviceRequest;
 
 struct BrowserImportCommandsOptions
@@ -54,12 +63,16 @@ public:
     // The message the import thread posts to the frame at the end.
     static UINT FinishedMessage();
     // At that message (lParam: the outcome the import thread made, freed
-    // here): the folder that received the first files shown, the errors told.
+    // here): a journal line.
     static void OnFinishedMessage(CBrowserFrame& frame, LPARAM outcome);
     // The destination: "ImportDestinationFolder", else the Pictures folder.
     std::u16string DestinationFolder() const;
 
 private:
+    // The state of the source with its file list; null when cancelled.
+    std::unique_ptr<CImportInfo> MakeImportState(const std::u16string& source, int kind);
+    void ApplySettings(CImportInfo& import, CImportSettings& presets, int* chosen);
+
     CBrowserFrame& frame;
     CCmdTarget* next;
 };

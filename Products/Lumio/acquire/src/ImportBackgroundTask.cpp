@@ -115,6 +115,7 @@ void CImportBackgroundTask::Run()
     const TaskQuit myQuit = quit;
     const int myId = id;
     CBackgroundEngineBase* const myOwner = owner;
+    const std::function<void()> ended = onThreadEnded;
     runningQuit = myQuit;
     myOwner->OnTaskStatus(myId, kStatusStarted);
     if (!IsQuitRequested(myQuit) && importer)
@@ -128,4 +129,6 @@ void CImportBackgroundTask::Run()
     const int status = IsQuitRequested(myQuit) ? kStatusCancelled : kStatusCompleted;
     myOwner->OnTaskStatus(myId, status);
     DetachQuit(myQuit);
+    if (ended)
+        ended();
 }

@@ -160,7 +160,7 @@ public:
     explicit ImportWalkQuit(CImportInfo* import) : import(import) {}
     BOOL IsQuitRequested() override
     {
-        import->WalkStep(++steps);
+        import->WalkStep(CImportInfo::kWalkListing, ++steps);
         return import->IsCancelled() ? TRUE : FALSE;
     }
 

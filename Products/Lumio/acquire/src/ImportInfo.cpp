@@ -204,7 +204,7 @@ void CImportInfo::BuildRawJpegPairs()
     std::map<std::u16string, int> raws, jpegs;
     for (int i = 0; i < list->GetItemCount(); ++i)
     {
-        WalkStep(i);
+        WalkStep(kWalkPairing, i);
         if (IsCancelled())
             return;
         const DirEntryRefCountPtr entry = list->GetItem(i);

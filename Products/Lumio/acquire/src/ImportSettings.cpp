@@ -3,6 +3,7 @@
 #include "Common/foundation/SettingsKey.h"
 #include "Platform/win32/Files.h"
 #include "Platform/windows/Controls.h"
+#include "Products/Lumio/acquire/src/ImportText.h"
 #include "Products/Lumio/app/AppServices.h"
 
 #include <algorithm>
@@ -96,16 +97,6 @@ size_t RecordLength(const BYTE* record, size_t available)
     return size <= available ? size : available;
 }
 
-std::u16string Trimmed(const std::u16string& text)
-{
-    const auto blank = [](char16_t c) { return c == u' ' || c == u'\t' || c == u'\r' || c == u'\n'; };
-    size_t first = 0, last = text.size();
-    while (first < last && blank(text[first]))
-        ++first;
-    while (last > first && blank(text[last - 1]))
-        --last;
-    return text.substr(first, last - first);
-}
 
 bool SameTextNoCase(const std::u16string& a, const std::u16string& b)
 {
@@ -336,7 +327,7 @@ bool ImportOrganizePreset::Deserialize(const BYTE* record, size_t available, siz
         {
             if (!named)
             {
-                name = Trimmed(ReadString(cursor, end));
+                name = importtext::Trim(ReadString(cursor, end));
                 named = !name.empty();
             }
         }

@@ -37,4 +37,12 @@ inline std::u16string FolderOf(const std::u16string& path)
     const size_t slash = path.find_last_of(u'/');
     return slash == std::u16string::npos ? std::u16string() : path.substr(0, slash);
 }
+// Without the blanks (spaces, tabs, line ends) at both ends.
+inline std::u16string Trim(const std::u16string& text)
+{
+    const size_t first = text.find_first_not_of(u" \t\r\n");
+    if (first == std::u16string::npos)
+        return {};
+    return text.substr(first, text.find_last_not_of(u" \t\r\n") - first + 1);
+}
 } // namespace importtext

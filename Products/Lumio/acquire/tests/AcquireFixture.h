@@ -76,6 +76,22 @@ inline std::string OrientationSample(int orientation)
 }
 inline const char* kCameraRaw = "/usr/share/doc/rawtran/IMG_5952.CR2";
 
+// The SANE configuration folder of the test program, naming the test
+// backend (a scanner) or nothing. libsane keeps the first folder it was
+// given for the whole process, so every test of the program uses this one
+// and only its dll.conf changes; one folder per process, removed at exit.
+inline std::string SaneTestConfig(bool withScanner)
+{
+    // Never destroyed: the removal at exit still needs the name.
+    static const std::string* const folder = [] {
+        auto* made = new std::string(lumiotest::MakeTempFolder("acquire-sane"));
+        std::atexit([] { lumiotest::RemoveFolder(*folder); });
+        return made;
+    }();
+    std::ofstream(*folder + "/dll.conf") << (withScanner ? "test\n" : "");
+    return *folder;
+}
+
 inline void LoadInstalledPlugIns()
 {
     CPlugInManager& pm = GetPlugInManager();
@@ -184,6 +200,8 @@ protected:
         previousTexts = win::GetDefaultResourceModule();
         win::SetDefaultResourceModule(texts);
         SetStringResourceLoader(&LoadStringW);
+        // No scanner unless a test asks for one.
+        Set("SANE_CONFIG_DIR", SaneTestConfig(false));
         MountCard();
 
         hostCallbacks.connectNotifications = [] { return 1; };

@@ -29,16 +29,13 @@ protected:
         camera = dir + "/camera";
         fs::create_directories(camera);
         devices::SetCamerasForTests(std::vector<devices::CameraEntry>{{kDirectoryModel, Port()}});
-        sane = dir + "/sane";
-        fs::create_directories(sane);
-        std::ofstream(sane + "/dll.conf") << "test\n";
-        Set("SANE_CONFIG_DIR", sane);
+        SaneTestConfig(/*withScanner=*/true);
     }
     void TearDown() override
     {
         CWIAController::ReleaseInstance();
         devices::SetCamerasForTests(std::nullopt);
-        ::unsetenv("SANE_CONFIG_DIR");
+        SaneTestConfig(/*withScanner=*/false);
         AcquireTest::TearDown();
     }
     std::string Port() const { return "disk:" + camera; }

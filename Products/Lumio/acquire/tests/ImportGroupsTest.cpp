@@ -207,18 +207,16 @@ TEST_F(ImportGroups, stateWalksStopAtTheirNextStepOnceCancelled)
         SCOPED_TRACE(c.what);
         auto info = std::make_unique<CImportInfo>(&host, W(Card()));
         int steps = 0, pairingSteps = 0;
-        bool listingDone = false;
         if (c.cancelAtStep < 0)
             info->Cancel();
-        info->SetWalkProgress([&](int) {
+        info->SetWalkProgress([&](int phase, int) {
             ++steps;
-            if (listingDone)
+            if (phase == CImportInfo::kWalkPairing)
                 ++pairingSteps;
             if ((c.inPairing ? pairingSteps : steps) == c.cancelAtStep)
                 info->Cancel();
         });
         CImportFLController* fileList = info->GetFileList();
-        listingDone = true;
         info->BuildRawJpegPairs();
         ASSERT_NE(fileList, nullptr);
         EXPECT_EQ(fileList->GetItemCount(), c.listed);

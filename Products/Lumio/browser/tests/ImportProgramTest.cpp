@@ -1,14 +1,22 @@
 // The real Lumio12, started offscreen as the device watcher starts it for a
 // memory card ("/detect:" and the card's mount point, the card a folder of
 // the test mounted from a FAT image in a test mount table), imports the
-// card: every camera JPEG (EXIF orientations 1 to 8) and the Canon raw go
-// into the destination folder in a subfolder of their date, turned upright
-// as ImageMagick's -auto-orient shows them (the raw untouched), catalogued,
-// and the browser then shows that folder.
+// card with the import preset stored for it: the source listed behind the
+// preparation window, every camera JPEG (EXIF orientations 1 to 8) and the
+// Canon raw into the preset's destination in a subfolder of their date,
+// turned upright as ImageMagick's -auto-orient shows them (the raw
+// untouched), catalogued, followed by the progress window, whose "show
+// files" then shows that folder in the browser; the preset stays selected
+// with the import's settings kept beside it. A folder of three thousand
+// pictures is listed behind the preparation window and its import
+// cancelled from the progress window.
 #include "Products/Lumio/app/tests/ProgramCatalog.h"
 #include "Products/Lumio/app/tests/ProgramTestSupport.h"
 
+#include "Common/foundation/SettingsKey.h"
 #include "Platform/win32/tests/ExiftoolSession.h"
+#include "Platform/windows/RemoteWindows.h"
+#include "Products/Lumio/acquire/ImportSettings.h"
 
 #include <sys/stat.h>
 
@@ -44,7 +52,31 @@ protected:
         // Every file of 3 May 2009, so that they share one dated subfolder.
         ASSERT_EQ(std::system(("find '" + Path("card") + "' -type f -exec touch -d '2009-05-03 12:00' {} +").c_str()),
                   0);
-        SetText(HKEY_CURRENT_USER, LUMIO_PRODUCT_KEY, u"ImportDestinationFolder", win32::Utf8ToUtf16(Path("library")));
+        SetText(HKEY_CURRENT_USER, LUMIO_PRODUCT_KEY, u"ImportDestinationFolder", win32::Utf8ToUtf16(Path("elsewhere")));
+        // The preset the last import left selected: into the library by each file's date, upright.
+        fs::create_directories(Path("library"));
+        CImportSettings presets;
+        presets.SetLocation(HKEY_CURRENT_USER, LUMIO_PRODUCT_KEY);
+        auto trip = std::make_unique<ImportSettings>();
+        trip->name = u"Trip";
+        trip->selected = true;
+        trip->destination.reset(PathToPidl(win32::Utf8ToUtf16(Path("library")).c_str(), nullptr));
+        trip->subfoldersOn = true;
+        trip->subfolderMode = 3;
+        trip->subfolderText = u"yyyy-mm-dd";
+        trip->rotateOn = true;
+        presets.Insert(std::move(trip), -1);
+        presets.Save();
+    }
+    // The import's progress window (its title is the template's).
+    HWND ProgressWindow() const { return FindWindowW(u"#32770", u"Importing"); }
+    std::string RemoteText(HWND window, int id) const
+    {
+        HWND item = win::GetRemoteDlgItem(window, id);
+        WCHAR text[256] = {};
+        if (item)
+            GetWindowTextW(item, text, 256);
+        return win32::Utf16ToUtf8(text);
     }
     void Card(const std::string& relative, const std::string& sample)
     {
@@ -59,14 +91,37 @@ TEST_F(ImportProgram, importsACardIntoDatedFoldersTurnedUprightCataloguedAndShow
     ASSERT_TRUE(WaitFor([&] { return HasLineStarting("browser import finished ") || !Running(pid); },
                         kProcessHangGuardMs))
         << JournalText();
+    EXPECT_TRUE(FileJournalHas("browser import prepared 1")) << JournalText();
+    EXPECT_TRUE(FileJournalHas("browser import preset Trip")) << JournalText();
     EXPECT_TRUE(FileJournalHas("browser import 9 from " + Path("card") + " to " + Path("library"))) << JournalText();
     EXPECT_TRUE(FileJournalHas("browser import finished 9, 0 errors")) << JournalText();
-    // The browser shows the folder that received them.
+    // The progress window shows its result; its "show files" shows the folder that received them.
+    HWND progress = nullptr;
+    ASSERT_TRUE(WaitFor(
+        [&] {
+            progress = ProgressWindow();
+            return progress && RemoteText(progress, 21631) == "&Show Files";
+        },
+        kProcessHangGuardMs))
+        << JournalText();
+    EXPECT_EQ(RemoteText(progress, 21640), "Import complete");
+    EXPECT_TRUE(win::RenderRemoteWindow(progress, Artifact("import-program-result.png")));
+    PostMessageW(progress, WM_COMMAND, MAKEWPARAM(21631, BN_CLICKED), 0);
     EXPECT_TRUE(WaitFor([&] { return FindWindowW(LUMIO_BROWSER_CLASS, u"2009-05-03 - Lumio") != nullptr; },
                         kProcessHangGuardMs))
         << JournalText();
+    EXPECT_TRUE(WaitFor([&] { return ProgressWindow() == nullptr; }, kProcessHangGuardMs));
     EXPECT_EQ(ExitFromTray(pid), 0);
     EXPECT_EQ(CrashDetected(), 0u);
+    // The preset stays selected, the import's own settings kept beside it.
+    CImportSettings kept;
+    kept.SetLocation(HKEY_CURRENT_USER, LUMIO_PRODUCT_KEY);
+    kept.Load();
+    ASSERT_EQ(kept.GetCount(), 2);
+    EXPECT_EQ(win32::Utf16ToUtf8(kept.Get(0)->name), "Trip");
+    EXPECT_TRUE(kept.Get(0)->selected);
+    EXPECT_EQ(win32::Utf16ToUtf8(kept.Get(1)->name), "");
+    EXPECT_TRUE(kept.Get(1)->IsEqual(*kept.Get(0), /*ignoreName=*/true));
 
     const std::string dated = Path("library/2009-05-03/");
     std::vector<std::string> paths;
@@ -98,5 +153,55 @@ TEST_F(ImportProgram, importsACardIntoDatedFoldersTurnedUprightCataloguedAndShow
                         });
     // The card keeps its files (AcquireDeleteFiles is 0).
     EXPECT_TRUE(fs::exists(Path("card/DCIM/100CANON/IMG_0001.JPG")));
+}
+
+TEST_F(ImportProgram, listsAFolderOfThousandsBehindThePreparationAndCancelsItsImportFromTheProgressWindow)
+{
+    // Three thousand small pictures and the eight camera JPEGs, in one folder.
+    const std::string folder = Path("many");
+    fs::create_directories(folder);
+    ASSERT_EQ(std::system(("/usr/bin/convert -size 32x24 xc:#4070a0 '" + folder + "/seed.jpg'").c_str()), 0);
+    for (int i = 0; i < 3000; ++i)
+        fs::copy_file(folder + "/seed.jpg", folder + "/P" + std::to_string(10000 + i) + ".jpg");
+    fs::remove(folder + "/seed.jpg");
+    for (int o = 1; o <= 8; ++o)
+        fs::copy_file(kSamples + "f" + std::to_string(o) + "-exif.jpg", folder + "/camera" + std::to_string(o) + ".jpg");
+    const pid_t pid = Launch(program, {"/detect:" + folder});
+    ASSERT_TRUE(WaitFor([&] { return HasLineStarting("browser import 3008 from ") || !Running(pid); },
+                        kProcessHangGuardMs))
+        << JournalText();
+    EXPECT_TRUE(FileJournalHas("browser import prepared 1")) << JournalText();
+    // Running: the count goes up; Cancel asks, Yes ends the import quietly.
+    HWND progress = nullptr;
+    ASSERT_TRUE(WaitFor(
+        [&] {
+            progress = ProgressWindow();
+            const std::string counted = progress ? RemoteText(progress, 21634) : std::string();
+            return counted.find(" of 3008") != std::string::npos && std::atoi(counted.c_str()) >= 5;
+        },
+        kProcessHangGuardMs))
+        << JournalText();
+    EXPECT_TRUE(win::RenderRemoteWindow(progress, Artifact("import-program-running.png")));
+    PostMessageW(progress, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
+    HWND question = nullptr;
+    ASSERT_TRUE(WaitFor([&] { return (question = FindWindowW(nullptr, u"Lumio")) != nullptr; }, kProcessHangGuardMs));
+    PostMessageW(question, WM_COMMAND, MAKEWPARAM(IDYES, BN_CLICKED), 0);
+    ASSERT_TRUE(WaitFor([&] { return HasLineStarting("browser import finished "); }, kProcessHangGuardMs))
+        << JournalText();
+    const std::string finished = LastLineStarting("browser import finished ");
+    const int imported = std::atoi(finished.substr(std::string("browser import finished ").size()).c_str());
+    EXPECT_GT(imported, 0) << finished;
+    EXPECT_LT(imported, 3008) << finished;
+    // The quiet end: the window goes without a result screen.
+    EXPECT_TRUE(WaitFor([&] { return ProgressWindow() == nullptr; }, kProcessHangGuardMs));
+    EXPECT_FALSE(FileJournalHas("browser import shows"));
+    EXPECT_EQ(ExitFromTray(pid), 0);
+    EXPECT_EQ(CrashDetected(), 0u);
+    // What came in before the cancel stays (a file copied as the cancel came may not be counted yet).
+    size_t kept = 0;
+    for (const auto& entry : fs::recursive_directory_iterator(Path("library")))
+        kept += entry.is_regular_file() ? 1 : 0;
+    EXPECT_GE(kept, size_t(imported));
+    EXPECT_LE(kept, size_t(imported) + 1);
 }
 } // namespace import_program_test
