@@ -3,13 +3,18 @@
 // pictures mixed by a weight) against libavfilter's xfade (fade), and a pan-
 // and-zoom frame (a photograph's worth of texels scaled and moved with
 // bilinear sampling) against libvips' affine with its bilinear interpolator.
-// Both sides run in this process, in random order, five times each; the
-// closing lines give ours / theirs of the medians.
+// The fallback presenter's transitions: 40 frames of a transition rendered
+// as its worker renders them (the effect at each progress, the output
+// copied into a frame of the cache) for Fade, Iris, Radial wipe and Random
+// dissolve, against 40 frames of xfade's fade, circleopen, radial and
+// dissolve. Both sides run in this process, in random order, five times
+// each; the closing lines give ours / theirs of the medians.
 #include "bench/VipsBench.h"
 
 #include "Products/Lumio/slideshow/player/ImageAnimation.h"
 #include "Products/Lumio/slideshow/player/ImageTransition.h"
 #include "Platform/present/D3DX9.h"
+#include "Platform/present/DXTrans.h"
 #include "Platform/windows/TestHarness.h"
 #include "Platform/windows/Window.h"
 
@@ -23,6 +28,7 @@ extern "C" {
 
 #include <cstdint>
 #include <cstdlib>
+#include <string>
 #include <vector>
 
 namespace
@@ -123,6 +129,8 @@ void OurFade(benchmark::State& state)
 // libavfilter's xfade over the same two pictures (planar RGB, its own format).
 struct XFade
 {
+    std::string transition = "fade";
+    int frames = kTransitionFrames;
     AVFilterGraph* graph = nullptr;
     AVFilterContext* a = nullptr;
     AVFilterContext* b = nullptr;
@@ -160,8 +168,10 @@ struct XFade
         avfilter_graph_create_filter(&b, avfilter_get_by_name("buffer"), "b", args, nullptr, graph);
         avfilter_graph_create_filter(&sink, avfilter_get_by_name("buffersink"), "out", nullptr, nullptr, graph);
         AVFilterContext* xfade = nullptr;
-        if (avfilter_graph_create_filter(&xfade, avfilter_get_by_name("xfade"), "xfade",
-                                         "transition=fade:duration=1:offset=0", nullptr, graph) < 0)
+        const std::string options =
+            "transition=" + transition + ":duration=" + std::to_string(frames / 100.0) + ":offset=0";
+        if (avfilter_graph_create_filter(&xfade, avfilter_get_by_name("xfade"), "xfade", options.c_str(), nullptr,
+                                         graph) < 0)
             vipsbench::Fail("xfade");
         avfilter_link(a, 0, xfade, 0);
         avfilter_link(b, 0, xfade, 1);
@@ -199,6 +209,8 @@ void PeerFade(benchmark::State& state)
         g_xfade.frameB = XFade::Picture(2);
         g_xfade.out = av_frame_alloc();
     }
+    g_xfade.transition = "fade";
+    g_xfade.frames = kTransitionFrames;
     g_xfade.Build();
     for (auto _ : state)
     {
@@ -210,6 +222,98 @@ void PeerFade(benchmark::State& state)
         }
         g_xfade.Frame();
     }
+}
+
+// ---- the fallback presenter's transitions ---------------------------------------------------------------
+
+constexpr int kCacheFrames = 40;
+
+struct Transforms
+{
+    IDXTransformFactory* factory = nullptr;
+    IDXSurfaceFactory* surfaces = nullptr;
+    IDXSurface* a = nullptr;
+    IDXSurface* b = nullptr;
+    IDXSurface* out = nullptr;
+    std::vector<IDXSurface*> cache;
+
+    IDXSurface* Make()
+    {
+        const DXBNDS bounds = DXBounds(kWidth, kHeight);
+        IDXSurface* s = nullptr;
+        if (FAILED(surfaces->CreateSurface(nullptr, nullptr, nullptr, &bounds, 0, nullptr, IID_IDXSurface,
+                                           reinterpret_cast<void**>(&s))))
+            vipsbench::Fail("surface");
+        return s;
+    }
+    void Prepare()
+    {
+        if (factory)
+            return;
+        CreateDXTransformFactory(&factory);
+        factory->QueryService(SID_SDXSurfaceFactory, IID_IDXSurfaceFactory, reinterpret_cast<void**>(&surfaces));
+        a = Make();
+        b = Make();
+        out = Make();
+        for (int i = 0; i < kCacheFrames; ++i)
+            cache.push_back(Make());
+        for (auto [surface, seed] : {std::pair{a, 1}, std::pair{b, 2}})
+        {
+            std::uint8_t* bits = nullptr;
+            LONG pitch = 0;
+            surface->LockPixels(&bits, &pitch);
+            for (int y = 0; y < kHeight; ++y)
+                for (int x = 0; x < kWidth; ++x)
+                    reinterpret_cast<std::uint32_t*>(bits + y * pitch)[x] = Texel(x, y, seed) & 0xFFFFFFu;
+        }
+    }
+};
+Transforms g_transforms;
+
+void OurTransition(benchmark::State& state, const GUID* id)
+{
+    g_transforms.Prepare();
+    IDXTransform* t = nullptr;
+    g_transforms.factory->CreateTransform(nullptr, 0, nullptr, 0, nullptr, nullptr, *id, IID_IDXTransform,
+                                          reinterpret_cast<void**>(&t));
+    IDXEffect* effect = nullptr;
+    t->QueryInterface(IID_IDXEffect, reinterpret_cast<void**>(&effect));
+    IUnknown* inputs[] = {g_transforms.a, g_transforms.b};
+    IUnknown* outputs[] = {g_transforms.out};
+    t->Setup(inputs, 2, outputs, 1, 0);
+    const float step = 1.0f / (kCacheFrames + 1);
+    for (auto _ : state)
+        for (int i = 0; i < kCacheFrames; ++i)
+        {
+            effect->put_Progress(step + i * step);
+            t->Execute(nullptr, nullptr, nullptr);
+            g_transforms.surfaces->BitBlt(g_transforms.cache[static_cast<size_t>(i)], nullptr, g_transforms.out,
+                                          nullptr, 0);
+        }
+    effect->Release();
+    t->Release();
+}
+
+void PeerTransition(benchmark::State& state, const char* transition)
+{
+    if (!g_xfade.frameA)
+    {
+        g_xfade.frameA = XFade::Picture(1);
+        g_xfade.frameB = XFade::Picture(2);
+        g_xfade.out = av_frame_alloc();
+    }
+    g_xfade.transition = transition;
+    g_xfade.frames = kCacheFrames;
+    for (auto _ : state)
+    {
+        state.PauseTiming();
+        g_xfade.Build();
+        state.ResumeTiming();
+        for (int i = 0; i < kCacheFrames; ++i)
+            g_xfade.Frame();
+    }
+    g_xfade.transition = "fade";
+    g_xfade.frames = kTransitionFrames;
 }
 
 // ---- pan and zoom ------------------------------------------------------------------------------------
@@ -280,6 +384,24 @@ int main(int argc, char** argv)
     benchmark::RegisterBenchmark("fade/xfade", PeerFade)->Unit(benchmark::kMillisecond)->UseRealTime();
     benchmark::RegisterBenchmark("panzoom/ours", OurPanZoom)->Unit(benchmark::kMillisecond)->UseRealTime();
     benchmark::RegisterBenchmark("panzoom/vips", PeerPanZoom)->Unit(benchmark::kMillisecond)->UseRealTime();
+    struct Pair
+    {
+        const char* ours;
+        const GUID* id;
+        const char* peer;
+        const char* transition;
+    };
+    const Pair pairs[] = {{"dxt-fade/ours", &CLSID_DXTFade, "dxt-fade/xfade", "fade"},
+                          {"dxt-iris/ours", &CLSID_DXTIris, "dxt-iris/xfade", "circleopen"},
+                          {"dxt-radial/ours", &CLSID_DXTRadialWipe, "dxt-radial/xfade", "radial"},
+                          {"dxt-dissolve/ours", &CLSID_DXTRandomDissolve, "dxt-dissolve/xfade", "dissolve"}};
+    for (const Pair& p : pairs)
+    {
+        benchmark::RegisterBenchmark(p.ours, OurTransition, p.id)->Unit(benchmark::kMillisecond)->UseRealTime();
+        benchmark::RegisterBenchmark(p.peer, PeerTransition, p.transition)
+            ->Unit(benchmark::kMillisecond)
+            ->UseRealTime();
+    }
     std::vector<char*> args{argv[0], const_cast<char*>("--benchmark_repetitions=5"),
                             const_cast<char*>("--benchmark_enable_random_interleaving=true")};
     args.insert(args.end(), argv + 1, argv + argc);
@@ -289,6 +411,9 @@ int main(int argc, char** argv)
     benchmark::RunSpecifiedBenchmarks(&reporter);
     std::printf("\n%d x %d frames\n", kWidth, kHeight);
     for (auto [ours, peer] : {std::pair{"fade/ours", "fade/xfade"}, std::pair{"panzoom/ours", "panzoom/vips"}})
-        std::printf("%-14s / %-14s = %.3f\n", ours, peer, reporter.Time(ours) / reporter.Time(peer));
+        std::printf("%-18s / %-18s = %.3f\n", ours, peer, reporter.Time(ours) / reporter.Time(peer));
+    std::printf("\n%d frames of each transition\n", kCacheFrames);
+    for (const Pair& p : pairs)
+        std::printf("%-18s / %-18s = %.3f\n", p.ours, p.peer, reporter.Time(p.ours) / reporter.Time(p.peer));
     return 0;
 }

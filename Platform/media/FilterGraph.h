@@ -135,4 +135,12 @@ private:
     LONG_PTR m_notifyInstance = 0;
 };
 
+namespace test
+{
+// Tests: graphs rendered from now on offer no video window (a graph the
+// caller must give up on); false goes back.
+void RefuseVideoWindow(bool refuse);
+bool VideoWindowRefused();
+} // namespace test
+
 } // namespace media

@@ -56,6 +56,18 @@ MMRESULT timeEndPeriod(UINT period);
 // Milliseconds of the monotonic clock (the test clock while one runs).
 DWORD timeGetTime();
 
+// Multimedia timers: a callback after `delay` ms, once or every `delay` ms,
+// on the thread of one process-wide timer queue (on the test clock, from
+// AdvanceTestTime). The id is never 0; timeKillEvent does not wait for a
+// callback already running, and a killed timer never calls again.
+using LPTIMECALLBACK = void (*)(UINT timerId, UINT message, DWORD_PTR user, DWORD_PTR reserved1, DWORD_PTR reserved2);
+#define TIME_ONESHOT 0x0000u
+#define TIME_PERIODIC 0x0001u
+#define TIME_CALLBACK_FUNCTION 0x0000u
+#define MMSYSERR_INVALPARAM 11u
+MMRESULT timeSetEvent(UINT delay, UINT resolution, LPTIMECALLBACK callback, DWORD_PTR user, UINT flags);
+MMRESULT timeKillEvent(UINT timerId);
+
 namespace win32
 {
 // The test clock of the kernel-side timers and counters, in ms.

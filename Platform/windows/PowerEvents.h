@@ -18,6 +18,16 @@
 #define PBT_APMSUSPEND 0x0004
 #define PBT_APMRESUMESUSPEND 0x0007
 
+// Keeping the display on: ES_DISPLAY_REQUIRED tells the session's screen
+// saver that the user is active (org.freedesktop.ScreenSaver's
+// SimulateUserActivity on the session bus, not awaited). Answers the flags
+// given; 0 when none of them is one it knows.
+using EXECUTION_STATE = DWORD;
+#define ES_SYSTEM_REQUIRED 0x00000001u
+#define ES_DISPLAY_REQUIRED 0x00000002u
+#define ES_CONTINUOUS 0x80000000u
+EXECUTION_STATE SetThreadExecutionState(EXECUTION_STATE flags);
+
 namespace win
 {
 struct PowerEventOptions

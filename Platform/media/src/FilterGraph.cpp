@@ -10,6 +10,7 @@
 #include "Platform/windows/Window.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 
 namespace media
@@ -18,6 +19,7 @@ namespace
 {
 constexpr const char16_t* kVideoWindowClass = u"LumioVideoWindow";
 constexpr UINT kVideoTickMs = 10;
+std::atomic<bool> g_refuseVideoWindow{false};
 
 LRESULT VideoWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
 {
@@ -87,7 +89,7 @@ bool FilterGraph::RenderFile(const std::u16string& path)
     const bool audio =
         DecodeAudioFile(path, sound) && sound.format.sampleRate > 0 && sound.format.channels > 0;
     auto video = std::make_unique<VideoDecoder>();
-    const bool hasVideo = video->Open(path);
+    const bool hasVideo = !g_refuseVideoWindow && video->Open(path);
     if (!audio && !hasVideo)
         return false;
     m_path = path;
@@ -357,5 +359,11 @@ void FilterGraph::SetNotifyWindow(HWND window, UINT message, LONG_PTR instance)
     m_notifyMessage = message;
     m_notifyInstance = instance;
 }
+
+namespace test
+{
+void RefuseVideoWindow(bool refuse) { g_refuseVideoWindow = refuse; }
+bool VideoWindowRefused() { return g_refuseVideoWindow; }
+} // namespace test
 
 } // namespace media

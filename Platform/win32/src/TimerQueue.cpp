@@ -7,6 +7,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <list>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -89,9 +90,13 @@ public:
             return false;
         timer->deleted = true;
         timer->armed = false;
+        // A callback ending meanwhile removes the deleted timer itself: it is
+        // looked for again before it is read.
         if (wait)
-            m_done.wait(lock, [&] { return timer->running == 0 || timer->runner == std::this_thread::get_id(); });
-        if (timer->running == 0)
+            m_done.wait(lock, [&] {
+                return !Has(timer) || timer->running == 0 || timer->runner == std::this_thread::get_id();
+            });
+        if (Has(timer) && timer->running == 0)
             Remove(timer);
         return true;
     }
@@ -289,6 +294,84 @@ MMRESULT timeBeginPeriod(UINT period) { return period == 0 ? TIMERR_NOCANDO : TI
 MMRESULT timeEndPeriod(UINT period) { return period == 0 ? TIMERR_NOCANDO : TIMERR_NOERROR; }
 
 DWORD timeGetTime() { return static_cast<DWORD>(NowMs()); }
+
+namespace
+{
+// The multimedia timers: one queue for the process, a record per id.
+struct EventRecord
+{
+    LPTIMECALLBACK callback = nullptr;
+    DWORD_PTR user = 0;
+    bool periodic = false;
+    HANDLE timer = nullptr;
+};
+std::mutex g_eventsLock;
+std::map<UINT, EventRecord>& Events()
+{
+    static std::map<UINT, EventRecord> events;
+    return events;
+}
+UINT g_nextEvent = 1;
+
+HANDLE EventQueue()
+{
+    static HANDLE queue = CreateTimerQueue();
+    return queue;
+}
+
+void FireEvent(PVOID parameter, BOOLEAN)
+{
+    const UINT id = static_cast<UINT>(reinterpret_cast<std::uintptr_t>(parameter));
+    EventRecord record;
+    {
+        std::lock_guard lock(g_eventsLock);
+        auto it = Events().find(id);
+        if (it == Events().end())
+            return; // killed meanwhile
+        record = it->second;
+        if (!record.periodic)
+            Events().erase(it); // a one-shot id ends with its call
+    }
+    record.callback(id, 0, record.user, 0, 0);
+}
+} // namespace
+
+MMRESULT timeSetEvent(UINT delay, UINT, LPTIMECALLBACK callback, DWORD_PTR user, UINT flags)
+{
+    if (!callback || delay == 0)
+        return 0;
+    const HANDLE queue = EventQueue();
+    std::lock_guard lock(g_eventsLock);
+    const UINT id = g_nextEvent++;
+    if (g_nextEvent == 0)
+        g_nextEvent = 1;
+    EventRecord& record = Events()[id];
+    record.callback = callback;
+    record.user = user;
+    record.periodic = (flags & TIME_PERIODIC) != 0;
+    if (!CreateTimerQueueTimer(&record.timer, queue, FireEvent, reinterpret_cast<PVOID>(static_cast<std::uintptr_t>(id)),
+                               delay, record.periodic ? delay : 0, WT_EXECUTEDEFAULT))
+    {
+        Events().erase(id);
+        return 0;
+    }
+    return id;
+}
+
+MMRESULT timeKillEvent(UINT timerId)
+{
+    HANDLE timer = nullptr;
+    {
+        std::lock_guard lock(g_eventsLock);
+        auto it = Events().find(timerId);
+        if (it == Events().end())
+            return MMSYSERR_INVALPARAM;
+        timer = it->second.timer;
+        Events().erase(it);
+    }
+    DeleteTimerQueueTimer(EventQueue(), timer, nullptr);
+    return TIMERR_NOERROR;
+}
 
 namespace win32
 {

@@ -1,6 +1,7 @@
 // Timer queues: one-shot and periodic timers on the queue's thread, a
-// delete that waits for a running callback, and on the test clock every
-// callback due run in order with the counters standing at its due time.
+// delete that waits for a running callback (also when that callback ends
+// the timer meanwhile), on the test clock every callback due run in order
+// with the counters standing at its due time, and multimedia timers.
 #include "Platform/win32/Time.h"
 #include "Platform/win32/TimerQueue.h"
 
@@ -135,4 +136,69 @@ TEST(ATimerQueue, runsEveryCallbackDueInOrderOnTheTestClockAtItsDueTime)
     DeleteTimerQueueEx(queue, INVALID_HANDLE_VALUE);
     win32::SetTestTime(false, 0);
 }
+TEST(ATimerQueue, waitsForAOneShotTimerWhoseCallbackEndsWhileTheDeleteWaits)
+{
+    // The callback is running when the delete begins; the timer is gone
+    // once it returns, and the waiting delete must not read it afterwards.
+    for (int round = 0; round < 20; ++round)
+    {
+        struct Gate
+        {
+            std::mutex lock;
+            std::condition_variable changed;
+            bool inside = false, release = false;
+        } gate;
+        auto hold = [](PVOID self, BOOLEAN) {
+            auto* g = static_cast<Gate*>(self);
+            std::unique_lock guard(g->lock);
+            g->inside = true;
+            g->changed.notify_all();
+            g->changed.wait(guard, [&] { return g->release; });
+        };
+        HANDLE queue = CreateTimerQueue();
+        HANDLE timer = nullptr;
+        ASSERT_TRUE(CreateTimerQueueTimer(&timer, queue, hold, &gate, 1, 0, WT_EXECUTEONLYONCE));
+        {
+            std::unique_lock guard(gate.lock);
+            ASSERT_TRUE(gate.changed.wait_for(guard, std::chrono::seconds(20), [&] { return gate.inside; }));
+        }
+        std::thread releaser([&] {
+            std::this_thread::yield();
+            std::lock_guard guard(gate.lock);
+            gate.release = true;
+            gate.changed.notify_all();
+        });
+        EXPECT_TRUE(DeleteTimerQueueTimer(queue, timer, INVALID_HANDLE_VALUE));
+        releaser.join();
+        DeleteTimerQueueEx(queue, INVALID_HANDLE_VALUE);
+    }
+}
+
+TEST(ATimerQueue, firesMultimediaTimersOnceOrPeriodicallyUntilKilled)
+{
+    win32::SetTestTime(true, 5000);
+    static std::vector<std::pair<UINT, DWORD>> calls;
+    calls.clear();
+    auto record = [](UINT id, UINT, DWORD_PTR user, DWORD_PTR, DWORD_PTR) {
+        calls.push_back({id, timeGetTime()});
+        EXPECT_EQ(user, 77u);
+    };
+    const MMRESULT once = timeSetEvent(30, 1, record, 77, TIME_ONESHOT | TIME_CALLBACK_FUNCTION);
+    const MMRESULT every = timeSetEvent(20, 1, record, 77, TIME_PERIODIC | TIME_CALLBACK_FUNCTION);
+    ASSERT_NE(once, 0u);
+    ASSERT_NE(every, 0u);
+    EXPECT_NE(once, every);
+    win32::AdvanceTestTime(5070);
+    const std::vector<std::pair<UINT, DWORD>> expected = {
+        {every, 5020}, {once, 5030}, {every, 5040}, {every, 5060}};
+    EXPECT_EQ(calls, expected);
+    EXPECT_EQ(timeKillEvent(once), MMSYSERR_INVALPARAM) << "a one-shot id ends with its call";
+    EXPECT_EQ(timeKillEvent(every), TIMERR_NOERROR);
+    win32::AdvanceTestTime(5200);
+    EXPECT_EQ(calls.size(), expected.size()) << "killed: no more calls";
+    EXPECT_EQ(timeKillEvent(every), MMSYSERR_INVALPARAM);
+    EXPECT_EQ(timeSetEvent(0, 1, record, 0, TIME_ONESHOT), 0u);
+    win32::SetTestTime(false, 0);
+}
+
 } // namespace timer_queue_test

@@ -7,6 +7,7 @@
 
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
+#include <QDBusMessage>
 #include <QObject>
 
 #include <atomic>
@@ -88,3 +89,19 @@ bool PowerEvents::IsListening() const
 } // namespace win
 
 #include "PowerEvents.moc"
+
+EXECUTION_STATE SetThreadExecutionState(EXECUTION_STATE flags)
+{
+    if (!(flags & (ES_DISPLAY_REQUIRED | ES_SYSTEM_REQUIRED | ES_CONTINUOUS)))
+        return 0;
+    if (flags & ES_DISPLAY_REQUIRED)
+    {
+        QDBusConnection bus = QDBusConnection::sessionBus();
+        if (bus.isConnected())
+            bus.asyncCall(QDBusMessage::createMethodCall(QStringLiteral("org.freedesktop.ScreenSaver"),
+                                                         QStringLiteral("/org/freedesktop/ScreenSaver"),
+                                                         QStringLiteral("org.freedesktop.ScreenSaver"),
+                                                         QStringLiteral("SimulateUserActivity")));
+    }
+    return flags;
+}

@@ -106,6 +106,11 @@ public:
     int TransitionPosition() const { return m_transitionPosition; }
     const media::FilterGraph* GroupAudioGraph() const { return m_groupAudio.get(); }
 
+protected:
+    // The seed of a random transition pick (moving on, or only asking):
+    // the performance counter here.
+    virtual unsigned TransitionSeed(bool next) const;
+
 private:
     struct Style
     {
@@ -121,7 +126,7 @@ private:
     Image* TakeImage();
     void GiveBack(Image* image);
     // A random position of the transitions (seeded from the performance counter).
-    int RandomPosition() const;
+    int RandomPosition(bool next) const;
 
     std::u16string m_path;
     std::u16string m_realPath;

@@ -1,10 +1,22 @@
-// Small helpers the animations share.
+// Small helpers the animations and presenters share.
 #pragma once
 
+#include "Platform/mfc/WinApp.h"
 #include "Platform/present/D3DX9.h"
+#include "Platform/windows/Resource.h"
+
+#include <string>
 
 namespace slideshow
 {
+
+// A text of the program's resources by id (empty when missing).
+inline std::u16string PlayerText(UINT id)
+{
+    WCHAR buffer[256] = {};
+    const int n = LoadStringW(AfxGetResourceHandle(), id, buffer, 256);
+    return std::u16string(buffer, n > 0 ? static_cast<size_t>(n) : 0);
+}
 
 template <typename T>
 void ReleaseAndNull(T*& object)

@@ -2,6 +2,8 @@
 
 #include "Products/Lumio/slideshow/player/D3DSlideShow.h"
 
+#include "AnimationSupport.h"
+
 #include "Platform/mfc/WinApp.h"
 #include "Platform/win32/Format.h"
 #include "Platform/windows/Gdi.h"
@@ -40,13 +42,6 @@ constexpr COLORREF kThumb = RGB(75, 75, 75);
 constexpr int kCornerEllipse = 50;
 constexpr int kTrackLength = 130;
 constexpr int kButtonGap = 10;
-
-std::u16string Text(UINT id)
-{
-    WCHAR buffer[256] = {};
-    const int n = LoadStringW(AfxGetResourceHandle(), id, buffer, 256);
-    return std::u16string(buffer, n > 0 ? static_cast<size_t>(n) : 0);
-}
 
 int Width(const RECT& r) { return r.right - r.left; }
 int Height(const RECT& r) { return r.bottom - r.top; }
@@ -338,12 +333,12 @@ void CSlideshowControlWnd::OnPaint()
             graphics.DrawPath(&white, &thumb);
             m_sliderCaption = RECT{m_track.left, m_track.top - 27, m_track.right, m_track.top - 7};
             const std::u16string caption =
-                win32::Format(u"%s = %d", Text(kTextDelayCaption).c_str(),
+                win32::Format(u"%s = %d", slideshow::PlayerText(kTextDelayCaption).c_str(),
                               show ? static_cast<int>(show->GetCurrentDelay() / 1000) : 1);
             DrawLabel(&graphics, caption, m_sliderCaption, kLightText);
         }
         // The close text, measured at the first paint.
-        const std::u16string close = Text(kTextCloseShow);
+        const std::u16string close = slideshow::PlayerText(kTextCloseShow);
         RECT& closeRect = m_rects[kCloseText];
         if (IsRectEmpty(&closeRect))
         {
@@ -375,7 +370,7 @@ void CSlideshowControlWnd::OnPaint()
             const UINT id = b == kMute     ? (m_muted ? kTextMuteOn : kTextMuteOff)
                             : b == kRepeat ? (m_repeat ? kTextRepeatOn : kTextRepeatOff)
                                            : (m_random ? kTextRandomOn : kTextRandomOff);
-            const std::u16string text = Text(id);
+            const std::u16string text = slideshow::PlayerText(id);
             RECT box{0, 5, 1, 35};
             DrawTextW(dc, text.c_str(), static_cast<int>(text.size()), &box, DT_CALCRECT | DT_SINGLELINE | DT_VCENTER);
             const int width = Width(box);

@@ -263,6 +263,9 @@ void CD3DSlideShow::RefreshControls()
 void CD3DSlideShow::BeginTransitionPhase()
 {
     DeleteTimers(kDisplayAndTransition);
+    // The phase times are the render lock's: the window thread reads them
+    // after the display timer's callback wrote them.
+    std::lock_guard times(m_renderLock);
     m_displayStart = m_displayPaused = m_displayElapsed = 0;
     m_transitionStart = m_transitionPaused = Now();
     m_transitionElapsed = 0;
@@ -288,7 +291,10 @@ void CD3DSlideShow::OnTransitionEnd()
     if (m_closing)
         return;
     DeleteTimers(kDisplayAndTransition);
-    m_transitionStart = m_transitionPaused = m_displayElapsed = 0;
+    {
+        std::lock_guard times(m_renderLock);
+        m_transitionStart = m_transitionPaused = m_displayElapsed = 0;
+    }
     StopGroupAudioLeaving(false);
     if (m_endReached)
         return;
@@ -296,7 +302,10 @@ void CD3DSlideShow::OnTransitionEnd()
     const double delay = coming ? coming->GetDelay() : 0;
     if (m_playing)
     {
-        m_displayStart = m_displayPaused = Now();
+        {
+            std::lock_guard times(m_renderLock);
+            m_displayStart = m_displayPaused = Now();
+        }
         if (HasMusic())
         {
             if (m_restartMusic)
@@ -684,6 +693,7 @@ int CD3DSlideShow::Play(int resume)
     if (resume)
     {
         DeleteTimers(kDisplayAndTransition);
+        std::lock_guard times(m_renderLock);
         const bool graphAEmpty = !m_graphA;
         if (m_currentIsPicture || graphAEmpty)
         {
@@ -723,6 +733,7 @@ int CD3DSlideShow::Pause(int pause)
     m_playState = kStatePaused;
     m_timersBlocked = 1;
     DeleteTimers(kAllTimers);
+    std::unique_lock times(m_renderLock);
     const double now = Now();
     if (m_displayPhase)
     {
@@ -734,6 +745,7 @@ int CD3DSlideShow::Pause(int pause)
         m_transitionPaused = now;
         m_transitionElapsed += now - m_transitionStart;
     }
+    times.unlock();
     CD3DSlideShowItem* slide = Slide(m_currentSlide);
     CD3DSlideShowItem* head = slide && slide->IsInGroup() ? Slide(slide->GetGroupHead()) : nullptr;
     if (pause && head)

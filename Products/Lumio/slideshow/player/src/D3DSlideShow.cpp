@@ -119,11 +119,7 @@ CD3DSlideShow::CD3DSlideShow()
                                {kTextTransitionSlide, kTransitionSlide},
                                {kTextTransitionRotateSpin, kTransitionRotateSpin},
                                {kTextTransitionStretch, kTransitionStretch}};
-    auto name = [](UINT id) {
-        WCHAR buffer[256] = {};
-        const int n = LoadStringW(AfxGetResourceHandle(), id, buffer, 256);
-        return std::u16string(buffer, n > 0 ? static_cast<size_t>(n) : 0);
-    };
+    const auto name = PlayerText;
     for (const Entry& e : kList)
         m_transitions.push_back({name(e.text), e.identifier});
     if (GetFileAttributesW(VenetianBlindsMaskFile().c_str()) != INVALID_FILE_ATTRIBUTES)

@@ -148,11 +148,16 @@ int CD3DSlideShowItem::SetTransitions(const std::vector<unsigned>& indices, int 
     return 1;
 }
 
-int CD3DSlideShowItem::RandomPosition() const
+unsigned CD3DSlideShowItem::TransitionSeed(bool) const
 {
     LARGE_INTEGER now{};
     QueryPerformanceCounter(&now);
-    win32::Srand(static_cast<unsigned>(now.QuadPart));
+    return static_cast<unsigned>(now.QuadPart);
+}
+
+int CD3DSlideShowItem::RandomPosition(bool next) const
+{
+    win32::Srand(TransitionSeed(next));
     return win32::Rand() % static_cast<int>(m_transitions.size());
 }
 
@@ -163,7 +168,7 @@ int CD3DSlideShowItem::NextTransition()
     if (m_transitions.size() == 1)
         return static_cast<int>(m_transitions[0]);
     if (m_transitionPosition < 0)
-        m_transitionPosition = RandomPosition();
+        m_transitionPosition = RandomPosition(true);
     else
         m_transitionPosition = (m_transitionPosition + 1) % static_cast<int>(m_transitions.size());
     return static_cast<int>(m_transitions[m_transitionPosition]);
@@ -176,7 +181,7 @@ int CD3DSlideShowItem::CurrentTransition()
     if (m_transitions.size() == 1)
         return static_cast<int>(m_transitions[0]);
     if (m_transitionPosition < 0)
-        return static_cast<int>(m_transitions[RandomPosition()]);
+        return static_cast<int>(m_transitions[RandomPosition(false)]);
     return static_cast<int>(m_transitions[m_transitionPosition]);
 }
 

@@ -668,4 +668,32 @@ TEST_F(APlayback, leavesTheBackgroundForAnUnreadableVideo)
     EXPECT_EQ(show->CurrentSlide(), 1);
 }
 
+TEST_F(APlayback, navigatesWhileItsTimersRunOnTheQueuesThread)
+{
+    // Real threads: each transition is begun by the display timer's callback
+    // on the queue's thread while the frames draw there too; navigation on
+    // the window thread waits for them (run under ThreadSanitizer too).
+    win::test::UseRealClock();
+    MakeShow(4, 500, 500);
+    ShowIt();
+    for (int round = 0; round < 6; ++round)
+    {
+        ASSERT_TRUE(win::test::PumpUntil([&] { return show->InTransition(); }, 20000)) << round;
+        switch (round % 3)
+        {
+        case 0: EXPECT_TRUE(show->Next()); break;
+        case 1: EXPECT_TRUE(show->Previous()); break;
+        default:
+            EXPECT_TRUE(show->Pause(1));
+            EXPECT_FALSE(show->RenderTimerArmed());
+            EXPECT_TRUE(show->Play(1));
+            break;
+        }
+        ASSERT_TRUE(win::test::PumpUntil([&] { return !show->InTransition(); }, 20000)) << round;
+    }
+    show->Close();
+    EXPECT_TRUE(show->CleanedUp());
+    EXPECT_TRUE(Closed());
+}
+
 } // namespace playback_test

@@ -1,0 +1,268 @@
+// The transform side: every effect of the fallback presenter's list shows
+// A at progress 0 and B at its end with B's share of the pixels never
+// falling on the way, push differs from slide, the surfaces lend a memory
+// DC over their pixels, the surface factory copies, the slide effect's
+// "slideStyle" property, unknown classes and a refused factory; each effect
+// is saved halfway as a PNG.
+#include "Platform/present/DXTrans.h"
+
+#include "Platform/present/tests/PresentTestSupport.h"
+#include "Platform/windows/Gdi.h"
+#include "Platform/windows/TestHarness.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+namespace transform_test
+{
+namespace
+{
+struct Entry
+{
+    const char* name;
+    const GUID* id;
+    bool push;
+};
+// The fallback presenter's list with Random dissolve: thirteen classes, the slide twice.
+const Entry kEntries[] = {
+    {"barn", &CLSID_DXTBarn, false},        {"blinds", &CLSID_DXTBlinds, false},
+    {"fade", &CLSID_DXTFade, false},        {"inset", &CLSID_DXTInset, false},
+    {"iris", &CLSID_DXTIris, false},        {"pixelate", &CLSID_DXTPixelate, false},
+    {"radial-wipe", &CLSID_DXTRadialWipe, false}, {"slide", &CLSID_DXTSlide, false},
+    {"random-dissolve", &CLSID_DXTRandomDissolve, false}, {"slide-push", &CLSID_DXTSlide, true},
+    {"spiral", &CLSID_DXTSpiral, false},    {"stretch", &CLSID_DXTStretch, false},
+    {"wheel", &CLSID_DXTWheel, false},      {"zigzag", &CLSID_DXTZigzag, false},
+};
+
+constexpr LONG kW = 160, kH = 120;
+} // namespace
+
+class ATransform : public ::testing::Test
+{
+protected:
+    static void SetUpTestSuite() { win::test::InitGui(); }
+    void SetUp() override
+    {
+        ASSERT_EQ(CreateDXTransformFactory(&factory), S_OK);
+        ASSERT_EQ(factory->QueryService(SID_SDXSurfaceFactory, IID_IDXSurfaceFactory, reinterpret_cast<void**>(&surfaces)),
+                  S_OK);
+        for (IDXSurface** s : {&a, &b, &out})
+            *s = MakeSurface();
+    }
+    void TearDown() override
+    {
+        for (IUnknown* u : std::initializer_list<IUnknown*>{a, b, out, surfaces, factory})
+            if (u)
+                u->Release();
+    }
+    IDXSurface* MakeSurface()
+    {
+        const DXBNDS bounds = DXBounds(kW, kH);
+        IDXSurface* s = nullptr;
+        EXPECT_EQ(surfaces->CreateSurface(nullptr, nullptr, nullptr, &bounds, 0, nullptr, IID_IDXSurface,
+                                          reinterpret_cast<void**>(&s)),
+                  S_OK);
+        return s;
+    }
+    static std::uint32_t* Pixels(IDXSurface* s)
+    {
+        std::uint8_t* bits = nullptr;
+        LONG pitch = 0;
+        EXPECT_EQ(s->LockPixels(&bits, &pitch), S_OK);
+        EXPECT_EQ(pitch, kW * 4);
+        return reinterpret_cast<std::uint32_t*>(bits);
+    }
+    static void Fill(IDXSurface* s, std::uint32_t (*colour)(LONG x, LONG y))
+    {
+        std::uint32_t* p = Pixels(s);
+        for (LONG y = 0; y < kH; ++y)
+            for (LONG x = 0; x < kW; ++x)
+                p[y * kW + x] = colour(x, y);
+    }
+    IDXTransform* Make(const Entry& e, IDXEffect** effect)
+    {
+        IDXTransform* t = nullptr;
+        EXPECT_EQ(factory->CreateTransform(nullptr, 0, nullptr, 0, nullptr, nullptr, *e.id, IID_IDXTransform,
+                                           reinterpret_cast<void**>(&t)),
+                  S_OK)
+            << e.name;
+        EXPECT_EQ(t->QueryInterface(IID_IDXEffect, reinterpret_cast<void**>(effect)), S_OK);
+        if (e.push)
+        {
+            WCHAR name[] = u"slideStyle";
+            WCHAR* names[] = {name};
+            DISPID id = 0;
+            EXPECT_EQ((*effect)->GetIDsOfNames(IID_NULL, names, 1, LOCALE_SYSTEM_DEFAULT, &id), S_OK);
+            VARIANT value;
+            value.vt = VT_BSTR;
+            value.bstrVal = SysAllocString(u"PUSH");
+            DISPID named = DISPID_PROPERTYPUT;
+            DISPPARAMS parameters{&value, &named, 1, 1};
+            EXPECT_EQ((*effect)->Invoke(id, IID_NULL, LOCALE_SYSTEM_DEFAULT, DISPATCH_PROPERTYPUT, &parameters, nullptr,
+                                        nullptr, nullptr),
+                      S_OK);
+            SysFreeString(value.bstrVal);
+        }
+        IUnknown* inputs[] = {a, b};
+        IUnknown* outputs[] = {out};
+        EXPECT_EQ(t->Setup(inputs, 2, outputs, 1, 0), S_OK);
+        return t;
+    }
+    // How many output pixels are nearer B (blue) than A (red).
+    int ShareOfB()
+    {
+        const std::uint32_t* p = Pixels(out);
+        int n = 0;
+        for (LONG i = 0; i < kW * kH; ++i)
+            n += (p[i] & 0xFF) > ((p[i] >> 16) & 0xFF);
+        return n;
+    }
+    void Save(const std::string& name)
+    {
+        win::test::Image image;
+        image.width = kW;
+        image.height = kH;
+        const std::uint32_t* p = Pixels(out);
+        image.argb.assign(p, p + kW * kH);
+        EXPECT_TRUE(win::test::SavePng(image, present_test::ArtifactFolder() + "/dxt-" + name + ".png"));
+    }
+
+    IDXTransformFactory* factory = nullptr;
+    IDXSurfaceFactory* surfaces = nullptr;
+    IDXSurface *a = nullptr, *b = nullptr, *out = nullptr;
+};
+
+TEST_F(ATransform, showsAAtTheStartAndBAtTheEndWithBsShareNeverFalling)
+{
+    Fill(a, [](LONG, LONG) { return 0xFF0000u; });
+    Fill(b, [](LONG, LONG) { return 0x0000FFu; });
+    for (const Entry& e : kEntries)
+    {
+        SCOPED_TRACE(e.name);
+        IDXEffect* effect = nullptr;
+        IDXTransform* t = Make(e, &effect);
+        int last = -1;
+        for (int step = 0; step <= 20; ++step)
+        {
+            const float p = step / 20.0f;
+            ASSERT_EQ(effect->put_Progress(p), S_OK);
+            float read = -1;
+            effect->get_Progress(&read);
+            EXPECT_EQ(read, p);
+            ASSERT_EQ(t->Execute(nullptr, nullptr, nullptr), S_OK);
+            const int share = ShareOfB();
+            if (step == 0)
+                EXPECT_EQ(share, 0) << "A at the start";
+            if (step == 20)
+                EXPECT_EQ(share, kW * kH) << "B at the end";
+            EXPECT_GE(share, last) << "at " << p;
+            last = share;
+        }
+        effect->Release();
+        t->Release();
+    }
+}
+
+TEST_F(ATransform, pushesAOutWhereTheSlideCoversIt)
+{
+    // Columns numbered in both pictures: A's column x is x, B's is 1000 + x.
+    Fill(a, [](LONG x, LONG) { return static_cast<std::uint32_t>(x); });
+    Fill(b, [](LONG x, LONG) { return static_cast<std::uint32_t>(1000 + x); });
+    std::vector<std::uint32_t> rows[2];
+    for (int push = 0; push < 2; ++push)
+    {
+        IDXEffect* effect = nullptr;
+        IDXTransform* t = Make(kEntries[push ? 9 : 7], &effect);
+        effect->put_Progress(0.25f);
+        t->Execute(nullptr, nullptr, nullptr);
+        const std::uint32_t* p = Pixels(out);
+        rows[push].assign(p + 60 * kW, p + 61 * kW);
+        effect->Release();
+        t->Release();
+    }
+    // B's last quarter comes in at the left in both.
+    for (LONG x = 0; x < kW / 4; ++x)
+    {
+        EXPECT_EQ(rows[0][x], 1000u + kW * 3 / 4 + x);
+        EXPECT_EQ(rows[1][x], 1000u + kW * 3 / 4 + x);
+    }
+    // The slide leaves A where it was; the push moves it right.
+    for (LONG x = kW / 4; x < kW; ++x)
+    {
+        EXPECT_EQ(rows[0][x], static_cast<std::uint32_t>(x));
+        EXPECT_EQ(rows[1][x], static_cast<std::uint32_t>(x - kW / 4));
+    }
+}
+
+TEST_F(ATransform, lendsAMemoryDcOverTheSurfacesPixelsAndCopiesBetweenSurfaces)
+{
+    IDirectDrawSurface* draw = nullptr;
+    ASSERT_EQ(a->QueryInterface(IID_IDirectDrawSurface, reinterpret_cast<void**>(&draw)), S_OK);
+    HDC dc = nullptr;
+    ASSERT_EQ(draw->GetDC(&dc), S_OK);
+    HDC again = nullptr;
+    EXPECT_EQ(draw->GetDC(&again), E_FAIL) << "lent once at a time";
+    HBRUSH brush = CreateSolidBrush(RGB(10, 20, 30));
+    RECT r{20, 10, 60, 40};
+    FillRect(dc, &r, brush);
+    DeleteObject(brush);
+    EXPECT_EQ(draw->ReleaseDC(dc), S_OK);
+    draw->Release();
+    const std::uint32_t* p = Pixels(a);
+    EXPECT_EQ(p[15 * kW + 30] & 0xFFFFFF, 0x0A141Eu) << "the DC drew into the pixels";
+    EXPECT_EQ(p[5 * kW + 30] & 0xFFFFFF, 0u);
+    const DXVEC placement{0, {100, 70, 0, 0}};
+    ASSERT_EQ(surfaces->BitBlt(b, &placement, a, nullptr, 0), S_OK);
+    const std::uint32_t* q = Pixels(b);
+    EXPECT_EQ(q[(70 + 15) * kW + 100 + 30] & 0xFFFFFF, 0x0A141Eu);
+    EXPECT_EQ(q[(70 + 15) * kW + 30] & 0xFFFFFF, 0u);
+    ASSERT_EQ(surfaces->BitBlt(out, nullptr, a, nullptr, 0), S_OK);
+    EXPECT_EQ(std::memcmp(Pixels(out), Pixels(a), kW * kH * 4), 0);
+}
+
+TEST_F(ATransform, knowsTheSlideStyleOnlyOnTheSlideAndRefusesUnknownClasses)
+{
+    IDXEffect* effect = nullptr;
+    IDXTransform* fade = Make(kEntries[2], &effect);
+    WCHAR name[] = u"slideStyle";
+    WCHAR* names[] = {name};
+    DISPID id = 0;
+    EXPECT_EQ(effect->GetIDsOfNames(IID_NULL, names, 1, LOCALE_SYSTEM_DEFAULT, &id), DISP_E_UNKNOWNNAME);
+    EXPECT_EQ(id, DISPID_UNKNOWN);
+    effect->Release();
+    fade->Release();
+    IDXTransform* none = nullptr;
+    const GUID unknown = {0x12345678, 0, 0, {0, 0, 0, 0, 0, 0, 0, 1}};
+    EXPECT_EQ(factory->CreateTransform(nullptr, 0, nullptr, 0, nullptr, nullptr, unknown, IID_IDXTransform,
+                                       reinterpret_cast<void**>(&none)),
+              REGDB_E_CLASSNOTREG);
+    EXPECT_EQ(none, nullptr);
+    present::test::RefuseTransformFactory(true);
+    IDXTransformFactory* refused = nullptr;
+    EXPECT_EQ(CreateDXTransformFactory(&refused), E_FAIL);
+    EXPECT_EQ(refused, nullptr);
+    present::test::RefuseTransformFactory(false);
+}
+
+TEST_F(ATransform, rendersEveryEffectHalfway)
+{
+    // A: a warm diagonal gradient; B: a cool one with a grid.
+    Fill(a, [](LONG x, LONG y) { return static_cast<std::uint32_t>(0xFF0000u | ((x + y) % 256) << 8); });
+    Fill(b, [](LONG x, LONG y) {
+        return static_cast<std::uint32_t>((x % 20 == 0 || y % 20 == 0) ? 0xFFFFFFu : 0x0040C0u | (x * 255 / kW) << 8);
+    });
+    for (const Entry& e : kEntries)
+    {
+        IDXEffect* effect = nullptr;
+        IDXTransform* t = Make(e, &effect);
+        effect->put_Progress(0.5f);
+        t->Execute(nullptr, nullptr, nullptr);
+        Save(e.name);
+        effect->Release();
+        t->Release();
+    }
+}
+
+} // namespace transform_test
