@@ -28,6 +28,7 @@
 // It lives on the user-interface thread, as long as its viewer window.
 #pragma once
 
+#include "Products/Lumio/edit/engine/DevelopSettingsExchange.h"
 #include "Products/Lumio/app/Frames.h"
 #include "Products/Lumio/browse/PlugInView.h"
 #include "Products/Lumio/browse/ViewerThumbnailListWrapper.h"
@@ -85,7 +86,7 @@ public:
     // The pane's height when its strip is collapsed: its caption only.
     static constexpr int kCollapsedPaneHeight = CViewerThumbnailListWrapper::kCaptionHeight;
     // The clipboard format of a copied develop-settings text (UTF-16, ending in 0).
-    static constexpr const WCHAR* kClipboardFormat = u"Lumio Develop Settings";
+    static constexpr const WCHAR* kClipboardFormat = kDevelopSettingsFormatName;
     // The viewer's keyboard shortcuts.
     static constexpr UINT kAccelerators = 552;
     // Its commands.
@@ -517,6 +518,8 @@ public:
     CDIBPtr GetEditSource();
     // A one-step filter on the source, one step of the history.
     bool RunOneStep(UINT command);
+    // In edit mode the picture the history now holds is the engine's source and the pane's picture.
+    void ShowEditSourceInPane();
     // 2328, 2329: with developing offered, a JPEG or a picture of several
     // pages is turned in its file (its original kept); otherwise the
     // picture turns in memory and the save dialog comes at once: what is
@@ -745,6 +748,11 @@ public:
     bool EnterDevelopMode();
     bool LeaveEditMode();
     bool SwitchToEditFromTab();
+    // The pane's main view takes rectangle selections (edit mode) or pans.
+    void SetEditViewSelecting(bool on);
+    // The selection drawn on the pane's main view in edit mode (Edit > Select None drops it).
+    bool HasEditViewSelection() const;
+    void DropEditViewSelection();
     bool SwitchToDevelopFromTab();
     bool SwitchToEditOrDevelop();
     // 17.218's switch: develop mode's settings stored, the developed picture

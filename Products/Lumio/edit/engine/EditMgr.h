@@ -32,6 +32,7 @@
 #include "Products/Lumio/edit/view/EditEngine.h"
 #include "Products/Lumio/edit/view/LayerStack.h"
 
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <string>
@@ -44,6 +45,8 @@ class CViewTabManager;
 class CWnd;
 class IHostAppCB;
 class IViewHost;
+class IDevelopPage;
+class CDevelopParams;
 
 // The engine's timers and their periods (ms).
 enum EditTimer : UINT
@@ -73,6 +76,9 @@ inline constexpr UINT kRenderTimerPeriodMs = 10, kDeferredPeriodMs = 25, kDevelo
 // A basic pass is not interrupted during its first 150 ms; then the queue is
 // pumped at most every 5 ms.
 inline constexpr int kProgressGraceMs = 150, kPumpIntervalMs = 5;
+
+// The geometry worker's end, posted to the engine's timer window.
+inline constexpr UINT kGeometryEndedMessage = WM_APP + 0x117;
 
 // SetSourceImage's flags.
 enum SourceFlag : UINT
@@ -104,6 +110,11 @@ struct FilterGroupArguments
     IFilterCB* engine = nullptr;
 };
 using FilterGroupMaker = std::function<IFilterBase*(const FilterGroupArguments&)>;
+// How the develop geometry of a picture is rendered into its two tab
+// pictures (RenderDevelopTabs, or a test's); it stops, FALSE, when the
+// progress callback answers 0.
+using GeometryRenderer = std::function<BOOL(const CDevelopParams& params, const CDIBPtr& source, CDIBPtr* processed,
+                                            CDIBPtr* unprocessed, IP_ProgressCallback progress, void* context)>;
 
 class CEditMgr : public IFilterCB
 {
@@ -269,9 +280,11 @@ public:
     void RequestNotify12() { ArmDeferred(kTimerNotify12, kDeferredPeriodMs, false); }
     void OpenSelections();
 
-    // ---- develop mode (the viewer's feed; the develop page comes with develop mode) ----
+    // ---- develop mode: the viewer's feed and the geometry worker ----
+    // Develop mode's page (until the DEVELOP group hands it over: a test's).
+    void SetDevelopPage(IDevelopPage* page) { developPage = page; }
     void DevelopModePrepareForNewImage(bool raw, const WCHAR* settings, int width, int height);
-    void DevelopModeSetSourceDIB(CDIBPtr picture);
+    void DevelopModeSetSourceDIB(CDIBPtr picture, BOOL reduced = FALSE);
     bool HasDevelopSource() const { return !sourceImage.IsNull(); }
     const std::u16string& GetDevelopSettingsText() const { return developSettingsXml; }
     void SetDevelopSettingsText(const std::u16string& text) { developSettingsXml = text; }
@@ -280,6 +293,25 @@ public:
     void FinishDevelopMode(bool leave, bool save);
     void EndDevelopSession();
     bool IsDevelopSession() const { return developing; }
+    BOOL DevelopModeApplyGeometry();
+    void SetTransformedSourceImage(const CDIBPtr& processed, const CDIBPtr& unprocessed, BOOL keepView);
+    void StartGeometryJob(const CDIBPtr& source, BOOL fullSize);
+    void StopGeometryJob();
+    void WaitForGeometryJob();
+    BOOL TakeGeometryResult();
+    bool IsGeometryJobRunning() const { return geometryJob != nullptr; }
+    void SetGeometryRenderer(GeometryRenderer renderer);
+    CDIBPtr GetDevelopSourceBeforeTransform() const { return developSourceBeforeTransform; }
+    int IsReducedResult() const { return reducedResult; }
+    // The geometry of the settings on `source` into the processed (after)
+    // and unprocessed (before) pictures; FALSE when it failed or was stopped.
+    static BOOL RenderDevelopTabs(const CDevelopParams& params, const CDIBPtr& source, CDIBPtr* processed,
+                                  CDIBPtr* unprocessed, IP_ProgressCallback progress, void* context);
+    // The worker's progress callback: go on while the job's cancel word is 0.
+    static int GeometryContinue(void* cancelWord, int done, int total);
+    // Applies a one-step effect (a group made by the caller) to the picture
+    // through the selection at once, as an undo step of the viewer.
+    bool ApplyOneStep(std::unique_ptr<IFilterBase> group);
 
     // ---- IFilterCB ----
     BOOL SuspendPreview(BOOL suspend) override;
@@ -375,6 +407,9 @@ private:
         CEditMgr& engine;
     };
     friend class CEngineTimerWindow;
+    struct GeometryJob;
+    static unsigned ApplyGeometryThread(void* job);
+    void OnGeometryEnded();
     void ArmTimer(UINT id, UINT periodMs);
     void KillTimer(UINT id);
     void ArmDeferred(UINT id, UINT periodMs, bool alwaysAbort);
@@ -449,6 +484,12 @@ private:
     GroupState pendingGroup{u"", -1, 0};
     std::unique_ptr<CEditViewTool> tool;
     std::unique_ptr<CFilterGrid> grid;
+    std::unique_ptr<GeometryJob> geometryJob;
+    GeometryRenderer geometryRenderer;
+    IDevelopPage* developPage = nullptr;
+    int memoryWarned = 0, memoryMessageShown = 0;
+    int proofAllowed = 1;
+    int applyingSettings = 0;
     HWND timerWindow = nullptr;
     std::vector<PanelRequest> requests;
     int displayFlags[2] = {0, 1};

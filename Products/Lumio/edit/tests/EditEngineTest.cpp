@@ -1,3 +1,5 @@
+#include "Products/Lumio/edit/engine/DevelopPage.h"
+#include "Products/Lumio/edit/engine/DevelopSettingsExchange.h"
 #include "Products/Lumio/edit/engine/DevelopUndoManager.h"
 #include "Products/Lumio/edit/engine/EditMgr.h"
 #include "Products/Lumio/edit/engine/EditUndoHistory.h"
@@ -6,7 +8,11 @@
 
 #include "Common/imaging/Paste.h"
 #include "Common/imaging/effects/MaskBlur.h"
+#include "Platform/win32/Registry.h"
+#include "Platform/windows/Clipboard.h"
 #include "Platform/windows/MessageBox.h"
+
+#include <atomic>
 #include "Products/Lumio/edit/view/EditDIBView.h"
 #include "Products/Lumio/edit/view/SelectionMask.h"
 
@@ -619,6 +625,174 @@ TEST_F(TheEditEngine, stepsTheStrokeHistoryOfAGroupThatKeepsOne)
     EXPECT_TRUE(SameBytes(engine.GetSource(), photo));
     EXPECT_EQ(viewer.depth, 0); // the viewer's own history is untouched
     EXPECT_EQ(engine.CanRedo(), 1);
+}
+
+// ---- the develop feed's geometry worker -----------------------------------------------------------
+
+// Develop mode's page as the engine asks it (until develop mode has one).
+class CTestDevelopPage : public IDevelopPage
+{
+public:
+    int tab = 0;
+    std::u16string settings;
+    int resets = 0;
+    int GetCurrentTab() override { return tab; }
+    int GetState() override { return 0; }
+    void Reset() override { ++resets; }
+    void SetSettingsXml(const std::u16string& text) override { settings = text; }
+    std::u16string GetSettingsXml() override { return settings; }
+    SIZE GetDevelopedSize(SIZE source) override { return source; }
+    void OnNewImageArrived() override {}
+    void SetProxy(CDIBPtr) override {}
+    void DropPendingWork() override {}
+    CDIBPtr GetDevelopedImageProof(int* status, UINT) override
+    {
+        *status = kRenderStatusNone;
+        return CDIBPtr();
+    }
+};
+
+// A straightening of 3 degrees: the develop settings carry a geometry step.
+const char16_t* const kStraightened =
+    u"<Develop><command name=\"Develop\"><parameters><Rotation.Active>1</Rotation.Active>"
+    u"<Rotation.Angle>3.0</Rotation.Angle></parameters></command></Develop>";
+
+TEST_F(TheEditEngine, stopsTheGeometryWorkerWhenANewSourceArrivesWhileItRuns)
+{
+    CTestDevelopPage page;
+    engine.SetDevelopPage(&page);
+    engine.DevelopModePrepareForNewImage(false, kStraightened, photo->GetWidth(), photo->GetHeight());
+    EXPECT_EQ(page.resets, 1);
+    HANDLE started = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    std::atomic<int> runs{0}, stopped{0};
+    engine.SetGeometryRenderer([&](const CDevelopParams&, const CDIBPtr& source, CDIBPtr* processed,
+                                   CDIBPtr* unprocessed, IP_ProgressCallback progress, void* context) -> BOOL {
+        const int run = ++runs;
+        if (run == 1 && progress)
+        {
+            // The first full-size run goes on until it is told to stop.
+            SetEvent(started);
+            while (progress(context, 0, 1))
+                ;
+            ++stopped;
+            return FALSE;
+        }
+        *processed = Mirrored(source);
+        *unprocessed = source;
+        return TRUE;
+    });
+    // The first source is shown at once (the display-size geometry on this thread) ...
+    engine.ClearSource();
+    engine.DevelopModeSetSourceDIB(photo, FALSE);
+    ASSERT_TRUE(SameBytes(engine.GetSource(), Mirrored(photo)));
+    runs = 0;
+    // ... a full-size one replacing it goes to the worker.
+    const CDIBPtr second = Filled(photo->GetWidth(), photo->GetHeight(), 24, 77);
+    engine.DevelopModeSetSourceDIB(second, FALSE);
+    ASSERT_TRUE(engine.IsGeometryJobRunning());
+    ASSERT_EQ(WaitForSingleObject(started, 10000), WAIT_OBJECT_0);
+    // A change while it runs: it is stopped and a new job starts on the new source.
+    CDIBFactoryLock factory;
+    CDIBPtr third = factory->DuplicateDIB(second);
+    std::memset(third->GetBits(), 99, 64);
+    engine.DevelopModeSetSourceDIB(third, FALSE);
+    EXPECT_EQ(stopped.load(), 1);
+    // The second job's end arrives as a message; timer 17 takes its result over.
+    ASSERT_TRUE(win::test::PumpUntil([&] {
+        win::test::AdvanceClock(5);
+        return !engine.IsGeometryJobRunning();
+    }));
+    EXPECT_EQ(runs.load(), 2);
+    EXPECT_TRUE(SameBytes(engine.GetSource(), Mirrored(third)));
+    EXPECT_TRUE(engine.GetDevelopSourceBeforeTransform() == third);
+    CloseHandle(started);
+    engine.SetGeometryRenderer(nullptr);
+    engine.SetDevelopPage(nullptr);
+}
+
+TEST_F(TheEditEngine, answersTheGeometryWorkersCancelWord)
+{
+    std::atomic<int> word{0};
+    EXPECT_EQ(CEditMgr::GeometryContinue(&word, 0, 1), 1);
+    word = 1;
+    EXPECT_EQ(CEditMgr::GeometryContinue(&word, 0, 1), 0);
+    // Without geometry in the settings both tab pictures are the source.
+    CDIBPtr processed, unprocessed;
+    CDevelopParams plain;
+    ASSERT_TRUE(CEditMgr::RenderDevelopTabs(plain, photo, &processed, &unprocessed, nullptr, nullptr));
+    EXPECT_TRUE(processed == photo);
+    EXPECT_TRUE(unprocessed == photo);
+}
+
+// ---- develop settings exchange --------------------------------------------------------------------
+
+TEST_F(TheEditEngine, copiesDevelopSettingsToTheClipboardAndPastesThemBackEqual)
+{
+    auto params = std::make_unique<CDevelopParams>();
+    params->exposureExposure = 0.75;
+    params->whiteBalanceAsShot = 0;
+    params->whiteBalanceTemperature = 4321;
+    CDevelopSettingsFlags all;
+    ASSERT_TRUE(CopyDevelopSettingsToClipboard(*params, all, host.m_hWnd));
+    EXPECT_TRUE(CanPasteDevelopSettings());
+    auto back = std::make_unique<CDevelopParams>();
+    CDevelopSettingsFlags carried;
+    carried.SetAll(0);
+    ASSERT_TRUE(PasteDevelopSettings(*back, carried, host.m_hWnd));
+    EXPECT_TRUE(back->IsSameDevelop(*params));
+    EXPECT_TRUE(carried.whiteBalance);
+    // Only the white balance: the clipboard carries that group and no exposure.
+    CDevelopSettingsFlags balance;
+    balance.SetAll(0);
+    balance.whiteBalance = 1;
+    ASSERT_TRUE(CopyDevelopSettingsToClipboard(*params, balance, host.m_hWnd));
+    CDevelopSettingsFlags exposure;
+    exposure.SetAll(0);
+    exposure.exposureAmount = 1;
+    EXPECT_TRUE(ClipboardHasDevelopGroups(balance, host.m_hWnd));
+    EXPECT_FALSE(ClipboardHasDevelopGroups(exposure, host.m_hWnd));
+    // An empty block under the format pastes nothing.
+    ASSERT_TRUE(OpenClipboard(host.m_hWnd));
+    EmptyClipboard();
+    SetClipboardData(DevelopSettingsClipboardFormat(), GlobalAlloc(GMEM_FIXED, 0));
+    CloseClipboard();
+    auto untouched = std::make_unique<CDevelopParams>();
+    EXPECT_FALSE(PasteDevelopSettings(*untouched, carried, host.m_hWnd));
+    EXPECT_TRUE(untouched->IsSameDevelop(CDevelopParams()));
+}
+
+TEST_F(TheEditEngine, readsAPresetAndTellsWhetherItWouldChangeTheSettings)
+{
+    auto preset = std::make_unique<CDevelopParams>();
+    preset->whiteBalanceAsShot = 0;
+    preset->whiteBalanceTemperature = 5600;
+    CDevelopSettingsFlags balance;
+    balance.SetAll(0);
+    balance.whiteBalance = 1;
+    CWideString text;
+    ASSERT_TRUE(DevelopParamsToXMLSelective(*preset, balance, text));
+    const std::u16string key = std::u16string(kDevelopSettingsKey) + u"\\Presets\\Global\\Daylight test";
+    HKEY made = nullptr;
+    ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, key.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &made, nullptr),
+              ERROR_SUCCESS);
+    RegSetValueExW(made, nullptr, 0, REG_SZ, reinterpret_cast<const BYTE*>(text.GetText()),
+                   DWORD((text.GetLength() + 1) * sizeof(WCHAR)));
+    RegCloseKey(made);
+    CDevelopSettingsFlags all;
+    auto current = std::make_unique<CDevelopParams>();
+    current->whiteBalanceAsShot = 0;
+    current->whiteBalanceTemperature = 5600;
+    current->exposureExposure = 1.5; // another group: not compared
+    EXPECT_TRUE(PresetMatches(kPresetGlobal, nullptr, u"Daylight test", *current, all));
+    current->whiteBalanceTemperature = 3200;
+    EXPECT_FALSE(PresetMatches(kPresetGlobal, nullptr, u"Daylight test", *current, all));
+    auto read = std::make_unique<CDevelopParams>();
+    CDevelopSettingsFlags carried;
+    carried.SetAll(0);
+    ASSERT_TRUE(ReadGlobalPreset(u"Daylight test", *read, carried));
+    EXPECT_EQ(read->whiteBalanceTemperature, 5600);
+    EXPECT_FALSE(ReadGlobalPreset(u"No such preset", *read, carried));
+    RegDeleteTreeW(HKEY_CURRENT_USER, key.c_str());
 }
 } // namespace
 } // namespace edit_engine_test

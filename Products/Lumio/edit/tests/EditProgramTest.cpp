@@ -342,4 +342,156 @@ TEST_F(TheEditWorkspace, fitsALargePictureShowsItAtActualSizeAndSteersItWithTheN
     EXPECT_TRUE(WaitFor([&] { return !navigatorShown(); }, kProcessHangGuardMs)) << "released: closed";
     EXPECT_NE(ExitFromTray(pid), -1);
 }
+// Edit mode's engine in the real program: a rectangle dragged on the main
+// view selects part of the picture, Tools > Effects > Sepia runs through
+// the engine and changes only the selection (outside it every pixel is still
+// as djpeg or ImageMagick decode the file), Ctrl+Z gives the decoded picture
+// back byte for byte; Sepia and Crosshatch make two steps, Ctrl+Z goes back
+// to the sepia and Ctrl+Y to the crosshatch; with the selection gone the
+// effect covers the whole picture and equals, inside the rectangle, what the
+// selection got. On the camera JPEG turned by its orientation and on a PNG
+// with transparency (shown over black). The files are unchanged afterwards.
+TEST_F(TheEditWorkspace, appliesAnEffectThroughASelectionAndUndoesAndRedoesIt)
+{
+    const std::string png = Path("pics/clear.png");
+    ASSERT_EQ(std::system(("/usr/bin/convert -size 150x110 gradient:orange-yellow \\( -size 110x150 gradient:white-gray40 "
+                           "-rotate 90 \\) -compose CopyOpacity -composite -depth 8 '" + png + "'")
+                              .c_str()),
+              0);
+    struct Case
+    {
+        const char* what;
+        std::string file;
+        std::string decode;
+        SIZE size;
+        int tolerance; // of the shown picture against the outside decode
+    };
+    const std::string camera = Path(std::string("pics/") + kCamera);
+    const Case cases[] = {
+        {"camera", camera, "djpeg '" + camera + "' | /usr/bin/convert ppm:- -rotate 90 ppm:-", SIZE{102, 205}, 0},
+        {"transparent png", png, "/usr/bin/convert '" + png + "' -background black -flatten -depth 8 ppm:-", SIZE{150, 110}, 1},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        const std::string sum = Capture("sha256sum '" + c.file + "'");
+        const Rgb fromDecoder = ReadPpm(c.decode);
+        ASSERT_EQ(fromDecoder.width, c.size.cx);
+        const HWND viewer = EditWorkspaceOf(c.file, {c.file});
+        ASSERT_NE(viewer, nullptr) << Output(pid);
+        const std::string name = std::string("select-") + (c.size.cx == 102 ? "camera" : "png");
+        // Where the picture lies in the main view.
+        Rgb frame;
+        RECT client{}, at{};
+        ASSERT_TRUE(WaitFor(
+            [&] {
+                if (!RenderView(viewer, Artifact(name + "-before.png"), &frame, &client))
+                    return false;
+                at = PictureIn(frame, client);
+                return at.right - at.left == c.size.cx && at.bottom - at.top == c.size.cy;
+            },
+            kProcessHangGuardMs));
+        // The picture as shown before any edit: the decode (ImageMagick's
+        // flatten over black rounds one level apart from ours); every later
+        // comparison is exact against it.
+        const Rgb& outsideDecode = fromDecoder;
+        const Rgb shownBefore = Crop(frame, at);
+        ASSERT_LE(MostDifference(shownBefore, outsideDecode), c.tolerance);
+        const Rgb& decoded = shownBefore;
+        const RECT box{10, 20, 70, 90}; // in the picture
+        // Pixels of the picture outside a band of 3 around the selection's edge.
+        const auto compare = [&](const Rgb& shown, const Rgb& expected, bool inside, bool outside) {
+            int most = 0;
+            for (int y = 0; y < shown.height; ++y)
+                for (int x = 0; x < shown.width; ++x)
+                {
+                    const bool in = x >= box.left && x < box.right && y >= box.top && y < box.bottom;
+                    const bool nearEdge = x >= box.left - 3 && x < box.right + 3 && y >= box.top - 3 &&
+                                          y < box.bottom + 3 && !(x >= box.left + 3 && x < box.right - 3 &&
+                                                                  y >= box.top + 3 && y < box.bottom - 3);
+                    if (nearEdge || (in && !inside) || (!in && !outside))
+                        continue;
+                    for (int k = 0; k < 3; ++k)
+                        most = std::max(most, std::abs(int(shown.At(x, y)[k]) - int(expected.At(x, y)[k])));
+                }
+            return most;
+        };
+        const HWND mainView = MainView(viewer);
+        ASSERT_NE(mainView, nullptr);
+        const POINT origin{at.left - client.left, at.top - client.top};
+        ASSERT_TRUE(input::MouseDrag(mainView, POINT{origin.x + box.left, origin.y + box.top},
+                                     POINT{origin.x + box.right, origin.y + box.bottom}));
+        // Tools > Effects > (letter): the viewer's one-step effects.
+        const auto effect = [&](int letter) {
+            if (!input::KeyClick(viewer, 'T', input::kAlt))
+                return false;
+            const auto tools = input::WaitForRemoteWindow(
+                viewer, [](const input::RemoteWindowInfo& w) { return w.className == u"#32768"; }, kHangGuardMs);
+            if (!tools.hwnd || !input::KeyClick(tools.hwnd, 'E'))
+                return false;
+            const auto effects = input::WaitForRemoteWindow(
+                viewer,
+                [&](const input::RemoteWindowInfo& w) { return w.className == u"#32768" && w.hwnd != tools.hwnd; },
+                kHangGuardMs);
+            return effects.hwnd && input::KeyClick(effects.hwnd, letter);
+        };
+        const auto equals = [&](const Rgb& expected, const char* label) {
+            return [&expected, label, &compare](const Rgb& shown, std::string* why) {
+                const int most = compare(shown, expected, true, true);
+                *why = std::string(label) + " differs by up to " + std::to_string(most);
+                return most == 0;
+            };
+        };
+        // Changed inside the selection only, from `before`; kept in `into`.
+        const auto changedInside = [&](const Rgb& before, Rgb& into) {
+            return [&before, &into, &compare, &decoded](const Rgb& shown, std::string* why) {
+                const int outside = compare(shown, decoded, false, true), inside = compare(shown, before, true, false);
+                *why = "outside differs by " + std::to_string(outside) + ", inside by " + std::to_string(inside);
+                into = shown;
+                return outside == 0 && inside > 0;
+            };
+        };
+        Rgb sepia, crosshatched;
+        ASSERT_TRUE(effect('S'));
+        EXPECT_TRUE(ViewHolds(viewer, Artifact(name + "-sepia.png"), changedInside(decoded, sepia), c.size));
+        ASSERT_TRUE(input::KeyClick(viewer, 'Z', input::kControl));
+        EXPECT_TRUE(ViewHolds(viewer, Artifact(name + "-undone.png"), equals(decoded, "the decode"), c.size));
+        ASSERT_TRUE(effect('S'));
+        EXPECT_TRUE(ViewHolds(viewer, Artifact(name + "-sepia-again.png"), equals(sepia, "the first sepia"), c.size));
+        ASSERT_TRUE(effect('C'));
+        EXPECT_TRUE(ViewHolds(viewer, Artifact(name + "-crosshatch.png"), changedInside(sepia, crosshatched), c.size));
+        ASSERT_TRUE(input::KeyClick(viewer, 'Z', input::kControl));
+        EXPECT_TRUE(ViewHolds(viewer, Artifact(name + "-back-to-sepia.png"), equals(sepia, "the sepia"), c.size));
+        ASSERT_TRUE(input::KeyClick(viewer, 'Y', input::kControl));
+        EXPECT_TRUE(ViewHolds(viewer, Artifact(name + "-redone.png"), equals(crosshatched, "the crosshatch"), c.size));
+        ASSERT_TRUE(input::KeyClick(viewer, 'Z', input::kControl));
+        ASSERT_TRUE(input::KeyClick(viewer, 'Z', input::kControl));
+        EXPECT_TRUE(ViewHolds(viewer, Artifact(name + "-undone-twice.png"), equals(decoded, "the decode"), c.size));
+
+        // Edit > Select None: the effect covers the whole picture, as the selection got it inside.
+        ASSERT_TRUE(input::KeyClick(viewer, 'E', input::kAlt));
+        const auto edit = input::WaitForRemoteWindow(
+            viewer, [](const input::RemoteWindowInfo& w) { return w.className == u"#32768"; }, kHangGuardMs);
+        ASSERT_NE(edit.hwnd, nullptr);
+        ASSERT_TRUE(input::KeyClick(edit.hwnd, 'N'));
+        ASSERT_TRUE(effect('S'));
+        const auto whole = [&](const Rgb& shown, std::string* why) {
+            const int inside = compare(shown, sepia, true, false);
+            const int outside = compare(shown, decoded, false, true);
+            *why = "inside differs from the selection's by " + std::to_string(inside) + ", outside from the decode by " +
+                   std::to_string(outside);
+            return inside == 0 && outside > 20;
+        };
+        EXPECT_TRUE(ViewHolds(viewer, Artifact(name + "-whole.png"), whole, c.size));
+        ASSERT_TRUE(input::KeyClick(viewer, 'Z', input::kControl));
+        EXPECT_TRUE(ViewHolds(viewer, Artifact(name + "-undone3.png"), equals(decoded, "the decode"), c.size));
+
+        // View mode again: nothing was saved.
+        ASSERT_TRUE(Press(viewer, viewer, CModeBar::kButtonIds[CModeBar::kView]));
+        EXPECT_TRUE(WaitFor([&] { return Shown(viewer, int(kViewTabManagerId)) == nullptr; }, kProcessHangGuardMs));
+        EXPECT_EQ(Capture("sha256sum '" + c.file + "'"), sum);
+        EXPECT_NE(ExitFromTray(pid), -1);
+    }
+}
+
 } // namespace edit_program_test

@@ -2,6 +2,10 @@
 // their undo and redo, saving the changed picture, the question before a
 // changed picture is left, and the automatic turn of a file by its EXIF
 // orientation.
+#include "Products/Lumio/edit/engine/EditMgr.h"
+#include "Products/Lumio/edit/engine/FilterBase.h"
+#include "Products/Lumio/edit/ui/ViewTabManager.h"
+#include "Products/Lumio/edit/view/SelectionMask.h"
 #include "Products/Lumio/viewer/ViewerFrame.h"
 #include "FrameSupport.h"
 
@@ -92,6 +96,39 @@ CDIBPtr RunSepia(const CDIBPtr& source)
     params.saturation = 24;
     return filter.Run(source, params);
 }
+// A one-step effect as a group of the edit engine: applied at once through
+// the selection, with no live preview.
+class COneStepGroup : public IFilterBase
+{
+public:
+    COneStepGroup(CDIBPtr (*run)(const CDIBPtr&), std::u16string description)
+        : run(run), description(std::move(description))
+    {
+    }
+    int GetFilterInfo(FilterInfo* info, IFilterCB* filterHost) override
+    {
+        host = filterHost;
+        info->infoFlags = 6 | kInfoStatusProgress;
+        info->renderFlags = kRenderNoPreview;
+        return 1;
+    }
+    BOOL RenderFilteredImage(const CDIBPtr& input, CDIBPtr* output, const RECT&, int, int, IP_ProgressCallback, void*,
+                             const RenderOptions&) override
+    {
+        *output = run(input);
+        return output->IsNull() ? FALSE : TRUE;
+    }
+    int GetParameters(FilterRecord* record, int) override
+    {
+        record->name = description;
+        return 1;
+    }
+
+private:
+    CDIBPtr (*run)(const CDIBPtr&);
+    std::u16string description;
+};
+
 const OneStep kOneSteps[] = {
     {CViewerFrame::kNegative, 770, &RunDefault<CNegative, CNegativeParams>, false},
     {CViewerFrame::kSepia, 769, &RunSepia, true},
@@ -234,6 +271,16 @@ bool CViewerFrame::RunOneStep(UINT command)
             step = &s;
     if (!step || (!step->inEditMode && viewer.GetEditState() != Viewer::NotEditing))
         return false;
+    if (viewer.GetEditState() == Viewer::Editing && tabBar && tabBar->m_hWnd)
+    {
+        // In edit mode the effect goes through the engine: into the
+        // selection drawn on the pane's main view, or on the whole picture.
+        CEditMgr& edit = GetEditEngine();
+        const CSelectionMask* selection = tabBar->GetMainView()->GetSelection();
+        edit.SetSourceImage({.mask = selection && !selection->IsEmpty() ? selection->GetMask() : CDIBPtr(),
+                             .flags = kSourceMaskOnly});
+        return edit.ApplyOneStep(std::make_unique<COneStepGroup>(step->run, LoadAppString(step->text).GetString()));
+    }
     const CDIBPtr source = GetEditSource();
     if (source.IsNull())
         return false;
@@ -242,6 +289,14 @@ bool CViewerFrame::RunOneStep(UINT command)
         return false;
     PushModified(result, LoadAppString(step->text).GetString());
     return true;
+}
+
+void CViewerFrame::ShowEditSourceInPane()
+{
+    if (!editMode || developMode || !tabBar || !tabBar->m_hWnd)
+        return;
+    CEditMgr& edit = GetEditEngine();
+    edit.SetSource(GetEditSource(), edit.GetSelectionMask());
 }
 
 bool CViewerFrame::RotateCurrent(int angle)
@@ -319,9 +374,11 @@ void CViewerFrame::Undo(bool all)
         editHistory.Reset();
         pictureModified = false;
         ReloadImage(/*refit=*/true, /*keepZoom=*/true);
+        ShowEditSourceInPane();
         return;
     }
     ShowChangedPicture(before);
+    ShowEditSourceInPane();
 }
 
 void CViewerFrame::Redo()
@@ -331,6 +388,7 @@ void CViewerFrame::Redo()
     const CDIBPtr after = editHistory.Redo();
     ShowChangedPicture(after);
     pictureModified = true;
+    ShowEditSourceInPane();
 }
 
 int CViewerFrame::SavePicture(bool silent)

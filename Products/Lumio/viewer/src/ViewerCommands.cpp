@@ -196,8 +196,10 @@ CViewerFrame::CommandState CViewerFrame::GetCommandState(UINT id)
     case kEditPaste:
         return set(IsClipboardFormatAvailable(CF_HDROP) || IsClipboardImageAvailable());
     case kEditSelectNone: {
+        if (editing)
+            return set(HasEditViewSelection());
         const RECT selection = picture ? picture->GetSelectionRect(1) : RECT{};
-        return set(!editing && selection.right > selection.left && selection.bottom > selection.top);
+        return set(selection.right > selection.left && selection.bottom > selection.top);
     }
     case kZoomToSelection: {
         const RECT selection = picture ? picture->GetSelectionRect(1) : RECT{};

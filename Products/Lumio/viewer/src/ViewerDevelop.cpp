@@ -2,6 +2,7 @@
 // text, the crop and output profile its settings name, the copy to the
 // clipboard through the areas dialog, and the question before a picture of
 // more than 8 bits a sample is edited.
+#include "Products/Lumio/edit/engine/DevelopSettingsExchange.h"
 #include "Products/Lumio/viewer/ViewerFrame.h"
 
 #include "Common/foundation/SettingsKey.h"
@@ -92,22 +93,7 @@ bool CViewerFrame::CopyEntryDevelopSettings(const DirEntryRefCountPtr& entry)
     if (dialog.DoModal() != IDOK)
         return false;
     developFlags = dialog.m_flags;
-    CWideString chosen;
-    if (!DevelopParamsToXMLSelective(*params, developFlags, chosen) || !OpenClipboard(viewer.GetSafeHwnd()))
-        return false;
-    EmptyClipboard();
-    bool put = false;
-    const SIZE_T bytes = SIZE_T(chosen.GetLength() + 1) * sizeof(WCHAR);
-    if (HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE, bytes))
-    {
-        std::memcpy(GlobalLock(block), chosen.GetText(), bytes);
-        GlobalUnlock(block);
-        put = SetClipboardData(RegisterClipboardFormatW(kClipboardFormat), block) != nullptr;
-        if (!put)
-            GlobalFree(block);
-    }
-    CloseClipboard();
-    return put;
+    return CopyDevelopSettingsToClipboard(*params, developFlags, viewer.GetSafeHwnd()) != FALSE;
 }
 
 bool CViewerFrame::ConfirmHighBitDepthEdit(int index)

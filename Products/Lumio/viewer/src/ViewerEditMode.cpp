@@ -4,6 +4,8 @@
 // picture's place, the preview at the right, the strip in its develop or
 // edit mode below), the zoom commands on the pane, what it hands the
 // engine, and what it stores when a develop session ends.
+#include "Products/Lumio/edit/view/EditDIBView.h"
+#include "Products/Lumio/edit/view/SelectionMask.h"
 #include "Products/Lumio/viewer/ViewerFrame.h"
 
 #include "Common/foundation/FeatureFlags.h"
@@ -177,6 +179,7 @@ bool CViewerFrame::EnterEditMode()
         developPrepareDone = true;
     }
     ShowFileStrip(StripMode());
+    SetEditViewSelecting(!developMode);
     if (pictureHost->GetSafeHwnd())
         pictureHost->ShowWindow(SW_HIDE);
     if (editPanel)
@@ -191,6 +194,39 @@ bool CViewerFrame::EnterEditMode()
     RedrawWindow(parent, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
     UpdateStatusText();
     return true;
+}
+
+void CViewerFrame::SetEditViewSelecting(bool on)
+{
+    if (!tabBar || !tabBar->m_hWnd)
+        return;
+    // A drag on the main view selects a rectangle (Shift adds, Ctrl takes
+    // away; the space bar pans); the view keeps the selection and shows its
+    // outline, and the engine takes it when an effect is applied.
+    CEditDIBView* main = tabBar->GetMainView();
+    ViewOptions options;
+    main->GetViewOptions(&options);
+    options.mouseMode = on ? kMouseModeRectangle : kMouseModeNone;
+    options.showSelection = on ? 1 : 0;
+    main->SetViewOptions(&options);
+    main->SetNotifyParent(false);
+    if (!on)
+        main->ReplaceSelection(nullptr);
+}
+
+bool CViewerFrame::HasEditViewSelection() const
+{
+    const CSelectionMask* selection = tabBar && tabBar->m_hWnd ? tabBar->GetMainView()->GetSelection() : nullptr;
+    return selection && !selection->IsEmpty();
+}
+
+void CViewerFrame::DropEditViewSelection()
+{
+    if (!tabBar || !tabBar->m_hWnd)
+        return;
+    tabBar->GetMainView()->ReplaceSelection(nullptr);
+    tabBar->GetMainView()->Invalidate(FALSE);
+    GetEditEngine().ClearSelectionMask();
 }
 
 bool CViewerFrame::SwitchToEditFromTab()
@@ -324,6 +360,7 @@ bool CViewerFrame::LeaveEditMode()
     if (wasDeveloping)
         edit.EndDevelopSession();
     edit.Close(/*keepMode=*/false);
+    SetEditViewSelecting(false);
     if (tabBar)
     {
         tabBar->SetEditModeActive(FALSE);

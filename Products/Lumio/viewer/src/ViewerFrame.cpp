@@ -1,6 +1,7 @@
 // The viewer frame's work: its picture over its film strip, moving through
 // its list, its keys, and the strip's viewer and develop settings over the
 // catalog's develop-settings store.
+#include "Products/Lumio/edit/engine/DevelopSettingsExchange.h"
 #include "Products/Lumio/viewer/ViewerFrame.h"
 #include "FrameSupport.h"
 #include "ViewerHost.h"
@@ -84,7 +85,6 @@ std::unique_ptr<IViewerView> MakeViewerView(Viewer& viewer, HWND parent)
 }
 
 
-UINT ClipboardFormat() { return RegisterClipboardFormatW(CViewerFrame::kClipboardFormat); }
 
 constexpr COLORREF kPictureBackground = RGB(0, 0, 0);
 // The open dialog's title, the product's name, a pasted picture's file name.
@@ -1928,6 +1928,8 @@ bool CViewerFrame::DoCommand(UINT id)
             picture->CancelSelection();
             InvalidateRect(picture->GetWindow(), nullptr, TRUE);
         }
+        else if (viewer.GetEditState() == Viewer::Editing)
+            DropEditViewSelection();
         return true;
     case kShellOpen:
     case kShellEdit:
@@ -2108,23 +2110,11 @@ CWideString CViewerFrame::StoredSettings(const DirEntryRefCountPtr& entry)
 
 void CViewerFrame::GetGlobalPresets(std::vector<CPreset>& out) { ReadGlobalDevelopPresets(out); }
 
-BOOL CViewerFrame::CanPasteDevelopSettings() { return IsClipboardFormatAvailable(ClipboardFormat()); }
+BOOL CViewerFrame::CanPasteDevelopSettings() { return ::CanPasteDevelopSettings(); }
 
 BOOL CViewerFrame::PasteDevelopSettings(CDevelopParams& params, CDevelopSettingsFlags& flags)
 {
-    if (!OpenClipboard(viewer.GetSafeHwnd()))
-        return FALSE;
-    CWideString text;
-    if (HANDLE block = GetClipboardData(ClipboardFormat()))
-    {
-        const auto* chars = static_cast<const WCHAR*>(GlobalLock(block));
-        const SIZE_T size = GlobalSize(block) / sizeof(WCHAR);
-        if (chars && size > 0)
-            text = CWideString(std::u16string(chars, std::find(chars, chars + size, u'\0')).c_str());
-        GlobalUnlock(block);
-    }
-    CloseClipboard();
-    return DevelopParamsFromXMLSelective(text, params, flags);
+    return ::PasteDevelopSettings(params, flags, viewer.GetSafeHwnd());
 }
 
 BOOL CViewerFrame::DevelopParamsFromXMLSelective(const CWideString& text, CDevelopParams& params,

@@ -3,6 +3,8 @@
 // panel visit in EditMgrApply.cpp.
 #include "Products/Lumio/edit/engine/EditMgr.h"
 
+#include "GeometryJob.h"
+
 #include "Common/imaging/DIBFactory.h"
 #include "Common/imaging/PixelFormatConversion.h"
 #include "Common/imaging/Resample.h"
@@ -84,6 +86,12 @@ class CEngineTimerWindow
 public:
     static LRESULT Proc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
     {
+        if (message == kGeometryEndedMessage)
+        {
+            if (auto* engine = reinterpret_cast<CEditMgr*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA)))
+                engine->OnGeometryEnded();
+            return 0;
+        }
         if (message == WM_TIMER)
         {
             if (auto* engine = reinterpret_cast<CEditMgr*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA)))
@@ -114,6 +122,7 @@ CEditMgr::CEditMgr() : groupCatalog(std::make_unique<CFilterCatalog>()) {}
 
 CEditMgr::~CEditMgr()
 {
+    StopGeometryJob();
     CloseFilterAndRestoreViews(FALSE);
     if (activeFilter)
         CloseFilter();
@@ -228,12 +237,16 @@ void CEditMgr::SetSourceImage(const SourceRecord& record)
 
 void CEditMgr::SetSource(CDIBPtr picture, CDIBPtr mask)
 {
+    const CDIBPtr before = sourceImage;
     SetSourceImage({.image = picture, .mask = mask, .keepView = TRUE, .skipBar = TRUE});
     if (!pane || !pane->m_hWnd)
         return;
-    // The source at its full size: the pane's image scale is 1.
+    // The source at its full size: the pane's image scale is 1. A picture of
+    // another size is fitted; an edit of the same one keeps the zoom.
     pane->SetMainImage(picture, picture.IsNull() ? 0 : picture->GetWidth());
-    if (!picture.IsNull())
+    const bool sameSize = !before.IsNull() && !picture.IsNull() && before->GetWidth() == picture->GetWidth() &&
+                          before->GetHeight() == picture->GetHeight();
+    if (!picture.IsNull() && !sameSize)
         Fit();
 }
 
@@ -724,49 +737,4 @@ void CEditMgr::OpenSelections()
     if (activeFilter)
         activeFilter->GetState(&pendingGroup);
     ShowFilterGroup(u"SELECTIONS", -1, 0, FALSE);
-}
-
-// ---- develop mode: the viewer's feed until the develop page exists ----------------------------------
-
-void CEditMgr::DevelopModePrepareForNewImage(bool raw, const WCHAR* text, int width, int height)
-{
-    developing = true;
-    isRaw = raw ? 1 : 0;
-    sourceWidth = width;
-    sourceHeight = height;
-    developedWidth = width;
-    developedHeight = height;
-    developSettingsXml = text ? text : u"";
-    startSettings = developSettingsXml;
-}
-
-void CEditMgr::DevelopModeSetSourceDIB(CDIBPtr picture) { SetSource(picture, CDIBPtr()); }
-
-CDIBPtr CEditMgr::GetDevelopedImage(int limit, int secondLimit, int* outputFlag, int requestFlags)
-{
-    (void)requestFlags;
-    if (outputFlag)
-        *outputFlag = 0;
-    if (sourceImage.IsNull())
-        return CDIBPtr();
-    const int most = std::max(1, secondLimit > 0 ? std::min(limit, secondLimit) : limit);
-    const int width = sourceImage->GetWidth(), height = sourceImage->GetHeight();
-    if (limit <= 0 || (width <= most && height <= most))
-        return sourceImage;
-    const double scale = std::min(double(most) / width, double(most) / height);
-    return IP_ScaleDIBCopy(sourceImage, std::max(1, int(width * scale + 0.5)), std::max(1, int(height * scale + 0.5)),
-                           /*quality=*/5, nullptr, nullptr);
-}
-
-void CEditMgr::FinishDevelopMode(bool leave, bool save)
-{
-    (void)save;
-    if (host)
-        host->OnDoneDevelopMode(GetDevelopedImage(0, 0, nullptr, 0), sourceImage, 0, leave ? 1 : 0, CDIBPtr(), 0);
-}
-
-void CEditMgr::EndDevelopSession()
-{
-    developing = false;
-    startSettings = developSettingsXml;
 }

@@ -412,3 +412,23 @@ int CEditMgr::CloseWithoutResult()
     }
     return 1;
 }
+
+bool CEditMgr::ApplyOneStep(std::unique_ptr<IFilterBase> group)
+{
+    if (!group || sourceImage.IsNull())
+        return false;
+    CloseFilterAndRestoreViews(TRUE);
+    if (activeFilter)
+        return false; // a group whose visit ends after a running render
+    activeFilterOwned = std::move(group);
+    activeFilter = activeFilterOwned.get();
+    activeFilter->host = this;
+    activeFilter->SetPixelFormat(pixelFormat);
+    filterInfo = FilterInfo();
+    activeFilter->GetFilterInfo(&filterInfo, this);
+    const CDIBPtr before = sourceImage;
+    ApplyFilter(FALSE);
+    if (activeFilter && !rendering)
+        CloseFilter();
+    return !(sourceImage == before);
+}

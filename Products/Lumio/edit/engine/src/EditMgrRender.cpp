@@ -241,9 +241,7 @@ void CEditMgr::FilterImage(UINT timerId)
         if (!RenderPreview(view, TRUE, TRUE, kReuseLevelOne))
             RefreshPreview(FALSE);
         return;
-    case kTimerGeometry:
-        KillTimer(kTimerGeometry);
-        return;
+    case kTimerGeometry: TakeGeometryResult(); return;
     case kTimerOutline:
         KillTimer(kTimerOutline);
         ShowOutline(TRUE);
