@@ -10,6 +10,8 @@
 
 #include "Common/imaging/DIB.h"
 
+#include <functional>
+
 // Looks of DrawAlphaBitmap.
 enum AlphaEffect : int
 {
@@ -20,6 +22,11 @@ enum AlphaEffect : int
 
 // Where DrawAlphaBitmap puts the bitmap relative to the destination point.
 constexpr int kAlphaBitmapOffset = 5;
+
+// A new 24-bit picture of width x height, black, with whatever `draw`
+// paints on a memory device context holding it (the picture owns the DIB
+// section from then on); empty for a size below 1 or when none can be made.
+CDIBPtr IP_DrawOffscreen24(int width, int height, const std::function<void(HDC)>& draw);
 
 // True when the clipboard offers a device-independent bitmap (CF_DIB).
 bool IsClipboardImageAvailable();

@@ -199,6 +199,40 @@ BYTE LighterGrey(BYTE b, BYTE g, BYTE r)
 
 // ---- the clipboard ------------------------------------------------------------------------------------
 
+CDIBPtr IP_DrawOffscreen24(int width, int height, const std::function<void(HDC)>& draw)
+{
+    if (width < 1 || height < 1)
+        return CDIBPtr();
+    BITMAPINFO info{};
+    info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+    info.bmiHeader.biWidth = width;
+    info.bmiHeader.biHeight = height;
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 24;
+    info.bmiHeader.biCompression = BI_RGB;
+    HDC dc = CreateCompatibleDC(nullptr);
+    if (!dc)
+        return CDIBPtr();
+    void* bits = nullptr;
+    HBITMAP section = CreateDIBSection(dc, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    CDIBPtr picture;
+    if (section && bits)
+    {
+        HGDIOBJ before = SelectObject(dc, section);
+        draw(dc);
+        SelectObject(dc, before);
+        CDIBFactoryLock factory;
+        if (factory.IsValid())
+            picture = factory->CreateFromBitmap(section);
+        if (!picture.IsNull())
+            section = nullptr; // the picture owns it now
+    }
+    if (section)
+        DeleteObject(section);
+    DeleteDC(dc);
+    return picture;
+}
+
 bool IsClipboardImageAvailable()
 {
     return IsClipboardFormatAvailable(CF_DIB) != FALSE;

@@ -1,6 +1,7 @@
 #include "Common/imaging/Vignette.h"
 
 #include "Common/imaging/GaussianBlur.h"
+#include "Common/imaging/GdiInterchange.h"
 #include "ArtisticSupport.h"
 #include "FilterSupport.h"
 #include "Platform/windows/Gdi.h"
@@ -19,42 +20,19 @@ constexpr float kByteToUnit = 0.003921569f;
 // palette pictures does not come in).
 CDIBPtr DrawGrey(int width, int height, const std::function<void(HDC)>& draw)
 {
-    if (width <= 0 || height <= 0)
-        return CDIBPtr();
-    BITMAPINFO info{};
-    info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-    info.bmiHeader.biWidth = width;
-    info.bmiHeader.biHeight = height;
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 24;
-    info.bmiHeader.biCompression = BI_RGB;
-    HDC dc = CreateCompatibleDC(nullptr);
-    if (!dc)
-        return CDIBPtr();
-    void* bits = nullptr;
-    HBITMAP section = CreateDIBSection(dc, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-    CDIBPtr grey;
-    if (section && bits)
-    {
-        const size_t stride = (size_t(width) * 24 + 31) / 32 * 4;
-        std::memset(bits, 0, stride * size_t(height));
-        HGDIOBJ before = SelectObject(dc, section);
-        draw(dc);
-        SelectObject(dc, before);
-        CDIBFactoryLock factory;
-        grey = factory.IsValid() ? factory->GetGreyDIB(width, height, nullptr) : CDIBPtr();
-        if (!grey.IsNull())
-            for (int y = 0; y < height; ++y)
-            {
-                const BYTE* row = static_cast<const BYTE*>(bits) + size_t(y) * stride;
-                BYTE* out = grey->GetScanLine(y);
-                for (int x = 0; x < width; ++x)
-                    out[x] = row[3 * x];
-            }
-    }
-    if (section)
-        DeleteObject(section);
-    DeleteDC(dc);
+    const CDIBPtr colour = IP_DrawOffscreen24(width, height, draw);
+    if (colour.IsNull())
+        return colour;
+    CDIBFactoryLock factory;
+    CDIBPtr grey = factory.IsValid() ? factory->GetGreyDIB(width, height, nullptr) : CDIBPtr();
+    if (!grey.IsNull())
+        for (int y = 0; y < height; ++y)
+        {
+            const BYTE* row = colour->GetScanLine(y);
+            BYTE* out = grey->GetScanLine(y);
+            for (int x = 0; x < width; ++x)
+                out[x] = row[3 * x];
+        }
     return grey;
 }
 

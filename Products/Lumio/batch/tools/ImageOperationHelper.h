@@ -2,9 +2,13 @@
 // processed pages in the picture's own format (or the one asked for)
 // through a temporary file in the target's folder, keeps the source's
 // dates and read-only and hidden marks, keeps an original before a file is
-// written over in place, and enters the written file in the changed or
-// added table; UpdateCatalog carries the source's catalog information over
-// to the written file. Nothing is kept between calls; the caller's thread.
+// written over in place, puts the written file in the target's place in one
+// rename (ReplaceFileFromTemp: the target's name never stands empty) and
+// enters it in the changed or added table; TransferCatalogInfo carries the
+// source's catalog information over to the written file; RefreshOutputEntry
+// has the program read a written file again. Nothing is kept between calls;
+// the caller's thread. Paths are compared exactly (no letter case is taken
+// from anywhere).
 #pragma once
 
 #include "Common/imaging/DIB.h"
@@ -57,11 +61,18 @@ public:
     virtual ~CImageOperationHelper() = default;
     // 1 on success, 0 on failure (the target then as it was, no temporary file left).
     static int SaveImage(const SaveImageRequest& request, SaveImageResult& result);
-    // With keep: the saved information (when given) written to the output's
-    // entry; without: the output's information cleared when it is the
-    // source's own file.
-    static void UpdateCatalog(const DirEntryRefCountPtr& source, const std::u16string& output,
-                              const CatalogInfo* info, bool keep, bool existed, CDataManager* data);
-    // The text of a writer's failure.
+    // With `copy`: an output that is another item than the source is added
+    // to the catalog when `addToCatalog` is set, and the saved information
+    // (when given) is written to the output's entry; without: the output's
+    // information is cleared when it is the source's own item. Nothing
+    // without a source, an output entry or a data manager.
+    static void TransferCatalogInfo(const DirEntryRefCountPtr& source, const std::u16string& output,
+                                    const CatalogInfo* info, bool copy, bool addToCatalog, CDataManager* data);
+    // The text of a writer's failure: for an encoder's failure (-5) the
+    // encoder's own text of its last result where it has one, else text 1534.
     static std::u16string GetWriteErrorText(int result, const CImageFileWriter& writer);
+    // The written file's entry dropped from the host's data cache and
+    // scanned again (thumbnail and properties); nothing when the path has
+    // no entry.
+    static void RefreshOutputEntry(const std::u16string& output, IBrowser* host);
 };

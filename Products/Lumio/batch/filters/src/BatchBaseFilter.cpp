@@ -7,6 +7,7 @@
 #include "Products/Lumio/batch/filters/BatchFilterLCE.h"
 #include "Products/Lumio/batch/filters/BatchFilterResize.h"
 #include "Products/Lumio/batch/filters/BatchFilterRotate.h"
+#include "Products/Lumio/batch/filters/BatchFilterTextOverlay.h"
 
 CDIBPtr DuplicatePicture(const CDIBPtr& picture)
 {
@@ -46,5 +47,6 @@ std::vector<std::unique_ptr<CBatchBaseFilter>> CreateBatchFilters()
     filters[kBatchNoiseRemoval] = std::make_unique<CBatchFilterNoiseRemoval>();
     filters[kBatchSharpness] = std::make_unique<CBatchFilterSharpness>();
     filters[kBatchVignette] = std::make_unique<CBatchFilterVignette>();
+    filters[kBatchTextOverlay] = std::make_unique<CBatchFilterTextOverlay>();
     return filters;
 }

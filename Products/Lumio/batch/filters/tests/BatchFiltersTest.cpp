@@ -9,6 +9,7 @@
 #include "Products/Lumio/batch/settings/BatchNoiseRemoval.h"
 #include "Products/Lumio/batch/settings/BatchPlusResize.h"
 #include "Products/Lumio/batch/settings/BatchPlusRotate.h"
+#include "Products/Lumio/batch/settings/BatchTextOverlay.h"
 #include "Products/Lumio/batch/settings/BatchVignette.h"
 
 #include <gtest/gtest.h>
@@ -34,6 +35,7 @@ struct OperationSettings
     CBatchNoiseRemoval noise;
     CBatchSharpness sharpness;
     CBatchVignette vignette;
+    CBatchTextOverlay text;
 
     OperationSettings()
     {
@@ -57,6 +59,7 @@ struct OperationSettings
         case kBatchNoiseRemoval: return &noise;
         case kBatchSharpness: return &sharpness;
         case kBatchVignette: return &vignette;
+        case kBatchTextOverlay: return &text;
         default: return nullptr;
         }
     }
@@ -84,9 +87,7 @@ TEST(TheFilterTable, holdsAFilterForEveryOperationButExposureAndTheWatermark)
     auto table = CreateBatchFilters();
     ASSERT_EQ(table.size(), static_cast<size_t>(kBatchOperationCount));
     for (int type = 0; type < kBatchOperationCount; ++type)
-        EXPECT_EQ(table[type] == nullptr, type == kBatchExposure || type == kBatchImageOverlay ||
-                                              type == kBatchTextOverlay)
-            << type;
+        EXPECT_EQ(table[type] == nullptr, type == kBatchExposure || type == kBatchImageOverlay) << type;
     // Only sharpness and noise removal follow the preview's view.
     for (int type = 0; type < kBatchOperationCount; ++type)
         if (table[type])

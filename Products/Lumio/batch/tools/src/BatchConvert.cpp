@@ -413,8 +413,8 @@ bool CBatchConvert::CloseOutput(HWND parent, const std::u16string& source)
             const bool haveInfo = m_keepCatalogInfo && !m_outputSource.IsNull() &&
                                   CMetadataUtility::GetCatalogInfo(m_outputSource, info);
             RescanFile(written, TRUE, TRUE);
-            CImageOperationHelper::UpdateCatalog(m_outputSource, m_finalName, haveInfo ? &info : nullptr,
-                                                 m_keepCatalogInfo != 0, m_existedBefore, m_data);
+            CImageOperationHelper::TransferCatalogInfo(m_outputSource, m_finalName, haveInfo ? &info : nullptr,
+                                                 m_keepCatalogInfo != 0, /*addToCatalog=*/false, m_data);
         }
     }
     m_written.push_back(m_finalName);

@@ -517,8 +517,8 @@ bool CBatchRotate::LosslessFile(int index, DWORD operation, Image& image, const 
             m_keepCatalogInfo && !sourceEntry.IsNull() && CMetadataUtility::GetCatalogInfo(sourceEntry, info);
         RescanFile(written, TRUE, TRUE);
         if (!sourceEntry.IsNull())
-            CImageOperationHelper::UpdateCatalog(sourceEntry, output, haveInfo ? &info : nullptr,
-                                                 m_keepCatalogInfo != 0, existed, m_data);
+            CImageOperationHelper::TransferCatalogInfo(sourceEntry, output, haveInfo ? &info : nullptr,
+                                                 m_keepCatalogInfo != 0, /*addToCatalog=*/false, m_data);
     }
     return true;
 }
@@ -582,8 +582,8 @@ bool CBatchRotate::GeneralFile(int index, DWORD operation, Image& image, const D
         CatalogInfo info;
         const bool haveInfo = m_keepCatalogInfo && CMetadataUtility::GetCatalogInfo(entry, info);
         RescanFile(written, TRUE, TRUE);
-        CImageOperationHelper::UpdateCatalog(entry, result.written, haveInfo ? &info : nullptr,
-                                             m_keepCatalogInfo != 0, result.replaced, m_data);
+        CImageOperationHelper::TransferCatalogInfo(entry, result.written, haveInfo ? &info : nullptr,
+                                             m_keepCatalogInfo != 0, /*addToCatalog=*/false, m_data);
     }
     return true;
 }

@@ -4,17 +4,25 @@
 #include "Common/foundation/FileOps.h"
 #include "Common/imaging/DIBFactory.h"
 #include "Common/imaging/Image.h"
+#include "Common/items/BrowseAndScanManager.h"
+#include "Common/items/BrowseParams.h"
+#include "Common/items/DataCache.h"
 #include "Common/items/DataManager.h"
 #include "Common/items/DirEntry.h"
 #include "Common/items/OriginalsController.h"
 #include "Common/metadata/ExifMetadata.h"
 #include "Common/plugins/MetadataList.h"
+#include "Common/plugins/PlugInManager.h"
+#include "Platform/mfc/WinApp.h"
 #include "Platform/win32/Files.h"
 #include "Products/Lumio/app/Browser.h"
 #include "Products/Lumio/app/ExifRotate.h"
+#include "Products/Lumio/app/Options.h"
+#include "Products/Lumio/app/ThumbnailOptions.h"
 #include "Products/Lumio/batch/tools/BatchOperation.h"
 #include "Products/Lumio/browser/Rotate.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include <memory>
@@ -25,6 +33,7 @@ constexpr UINT kTextNoTemporaryFile = 1527;
 constexpr UINT kTextReplaceFailed = 4059;
 constexpr UINT kTextWriteFailed = 1534;
 constexpr uint16_t kOrientationTag = 274;
+constexpr int kErrorTextLength = 500;
 constexpr uint16_t kPixelXDimensionTag = 40962, kPixelYDimensionTag = 40963;
 
 
@@ -133,9 +142,48 @@ CDIBPtr TransformPage(const CDIBPtr& picture, JpegTransform code, ImageWriteProg
 
 std::u16string CImageOperationHelper::GetWriteErrorText(int result, const CImageFileWriter& writer)
 {
-    (void)writer;
-    (void)result;
+    if (result == kImageWriteEncoderFailed && writer.GetEncoder())
+    {
+        WCHAR text[kErrorTextLength + 1] = {};
+        if (GetPlugInManager().GetEncoderResultText(AfxGetResourceHandle(), writer.GetEncoder(), writer.GetLastError(),
+                                                    text, kErrorTextLength) > 0 &&
+            text[0])
+            return std::u16string(text);
+    }
     return batchtools::ToolText(kTextWriteFailed);
+}
+
+void CImageOperationHelper::RefreshOutputEntry(const std::u16string& output, IBrowser* host)
+{
+    CDataManager* data = host ? host->GetDatabase() : nullptr;
+    if (!data)
+        return;
+    DirEntryRefCountPtr entry = data->GetDirEntry(output.c_str());
+    if (entry.IsNull())
+        return;
+    CDataCache* cache = host->GetDataCache();
+    if (cache)
+        cache->RemoveEntry(entry);
+    CBrowseAndScanManager* scanner = host->GetBrowseAndScanManager();
+    if (!scanner)
+        return;
+    CScanParam scan;
+    scan.wantThumbnails = 1;
+    scan.importExifMetadata = 1;
+    scan.thumbnailCache = cache;
+    if (COptions* options = host->GetOptions())
+    {
+        int32_t width = 0, height = 0;
+        auto thumbnails = options->GetThumbnailOptions();
+        auto locked = thumbnails.Lock();
+        locked->GetThumbSize(width, height, /*small=*/false);
+        scan.thumbWidth = width;
+        scan.thumbHeight = height;
+        scan.thumbMaxSize = std::max(width, height);
+    }
+    CDirRefTable entries;
+    entries.Add(entry);
+    scanner->StartScan(&scan, /*window=*/nullptr, entries);
 }
 
 int CImageOperationHelper::SaveImage(const SaveImageRequest& r, SaveImageResult& out)
@@ -238,7 +286,7 @@ int CImageOperationHelper::SaveImage(const SaveImageRequest& r, SaveImageResult&
             ::SetFileAttributesW(r.targetPath.c_str(), targetAttributes);
         return 0;
     }
-    if (!ReplaceFileWithBackup(r.targetPath.c_str(), temporary))
+    if (!ReplaceFileFromTemp(r.targetPath.c_str(), temporary))
     {
         if (targetAttributes != INVALID_FILE_ATTRIBUTES)
             ::SetFileAttributesW(r.targetPath.c_str(), targetAttributes);
@@ -279,21 +327,27 @@ int CImageOperationHelper::SaveImage(const SaveImageRequest& r, SaveImageResult&
     return 1;
 }
 
-void CImageOperationHelper::UpdateCatalog(const DirEntryRefCountPtr& source, const std::u16string& output,
-                                          const CatalogInfo* info, bool keep, bool existed, CDataManager* data)
+void CImageOperationHelper::TransferCatalogInfo(const DirEntryRefCountPtr& source, const std::u16string& output,
+                                                const CatalogInfo* info, bool copy, bool addToCatalog,
+                                                CDataManager* data)
 {
-    (void)existed;
     if (source.IsNull() || !data)
         return;
     DirEntryRefCountPtr written = data->GetDirEntry(output.c_str());
     if (written.IsNull())
         return;
-    const CWideString sourcePath = source->GetPath(/*followShortcut=*/FALSE);
-    const bool same = sourcePath.GetText() && output == sourcePath.GetText();
-    if (keep)
+    const bool same = written->IsSameEntry(source) != FALSE;
+    if (copy)
     {
+        if (!same && addToCatalog)
+            written->GetAssetID(/*mode=*/2); // gives the file its catalog record
+
         if (info)
-            CMetadataUtility::SetCatalogInfo(written, *info);
+        {
+            written = data->GetDirEntry(output.c_str());
+            if (!written.IsNull())
+                CMetadataUtility::SetCatalogInfo(written, *info);
+        }
     }
     else if (same)
         CMetadataUtility::ClearCatalogInfo(written);
