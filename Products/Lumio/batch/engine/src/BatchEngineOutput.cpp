@@ -505,8 +505,8 @@ void CBatchEngine::WriteOutput(CDIBPtr finalImage, const CString& sourcePath, in
                 }
             });
     if (!source.IsNull())
-        CImageOperationHelper::UpdateCatalog(source, output.GetString(), haveInfo ? &info : nullptr, copy,
-                                             action == kActionReplace, m_pDataManager);
+        CImageOperationHelper::TransferCatalogInfo(source, output.GetString(), haveInfo ? &info : nullptr, copy,
+                                                   /*addToCatalog=*/false, m_pDataManager);
     if (action == kActionNew)
         log(kKindNewFile, output);
 }

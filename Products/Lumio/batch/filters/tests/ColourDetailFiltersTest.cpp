@@ -21,6 +21,7 @@
 #include <algorithm>
 #include <cmath>
 #include <fstream>
+#include <memory>
 
 namespace colour_detail_filters_test {
 
@@ -355,6 +356,36 @@ TEST(TheLocalContrastFilter, writesItsAutomaticValuesBackAndKeepsThemUntilReset)
     ASSERT_EQ(Apply(filter, dark, output, &own), 1);
     EXPECT_EQ(*own.GetBrighteningLevel(), 150);
     EXPECT_FALSE(SamePixels(output, dark));
+}
+
+// The image filters' identities the batch filters rely on, as their
+// classes answer them.
+TEST(TheImageFilters, answerTheIdentitiesTheBatchFiltersRelyOn)
+{
+    CColorCast cast;
+    CSaturation saturation;
+    CMedian median;
+    const struct
+    {
+        CImageFilter* filter;
+        int typeCode, nameId, bands;
+    } cases[] = {{&cast, 0, 8134, 0}, {&saturation, 29, 8165, 1}, {&median, 31, 8155, 1}};
+    for (const auto& c : cases)
+    {
+        EXPECT_EQ(c.filter->GetTypeCode(), c.typeCode);
+        EXPECT_EQ(c.filter->GetNameID(), c.nameId);
+        EXPECT_EQ(c.filter->CanRunInBands(), c.bands);
+    }
+    CMedianParams median2;
+    median2.mode = MEDIAN_CROSS;
+    std::unique_ptr<CFilterParams> copy(median2.Clone());
+    EXPECT_EQ(static_cast<CMedianParams*>(copy.get())->mode, MEDIAN_CROSS);
+    CColorCastParams params;
+    params.strength = 40;
+    params.castColor.rgbRed = 200;
+    std::unique_ptr<CFilterParams> castCopy(params.Clone());
+    EXPECT_TRUE(castCopy->IsEqual(&params));
+    EXPECT_EQ(static_cast<CColorCastParams*>(castCopy.get())->castColor.rgbRed, 200);
 }
 
 } // namespace colour_detail_filters_test

@@ -2,7 +2,14 @@
 // the record's comparisons, and the renderer's pictures, looked at as PNGs.
 #include "FilterTestSupport.h"
 
+#include "Common/foundation/TextConvert.h"
 #include "Common/imaging/Rotate.h"
+#include "Common/items/DataManager.h"
+#include "Common/items/DirEntry.h"
+#include "Common/items/MetadataUtility.h"
+#include "Common/metadata/MetadataHandler.h"
+#include "Platform/win32/Utf.h"
+#include "Platform/windows/Resource.h"
 #include "Products/Lumio/batch/filters/BatchFilterTextOverlay.h"
 #include "Products/Lumio/batch/settings/BatchTextOverlay.h"
 
@@ -383,6 +390,42 @@ TEST(TheTextOverlayFilter, drawsBoxShadowBevelAndEffectOntoAPhotograph)
     const std::string png = SaveArtifact("text-overlay-looks.png", w, h * static_cast<int>(std::size(looks)), sheet);
     EXPECT_FALSE(png.empty());
     std::printf("renders: %s\n", png.c_str());
+}
+
+// The overlay's text with a placeholder of the file's caption, expanded
+// only when the filter is given the file's entry.
+TEST(TheTextOverlayLayout, expandsTheFilesMetadataPlaceholdersWhenGivenItsEntry)
+{
+    constexpr int kCaption = 19;
+    TempFolder folder;
+    const std::string file = folder.File("sunset.jpg");
+    ASSERT_EQ(RunPeer("/usr/bin/convert -size 8x8 xc:orange " + file), 0);
+    CDataManager dm{u"", 0};
+    dm.Initialize();
+    HINSTANCE texts = win::LoadResourceModule(LUMIO_METADATA_RESOURCES);
+    ASSERT_NE(texts, nullptr);
+    HINSTANCE previous = win::GetDefaultResourceModule();
+    win::SetDefaultResourceModule(texts);
+    SetStringResourceLoader(&LoadStringW);
+    CMetadataHandler* handler = dm.GetMetadataHandler();
+    ASSERT_NE(handler, nullptr);
+    DirEntryRefCountPtr entry = dm.GetDirEntry(win32::Utf8ToUtf16(file).c_str());
+    ASSERT_FALSE(entry.IsNull());
+    MetadataValue caption;
+    ASSERT_TRUE(caption.SetString(handler->GetTagField(kCaption), u"Sunset"));
+    entry->SetMetadataValue(kCaption, caption, 0, 0);
+    CWideString placeholder;
+    CMetadataUtility::FormatFieldPlaceholder(placeholder, handler, handler->GetTagGroup(kCaption), kCaption);
+    CBatchTextOverlay settings;
+    settings.m_text.SetText(CString(u"At ") + CString(placeholder.GetText()));
+    TextOverlayDrawParams with, without;
+    LayoutTextOverlay(settings, with, 800, 600, 800, 600, entry, nullptr);
+    LayoutTextOverlay(settings, without, 800, 600, 800, 600, DirEntryRefCountPtr(), nullptr);
+    EXPECT_EQ(win32::Utf16ToUtf8(with.text), "At Sunset");
+    EXPECT_EQ(without.text, std::u16string(u"At ") + placeholder.GetText());
+    SetStringResourceLoader(nullptr);
+    win::SetDefaultResourceModule(previous);
+    win::FreeResourceModule(texts);
 }
 
 } // namespace text_overlay_test

@@ -2,7 +2,8 @@
 // a camera JPEG written over itself (dates by stat, read-only and hidden
 // marks, exiftool's Orientation and the other tags), a three-page TIFF
 // (tiffinfo), the kept originals, a folder that refuses temporary files, a
-// failing encoder and the encoder's own error text.
+// failing encoder, the encoder's own error text, and the refresh of a
+// written file in the data cache.
 #include "ToolTestSupport.h"
 
 #include "Common/foundation/SettingsKey.h"
@@ -244,6 +245,31 @@ TEST_F(ImageOperationHelper, namesTheEncodersOwnFailureAndAGeneralTextOtherwise)
     EXPECT_EQ(CImageOperationHelper::GetWriteErrorText(kImageWriteAbandoned, writer), general);
     // No encoder behind the writer: the general text for -5 too.
     EXPECT_EQ(CImageOperationHelper::GetWriteErrorText(kImageWriteEncoderFailed, writer), general);
+}
+
+// A host whose data cache holds the written file's thumbnail.
+class CachingHost : public browsetest::HostBrowserFake
+{
+public:
+    CachingHost() : HostBrowserFake(nullptr) {}
+    CDataCache* GetDataCache() override { return &cache; }
+    CDataCache cache;
+};
+
+TEST_F(ImageOperationHelper, dropsAWrittenFileFromTheDataCacheToReadItAgain)
+{
+    const std::string photo = Path("pics/camera.jpg");
+    fs::copy_file(kCamera, photo);
+    CachingHost caching;
+    caching.dataManager = &data;
+    ASSERT_NE(caching.cache.PrepareThumbnail(Entry(photo), 160, 120, 160, TRUE, TRUE, FALSE), 0);
+    ASSERT_EQ(caching.cache.GetCount(), 1);
+    // A path without an entry changes nothing.
+    CImageOperationHelper::RefreshOutputEntry(W(Path("pics/none.jpg")), &caching);
+    EXPECT_EQ(caching.cache.GetCount(), 1);
+    CImageOperationHelper::RefreshOutputEntry(W(photo), &caching);
+    EXPECT_EQ(caching.cache.GetCount(), 0);
+    CImageOperationHelper::RefreshOutputEntry(W(photo), nullptr);
 }
 
 } // namespace image_operation_helper_test
