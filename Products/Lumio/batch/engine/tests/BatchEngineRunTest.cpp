@@ -11,7 +11,8 @@
 // (the all-files answer holding into the next run), the unique name of
 // text 695, a replacement that fails or that the originals keeper
 // refuses (the old file kept), the print resolution and orientation that
-// exiftool reads, metadata left out, and the source's date carried over.
+// exiftool reads, metadata left out, the source's date and catalog
+// information carried over; the folder message shown on the window thread.
 #include "Products/Lumio/batch/engine/BatchEngine.h"
 
 #include "Common/foundation/TextConvert.h"
@@ -23,6 +24,7 @@
 #include "Products/Lumio/batch/filters/BatchBaseFilter.h"
 #include "Products/Lumio/batch/profiles/BatchProfile.h"
 #include "Products/Lumio/batch/tools/tests/ToolTestSupport.h"
+#include "RowCatalog.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -657,6 +659,58 @@ TEST_F(ABatchRun, writesThePrintResolutionAndTheOrientationExiftoolReadsAndLeave
     Run({a});
     ASSERT_TRUE(fs::exists(out));
     EXPECT_EQ(PeerText("exiftool -s3 -EXIF:all " + Quote(out)), "");
+}
+
+TEST_F(ABatchRun, carriesTheSourcesCatalogInformationOverToItsOutput)
+{
+    const std::string a = Picture("catalog/a.png", "-size 30x20 xc:red");
+    RowCatalog catalog;
+    catalog.Initialize();
+    options.data = &catalog;
+    const DirEntryRefCountPtr source = catalog.GetDirEntry(W(a).c_str());
+    ASSERT_FALSE(source.IsNull());
+    CatalogInfo info;
+    ASSERT_TRUE(CMetadataUtility::GetCatalogInfo(source, info));
+    info.caption = CWideString(u"Harbour at dusk");
+    info.rating = 4;
+    ASSERT_TRUE(CMetadataUtility::SetCatalogInfo(source, info));
+    BatchEngineOptions o = options;
+    o.host = &host;
+    CBatchEngine own(o);
+    own.AddFile(source);
+    own.SetProfile(profile.get());
+    own.Control(CBatchEngine::kModeRun, &Callback, &progress.window);
+    ASSERT_TRUE(own.WaitForWorkers(kHangGuardMs));
+    const DirEntryRefCountPtr written = catalog.GetDirEntry(W(Path("catalog/a.JPG")).c_str());
+    ASSERT_FALSE(written.IsNull()) << Log();
+    CatalogInfo copied;
+    ASSERT_TRUE(CMetadataUtility::GetCatalogInfo(written, copied));
+    EXPECT_EQ(N(copied.caption.GetText() ? copied.caption.GetText() : u""), "Harbour at dusk");
+    EXPECT_EQ(copied.rating, 4);
+}
+
+TEST_F(ABatchRun, reportsAnOutputFolderThatCannotBeMadeOnTheWindowThreadAndWritesNothing)
+{
+    const std::string a = Picture("nofolder/a.png", "-size 30x20 xc:red");
+    std::ofstream(Path("nofolder/blocker")) << "a file, not a folder";
+    profile->m_outputOption.m_nDestinationOption = CBatchOutputOption::kChosenFolder;
+    profile->m_outputOption.SetSpecificFolder(CString(Path("nofolder/blocker/out").c_str()));
+    std::vector<DWORD> threads;
+    std::vector<std::string> texts;
+    const auto before = win::SetMessageBoxAnswerer(
+        [&](const win::MessageBoxRequest& box)
+        {
+            threads.push_back(GetCurrentThreadId());
+            texts.push_back(N(box.caption));
+            return IDOK;
+        });
+    Run({a});
+    win::SetMessageBoxAnswerer(before);
+    EXPECT_EQ(threads, std::vector<DWORD>{GetCurrentThreadId()}) << "one message, on the window thread";
+    EXPECT_EQ(texts, std::vector<std::string>{"New Folder Failed"});
+    EXPECT_EQ(Code(a), CBatchEngine::kResultFailed);
+    EXPECT_EQ(Log(), a + " | " + Text(21013) + " | " + Text(21015) + "\n");
+    EXPECT_FALSE(fs::exists(Path("nofolder/blocker/out")));
 }
 
 } // namespace batch_engine_run_test
