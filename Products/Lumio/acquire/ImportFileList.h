@@ -73,6 +73,9 @@ enum ImportListUpdateCode : int
 // first 1 to 9) and five characters, a file of four characters and four
 // digits not all 0, a three-character extension.
 bool IsCameraFilePath(const std::u16string& relativePath);
+// Whether a file name is a movie's or a sound's (they keep their own names
+// when a rename template skips them).
+bool IsMovieOrSoundName(const std::u16string& fileName);
 // The path below the mount point of its volume, without a leading '/'
 // ("" when the path is the mount point itself or has none).
 std::u16string PathBelowMountPoint(const std::u16string& path);

@@ -614,6 +614,11 @@ bool CImportFLController::DeleteItems(const std::vector<int>& indices)
     return RunDeleteOperation(operation, /*confirm=*/FALSE) == CFileOperation::kDone;
 }
 
+bool IsMovieOrSoundName(const std::u16string& fileName)
+{
+    return kMovieAndSoundExtensions.count(LowerExtension(fileName)) != 0;
+}
+
 bool CImportFLController::GetTargetBaseName(int index, const std::u16string& renameTemplate, int counter,
                                             std::u16string& out) const
 {
@@ -621,7 +626,7 @@ bool CImportFLController::GetTargetBaseName(int index, const std::u16string& ren
     if (entry.IsNull())
         return false;
     const std::u16string name = GetItemFileName(index);
-    if (import->GetSkipVideo() && kMovieAndSoundExtensions.count(LowerExtension(name)) != 0)
+    if (import->GetSkipVideo() && IsMovieOrSoundName(name))
     {
         const size_t dot = name.find_last_of(u'.');
         out = dot == std::u16string::npos ? name : name.substr(0, dot);

@@ -25,6 +25,7 @@
 #include "Platform/win32/tests/ExiftoolSession.h"
 #include "Platform/win32/tests/TempFolder.h"
 #include "Platform/windows/Resource.h"
+#include "Platform/windows/TestHarness.h"
 #include "Products/Lumio/acquire/ImportFileList.h"
 #include "Products/Lumio/acquire/ImportInfo.h"
 #include "Products/Lumio/acquire/Importer.h"
@@ -75,6 +76,16 @@ inline std::string OrientationSample(int orientation)
            "-exif.jpg";
 }
 inline const char* kCameraRaw = "/usr/share/doc/rawtran/IMG_5952.CR2";
+
+// Renders a window (after what is due is painted) into the build's
+// test-artifacts folder.
+inline void SaveRender(HWND window, const std::string& name)
+{
+    const std::string folder = std::string(LUMIO_BINARY_DIR) + "/test-artifacts";
+    fs::create_directories(folder);
+    win::test::PumpUntilIdle();
+    EXPECT_TRUE(win::test::SavePng(win::test::RenderWindow(window), folder + "/" + name));
+}
 
 // The SANE configuration folder of the test program, naming the test
 // backend (a scanner) or nothing. libsane keeps the first folder it was

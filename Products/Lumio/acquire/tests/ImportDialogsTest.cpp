@@ -26,12 +26,6 @@ namespace acquiretest
 {
 namespace
 {
-std::string Artifact(const std::string& name)
-{
-    const std::string folder = std::string(LUMIO_BINARY_DIR) + "/test-artifacts";
-    fs::create_directories(folder);
-    return folder + "/" + name;
-}
 
 class ImportDialogs : public AcquireTest
 {
@@ -78,11 +72,7 @@ protected:
         return N(text);
     }
     static bool Enabled(CWnd& dialog, int id) { return ::IsWindowEnabled(::GetDlgItem(dialog.m_hWnd, id)); }
-    static void Save(CWnd& dialog, const std::string& name)
-    {
-        win::test::PumpUntilIdle();
-        EXPECT_TRUE(win::test::SavePng(win::test::RenderWindow(dialog.m_hWnd), Artifact(name)));
-    }
+    static void Save(CWnd& dialog, const std::string& name) { SaveRender(dialog.m_hWnd, name); }
     std::string Text(UINT id) { return N(LoadAppString(id).GetString()); }
 
     std::vector<std::string> boxes;

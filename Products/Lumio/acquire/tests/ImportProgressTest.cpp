@@ -108,13 +108,6 @@ protected:
         return N(text);
     }
     static bool Shows(HWND window, int id) { return ::IsWindowVisible(::GetDlgItem(window, id)) != 0; }
-    void Save(HWND window, const std::string& name)
-    {
-        const std::string folder = std::string(LUMIO_BINARY_DIR) + "/test-artifacts";
-        fs::create_directories(folder);
-        win::test::PumpUntilIdle();
-        EXPECT_TRUE(win::test::SavePng(win::test::RenderWindow(window), folder + "/" + name));
-    }
 
     HWND frame = nullptr;
     CWnd frameWnd;
@@ -139,7 +132,7 @@ TEST_F(ImportProgress, followsARealImportToItsResultAndShowsTheImportedFiles)
     const HWND hwnd = window->GetSafeHwnd();
     EXPECT_EQ(watching, std::vector<bool>{false});
     EXPECT_FALSE(Shows(hwnd, CImportSmallDlg::kFinishTitle));
-    Save(hwnd, "import-progress-start.png");
+    SaveRender(hwnd, "import-progress-start.png");
     // Half way: a question stops the import at the next file; its preview and counts show.
     int seenAtQuestion = -1;
     CImportInfo* state = window->GetImportInfo();
@@ -151,7 +144,7 @@ TEST_F(ImportProgress, followsARealImportToItsResultAndShowsTheImportedFiles)
     const std::string counted = Text(hwnd, CImportSmallDlg::kProgressText);
     EXPECT_NE(counted.find(" of 20"), std::string::npos) << counted;
     EXPECT_GT(window->GetLastPreviewSize().cx, 0) << "a file's preview was drawn";
-    Save(hwnd, "import-progress-running.png");
+    SaveRender(hwnd, "import-progress-running.png");
     answer = IDNO;
     ::SendMessageW(hwnd, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
     EXPECT_EQ(asked, std::vector<std::string>{N(LoadAppString(CImportSmallDlg::IDS_PROGRESS_ASK_CANCEL).GetString())});
@@ -168,7 +161,7 @@ TEST_F(ImportProgress, followsARealImportToItsResultAndShowsTheImportedFiles)
               N(LoadAppString(CImportSmallDlg::IDS_PROGRESS_SHOW_FILES).GetString()));
     EXPECT_EQ(Text(hwnd, IDCANCEL), N(LoadAppString(CImportSmallDlg::IDS_PROGRESS_CLOSE).GetString()));
     EXPECT_EQ(watching, (std::vector<bool>{false, true}));
-    Save(hwnd, "import-progress-result.png");
+    SaveRender(hwnd, "import-progress-result.png");
     ::SendMessageW(hwnd, WM_COMMAND, MAKEWPARAM(CImportSmallDlg::kCollapseOrShow, BN_CLICKED), 0);
     ASSERT_TRUE(win::test::PumpUntil([&] { return CImportSmallDlg::LiveCount() == 0; }, 60000))
         << "the window and its state go once the thread has ended";
@@ -212,7 +205,7 @@ TEST_F(ImportProgress, cancelledWithYesEndsQuietlyShowingTheErrorsAndFreesTheSta
         EXPECT_FALSE(::IsWindowVisible(hwnd)) << "the quiet end hides the window first";
         HWND list = ::GetDlgItem(errors, 11155);
         EXPECT_EQ(::SendMessageW(list, LB_GETCOUNT, 0, 0), 1);
-        Save(errors, "import-progress-errors.png");
+        SaveRender(errors, "import-progress-errors.png");
         ::PostMessageW(errors, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
     };
     ::SetTimer(nullptr, 0, 10, [](HWND, UINT, UINT_PTR id, DWORD) {
@@ -266,7 +259,7 @@ TEST_F(ImportProgress, collapsesInFifteenFramesOnTheTestClockAndComesBackByItsel
     Start();
     ASSERT_TRUE(win::test::PumpUntil([&] { return window->IsFinished() || CImportSmallDlg::LiveCount() == 0; }, 60000));
     ASSERT_TRUE(win::test::PumpUntil([&] { return !window->IsAnimating() && ::IsWindowVisible(hwnd); }, 60000));
-    Save(hwnd, "import-progress-restored.png");
+    SaveRender(hwnd, "import-progress-restored.png");
     ::SendMessageW(hwnd, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
     ASSERT_TRUE(win::test::PumpUntil([&] { return CImportSmallDlg::LiveCount() == 0; }, 60000));
 }
