@@ -52,6 +52,7 @@ void FormatFileTimeLocal(const FILETIME& time, LPWSTR out, int outSize, BOOL wit
 // Monday to 6 Sunday). The characters written with the terminator; 0 for an
 // unknown item or when out is too small (with size 0: the characters needed).
 using LCTYPE = DWORD;
+#define LOCALE_IMEASURE 0x0000000Du // "0" metric, "1" US (LC_MEASUREMENT)
 #define LOCALE_SDECIMAL 0x0000000Eu
 #define LOCALE_STHOUSAND 0x0000000Fu
 #define LOCALE_SGROUPING 0x00000010u

@@ -17,6 +17,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 // The common default font of both records.
@@ -115,4 +116,35 @@ struct ContactSheetSettings
     int bUseExifPrinting = 0;
     CString extraText;
     CString strPresetName; // the preset's name (its key's name); empty: "Default"
+};
+
+// The colour management of a print request: the profiles by file name and
+// the rendering intent (0 pictures, 1 graphics, 2 business, 3 absolute
+// colorimetric). Callers without a colour manager leave the defaults.
+struct PrintColorSettings
+{
+    int32_t enabled = 0;
+    int32_t proof = 0;
+    std::u16string inputProfile, monitorProfile, proofProfile, printerProfile;
+    int32_t renderingIntent = 0;
+    int32_t useEmbeddedProfile = 1;
+};
+
+// One print request, filled by the window that asks and read once by the
+// print dialog.
+struct CPrintJobSettings
+{
+    HINSTANCE resources = nullptr; // the module of the dialog's texts
+    HWND owner = nullptr;          // brought back to the top afterwards; null from the command line
+    std::u16string title;          // the application's title
+    std::u16string settingsKey;    // HKCU: the product key followed by "\PrintOptions"
+    double scale = 1.0;            // the viewer's display scale
+    int32_t inMemoryPictures = 0;  // 1: the pictures cannot be decoded again from files
+    std::u16string pictureName;    // the name of every picture of a pictures-only request
+    PrintColorSettings color;
+    RECT pictureRect{0, 0, 0, 0}; // the viewer's selection in picture pixels; empty: the whole picture
+    int32_t showDialog = 1;        // 0: the dialog works hidden
+    std::u16string helpFile;       // relative to the program's folder
+    std::u16string secondHelpFile;
+    int32_t colorFeature = 0; // colour management (feature 9) is available
 };

@@ -13,7 +13,10 @@
 //     EnumPrintersW(..., 2, buffer.data(), needed, &needed, &count);
 //     auto* printers = reinterpret_cast<PRINTER_INFO_2W*>(buffer.data());
 //
-// Tests install printers of their own with win::test::SetPrinters.
+// After the print system's printers the list holds one more, the file
+// printer (win::kFilePrinterName, Printing.h), whose documents are PDF files
+// named by StartDocW. Tests install printers of their own with
+// win::test::SetPrinters (a test lists the file printer when it wants it).
 #pragma once
 
 #include "Platform/win32/Types.h"

@@ -13,7 +13,12 @@
 // GetDeviceCaps answers DT_RASPRINTER for TECHNOLOGY and the page in
 // printer pixels (LOGPIXELSX, HORZRES, PHYSICALWIDTH ...). A printer is
 // known by its name in the printer list (Printers.h); tests install their
-// own printers and print to files. User-interface thread only.
+// own printers and print to files. The file printer (kFilePrinterName) is
+// always known and prints only into the file its document names.
+//
+// A DC is used by one thread at a time; a print job may run on a thread of
+// its own (the page is a picture in memory, the document Qt's PDF writer or
+// printer, which paint off the GUI thread).
 #pragma once
 
 #include "Platform/windows/Gdi.h"
@@ -78,6 +83,13 @@ using LPDEVMODEW = DEVMODEW*;
 
 #define SP_ERROR (-1)
 
+// Asked at every StartPage and EndPage of the DC's document (code 0): FALSE
+// cancels that call, which then fails with SP_ERROR.
+using ABORTPROC = BOOL (*)(HDC hdc, int code);
+// Sets (or, with null, clears) the DC's abort procedure: > 0, or SP_ERROR
+// when the DC is no printer.
+int SetAbortProc(HDC hdc, ABORTPROC proc);
+
 // The job's id (> 0), or SP_ERROR when the DC is no printer, a document is
 // already open or the output cannot be opened.
 int StartDocW(HDC hdc, const DOCINFOW* info);
@@ -95,4 +107,7 @@ namespace win
 {
 // The resolution of printer DCs, in pixels per inch.
 constexpr int kPrinterDpi = 300;
+// The printer that writes PDF files: always in the printer list after the
+// print system's, its documents need an output file.
+inline constexpr const WCHAR* kFilePrinterName = u"PDF File";
 } // namespace win

@@ -151,6 +151,7 @@ int GetLocaleInfoW(LCID, LCTYPE type, LPWSTR out, int size)
     switch (type)
     {
     case LOCALE_SDECIMAL: text = s.decimal; break;
+    case LOCALE_IMEASURE: text = s.metric ? u"0" : u"1"; break;
     case LOCALE_STHOUSAND: text = s.thousands; break;
     case LOCALE_SGROUPING: text = grouping(s.grouping); break;
     case LOCALE_SNEGATIVESIGN: text = s.negativeSign; break;

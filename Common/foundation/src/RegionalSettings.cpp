@@ -293,6 +293,8 @@ bool ReadRegionalSettings(const char* localeName, RegionalSettings& s)
     s.firstWeekday = FirstWeekdayOf(loc);
     const LANGID language = win32::LangIdFromLocaleName(TimeLocaleName(localeName).c_str());
     s.languageId = language ? language : LANGID(0x0409);
+    // glibc answers 1 for metric and 2 for US measures.
+    s.metric = ::nl_langinfo_l(_NL_MEASUREMENT_MEASUREMENT, loc)[0] == 1;
     ::freelocale(loc);
     return true;
 }

@@ -39,6 +39,9 @@ struct RegionalSettings
     // The language and territory of the locale (0x0409 English (United
     // States) for C, POSIX and unknown languages).
     LANGID languageId = 0x0409;
+    // The measurement system (LC_MEASUREMENT): true for the metric one
+    // (glibc's C locale too), false for the US one.
+    bool metric = false;
 };
 
 // Read from the user's locale once per process (or the settings a test set).

@@ -156,8 +156,26 @@ TEST(RealLocales, giveTheirSeparatorsAndPictures)
     EXPECT_EQ(win32::Utf16ToUtf8(us.shortDate), "MM/dd/yyyy");
     EXPECT_EQ(win32::Utf16ToUtf8(us.time), "hh:mm:ss tt");
     EXPECT_EQ(win32::Utf16ToUtf8(us.thousands), ",");
+    // The measurement system: metric in Germany, US measures in the US.
+    EXPECT_TRUE(de.metric);
+    EXPECT_FALSE(us.metric);
     RegionalSettings none;
     EXPECT_FALSE(ReadRegionalSettings("xx_NOWHERE.UTF-8", none));
+}
+
+// LOCALE_IMEASURE answers as Windows does: "0" metric, "1" US.
+TEST_F(WithSettings, theMeasurementSystemFollowsTheLocalesMeasurement)
+{
+    for (const auto& [locale, answer] : {std::pair{"de_DE.UTF-8", "0"}, {"en_US.UTF-8", "1"}, {"en_GB.UTF-8", "0"}})
+    {
+        ::setenv("LC_ALL", locale, 1);
+        SetRegionalSettingsForTests(nullptr);
+        WCHAR out[4] = {};
+        EXPECT_EQ(GetLocaleInfoW(0, LOCALE_IMEASURE, out, 4), 2) << locale;
+        EXPECT_EQ(N(out), answer) << locale;
+    }
+    ::unsetenv("LC_ALL");
+    SetRegionalSettingsForTests(nullptr);
 }
 
 TEST_F(WithSettings, theUsersLocaleIsReadFromTheEnvironment)

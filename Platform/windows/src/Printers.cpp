@@ -3,6 +3,7 @@
 #include "Platform/windows/Printers.h"
 
 #include "GdiObjects.h"
+#include "Platform/windows/Printing.h"
 #include "Platform/windows/TestHarness.h"
 
 #include <QPrinterInfo>
@@ -48,6 +49,8 @@ std::vector<PrinterRecord> Printers()
     for (const QPrinterInfo& info : QPrinterInfo::availablePrinters())
         out.push_back({FromQt(info.printerName()), FromQt(info.makeAndModel()), FromQt(info.description()),
                        FromQt(info.location()), info.isDefault()});
+    // After the print system's printers, the one that writes PDF files.
+    out.push_back({win::kFilePrinterName, {}, {}, {}, false});
     return out;
 }
 

@@ -30,6 +30,8 @@ struct PrintJob
     QString outputFile;
     int pagesDone = 0;
     bool pageOpen = false;
+    ABORTPROC abortProc = nullptr;
+    bool FilePrinter() const { return printer == win::kFilePrinterName; }
     int id = 0;
 
     ~PrintJob() { Abort(); }
@@ -87,7 +89,7 @@ using namespace win;
 
 std::shared_ptr<PrintJob> win::MakePrintJob(const std::u16string& printer)
 {
-    if (!IsKnownPrinter(printer))
+    if (!IsKnownPrinter(printer) && printer != kFilePrinterName)
         return nullptr;
     auto job = std::make_shared<PrintJob>();
     job->printer = printer;
@@ -131,7 +133,10 @@ int StartDocW(HDC hdc, const DOCINFOW* info)
         return SP_ERROR;
     const QString title = info && info->lpszDocName ? ToQt(info->lpszDocName) : QString();
     const QPageLayout layout(job->pageSize, QPageLayout::Portrait, QMarginsF());
-    if (info && info->lpszOutput && *info->lpszOutput)
+    const bool toFile = info && info->lpszOutput && *info->lpszOutput;
+    if (!toFile && job->FilePrinter())
+        return SP_ERROR;
+    if (toFile)
     {
         job->outputFile = ToQt(info->lpszOutput);
         auto writer = std::make_unique<QPdfWriter>(job->outputFile);
@@ -170,10 +175,21 @@ int StartDocW(HDC hdc, const DOCINFOW* info)
     return job->id;
 }
 
+int SetAbortProc(HDC hdc, ABORTPROC proc)
+{
+    auto job = JobOf(hdc);
+    if (!job)
+        return SP_ERROR;
+    job->abortProc = proc;
+    return 1;
+}
+
 int StartPage(HDC hdc)
 {
     auto job = JobOf(hdc);
     if (!job || !job->painter)
+        return SP_ERROR;
+    if (job->abortProc && !job->abortProc(hdc, 0))
         return SP_ERROR;
     job->FreshPage();
     if (auto dc = FindDc(hdc))
@@ -186,6 +202,8 @@ int EndPage(HDC hdc)
 {
     auto job = JobOf(hdc);
     if (!job || !job->painter)
+        return SP_ERROR;
+    if (job->abortProc && !job->abortProc(hdc, 0))
         return SP_ERROR;
     if (job->pagesDone > 0 && !job->device->newPage())
         return SP_ERROR;

@@ -222,4 +222,50 @@ TEST_F(Printing, anAbortedOrUnendedDocumentLeavesNoHalfFile)
     EXPECT_EQ(Field(info, "Pages"), "1") << info;
 }
 
+// The file printer is there among the print system's printers (and known by
+// name even beside test printers); its documents need a file. The abort
+// procedure is asked at every StartPage and EndPage, and its FALSE fails
+// that call alone: the document still ends with the pages that went.
+TEST_F(Printing, theFilePrinterWritesPdfFilesAndTheAbortProcedureCanStopAPage)
+{
+    win::test::UseSystemPrinters();
+    DWORD needed = 0, count = 0;
+    EnumPrintersW(PRINTER_ENUM_LOCAL, nullptr, 2, nullptr, 0, &needed, &count);
+    std::vector<BYTE> buffer(needed);
+    ASSERT_TRUE(EnumPrintersW(PRINTER_ENUM_LOCAL, nullptr, 2, buffer.data(), needed, &needed, &count));
+    ASSERT_GE(count, 1u);
+    const auto* printers = reinterpret_cast<const PRINTER_INFO_2W*>(buffer.data());
+    EXPECT_EQ(std::u16string(printers[count - 1].pPrinterName), win::kFilePrinterName) << "last, after the system's";
+    EXPECT_FALSE(printers[count - 1].Attributes & PRINTER_ATTRIBUTE_DEFAULT);
+    win::test::SetPrinters({{u"Office", u"HP LaserJet 4"}}, u"Office");
+
+    HDC printer = CreateDCW(u"WINSPOOL", win::kFilePrinterName, nullptr, nullptr);
+    ASSERT_NE(printer, nullptr);
+    DOCINFOW noFile{sizeof(DOCINFOW), u"Nowhere", nullptr, nullptr, 0};
+    EXPECT_EQ(StartDocW(printer, &noFile), SP_ERROR) << "the file printer needs a file";
+    HDC display = CreateDCW(u"DISPLAY", nullptr, nullptr, nullptr);
+    EXPECT_EQ(SetAbortProc(display, nullptr), SP_ERROR) << "no printer";
+    DeleteDC(display);
+
+    static int asked = 0;
+    static int refuseAt = 0;
+    asked = 0;
+    refuseAt = 3; // the second page's StartPage
+    ASSERT_GT(SetAbortProc(printer, [](HDC, int code) -> BOOL { return code == 0 && ++asked != refuseAt; }), 0);
+    const std::u16string output = Output("file-printer.pdf");
+    DOCINFOW doc{sizeof(DOCINFOW), u"To a file", output.c_str(), nullptr, 0};
+    ASSERT_GT(StartDocW(printer, &doc), 0);
+    EXPECT_GT(StartPage(printer), 0);
+    Fill(printer, RECT{300, 600, 900, 1200}, RGB(220, 30, 30));
+    EXPECT_GT(EndPage(printer), 0);
+    EXPECT_EQ(StartPage(printer), SP_ERROR) << "the procedure said no";
+    EXPECT_GT(StartPage(printer), 0);
+    EXPECT_GT(EndPage(printer), 0);
+    EXPECT_EQ(asked, 5);
+    ASSERT_GT(EndDoc(printer), 0);
+    DeleteDC(printer);
+    const std::string info = RunCommand("pdfinfo '" + dir + "/file-printer.pdf' 2>&1");
+    EXPECT_EQ(Field(info, "Pages"), "2") << info;
+}
+
 } // namespace printing_test

@@ -8,7 +8,8 @@
 //     "/v"                       the viewer (only as a whole argument)
 //     "/tray", "/dde"            nothing (the whole line)
 //     "/kill"                    every frame closes, then the program (the whole line)
-//     "/p", "/p!"                print the files (full page, contact sheet)
+//     "/p", "/p!"                print the files (the dialog with the format last
+//                                used; full pages only)
 //     "/detect:<mount point>"    device import from a volume; "/detect:wia:<id>" from a device
 //     "/StiDevice:<id>" "/StiEvent:<guid>"  device import from a device
 //     "/createshelfdisc:<mount point>"      catalog a disc
@@ -26,6 +27,12 @@
 #include <span>
 #include <string>
 #include <vector>
+
+// The print dialog for the command line's files: launch kind 0 ("/p") or 1
+// ("/p!"), installed by the print part of the program; TRUE when it ran.
+// Without one the request is only noted in the frame journal.
+using CommandLinePrinter = BOOL (*)(int launchKind, const std::vector<std::u16string>& files);
+void SetCommandLinePrinter(CommandLinePrinter printer);
 
 class CCommandLineRouter
 {
@@ -58,7 +65,7 @@ private:
     BOOL Route(const std::u16string& commandLine);
     BOOL PostDeviceRequest(const std::u16string& text, bool fromStillImage);
     BOOL PostShelfDiscRequest(const std::u16string& text);
-    BOOL Print(bool contactSheet);
+    BOOL Print(int launchKind);
     BOOL WatchFolder();
     class Viewer* OpenViewerWithFields();
     void Classify();
@@ -69,7 +76,7 @@ private:
     std::u16string stiDevice;
     std::u16string stiEvent;
     bool print = false;
-    bool contactSheet = false;
+    bool fullPageOnly = false;
     bool edit = false;
     bool showInBrowser = false;
     std::vector<std::u16string> plain;

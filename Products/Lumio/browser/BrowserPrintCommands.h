@@ -16,6 +16,7 @@
 #pragma once
 
 #include "Common/items/DirRefTable.h"
+#include "Common/plugins/PrintSettings.h"
 #include "Platform/mfc/CmdTarget.h"
 #include "Platform/mfc/String.h"
 
@@ -24,30 +25,21 @@
 
 class CBrowserFrame;
 class CCmdExtInfoTable;
+class CLumioColorManager;
 class CDataManager;
-
-// What the print dialog is handed besides the entries.
-struct CPrintJobSettings
-{
-    HINSTANCE resources = nullptr;
-    HWND owner = nullptr;
-    std::u16string title;
-    std::u16string settingsKey; // HKCU: the program's key and "\PrintOptions"
-    std::u16string helpFile;
-    BOOL colorManagementPresent = FALSE; // feature 9
-    BOOL colorManagementOn = FALSE;      // the rest only while it is on
-    CString inputProfile, monitorProfile, proofProfile, printerProfile;
-    BOOL proofing = FALSE;
-    int32_t renderingIntent = 0;
-    BOOL useEmbeddedProfiles = FALSE;
-    int startFormat = 1; // mode 0: 1, replaced by "CurPrintFormat"; else the mode
-};
 
 // The print dialog in a mode (0-4) on the entries: its result.
 using PrintDialogRunner = std::function<int(int mode, const CPrintJobSettings& request, const CDirRefTable& entries,
                                             CDataManager* data)>;
 // Installs the print dialog; the previous runner (empty: the journal note).
 PrintDialogRunner SetPrintDialogRunner(PrintDialogRunner runner);
+// The installed print dialog in a mode on the entries; 0 without one.
+int RunInstalledPrintDialog(int mode, const CPrintJobSettings& request, const CDirRefTable& entries,
+                            CDataManager* data);
+// A request of the program's: its texts, title, print settings key and
+// help file, `owner` brought forward afterwards, and with a colour manager
+// whose colour management is on its profiles and intent.
+CPrintJobSettings MakePrintRequest(HWND owner, CLumioColorManager* colour);
 
 // The entries a print takes of a selection (see above).
 CDirRefTable CollectPrintEntries(const CDirRefTable& selection);

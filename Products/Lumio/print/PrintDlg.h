@@ -20,6 +20,7 @@
 // job, never both at once; RequestQuit stops a builder from any thread.
 #pragma once
 
+#include "Common/foundation/RefCountPtr.h"
 #include "Common/foundation/Table.h"
 #include "Platform/mfc/Dialog.h"
 #include "Products/Lumio/print/OverwriteWarning.h"
@@ -30,11 +31,25 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
 
 class Image;
+class CBrowserOptions;
+class CDataManager;
+class CDirRefTable;
+class CProgressWindow;
+class CPrinterSettingsDlg;
+class CPageSettingsDlg;
+class CFullPageFormatDlg;
+class CContactSheetFormatDlg;
+class CContactSheetFormatDetailDlg;
+class CContactSheetOutputDlg;
+class CHeaderFooterDlg;
+class CLayoutList;
+struct DEVMODEW;
 
 // The sheet page building lays out on.
 struct PrintTarget
@@ -242,13 +257,99 @@ public:
     // size, turned and cropped as the item says.
     BOOL PrintFullPageItem(PrintItemStruct* item);
 
+    // ---- the request (the entry functions) ----
+    // Copies the request, keeps the data manager, the options and the
+    // entries, and makes one picture per entry that opens (a shortcut's
+    // target in its place).
+    void SetPrintRequest(const CPrintJobSettings& request, CDataManager* data, LockedRefCountPtr<CBrowserOptions> options,
+                         const CDirRefTable* entries);
+    // The same, entry i's picture taken from `images` at i (the caller's).
+    void SetPrintRequestWithPictures(const CPrintJobSettings& request, CDataManager* data,
+                                     LockedRefCountPtr<CBrowserOptions> options, const CDirRefTable* entries,
+                                     const std::vector<Image*>& images);
+    // One picture per image (the caller's), named by the request's picture name.
+    void SetPrintRequestFromPictures(const CPrintJobSettings& request, const std::vector<Image*>& images);
+    void SetHelpPath(const std::u16string& path) { helpPath = path; }
+    void SetSecondHelpFile(const std::u16string& name) { secondHelpFile = name; }
+    std::set<int>& ExifTags() { return exifTags; }
+    const CPrintJobSettings& GetRequest() const { return request; }
+
+    // ---- the dialog window ----
+    static constexpr UINT kPagesBuiltMessage = 0x402;   // from the page-building thread
+    static constexpr UINT kPreviewReadyMessage = 0x403; // from the preview thread: lParam the item, or none
+    static constexpr UINT kSecondHelpMessage = 0x465;
+    static constexpr UINT kColorSettingsMessage = 0x591; // to the owner: wParam the dialog, lParam the settings
+    static constexpr UINT kJobUiMessage = 0x8034;        // WM_APP + 0x34: the job thread's work for the window
+    enum ControlId : int
+    {
+        kBottomStatic = 13108,
+        kRadioLabel = 13105,
+        kPreviewArea = 13102,
+        kCopiesLabel = 13403,
+        kHelpButton = 13022,
+        kResetButton = 13020,
+        kPrintButton = 13019,
+        kFirstButton = 13127,
+        kPreviousButton = 13124,
+        kNextButton = 13126,
+        kLastButton = 13128,
+        kFullPageRadio = 13138,
+        kContactSheetRadio = 13140,
+        kLayoutsRadio = 13400,
+        kPageIndicator = 13129,
+        kCopiesEdit = 13401,
+        kCopiesSpin = 13402,
+        kTextTabs = 13104,
+        kSettingsTabs = 13103,
+        kLinkControl = 13106,
+        kLayoutListBox = 13404,
+    };
+    static constexpr UINT kWaitForPagesTimer = 1000, kFocusTimer = 6789;
+    static constexpr DWORD kWorkerStopWait = 3000; // ms
+
+    // The settings pages call these when a setting changes.
+    BOOL RebuildPages(BOOL keepCombo);
+    void RestartPreview(BOOL resetCombo);
+    BOOL StopPageThread();
+    BOOL StopPreviewThread();
+    int SetPrinter(const DEVMODEW* devMode, const std::u16string& printerName);
+    void SetOutputPageSize();
+    void EnablePrintButton(BOOL enable);
+    BOOL HasNonNumericChar(const std::u16string& text) const;
+    void RequestColorSettings();
+    // Shows the pages and controls of a format (the radio buttons' switch).
+    void ShowFormat(int value);
+    int GetCurrentPage() const { return currentPage; }
+    bool ArePagesReady() const { return pagesReady; }
+    bool IsInitialized() const { return initialized; }
+    // The preview page: the paper fitted into the preview area, in client pixels.
+    RECT GetPreviewPageRect() const { return previewPage; }
+    CPrinterSettingsDlg* GetPrinterPage() const { return printerPage.get(); }
+    CLayoutList* GetLayoutList() const { return layoutList.get(); }
+    // The Print button: validates, stops the preview and prints (format 3:
+    // writes the files); the dialog hides while a job prints.
+    void OnPrint();
+    // Draws the preview of the current page (WM_PAINT).
+    void OnPaint();
+    int DrawFullPagePreview(HDC dc);
+    int DrawLayoutPreview(HDC dc);
+
     // ---- geometry ----
     // The largest size of the same proportions inside the box.
     static void FitSize(int& width, int& height, int boxWidth, int boxHeight);
     // The drop shadow's size for a cell's smaller side.
     static int GetShadowSize(int smallerSide);
 
+protected:
+    BOOL OnInitDialog() override;
+    BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
+    BOOL OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* result) override;
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+    void OnCancel() override;
+    void OnOK() override {}
+
 private:
+    friend class CPrintJobRunner;
     bool BeginPrintJob();
     void EndPrintJob();
     bool StartJobOrReport(bool report);
@@ -267,6 +368,7 @@ private:
     int launchKind = kLaunchAllFormats;
     int format = kFormatFullPage;
     PrintTarget target;
+    bool ownsMeasureDC = false; // made by SetPrinter or SetOutputPageSize
     FullPagePrintSettings fullPage;
     ContactSheetSettings contactSheet;
     int captionBand = 0; // the contact sheets' caption height as last measured
@@ -293,4 +395,77 @@ private:
     std::u16string documentName, outputFile;
     int firstPage = 0, lastPage = 0, currentPage = 0;
     bool inMemoryPictures = false;
+
+    // The window's parts (src/PrintDlgWindow.cpp, src/PrintWorkers.cpp, src/PrintPreview.cpp).
+    void MakePictureFromEntry(int index, const CDirRefTable& entries, const std::vector<Image*>* images);
+    void LayOut();
+    void ComputePreviewPage();
+    void UpdateNavigation();
+    void UpdateCaption();
+    void OnPagesBuilt();
+    void OnPreviewReady(PrintItemStruct* item);
+    void OnExitSizeMove();
+    void OnTimer(UINT_PTR id);
+    void SwitchFormat(int value);
+    void Reset();
+    void SaveWindowPlacement();
+    bool FormatPagesInitialized() const;
+    void OnCopiesChanged();
+    void OnLayoutSelected();
+    void ShowSettingsTab(int index);
+    void ShowTextTab(int index);
+    void StartPrintJob();
+    void RunJobOnThisThread();
+    static DWORD PageThreadProc(void* dialog);
+    static DWORD PreviewThreadProc(void* dialog);
+    static DWORD PrintJobThreadProc(void* dialog);
+    void RenderPreviews();
+    // Work of the job thread done on the user-interface thread.
+    enum JobUiAction : int
+    {
+        kJobBeginProgress = 1,  // the progress window (when shown), the abort procedure's target
+        kJobHasProgress = 2,
+        kJobCancelled = 3,
+        kJobPump = 4,           // the abort procedure: 0 once cancelled
+        kJobProgressPage = 5,   // lParam the page printing
+        kJobReportPage = 6,     // a page failed: the progress window hides, 13333 unless cancelled
+        kJobCloseProgress = 7,
+        kJobFailedToStart = 8,  // lParam: 1 reports 13357; the pages are rebuilt, the dialog shown
+        kJobCollectFormats = 9, // the full-page format page's custom sizes into the record
+        kJobSaveSheetPresets = 10,
+        kJobDone = 11,          // lParam the pages printed: the dialog closes with IDOK
+        kJobThreadEnded = 12,
+    };
+    LRESULT OnJobUi(int action, LPARAM argument);
+    LRESULT JobUi(int action, LPARAM argument = 0);
+    bool JobCancelled();
+    // A failed StartPage or EndPage: true when a progress window reported it.
+    bool ReportPageFailure();
+    static BOOL AbortProc(HDC dc, int code);
+
+    CPrintJobSettings request;
+    CDataManager* dataManager = nullptr;
+    LockedRefCountPtr<CBrowserOptions> options;
+    const CDirRefTable* entries = nullptr;
+    std::set<int> exifTags;
+    std::u16string helpPath, secondHelpFile;
+    std::u16string printerName;
+    std::u16string defaultOutputFolder;
+    std::unique_ptr<CPrinterSettingsDlg> printerPage;
+    std::unique_ptr<CPageSettingsDlg> pageSettingsPage;
+    std::unique_ptr<CFullPageFormatDlg> fullPageFormatPage;
+    std::unique_ptr<CContactSheetFormatDlg> contactSheetFormatPage;
+    std::unique_ptr<CContactSheetOutputDlg> outputPage;
+    std::unique_ptr<CHeaderFooterDlg> textPages[3];
+    std::unique_ptr<CLayoutList> layoutList;
+    HANDLE pageThread = nullptr, previewThread = nullptr, jobThread = nullptr;
+    std::atomic<bool> previewQuit{false};
+    bool initialized = false, pagesReady = false, firstPagesShown = false;
+    bool pageTabRemoved = false;
+    std::u16string decimalSeparator = u".";
+    bool metric = false;
+    float unitFactor = 1.0f;
+    RECT previewPage{0, 0, 0, 0};
+    std::unique_ptr<CProgressWindow> progress;
+    int printJobResult = 0;
 };

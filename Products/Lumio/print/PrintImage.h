@@ -55,6 +55,12 @@ public:
     // reports when above 1, else 72.
     void GetResolution(int page, double& dpiX, double& dpiY);
 
+    // ---- the preview ----
+    // The preview worker's bitmap of the current page at the size shown
+    // (under the lock); empty until made, dropped when the size changes.
+    CDIBPtr& PreviewDIB() { return preview; }
+    void DropPreview() { preview = CDIBPtr(); }
+
     // ---- the lock ----
     bool TryLock() { return lock.try_lock(); }
     void Lock() { lock.lock(); }
@@ -64,5 +70,6 @@ private:
     int ownsPicture = 1;
     std::u16string name;
     Image* image = nullptr;
+    CDIBPtr preview;
     std::recursive_mutex lock;
 };

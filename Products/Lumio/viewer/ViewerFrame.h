@@ -968,6 +968,9 @@ private:
     // Before the menu shows: the check marks of the commands.
     void UpdateMenu(HMENU menu);
     bool DoCommand(UINT id);
+    // File > Print (2259, the shown picture, full pages) and Print All (2282,
+    // every picture of the list): the print dialog; false for other commands.
+    bool PrintCommand(UINT id);
     void FitPicture();
     void StepZoom(bool in);
     void SetZoomMode(viewer::ZoomMode mode);

@@ -30,6 +30,7 @@
 #include "Products/Lumio/fileops/FileOperationEngine.h"
 #include "Products/Lumio/fileops/Originals.h"
 #include "Products/Lumio/properties/PropertiesPane.h"
+#include "Products/Lumio/print/PrintInstall.h"
 #include "Products/Lumio/properties/PropertyPickers.h"
 
 #include <algorithm>
@@ -101,6 +102,8 @@ int main(int argc, char** argv)
     // The viewer shows its picture over the film strip.
     InstallViewerFrame();
     InstallImageComparator();
+    // The print commands, "/p" and "/p!" open the print dialog.
+    print::InstallPrintDialogs();
     // The Options pages' picker buttons: the properties pane's pickers, with
     // the field-line picker in front of them.
     InstallPropertyPickers();

@@ -20,6 +20,8 @@ constexpr int kFeatureEditMode = 2;     // "/ee"
 constexpr int kFeatureFolderSync = 5;   // "/sync"
 constexpr DWORD kKillWaitMs = 500;      // frames close before the main window does
 constexpr int kSlideShowOnStart = 2;    // "ViewerSSAuto": the viewer starts its slide show
+constexpr int kPrintAnyFormat = 0;      // "/p": the print dialog with the format last used
+constexpr int kPrintFullPageOnly = 1;   // "/p!": full pages only
 
 const char16_t* const kSwitches[] = {
     u"/v", u"/tray", u"/dde", u"/kill", u"/p", u"/p!", u"/detect:", u"/StiDevice:", u"/StiEvent:",
@@ -156,7 +158,7 @@ BOOL CCommandLineRouter::Route(const std::u16string& commandLine)
         if (Is(token, u"/p"))
             print = true;
         else if (Is(token, u"/p!"))
-            print = contactSheet = true;
+            print = fullPageOnly = true;
         else if (Begins(token, u"/detect:"))
         {
             if (app->IsDeviceRequestBusy())
@@ -227,7 +229,7 @@ BOOL CCommandLineRouter::Serve(const std::u16string& commandLine)
 {
     CLumioApp* app = GetLumioApp();
     if (print)
-        return Print(contactSheet);
+        return Print(fullPageOnly ? kPrintFullPageOnly : kPrintAnyFormat);
     if (showInBrowser)
     {
         CBrowser* browser = app->GetActiveBrowser();
@@ -359,7 +361,14 @@ BOOL CCommandLineRouter::PostShelfDiscRequest(const std::u16string& text)
     return PostToBrowser(WM_LUMIO_SHELFDISCREQUEST, std::move(request));
 }
 
-BOOL CCommandLineRouter::Print(bool sheet)
+namespace
+{
+CommandLinePrinter commandLinePrinter = nullptr;
+} // namespace
+
+void SetCommandLinePrinter(CommandLinePrinter printer) { commandLinePrinter = printer; }
+
+BOOL CCommandLineRouter::Print(int launchKind)
 {
     // Every file as an entry: patterns are listed, other paths taken when they exist.
     std::vector<std::u16string> entries;
@@ -390,12 +399,11 @@ BOOL CCommandLineRouter::Print(bool sheet)
         Tell(kTextNothingToPrint, 0);
         return FALSE;
     }
-    // The print dialog comes with printing; until then the request is noted.
-    std::u16string line = sheet ? u"print contactsheet" : u"print fullpage";
+    std::u16string line = launchKind == kPrintFullPageOnly ? u"print kind 1" : u"print kind 0";
     for (const std::u16string& entry : entries)
         line += u" " + entry;
     NoteFrameJournal(line);
-    return FALSE;
+    return commandLinePrinter ? commandLinePrinter(launchKind, entries) : FALSE;
 }
 
 Viewer* CCommandLineRouter::OpenViewerWithFields()

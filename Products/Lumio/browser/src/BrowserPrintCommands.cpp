@@ -125,30 +125,40 @@ BOOL CBrowserPrintCommands::OnCmdMsg(UINT id, int code, void* extra, void* handl
     return TRUE;
 }
 
-CPrintJobSettings CBrowserPrintCommands::MakeRequest(int mode)
+CPrintJobSettings MakePrintRequest(HWND owner, CLumioColorManager* colour)
 {
     CPrintJobSettings request;
     request.resources = AfxGetResourceHandle();
-    request.owner = frame.GetSafeHwnd();
+    request.owner = owner;
     request.title = LoadAppString(kTextAppTitle).GetString();
     CLumioApp* app = GetLumioApp();
     request.settingsKey = (app ? app->GetProductKey() : std::u16string(LUMIO_PRODUCT_KEY)) + print_commands::kPrintOptionsKey;
     request.helpFile = HelpFilePath;
-    request.colorManagementPresent = IsFeatureAvailable(print_commands::kColorManagementFeature) ? TRUE : FALSE;
-    CLumioColorManager* colour = frame.GetColorManager();
+    request.colorFeature = IsFeatureAvailable(print_commands::kColorManagementFeature) ? 1 : 0;
     if (colour && colour->IsEnabled())
     {
-        request.colorManagementOn = TRUE;
-        request.inputProfile = colour->GetInputProfile();
-        request.monitorProfile = colour->GetMonitorProfile();
-        request.proofProfile = colour->GetProofProfile();
-        request.printerProfile = colour->GetPrinterProfile();
-        request.proofing = colour->IsProofEnabled();
-        request.renderingIntent = request.proofing ? colour->GetProofIntent() : colour->GetBasicIntent();
-        request.useEmbeddedProfiles = colour->UsesEmbeddedProfiles();
+        PrintColorSettings& c = request.color;
+        c.enabled = 1;
+        c.inputProfile = colour->GetInputProfile().GetString();
+        c.monitorProfile = colour->GetMonitorProfile().GetString();
+        c.proofProfile = colour->GetProofProfile().GetString();
+        c.printerProfile = colour->GetPrinterProfile().GetString();
+        c.proof = colour->IsProofEnabled() ? 1 : 0;
+        c.renderingIntent = c.proof ? colour->GetProofIntent() : colour->GetBasicIntent();
+        c.useEmbeddedProfile = request.colorFeature && colour->UsesEmbeddedProfiles() ? 1 : 0;
     }
-    request.startFormat = mode == 0 ? 1 : mode;
     return request;
+}
+
+int RunInstalledPrintDialog(int mode, const CPrintJobSettings& request, const CDirRefTable& entries,
+                            CDataManager* data)
+{
+    return print_commands::Runner() ? print_commands::Runner()(mode, request, entries, data) : 0;
+}
+
+CPrintJobSettings CBrowserPrintCommands::MakeRequest(int)
+{
+    return MakePrintRequest(frame.GetSafeHwnd(), frame.GetColorManager());
 }
 
 int CBrowserPrintCommands::Print(int mode)
@@ -164,7 +174,7 @@ int CBrowserPrintCommands::Print(int mode)
     NoteFrameJournal(u"browser print " + print_commands::PrintNumber(mode) + u" " +
                      print_commands::PrintNumber(entries.GetCount()) + u" " + request.settingsKey);
     if (print_commands::Runner())
-        return print_commands::Runner()(mode, request, entries, frame.GetDatabase());
+        return RunInstalledPrintDialog(mode, request, entries, frame.GetDatabase());
     return 1;
 }
 

@@ -126,11 +126,12 @@ TEST_F(BrowserPrintCommands, aPrintTakesThePicturesOfTheSelectionAndAShortcutsTa
     const CPrintJobSettings plain = frame->GetPrintCommands()->MakeRequest(0);
     EXPECT_EQ(N(plain.settingsKey), N(std::u16string(LUMIO_PRODUCT_KEY)) + "\\PrintOptions");
     EXPECT_EQ(plain.owner, frame->GetSafeHwnd());
-    EXPECT_EQ(plain.startFormat, 1);
-    EXPECT_EQ(frame->GetPrintCommands()->MakeRequest(4).startFormat, 4);
-    EXPECT_FALSE(plain.colorManagementOn);
-    EXPECT_TRUE(plain.inputProfile.IsEmpty() && plain.monitorProfile.IsEmpty() && plain.proofProfile.IsEmpty() &&
-                plain.printerProfile.IsEmpty());
+    EXPECT_FALSE(plain.color.enabled);
+    EXPECT_TRUE(plain.color.inputProfile.empty() && plain.color.monitorProfile.empty() &&
+                plain.color.proofProfile.empty() && plain.color.printerProfile.empty());
+    EXPECT_EQ(plain.color.useEmbeddedProfile, 1) << "the block's default without colour management";
+    EXPECT_EQ(plain.scale, 1.0);
+    EXPECT_EQ(plain.showDialog, 1);
 
     // Colour management on: the profiles and the proof's intent.
     SetFeatureAvailable(CLumioColorManager::kColorManagementFeature, 1);
@@ -147,11 +148,12 @@ TEST_F(BrowserPrintCommands, aPrintTakesThePicturesOfTheSelectionAndAShortcutsTa
     colour.CreateDisplayColorSpace(&store, nullptr);
     frame->SetColorManager(&colour);
     const CPrintJobSettings managed = frame->GetPrintCommands()->MakeRequest(0);
-    EXPECT_TRUE(managed.colorManagementOn);
-    EXPECT_EQ(N(managed.inputProfile.GetString()), "/profiles/in.icc");
-    EXPECT_EQ(N(managed.printerProfile.GetString()), "/profiles/printer.icc");
-    EXPECT_TRUE(managed.proofing);
-    EXPECT_EQ(managed.renderingIntent, 3);
+    EXPECT_TRUE(managed.color.enabled);
+    EXPECT_EQ(N(managed.color.inputProfile), "/profiles/in.icc");
+    EXPECT_EQ(N(managed.color.printerProfile), "/profiles/printer.icc");
+    EXPECT_TRUE(managed.color.proof);
+    EXPECT_EQ(managed.color.renderingIntent, 3);
+    EXPECT_EQ(managed.colorFeature, 1);
     frame->SetColorManager(nullptr);
     DestroyWindow(frame->GetSafeHwnd());
 }

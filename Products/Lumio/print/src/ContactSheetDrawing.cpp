@@ -197,6 +197,7 @@ BOOL CPrintDlg::PrintContactSheetItem(PrintItemStruct* item, HDC dc, BOOL offset
     options.maxHeight = item->height;
     options.bitsPerPixel = 24;
     options.gamma = contactSheet.fGamma ? contactSheet.gamma : 1.0;
+    options.alphaMatte = RGB(255, 255, 255); // a transparent picture shows the paper
     if (!picture->Load(options))
         return FALSE;
     CDIBPtr dib;
@@ -216,6 +217,8 @@ BOOL CPrintDlg::PrintContactSheetItem(PrintItemStruct* item, HDC dc, BOOL offset
 
 int CPrintDlg::DrawContactSheetPage(HDC dc, int pageNumber, BOOL preview)
 {
+    if (preview && (jobRunning || jobThread))
+        return 0;
     const ContactSheetSettings& s = contactSheet;
     const bool files = format == kFormatContactSheetFiles;
     // Format 2 draws on the printer, whose origin is its printable corner.
@@ -326,8 +329,11 @@ int CPrintDlg::DrawContactSheetPage(HDC dc, int pageNumber, BOOL preview)
                 DrawColorEdgeFrame(dc, r.left, r.top, r.right, r.bottom, s.clrEdgeFade, TRUE);
             if (item->picture->TryLock())
             {
-                CDIBPtr dib;
-                if (item->picture->GetPageDIB(dib, item->picturePage) && dib->GetWidth() > 0 && dib->GetHeight() > 0)
+                // The preview worker's bitmap, else the picture decoded already.
+                CDIBPtr dib = item->picture->PreviewDIB();
+                if (dib.IsNull())
+                    item->picture->GetPageDIB(dib, item->picturePage);
+                if (!dib.IsNull() && dib->GetWidth() > 0 && dib->GetHeight() > 0)
                     StretchWhole(dc, r, *dib);
                 item->picture->Unlock();
             }

@@ -3,6 +3,9 @@
 #include "PrintText.h"
 
 #include "Common/imaging/Image.h"
+#include "Platform/win32/Threads.h"
+#include "Products/Lumio/app/BrowserOptions.h"
+#include "Products/Lumio/print/PrintDialogPages.h"
 #include "Platform/windows/Printing.h"
 #include "Platform/windows/Window.h"
 
@@ -132,6 +135,15 @@ CPrintDlg::CPrintDlg() : CDialog(kTemplate), pictures(32, FreePicture), pages(32
 
 CPrintDlg::~CPrintDlg()
 {
+    StopPageThread();
+    StopPreviewThread();
+    if (jobThread)
+    {
+        ::WaitForSingleObject(jobThread, INFINITE);
+        ::CloseHandle(jobThread);
+    }
+    if (target.measureDC && ownsMeasureDC)
+        ::DeleteDC(target.measureDC);
     pages.RemoveAll();
     pictures.RemoveAll();
 }

@@ -19,13 +19,14 @@
 
 namespace
 {
-constexpr UINT kJobFailedText = 13357;  // the print job could not be started
+constexpr UINT kDocumentNameText = 13332; // after the application's title: the document's name
 constexpr UINT kPrintCaptionText = 13354;
 constexpr UINT kNoBitmapsText = 13355;  // the printer cannot print pictures
 constexpr UINT kNoStretchText = 13356;  // the printer cannot scale pictures: print anyway?
 constexpr int kStretchCaps = RC_STRETCHDIB | RC_STRETCHBLT;
 constexpr double kReduceAbove = 2.0;    // a decode shrinks once the source exceeds twice the target
 constexpr int kClockwise = 90;
+constexpr COLORREF kPaperWhite = 0xFFFFFF;
 
 } // namespace
 
@@ -38,9 +39,16 @@ std::u16string CPrintDlg::PrintCaption() const
 bool CPrintDlg::BeginPrintJob()
 {
     HDC printer = target.measureDC;
-    const std::u16string name = documentName.empty() ? LoadPrintText(resources, kPrintCaptionText) : documentName;
+    if (!printer)
+        return false;
+    JobUi(kJobBeginProgress);
+    ::SetAbortProc(printer, AbortProc);
+    const std::u16string name = documentName + LoadPrintText(resources, kDocumentNameText);
     DOCINFOW doc{sizeof(DOCINFOW), name.c_str(), outputFile.empty() ? nullptr : outputFile.c_str(), nullptr, 0};
-    return printer && ::StartDocW(printer, &doc) > 0;
+    if (::StartDocW(printer, &doc) > 0)
+        return true;
+    JobUi(kJobCloseProgress);
+    return false;
 }
 
 void CPrintDlg::EndPrintJob()
@@ -50,7 +58,9 @@ void CPrintDlg::EndPrintJob()
         ::EndDoc(target.measureDC);
         ::DeleteDC(target.measureDC);
         target.measureDC = nullptr;
+        ownsMeasureDC = false;
     }
+    JobUi(kJobCloseProgress);
 }
 
 int CPrintDlg::RunPrintJob()
@@ -68,12 +78,7 @@ bool CPrintDlg::StartJobOrReport(bool report)
 {
     if (BeginPrintJob())
         return true;
-    if (report)
-        ::MessageBoxW(GetSafeHwnd(), LoadPrintText(resources, kJobFailedText).c_str(), PrintCaption().c_str(),
-                      MB_OK | MB_ICONERROR);
-    BuildPages();
-    if (GetSafeHwnd())
-        ShowWindow(SW_SHOW);
+    JobUi(kJobFailedToStart, report ? 1 : 0);
     return false;
 }
 
@@ -94,11 +99,18 @@ int CPrintDlg::RunFullPageJob()
     OffsetRect(&area, -target.offsetX, -target.offsetY);
     HRGN clip = ::CreateRectRgn(area.left, area.top, area.right, area.bottom);
     const auto [first, last] = JobPages();
+    int printed = 0;
     for (int n = first; n <= last; ++n)
     {
         currentPage = n;
+        if (JobCancelled())
+            break;
+        JobUi(kJobProgressPage, n);
         if (::StartPage(printer) <= 0)
-            continue; // no progress window to report to: the page is skipped
+        {
+            ReportPageFailure(); // reported or not, the page is skipped
+            continue;
+        }
         if (s.fUseHeader && !s.strHdrText.IsEmpty())
             DrawPrintText(printer, FillPageNumbers(TextOf(s.strHdrText), n).c_str(), s.fntHeader, s.clrHeader,
                          headerFormat, RECT{area.left, area.top, area.right, area.top + headerBand});
@@ -120,10 +132,14 @@ int CPrintDlg::RunFullPageJob()
                              where);
             }
         }
-        ::EndPage(printer);
+        if (::EndPage(printer) <= 0)
+            ReportPageFailure();
+        else
+            ++printed;
     }
     ::DeleteObject(clip);
     EndPrintJob();
+    JobUi(kJobCollectFormats);
     pages.RemoveAll();
     pageCount = 0;
     if (!settingsKey.empty())
@@ -131,8 +147,7 @@ int CPrintDlg::RunFullPageJob()
         CSettingsKey key(HKEY_CURRENT_USER, (settingsKey + u"\\FullPage").c_str());
         WriteFullPageSettings(key, fullPage);
     }
-    if (GetSafeHwnd())
-        EndDialog(IDOK);
+    JobUi(kJobDone, printed);
     return 1;
 }
 
@@ -142,26 +157,35 @@ int CPrintDlg::RunContactSheetJob()
         return 0;
     HDC printer = target.measureDC;
     const auto [first, last] = JobPages();
+    int printed = 0;
     for (int n = first; n <= last; ++n)
     {
         currentPage = n;
-        // A page that cannot start is drawn and ended anyway (no progress
-        // window to report to).
-        ::StartPage(printer);
+        if (JobCancelled())
+            break;
+        JobUi(kJobProgressPage, n);
+        // A page that cannot start is skipped when a progress window told
+        // the user, else drawn and ended anyway.
+        if (::StartPage(printer) <= 0 && ReportPageFailure())
+            continue;
         DrawContactSheetPage(printer, n, FALSE);
-        ::EndPage(printer);
+        if (::EndPage(printer) <= 0)
+            ReportPageFailure();
+        else
+            ++printed;
     }
     EndPrintJob();
     pages.RemoveAll();
     pageCount = 0;
-    if (!settingsKey.empty())
+    // Every preset and the record as the Default one (the format page's
+    // presets when it is there, else the record alone).
+    if (!JobUi(kJobSaveSheetPresets) && !settingsKey.empty())
     {
         const std::u16string path = ContactSheetPresetToSave(settingsKey, launchKind, contactSheet, /*asDefault=*/true);
         CSettingsKey key(HKEY_CURRENT_USER, path.c_str());
         WriteContactSheetSettings(key, contactSheet);
     }
-    if (GetSafeHwnd())
-        EndDialog(IDOK);
+    JobUi(kJobDone, printed);
     return 1;
 }
 
@@ -202,6 +226,7 @@ BOOL CPrintDlg::PrintFullPageItem(PrintItemStruct* item)
     ImageLoadOptions options;
     options.bitsPerPixel = 24;
     options.gamma = s.fGamma ? s.gamma : 1.0;
+    options.alphaMatte = kPaperWhite; // what a transparent picture leaves is the paper
     const double sw = source.right - source.left, sh = source.bottom - source.top;
     if (targetWidth > 0 && targetHeight > 0 && sw > 0 && sh > 0)
     {

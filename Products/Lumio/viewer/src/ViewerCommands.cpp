@@ -2,6 +2,9 @@
 // commands: what the menus, the context menu and the bars enable and check,
 // the context menu itself, and the file commands (delete, cut, copy, ratings).
 #include "Products/Lumio/viewer/ViewerFrame.h"
+
+#include "Platform/win32/Format.h"
+#include "Products/Lumio/browser/BrowserPrintCommands.h"
 #include "FrameSupport.h"
 
 #include "Common/foundation/FeatureFlags.h"
@@ -104,6 +107,8 @@ constexpr UINT kEditMode = CViewerFrame::kEditModeCommand;
 constexpr UINT kWallpaperCentred = 2265; // VIEWER_WALLPAPER_CENTERED
 constexpr UINT kWallpaperTiled = 2266;   // VIEWER_WALLPAPER_TILED
 constexpr UINT kFilePrint = 2259;        // VIEWER_FILE_PRINT
+constexpr UINT kFilePrintAll = 2282;     // VIEWER_FILE_PRINTALL
+constexpr int kPrintFullPages = 1, kPrintAnyFormat = 0; // the print dialog's launch kinds
 // "Preferred DropEffect" of a cut: the files are to be moved.
 constexpr DWORD kDropEffectMove = 2;
 
@@ -187,6 +192,8 @@ CViewerFrame::CommandState CViewerFrame::GetCommandState(UINT id)
         return set(IsFileToolEnabled(id) && (id != viewer::kMoveToPrivate || CBrowserFrame::PrivateFoldersAllowed()));
     switch (id)
     {
+    case kFilePrint: return set(knownPicture && !editing);
+    case kFilePrintAll: return set(count > 0 && !editing);
     case kEditDelete: return set(haveEntry && entry->CanDelete());
     case kEditRename: return set(!editing && haveEntry && entry->CanRename());
     case kEditCopyTo:
@@ -286,6 +293,39 @@ CViewerFrame::CommandState CViewerFrame::GetCommandState(UINT id)
     if (std::find(std::begin(kAlwaysEnabled), std::end(kAlwaysEnabled), id) != std::end(kAlwaysEnabled))
         return set(true, IsCommandChecked(id));
     return state;
+}
+
+bool CViewerFrame::PrintCommand(UINT id)
+{
+    if (id != kFilePrint && id != kFilePrintAll)
+        return false;
+    if (viewer.GetEditState() != Viewer::NotEditing)
+        return true;
+    CDirRefTable chosen;
+    if (id == kFilePrintAll)
+        chosen = CollectPrintEntries(entries);
+    else if (const DirEntryRefCountPtr entry = GetCurrentEntry(); !entry.IsNull())
+    {
+        CDirRefTable shown;
+        shown.Add(entry);
+        chosen = CollectPrintEntries(shown);
+    }
+    if (chosen.GetCount() == 0)
+        return true;
+    CPrintJobSettings request = MakePrintRequest(viewer.GetSafeHwnd(), nullptr);
+    if (id == kFilePrint)
+    {
+        // The viewer's scale and its selection, in picture pixels.
+        request.scale = GetZoom();
+        if (picture)
+            request.pictureRect = picture->GetSelectionRect(1);
+    }
+    const int kind = id == kFilePrint ? kPrintFullPages : kPrintAnyFormat;
+    NoteFrameJournal(win32::Format(u"viewer print %d %d", kind, chosen.GetCount()));
+    modalDialogUp = true;
+    RunInstalledPrintDialog(kind, request, chosen, data);
+    modalDialogUp = false;
+    return true;
 }
 
 HMENU CViewerFrame::BuildContextMenu(POINT screen, HMENU* root)

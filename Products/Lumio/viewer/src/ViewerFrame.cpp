@@ -1752,6 +1752,8 @@ bool CViewerFrame::DoCommand(UINT id)
 {
     if (EditPaneCommand(id))
         return true;
+    if (PrintCommand(id))
+        return true;
     if (id >= CDevelopPresetMenu::kFirstPresetCommand && id <= CDevelopPresetMenu::kLastPresetCommand)
     {
         RunDevelopSettingsCommand(id);
