@@ -87,6 +87,11 @@ struct TestPrinter
 };
 void SetPrinters(std::vector<TestPrinter> printers, std::u16string defaultPrinter);
 void UseSystemPrinters();
+// Makes StartPage (call 0) or EndPage (call 1) of printer DCs fail with
+// SP_ERROR where `fail` answers true for the document's page (1-based, by
+// the pages started); asked on the printing thread. Null: none fail.
+using PrinterPageFailures = std::function<bool(int call, int page)>;
+void SetPrinterPageFailures(PrinterPageFailures fail);
 
 // Pixels of a rendered window: 0x00RRGGBB values as COLORREF components.
 struct Image

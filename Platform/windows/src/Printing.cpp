@@ -2,6 +2,7 @@
 // over Qt Print Support that receives each ended page as one picture.
 
 #include "Platform/windows/Printing.h"
+#include "Platform/windows/TestHarness.h"
 
 #include "GdiObjects.h"
 #include "Platform/win32/Utf.h"
@@ -15,6 +16,7 @@
 #include <QPrinterInfo>
 
 #include <memory>
+#include <mutex>
 
 namespace win
 {
@@ -29,6 +31,7 @@ struct PrintJob
     std::unique_ptr<QPainter> painter;
     QString outputFile;
     int pagesDone = 0;
+    int pagesStarted = 0;
     bool pageOpen = false;
     ABORTPROC abortProc = nullptr;
     bool FilePrinter() const { return printer == win::kFilePrinterName; }
@@ -70,6 +73,18 @@ struct PrintJob
 namespace
 {
 int nextJobId = 1;
+std::mutex failuresLock;
+win::test::PrinterPageFailures pageFailures;
+
+bool PageFails(int call, int page)
+{
+    win::test::PrinterPageFailures fail;
+    {
+        std::lock_guard<std::mutex> hold(failuresLock);
+        fail = pageFailures;
+    }
+    return fail && fail(call, page);
+}
 
 std::shared_ptr<PrintJob> JobOf(HDC hdc)
 {
@@ -167,6 +182,7 @@ int StartDocW(HDC hdc, const DOCINFOW* info)
         return SP_ERROR;
     }
     job->pagesDone = 0;
+    job->pagesStarted = 0;
     job->pageOpen = false;
     job->id = nextJobId++;
     job->FreshPage();
@@ -191,6 +207,8 @@ int StartPage(HDC hdc)
         return SP_ERROR;
     if (job->abortProc && !job->abortProc(hdc, 0))
         return SP_ERROR;
+    if (PageFails(0, ++job->pagesStarted))
+        return SP_ERROR;
     job->FreshPage();
     if (auto dc = FindDc(hdc))
         dc->surface = job->page;
@@ -205,6 +223,11 @@ int EndPage(HDC hdc)
         return SP_ERROR;
     if (job->abortProc && !job->abortProc(hdc, 0))
         return SP_ERROR;
+    if (PageFails(1, job->pagesStarted))
+    {
+        job->pageOpen = false;
+        return SP_ERROR;
+    }
     if (job->pagesDone > 0 && !job->device->newPage())
         return SP_ERROR;
     const QImage picture = job->page->Read(job->page->Bounds());
@@ -236,4 +259,10 @@ int AbortDoc(HDC hdc)
         return SP_ERROR;
     job->Abort();
     return 1;
+}
+
+void win::test::SetPrinterPageFailures(PrinterPageFailures fail)
+{
+    std::lock_guard<std::mutex> hold(failuresLock);
+    pageFailures = std::move(fail);
 }

@@ -212,6 +212,9 @@ public:
     std::u16string FillPageNumbers(const std::u16string& text, int page) const;
     // A font of the settings (its height in points) at the DC's resolution.
     static HFONT MakePrintFont(HDC dc, const LOGFONTW& font);
+    // The same at a resolution of its own (the sheet's, for a preview
+    // drawn in sheet pixels on a screen DC).
+    static HFONT MakePrintFont(int dpi, const LOGFONTW& font);
     // Draws contact-sheet page n (1-based) on the printer (format 2, less
     // its printable corner) or the page bitmap (format 3): background,
     // header and footer, and per thumbnail its frame, matte, outline,
@@ -253,6 +256,10 @@ public:
     int RunPrintJob();
     int RunFullPageJob();
     int RunContactSheetJob();
+    int RunLayoutJob();
+    // A layout item's picture into `to` on the DC: decoded at about the cell's
+    // size (larger along a cropped side), turned and cut to its crop window.
+    BOOL PrintLayoutItem(HDC dc, const RECT& to, PrintItemStruct* item);
     // A full page's picture on the printer: decoded at about the printed
     // size, turned and cropped as the item says.
     BOOL PrintFullPageItem(PrintItemStruct* item);
@@ -321,6 +328,8 @@ public:
     void ShowFormat(int value);
     int GetCurrentPage() const { return currentPage; }
     bool ArePagesReady() const { return pagesReady; }
+    // A print job's thread is there (until the window hears of its end).
+    bool IsPrinting() const { return jobThread != nullptr; }
     bool IsInitialized() const { return initialized; }
     // The preview page: the paper fitted into the preview area, in client pixels.
     RECT GetPreviewPageRect() const { return previewPage; }

@@ -221,6 +221,8 @@ int CPrintDlg::DrawContactSheetPage(HDC dc, int pageNumber, BOOL preview)
         return 0;
     const ContactSheetSettings& s = contactSheet;
     const bool files = format == kFormatContactSheetFiles;
+    // A preview draws in sheet pixels: its fonts are the sheet's (format 3: the measuring DC's).
+    const int fontDpi = preview && !files ? target.dpiY : 0;
     // Format 2 draws on the printer, whose origin is its printable corner.
     const int ox = files || preview ? 0 : -target.offsetX, oy = files || preview ? 0 : -target.offsetY;
     const int oldStretch = ::SetStretchBltMode(dc, COLORONCOLOR);
@@ -268,7 +270,7 @@ int CPrintDlg::DrawContactSheetPage(HDC dc, int pageNumber, BOOL preview)
 
     // Header and footer in their bands.
     const auto band = [&](const CString& text, const LOGFONTW& font, COLORREF colour, UINT flags, RECT where) {
-        DrawPrintText(dc, FillPageNumbers(TextOf(text), pageNumber).c_str(), font, colour, flags, where);
+        DrawPrintText(dc, FillPageNumbers(TextOf(text), pageNumber).c_str(), font, colour, flags, where, fontDpi);
     };
     if (s.fUseHeader && !s.strHdrText.IsEmpty())
         band(s.strHdrText, s.fntHeader, s.clrHeader, headerFormat,
@@ -361,7 +363,8 @@ int CPrintDlg::DrawContactSheetPage(HDC dc, int pageNumber, BOOL preview)
         {
             RECT where = item->captionRect;
             OffsetRect(&where, ox, oy);
-            DrawPrintText(dc, item->captionText.c_str(), s.fntCaption, s.clrCaption, item->captionFormat, where);
+            DrawPrintText(dc, item->captionText.c_str(), s.fntCaption, s.clrCaption, item->captionFormat, where,
+                          fontDpi);
         }
     }
     ::SetStretchBltMode(dc, oldStretch);

@@ -18,7 +18,7 @@
 namespace
 {
 constexpr UINT kSizeKindTexts = 13171;     // 13171-13177: size kinds 1-7
-constexpr UINT kLayoutTexts = 13410;       // 13410-13414: the layouts' headings and names
+constexpr UINT kLayoutTexts = 13410;       // 13410-13415: the layouts' headings and names
 constexpr UINT kMarginsText = 13161;       // "Margins: %s"
 constexpr UINT kGridText = 13181;          // "%d columns, %d rows"
 constexpr UINT kDefaultPdfName = 13159;    // the file printer's file, beside the first picture
@@ -418,6 +418,8 @@ int CLayoutList::Fill(int paperWidth, int paperHeight, BOOL, int identifier)
         heading();
         cells(2, 1, 2);
         cells(3, 2, 2);
+        cells(4, 2, 2);
+        layouts.back().kind = PrintLayout::kNamedCells;
     }
     for (std::size_t i = 0; i < layouts.size() && list; ++i)
     {

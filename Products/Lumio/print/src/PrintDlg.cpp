@@ -101,8 +101,12 @@ double CropFraction(double source, double factor, int size)
 
 HFONT CPrintDlg::MakePrintFont(HDC dc, const LOGFONTW& font)
 {
+    return MakePrintFont(dc ? ::GetDeviceCaps(dc, LOGPIXELSY) : 96, font);
+}
+
+HFONT CPrintDlg::MakePrintFont(int dpi, const LOGFONTW& font)
+{
     LOGFONTW device = font;
-    const int dpi = dc ? ::GetDeviceCaps(dc, LOGPIXELSY) : 96;
     device.lfHeight = -std::lround(double(font.lfHeight) * (dpi > 0 ? dpi : 96) / 72.0);
     return ::CreateFontIndirectW(&device);
 }

@@ -232,6 +232,13 @@ BOOL CPrintDlg::OnInitDialog()
             return TRUE;
         }
         pageSettingsPage->ShowWindow(SW_HIDE);
+        if (target.paperWidth <= 0 || target.paperHeight <= 0)
+        {
+            // No printer at all: the sheet of a printer that cannot be reached.
+            target = PrintTarget{};
+            target.paperWidth = target.paperHeight = kNoPrinterPage;
+            target.dpiX = target.dpiY = kNoPrinterDpi;
+        }
     }
     HWND textTabs = ::GetDlgItem(GetSafeHwnd(), kTextTabs);
     addTab(textTabs, 0, kTabCaption);

@@ -38,11 +38,18 @@ struct PrintBitmap
     void* bits = nullptr;
 };
 
+// A crop fraction counts above this.
+inline constexpr double kPrintCropEpsilon = 0.0001;
+// Pixels each side of a layout's caption.
+inline constexpr int kLayoutCaptionMargin = 30;
+
 // Text in a settings font (its height in points), colour and drawing
 // flags, on a transparent background; the DC's font, colour and mode stay.
-inline void DrawPrintText(HDC dc, const WCHAR* text, const LOGFONTW& font, COLORREF colour, UINT format, RECT where)
+// `dpi`: the resolution the points are counted at; 0, the DC's own.
+inline void DrawPrintText(HDC dc, const WCHAR* text, const LOGFONTW& font, COLORREF colour, UINT format, RECT where,
+                          int dpi = 0)
 {
-    HFONT made = CPrintDlg::MakePrintFont(dc, font);
+    HFONT made = dpi > 0 ? CPrintDlg::MakePrintFont(dpi, font) : CPrintDlg::MakePrintFont(dc, font);
     HGDIOBJ oldFont = ::SelectObject(dc, made);
     const COLORREF oldColour = ::SetTextColor(dc, colour);
     const int oldMode = ::SetBkMode(dc, TRANSPARENT);

@@ -70,6 +70,7 @@ int CPrintDlg::RunPrintJob()
     case kFormatFullPage: return RunFullPageJob();
     case kFormatContactSheet: return RunContactSheetJob();
     case kFormatContactSheetFiles: return WriteContactSheetFiles() == IDOK;
+    case kFormatLayouts: return RunLayoutJob();
     default: return 0;
     }
 }
@@ -187,6 +188,116 @@ int CPrintDlg::RunContactSheetJob()
     }
     JobUi(kJobDone, printed);
     return 1;
+}
+
+int CPrintDlg::RunLayoutJob()
+{
+    if (!StartJobOrReport(/*report=*/true))
+        return 0;
+    HDC printer = target.measureDC;
+    const auto [first, last] = JobPages();
+    int printed = 0;
+    for (int n = first; n <= last; ++n)
+    {
+        currentPage = n;
+        if (JobCancelled())
+            break;
+        JobUi(kJobProgressPage, n);
+        // A failing page ends the walk once it was reported; without a
+        // progress window a page that cannot start is drawn anyway.
+        if (::StartPage(printer) <= 0 && ReportPageFailure())
+            break;
+        const PrintPageStruct* page = GetPageAt(n);
+        const int oldMode = ::SetStretchBltMode(printer, COLORONCOLOR);
+        for (int i = 0; page && i < page->GetCount(); ++i)
+        {
+            PrintItemStruct* item = page->GetAt(i);
+            if (!item || !item->picture)
+                break;
+            if (!::IsRectEmpty(&item->captionRect) && !item->captionText.empty())
+            {
+                RECT where = item->captionRect;
+                OffsetRect(&where, -target.offsetX, -target.offsetY);
+                where.left += kLayoutCaptionMargin;
+                where.right -= kLayoutCaptionMargin;
+                DrawPrintText(printer, item->captionText.c_str(), fullPage.fntCaption, fullPage.clrCaption,
+                              DT_CENTER | DT_WORDBREAK | DT_NOPREFIX, where);
+            }
+            const RECT to{item->x - target.offsetX, item->y - target.offsetY, item->x - target.offsetX + item->width,
+                          item->y - target.offsetY + item->height};
+            PrintLayoutItem(printer, to, item);
+        }
+        ::SetStretchBltMode(printer, oldMode);
+        if (::EndPage(printer) <= 0)
+        {
+            ReportPageFailure();
+            break;
+        }
+        ++printed;
+    }
+    EndPrintJob();
+    pages.RemoveAll();
+    pageCount = 0;
+    if (!settingsKey.empty())
+    {
+        CSettingsKey key(HKEY_CURRENT_USER, (settingsKey + u"\\FullPage").c_str());
+        WriteFullPageSettings(key, fullPage);
+    }
+    JobUi(kJobDone, printed);
+    return 1;
+}
+
+BOOL CPrintDlg::PrintLayoutItem(HDC dc, const RECT& to, PrintItemStruct* item)
+{
+    CPrintImage* picture = item ? item->picture : nullptr;
+    if (!picture || !picture->GetPicture() || !dc)
+        return FALSE;
+    picture->SetCurrentPage(item->picturePage);
+    // The decode's box: the cell, larger along the side its crop cuts.
+    int width = to.right - to.left, height = to.bottom - to.top;
+    if (item->cropX > kPrintCropEpsilon)
+        width = int(width / (1.0 - 2.0 * item->cropX) + 0.5);
+    else if (item->cropY > kPrintCropEpsilon)
+        height = int(height / (1.0 - 2.0 * item->cropY) + 0.5);
+    if (item->rotated)
+        std::swap(width, height);
+    ImageLoadOptions options;
+    options.maxWidth = width;
+    options.maxHeight = height;
+    options.bitsPerPixel = 24;
+    options.gamma = fullPage.fGamma ? fullPage.gamma : 1.0;
+    options.alphaMatte = kPaperWhite;
+    if (!inMemoryPictures && !picture->Load(options))
+        return FALSE;
+    CDIBPtr dib;
+    if (!picture->GetPageDIB(dib, item->picturePage))
+        return FALSE;
+    if (item->rotated)
+        dib = IP_RotateDIB(dib, kClockwise, nullptr, nullptr);
+    BOOL drawn = FALSE;
+    if (!dib.IsNull())
+    {
+        // The crop window of the (turned) picture.
+        int x = 0, y = 0, w = dib->GetWidth(), h = dib->GetHeight();
+        if (item->cropX > kPrintCropEpsilon)
+        {
+            x = int(w * item->cropX);
+            w -= int(w * 2.0 * item->cropX + 0.5);
+        }
+        else if (item->cropY > kPrintCropEpsilon)
+        {
+            y = int(h * item->cropY);
+            h -= int(h * 2.0 * item->cropY + 0.5);
+        }
+        const int sourceY = dib->GetInfoHeader()->biHeight > 0 ? dib->GetHeight() - (y + h) : y;
+        drawn = ::StretchDIBits(dc, to.left, to.top, to.right - to.left, to.bottom - to.top, x, sourceY, w, h,
+                                dib->GetBits(), reinterpret_cast<const BITMAPINFO*>(dib->GetInfoHeader()),
+                                DIB_RGB_COLORS, SRCCOPY) != int(GDI_ERROR);
+    }
+    dib = CDIBPtr();
+    if (!inMemoryPictures)
+        picture->Unload(0);
+    return drawn;
 }
 
 BOOL CPrintDlg::PrintFullPageItem(PrintItemStruct* item)

@@ -20,9 +20,7 @@ constexpr UINT kPageErrorText = 13395; // no pages could be built
 constexpr COLORREF kWhite = 0xFFFFFF;
 constexpr COLORREF kOffPageRed = RGB(255, 0, 0);
 constexpr COLORREF kMarginGrey = RGB(128, 128, 128);
-constexpr double kLayoutCropEpsilon = 0.0001;
 constexpr int kPreviewTurn = 90;
-constexpr int kLayoutCaptionMargin = 30; // pixels each side of a layout's caption
 
 // A DIB drawn whole, or its window (x, y, w, h counted from the top), onto `to`.
 void StretchWindow(HDC dc, const RECT& to, const CDIB& dib, int x, int y, int w, int h)
@@ -69,12 +67,12 @@ struct PreviewCanvas
 };
 
 // The caption of a layout item: its lines centred, 30 pixels in from each side.
-void DrawLayoutCaption(HDC dc, const CPrintDlg::PrintItemStruct& item, const LOGFONTW& font, COLORREF colour)
+void DrawLayoutCaption(HDC dc, const CPrintDlg::PrintItemStruct& item, const LOGFONTW& font, COLORREF colour, int dpi)
 {
     RECT where = item.captionRect;
     where.left += kLayoutCaptionMargin;
     where.right -= kLayoutCaptionMargin;
-    DrawPrintText(dc, item.captionText.c_str(), font, colour, DT_CENTER | DT_WORDBREAK | DT_NOPREFIX, where);
+    DrawPrintText(dc, item.captionText.c_str(), font, colour, DT_CENTER | DT_WORDBREAK | DT_NOPREFIX, where, dpi);
 }
 } // namespace
 
@@ -101,7 +99,12 @@ void CPrintDlg::OnPaint()
         const COLORREF oldColour = ::SetBkColor(dc, ::GetSysColor(COLOR_BTNFACE));
         const int oldMode = ::SetBkMode(dc, OPAQUE);
         const std::u16string text = LoadPrintText(resources, textId);
-        RECT where = area;
+        // Word-wrapped lines centred both ways: measured first, then placed
+        // in the middle (DT_VCENTER alone centres single lines only).
+        RECT measured = area;
+        ::DrawTextW(dc, text.c_str(), -1, &measured, DT_CENTER | DT_WORDBREAK | DT_CALCRECT);
+        const int height = measured.bottom - measured.top;
+        RECT where{area.left, area.top + std::max((area.bottom - area.top - height) / 2, 0), area.right, area.bottom};
         ::DrawTextW(dc, text.c_str(), -1, &where, DT_CENTER | DT_VCENTER | DT_WORDBREAK);
         ::SetBkMode(dc, oldMode);
         ::SetBkColor(dc, oldColour);
@@ -169,11 +172,12 @@ int CPrintDlg::DrawFullPagePreview(HDC dc)
         if (s.fUseHeader && !s.strHdrText.IsEmpty())
             DrawPrintText(m, FillPageNumbers(TextOf(s.strHdrText), currentPage).c_str(), s.fntHeader, s.clrHeader,
                           headerFormat | DT_WORDBREAK,
-                          RECT{printable.left, printable.top, printable.right, printable.top + headerBand});
+                          RECT{printable.left, printable.top, printable.right, printable.top + headerBand}, target.dpiY);
         if (s.fUseFooter && !s.strFtrText.IsEmpty())
             DrawPrintText(m, FillPageNumbers(TextOf(s.strFtrText), currentPage).c_str(), s.fntFooter, s.clrFooter,
                           footerFormat,
-                          RECT{printable.left, printable.bottom - footerBand, printable.right, printable.bottom});
+                          RECT{printable.left, printable.bottom - footerBand, printable.right, printable.bottom},
+                          target.dpiY);
         HBRUSH red = ::CreateSolidBrush(kOffPageRed);
         const bool ownRect = pictureRect.right > pictureRect.left && pictureRect.bottom > pictureRect.top;
         for (int i = 0; i < page->GetCount(); ++i)
@@ -254,7 +258,7 @@ int CPrintDlg::DrawFullPagePreview(HDC dc)
             }
             if (!item->captionText.empty() && s.fUseCaption)
                 DrawPrintText(m, item->captionText.c_str(), s.fntCaption, s.clrCaption, item->captionFormat,
-                              item->captionRect);
+                              item->captionRect, target.dpiY);
         }
         ::DeleteObject(red);
         ::SelectClipRgn(m, nullptr);
@@ -292,7 +296,7 @@ int CPrintDlg::DrawLayoutPreview(HDC dc)
         if (!picture)
             break;
         if (!::IsRectEmpty(&item->captionRect) && !item->captionText.empty())
-            DrawLayoutCaption(m, *item, fullPage.fntCaption, fullPage.clrCaption);
+            DrawLayoutCaption(m, *item, fullPage.fntCaption, fullPage.clrCaption, target.dpiY);
         if (!picture->TryLock())
             continue;
         CDIBPtr dib = picture->PreviewDIB();
@@ -301,7 +305,7 @@ int CPrintDlg::DrawLayoutPreview(HDC dc)
         if (!dib.IsNull() && dib->GetWidth() > 0 && dib->GetHeight() > 0)
         {
             int x = 0, y = 0, dw = dib->GetWidth(), dh = dib->GetHeight();
-            if (item->cropX > kLayoutCropEpsilon || item->cropY > kLayoutCropEpsilon)
+            if (item->cropX > kPrintCropEpsilon || item->cropY > kPrintCropEpsilon)
             {
                 x = int(item->cropX * dw);
                 y = int(item->cropY * dh);

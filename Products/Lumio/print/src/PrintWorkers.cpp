@@ -4,6 +4,7 @@
 // of its progress window, message boxes and closing (kJobUiMessage).
 #include "Products/Lumio/print/PrintDlg.h"
 
+#include "PrintDrawing.h"
 #include "PrintText.h"
 
 #include "Common/foundation/MessageBoxes.h"
@@ -25,7 +26,6 @@
 
 namespace
 {
-constexpr double kPreviewCropEpsilon = 0.0001;
 constexpr UINT kProgressTitle = 13331;  // the progress window of a print job
 constexpr UINT kPageFailedText = 13333; // a page could not be printed
 constexpr UINT kJobFailedText = 13357, kJobCaptionText = 13354;
@@ -166,9 +166,9 @@ void CPrintDlg::RenderPreviews()
         // The item's size on the preview page, before its crop and turn.
         double w = double(item->width) * previewWidth / target.paperWidth;
         double h = double(item->height) * previewHeight / target.paperHeight;
-        if (item->cropX > kPreviewCropEpsilon)
+        if (item->cropX > kPrintCropEpsilon)
             w = w / (1.0 - 2.0 * item->cropX);
-        else if (item->cropY > kPreviewCropEpsilon)
+        else if (item->cropY > kPrintCropEpsilon)
             h = h / (1.0 - 2.0 * item->cropY);
         int width = int(std::lround(w)), height = int(std::lround(h));
         if (item->rotated)
@@ -288,6 +288,7 @@ DWORD CPrintDlg::PrintJobThreadProc(void* parameter)
     {
     case kFormatFullPage: dialog->RunFullPageJob(); break;
     case kFormatContactSheet: dialog->RunContactSheetJob(); break;
+    case kFormatLayouts: dialog->RunLayoutJob(); break;
     default: return 0;
     }
     // The handle goes on the window's thread, which waits for the thread's end there.

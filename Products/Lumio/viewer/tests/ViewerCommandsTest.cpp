@@ -6,6 +6,7 @@
 // PNG), the edit history's edge cases, and Delete into the desktop's trash
 // through the entry's own folder (trash-list reads the file and its
 // companion back), as "ConfirmDelete" says.
+#include "Products/Lumio/browser/BrowserPrintCommands.h"
 #include "BrowseTestSupport.h"
 
 #include "Common/foundation/FeatureFlags.h"
@@ -481,6 +482,44 @@ TEST_F(TheViewerCommands, cutTheFileOnShowToTheClipboard)
 }
 
 // Ratings 0 to 5 from the commands reach the catalog's record.
+// File > Print (2259) hands the shown picture to the print dialog in its
+// full-page kind with the viewer's scale; Print All (2282) every picture of
+// the list in the kind with every format.
+TEST_F(TheViewerCommands, printTheShownPictureOrAllOfThemThroughThePrintDialog)
+{
+    const std::string a = Jpeg(folder.Path("a.jpg")), b = Jpeg(folder.Path("b.jpg"), "rgb(20,40,200)");
+    ASSERT_TRUE(Open({a, b}, 1));
+    ASSERT_TRUE(PictureKnown());
+    struct Printed
+    {
+        int mode;
+        std::vector<std::string> files;
+        HWND owner;
+        double scale;
+    };
+    std::vector<Printed> printed;
+    const PrintDialogRunner previous = SetPrintDialogRunner(
+        [&](int mode, const CPrintJobSettings& request, const CDirRefTable& entries, CDataManager*) {
+            Printed p{mode, {}, request.owner, request.scale};
+            for (int i = 0; i < entries.GetCount(); ++i)
+                p.files.push_back(N(entries.GetAt(i)->GetPath(FALSE)));
+            printed.push_back(p);
+            return 1;
+        });
+    EXPECT_TRUE(View()->GetCommandState(2259).enabled);
+    EXPECT_TRUE(View()->GetCommandState(2282).enabled);
+    EXPECT_TRUE(View()->OnCommand(2259));
+    EXPECT_TRUE(View()->OnCommand(2282));
+    SetPrintDialogRunner(previous);
+    ASSERT_EQ(printed.size(), 2u);
+    EXPECT_EQ(printed[0].mode, 1);
+    EXPECT_EQ(printed[0].files, std::vector<std::string>{b});
+    EXPECT_EQ(printed[0].owner, viewer->GetSafeHwnd());
+    EXPECT_DOUBLE_EQ(printed[0].scale, View()->GetZoom());
+    EXPECT_EQ(printed[1].mode, 0);
+    EXPECT_EQ(printed[1].files, (std::vector<std::string>{a, b}));
+}
+
 TEST_F(TheViewerCommands, rateTheEntryOnShow)
 {
     const std::string a = Jpeg(folder.Path("a.jpg"));
