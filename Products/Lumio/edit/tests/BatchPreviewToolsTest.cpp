@@ -1,39 +1,16 @@
 #include "Products/Lumio/edit/tools/BatchPreviewTools.h"
 
-#include "Products/Lumio/edit/view/LayerStack.h"
+#include "Products/Lumio/edit/tools/BatchTextTool.h"
 
-#include "EditFakes.h"
-#include "ToolTestSupport.h"
+#include "LayerToolTestSupport.h"
+
+#include <array>
 
 namespace batch_preview_tools_test {
 namespace
 {
-// The photograph (408 x 820) at 100 % from its top left, with the engine's
-// layer stack: the wizard's sample view.
-class BatchPreviewTest : public edittest::ToolViewTest
-{
-protected:
-    std::string Enlarge() const override { return "-resize 400%"; }
-    void SetUp() override
-    {
-        ToolViewTest::SetUp();
-        const POINT origin{0, 0};
-        view.CentreOn(&origin, false);
-        engine.working = photo;
-        engine.stackView = &view;
-        view.SetEditMgr(&engine);
-        win::test::PumpUntilIdle();
-    }
-    void TearDown() override
-    {
-        view.SetTool(nullptr);
-        view.SetEditMgr(nullptr);
-        engine.stack.Drop();
-        ToolViewTest::TearDown();
-    }
-    COLORREF Composite(int x, int y) const { return edittest::PixelOf(view.GetLayerManager()->GetComposite(), x, y); }
-    edittest::FakeEngine engine;
-};
+// The wizard's sample view.
+using BatchPreviewTest = edittest::LayerToolViewTest;
 
 using TheBatchCropTool = BatchPreviewTest;
 
@@ -140,8 +117,6 @@ TEST_F(TheBatchResizeTool, drawsSizesThatScaleBelowOnePixelOnePixelWide)
 } // namespace
 } // namespace batch_preview_tools_test
 
-#include "Products/Lumio/edit/tools/BatchTextTool.h"
-
 namespace batch_preview_tools_test {
 namespace
 {
@@ -151,7 +126,6 @@ protected:
     void SetUp() override
     {
         BatchPreviewTest::SetUp();
-        win::test::UseTestClock();
         tool.Attach(&log);
         view.SetTool(&tool);
         win::test::PumpUntilIdle();
@@ -174,7 +148,6 @@ protected:
         s->boxMarginY = 6;
         return s;
     }
-    POINT Screen(POINT client) const { return win::test::ScreenPoint(view.m_hWnd, client.x, client.y); }
     CBatchTextTool tool;
     edittest::CNoteLog log{8 * sizeof(int)};
 };

@@ -4,8 +4,7 @@
 #include "Common/imaging/RedEye.h"
 #include "Products/Lumio/edit/view/SelectionMask.h"
 
-#include "EditFakes.h"
-#include "ToolTestSupport.h"
+#include "LayerToolTestSupport.h"
 
 namespace redeye_tool_test {
 namespace
@@ -14,7 +13,7 @@ namespace
 // ImageMagick: red pupils of radius 12 in light rings, at (120, 200) and
 // (280, 200); the view at 100 % from the top left, the engine's layer stack
 // built on it.
-class TheRedeyeTool : public edittest::ToolViewTest
+class TheRedeyeTool : public edittest::LayerToolViewTest
 {
 protected:
     std::string Enlarge() const override
@@ -28,24 +27,6 @@ protected:
         }
         return eyes;
     }
-    void SetUp() override
-    {
-        ToolViewTest::SetUp();
-        win::test::UseTestClock();
-        const POINT origin{0, 0};
-        view.CentreOn(&origin, false);
-        engine.working = photo;
-        engine.stackView = &view;
-        view.SetEditMgr(&engine);
-        win::test::PumpUntilIdle();
-    }
-    void TearDown() override
-    {
-        view.SetTool(nullptr);
-        view.SetEditMgr(nullptr);
-        engine.stack.Drop();
-        ToolViewTest::TearDown();
-    }
     int ApplyCount() const
     {
         int n = 0;
@@ -53,7 +34,6 @@ protected:
             n += r == "apply, stay open";
         return n;
     }
-    POINT Screen(POINT client) const { return win::test::ScreenPoint(view.m_hWnd, client.x, client.y); }
     void Click(POINT at)
     {
         win::test::AdvanceClock(1000);
@@ -81,7 +61,6 @@ protected:
         int cx, cy, r;
     };
     static constexpr Eye kEyes[2] = {{120, 200, 12}, {280, 200, 12}};
-    edittest::FakeEngine engine;
     CRedeyeTool tool;
 };
 

@@ -3,11 +3,9 @@
 #include "Products/Lumio/edit/tools/TextEffects.h"
 #include "Products/Lumio/edit/tools/TextLayers.h"
 
-#include "Products/Lumio/edit/view/LayerStack.h"
 #include "Products/Lumio/edit/view/SelectionMask.h"
 
-#include "EditFakes.h"
-#include "ToolTestSupport.h"
+#include "LayerToolTestSupport.h"
 
 #include <cmath>
 
@@ -21,50 +19,15 @@ BYTE GreyAt(const CDIBPtr& grey, int x, int y)
     return bgr[0];
 }
 
-// The photograph (408 x 820) at 100 % from its top left with the engine's
-// layer stack on it.
-class TextLayerTest : public edittest::ToolViewTest
+// The layer tools' view; the engine's stack built before each test.
+class TextLayerTest : public edittest::LayerToolViewTest
 {
 protected:
-    std::string Enlarge() const override { return "-resize 400%"; }
     void SetUp() override
     {
-        ToolViewTest::SetUp();
-        win::test::UseTestClock();
-        const POINT origin{0, 0};
-        view.CentreOn(&origin, false);
-        engine.working = photo;
-        engine.stackView = &view;
-        view.SetEditMgr(&engine);
+        LayerToolViewTest::SetUp();
         engine.BuildLayerStack();
-        win::test::PumpUntilIdle();
     }
-    void TearDown() override
-    {
-        view.SetTool(nullptr);
-        view.SetEditMgr(nullptr);
-        engine.stack.Drop();
-        ToolViewTest::TearDown();
-    }
-    POINT Screen(POINT client) const { return win::test::ScreenPoint(view.m_hWnd, client.x, client.y); }
-    void Drag(POINT from, POINT to, int steps, const std::function<void()>& each = [] {})
-    {
-        win::test::AdvanceClock(1000);
-        win::test::MouseMove(Screen(from));
-        win::test::PumpUntilIdle();
-        win::test::MouseDown(Screen(from));
-        win::test::PumpUntilIdle();
-        for (int i = 1; i <= steps; ++i)
-        {
-            win::test::MouseMove(
-                Screen(POINT{from.x + (to.x - from.x) * i / steps, from.y + (to.y - from.y) * i / steps}));
-            win::test::PumpUntilIdle();
-            each();
-        }
-        win::test::MouseUp(Screen(to));
-        win::test::PumpUntilIdle();
-    }
-    edittest::FakeEngine engine;
 };
 
 // ---- the box ---------------------------------------------------------------------------------------------------
@@ -130,6 +93,32 @@ TEST_F(TheBoxLayer, neverHasASizeBelowOneAndRendersNothingNewForTheSameSettings)
     box.SetSettings(s);
     EXPECT_FALSE(box.GetLayer()->IsVisible());
     EXPECT_EQ(box.GetRenderCount(), renders);
+}
+
+// A 1 x 1 box with everything on (fill, a border wider than the box,
+// margins larger than it, the bevel and each edge effect) renders a 1 x 1
+// picture and mask and nothing beyond them (edit_asan_tests runs it).
+TEST_F(TheBoxLayer, rendersAOnePixelBoxWithEveryDecoration)
+{
+    CBoxLayer box;
+    box.AddToView(&view);
+    box.Resize(1, 1);
+    box.SetVisible(1);
+    for (int kind = -1; kind <= kEdgeEffectCount; ++kind)
+    {
+        BoxSettings s;
+        s.fillOn = 1;
+        s.borderOn = 1;
+        s.borderWidth = 3;
+        s.bevelOn = 1;
+        s.edgeOn = kind >= 0;
+        s.edgeKind = kind;
+        box.SetSettings(s);
+        ASSERT_FALSE(box.GetLayer()->GetImage().IsNull()) << kind;
+        EXPECT_EQ(box.GetLayer()->GetImage()->GetWidth(), 1) << kind;
+        EXPECT_EQ(box.GetLayer()->GetMask()->GetHeight(), 1) << kind;
+        EXPECT_EQ(box.GetLayer()->GetMask()->GetPixelFormat(), PF_GREY8) << kind;
+    }
 }
 
 TEST(TheBevel, turnsTheLightAngleForTheEmboss)

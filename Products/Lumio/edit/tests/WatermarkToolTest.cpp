@@ -1,9 +1,6 @@
 #include "Products/Lumio/edit/tools/WatermarkTool.h"
 
-#include "Products/Lumio/edit/view/LayerStack.h"
-
-#include "EditFakes.h"
-#include "ToolTestSupport.h"
+#include "LayerToolTestSupport.h"
 
 #include <cstdlib>
 
@@ -28,51 +25,17 @@ WatermarkFile MakeWatermark(const std::string& folder)
             edittest::LoadWithConvert(png, folder, "-alpha extract")};
 }
 
-// The photograph (408 x 820) at 100 % from its top left, the engine's layer
-// stack built on it.
-class TheWatermarkTool : public edittest::ToolViewTest
+class TheWatermarkTool : public edittest::LayerToolViewTest
 {
 protected:
-    std::string Enlarge() const override { return "-resize 400%"; }
     void SetUp() override
     {
-        ToolViewTest::SetUp();
-        win::test::UseTestClock();
-        const POINT origin{0, 0};
-        view.CentreOn(&origin, false);
-        engine.working = photo;
-        engine.stackView = &view;
-        view.SetEditMgr(&engine);
+        LayerToolViewTest::SetUp();
         file = MakeWatermark(folder);
         ASSERT_FALSE(file.colour.IsNull());
         ASSERT_FALSE(file.alpha.IsNull());
         tool.Attach(&log);
         view.SetTool(&tool);
-        win::test::PumpUntilIdle();
-    }
-    void TearDown() override
-    {
-        win::test::MouseUp(Screen(POINT{0, 0}));
-        view.SetTool(nullptr);
-        view.SetEditMgr(nullptr);
-        engine.stack.Drop();
-        ToolViewTest::TearDown();
-    }
-    POINT Screen(POINT client) const { return win::test::ScreenPoint(view.m_hWnd, client.x, client.y); }
-    void Drag(POINT from, POINT to, int steps = 6)
-    {
-        win::test::AdvanceClock(1000);
-        win::test::MouseMove(Screen(from));
-        win::test::PumpUntilIdle();
-        win::test::MouseDown(Screen(from));
-        win::test::PumpUntilIdle();
-        for (int i = 1; i <= steps; ++i)
-        {
-            win::test::MouseMove(
-                Screen(POINT{from.x + (to.x - from.x) * i / steps, from.y + (to.y - from.y) * i / steps}));
-            win::test::PumpUntilIdle();
-        }
-        win::test::MouseUp(Screen(to));
         win::test::PumpUntilIdle();
     }
     CWatermarkParams* Record(RECT rect) const
@@ -86,17 +49,12 @@ protected:
         record->aspectRatio = 40.0 / 60.0;
         return record;
     }
-    COLORREF Composite(int x, int y) const
-    {
-        return edittest::PixelOf(view.GetLayerManager()->GetComposite(), x, y);
-    }
     static std::string Text(const RECT& r)
     {
         return std::to_string(r.left) + "," + std::to_string(r.top) + "," + std::to_string(r.right) + "," +
                std::to_string(r.bottom);
     }
 
-    edittest::FakeEngine engine;
     CWatermarkTool tool;
     WatermarkFile file;
     edittest::CNoteLog log{sizeof(RECT)};

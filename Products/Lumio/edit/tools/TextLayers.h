@@ -44,69 +44,72 @@ static_assert(sizeof(BoxSettings) == 20 * sizeof(int));
 
 inline constexpr int kTextLayerFirstSize = 100;
 
-class CBoxLayer : public CLayerHandler, public CLayerContent
+// What both decoration layers are: a layer of the view's manager whose
+// content and handler they are, a size (never below 1 by 1), shown or
+// hidden, and a dirty mark that a size or visibility change sets.
+class CDecorationLayer : public CLayerHandler, public CLayerContent
 {
 public:
-    CBoxLayer() = default;
-    ~CBoxLayer() override;
-    CBoxLayer(const CBoxLayer&) = delete;
-    CBoxLayer& operator=(const CBoxLayer&) = delete;
+    CDecorationLayer() = default;
+    // The engine's stack is dropped (with it the layer); without an engine
+    // the layer leaves the view's layers itself.
+    ~CDecorationLayer() override;
+    CDecorationLayer(const CDecorationLayer&) = delete;
+    CDecorationLayer& operator=(const CDecorationLayer&) = delete;
 
     // A layer on top of the view's layers, movable and resizable, at (0, 0),
-    // not selectable; the picture below stops being selectable.
+    // not selectable; the picture below stops being selectable. The layer is
+    // new: the next Refresh renders it.
     void AddToView(CEditDIBView* view);
-    // Marks the box dirty when a value changed, then renders.
-    void SetSettings(const BoxSettings& settings);
-    const BoxSettings& GetSettings() const { return settings; }
     void SetVisible(int on);
-    void MarkDirty() { dirty = true; }
-    // The layer content's slots: a new size (0 becomes 1) marks it dirty; Refresh renders.
+    // A new size (0 becomes 1) marks it dirty; Refresh renders.
     void Resize(int width, int height) override;
-    void Refresh() override;
 
     CLayer* GetLayer() const { return CLayerContent::layer; }
     SIZE GetSize() const { return SIZE{width, height}; }
+
+protected:
+    // Shows or hides the layer by `visible`; true when it is shown.
+    bool ShowOrHide();
+
+    CEditDIBView* view = nullptr;
+    int width = kTextLayerFirstSize, height = kTextLayerFirstSize;
+    int visible = 0;
+    bool dirty = true; // the images must be rendered again
+};
+
+class CBoxLayer : public CDecorationLayer
+{
+public:
+    // Marks the box dirty when a value changed, then renders.
+    void SetSettings(const BoxSettings& settings);
+    const BoxSettings& GetSettings() const { return settings; }
+    void MarkDirty() { dirty = true; }
+    void Refresh() override;
+
     bool IsDirty() const { return dirty; }
     int GetRenderCount() const { return renders; }
 
 private:
-    CEditDIBView* view = nullptr;
     BoxSettings settings;
-    int width = kTextLayerFirstSize, height = kTextLayerFirstSize;
-    int visible = 0;
-    bool dirty = true;
     int renders = 0;
 };
 
-class CDropShadowLayer : public CLayerHandler, public CLayerContent
+class CDropShadowLayer : public CDecorationLayer
 {
 public:
-    CDropShadowLayer() = default;
-    ~CDropShadowLayer() override;
-    CDropShadowLayer(const CDropShadowLayer&) = delete;
-    CDropShadowLayer& operator=(const CDropShadowLayer&) = delete;
-
-    void AddToView(CEditDIBView* view);
     // A copy of the owner's 8-bit mask (255 full shadow); an empty one is ignored.
     void SetSource(const CDIBPtr& mask);
     void SetBlurAndOpacity(int radius, int opacity);
-    void SetVisible(int on);
-    void MarkImageDirty() { imageDirty = true; }
-    void Resize(int width, int height) override;
+    void MarkImageDirty() { dirty = true; }
     void Refresh() override;
 
-    CLayer* GetLayer() const { return CLayerContent::layer; }
-    SIZE GetSize() const { return SIZE{width, height}; }
-    bool IsImageDirty() const { return imageDirty; }
+    bool IsImageDirty() const { return dirty; }
     int GetBlurRadius() const { return blurRadius; }
 
 private:
-    CEditDIBView* view = nullptr;
-    int width = kTextLayerFirstSize, height = kTextLayerFirstSize;
     CDIBPtr source;
     int blurRadius = 0;
     int opacity = 100;
-    int visible = 0;
     bool opacityDirty = true;
-    bool imageDirty = true;
 };

@@ -1,6 +1,7 @@
 // The batch wizard's crop tint and its before-and-after resize comparison.
 #include "Products/Lumio/edit/tools/BatchPreviewTools.h"
 
+#include "Products/Lumio/edit/tools/ToolPaint.h"
 #include "Products/Lumio/edit/view/EditDIBView.h"
 #include "Products/Lumio/edit/view/EditEngine.h"
 
@@ -23,13 +24,7 @@
 
 CBatchCropTool::~CBatchCropTool()
 {
-    if (view)
-    {
-        if (IEditEngine* engine = view->GetEditMgr())
-            engine->DropLayerStack();
-        else if (CLayerManager* manager = view->GetLayerManager(); manager && CLayerContent::layer)
-            manager->RemoveLayer(CLayerContent::layer);
-    }
+    LeaveLayerStack(view, CLayerContent::layer);
     CLayerContent::layer = nullptr;
 }
 
@@ -227,18 +222,6 @@ int CBatchResizeTool::OnPaint()
 {
     if (!view || !view->m_hWnd)
         return 1;
-    PAINTSTRUCT ps;
-    HDC dc = BeginPaint(view->m_hWnd, &ps);
-    RECT client{};
-    view->GetClientRect(&client);
-    HDC mem = CreateCompatibleDC(dc);
-    HBITMAP bitmap = CreateCompatibleBitmap(dc, std::max<LONG>(1, client.right), std::max<LONG>(1, client.bottom));
-    HGDIOBJ old = SelectObject(mem, bitmap);
-    PaintInto(mem, client);
-    BitBlt(dc, 0, 0, client.right, client.bottom, mem, 0, 0, SRCCOPY);
-    SelectObject(mem, old);
-    DeleteObject(bitmap);
-    DeleteDC(mem);
-    EndPaint(view->m_hWnd, &ps);
+    PaintViewOffscreen(view->m_hWnd, [this](HDC dc, const RECT& client) { PaintInto(dc, client); });
     return 1;
 }

@@ -1,6 +1,7 @@
 // The batch text overlay's record, renderer and preview tool.
 #include "Products/Lumio/edit/tools/BatchTextTool.h"
 
+#include "Products/Lumio/edit/tools/ToolPaint.h"
 #include "Products/Lumio/edit/view/EditDIBView.h"
 #include "Products/Lumio/edit/view/EditEngine.h"
 
@@ -59,13 +60,7 @@ CDIBPtr CBatchTextRenderer::Render(const TextOverlaySettings& s, BOOL mask, BOOL
 
 CBatchTextTool::~CBatchTextTool()
 {
-    if (view)
-    {
-        if (IEditEngine* engine = view->GetEditMgr())
-            engine->DropLayerStack();
-        else if (CLayerManager* manager = view->GetLayerManager(); manager && textLayer)
-            manager->RemoveLayer(textLayer);
-    }
+    LeaveLayerStack(view, textLayer);
     textLayer = nullptr;
     CLayerContent::layer = nullptr;
     // The decorations' layers went with the stack; without an engine each leaves on its own.

@@ -2,6 +2,8 @@
 // with the shadow in step, and the layer controller's gestures.
 #include "Products/Lumio/edit/tools/BubbleTextTool.h"
 
+#include "Products/Lumio/edit/tools/ToolPaint.h"
+
 #include "Products/Lumio/edit/view/EditDIBView.h"
 #include "Products/Lumio/edit/view/EditEngine.h"
 #include "Products/Lumio/edit/view/SelectionMask.h"
@@ -16,13 +18,7 @@
 CBubbleTextTool::~CBubbleTextTool()
 {
     // The shadow leaves first (its layer goes with the engine's stack).
-    if (view)
-    {
-        if (IEditEngine* engine = view->GetEditMgr())
-            engine->DropLayerStack();
-        else if (CLayerManager* manager = view->GetLayerManager(); manager && textLayer)
-            manager->RemoveLayer(textLayer);
-    }
+    LeaveLayerStack(view, textLayer);
     shadow.reset();
     textLayer = nullptr;
     layer = nullptr;
@@ -134,16 +130,10 @@ void CBubbleTextTool::SetView(CEditDIBView* newView)
     RECT placed{};
     GetTextRect(&placed);
     Notify(kBubblePlaced, &placed);
-    CDIBPtr picture;
+    CDIBPtr picture, mask;
+    if (MakeInvisibleLayerImages(width, height, &picture, &mask))
     {
-        CDIBFactoryLock factory;
-        picture = factory->GetDIB(width, height, 24, 0, nullptr, nullptr, FALSE);
-    }
-    CDIBContext mask(width, height, /*grey=*/true);
-    if (!picture.IsNull() && !mask.GetImage().IsNull())
-    {
-        std::memset(picture->GetBits(), 0, picture->GetImageSize());
-        SetLayerImages(picture, mask.GetImage());
+        SetLayerImages(picture, mask);
         Render(false, false, false);
     }
 }

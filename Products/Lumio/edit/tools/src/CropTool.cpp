@@ -2,6 +2,7 @@
 // fixed ratio, the auto-scroll, the panel's operations and the painting.
 #include "Products/Lumio/edit/tools/CropTool.h"
 
+#include "Products/Lumio/edit/tools/ToolPaint.h"
 #include "Products/Lumio/edit/view/EditDIBView.h"
 #include "Products/Lumio/edit/view/EditEngine.h"
 #include "Products/Lumio/edit/view/SelectionMask.h"
@@ -669,18 +670,6 @@ int CCropTool::OnPaint()
 {
     if (!view || !view->m_hWnd)
         return 0;
-    PAINTSTRUCT ps;
-    HDC dc = BeginPaint(view->m_hWnd, &ps);
-    RECT client{};
-    view->GetClientRect(&client);
-    HDC mem = CreateCompatibleDC(dc);
-    HBITMAP bitmap = CreateCompatibleBitmap(dc, std::max<LONG>(1, client.right), std::max<LONG>(1, client.bottom));
-    HGDIOBJ old = SelectObject(mem, bitmap);
-    PaintInto(mem, client);
-    BitBlt(dc, 0, 0, client.right, client.bottom, mem, 0, 0, SRCCOPY);
-    SelectObject(mem, old);
-    DeleteObject(bitmap);
-    DeleteDC(mem);
-    EndPaint(view->m_hWnd, &ps);
+    PaintViewOffscreen(view->m_hWnd, [this](HDC dc, const RECT& client) { PaintInto(dc, client); });
     return 1;
 }

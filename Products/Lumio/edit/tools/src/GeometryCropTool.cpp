@@ -4,6 +4,7 @@
 // ratio and the valid area, the crop preview's fade and the painting.
 #include "Products/Lumio/edit/tools/GeometryCropTool.h"
 
+#include "Products/Lumio/edit/tools/ToolPaint.h"
 #include "Products/Lumio/edit/view/EditDIBView.h"
 #include "Products/Lumio/edit/view/SelectionMask.h"
 
@@ -824,22 +825,10 @@ int CGeometryCropTool::OnPaint()
 {
     if (!view || !view->m_hWnd)
         return 0;
-    PAINTSTRUCT ps;
-    HDC dc = BeginPaint(view->m_hWnd, &ps);
-    if (!image.IsNull())
-    {
-        RECT client{};
-        view->GetClientRect(&client);
-        HDC mem = CreateCompatibleDC(dc);
-        HBITMAP bitmap =
-            CreateCompatibleBitmap(dc, std::max<LONG>(1, client.right), std::max<LONG>(1, client.bottom));
-        HGDIOBJ old = SelectObject(mem, bitmap);
-        PaintInto(mem, client);
-        BitBlt(dc, 0, 0, client.right, client.bottom, mem, 0, 0, SRCCOPY);
-        SelectObject(mem, old);
-        DeleteObject(bitmap);
-        DeleteDC(mem);
-    }
-    EndPaint(view->m_hWnd, &ps);
+    // Without a picture the window is only validated.
+    if (image.IsNull())
+        PaintViewOffscreen(view->m_hWnd, nullptr);
+    else
+        PaintViewOffscreen(view->m_hWnd, [this](HDC dc, const RECT& client) { PaintInto(dc, client); });
     return 1;
 }

@@ -2,6 +2,8 @@
 // that finds the pupil, and the panels' settings.
 #include "Products/Lumio/edit/tools/RedeyeTool.h"
 
+#include "Products/Lumio/edit/tools/ToolPaint.h"
+
 #include "Products/Lumio/edit/view/EditDIBView.h"
 #include "Products/Lumio/edit/view/EditEngine.h"
 #include "Products/Lumio/edit/view/SelectionMask.h"
@@ -24,13 +26,7 @@ CRedeyeTool::~CRedeyeTool()
 {
     // The engine's stack goes, and with it the mark layer; without an engine
     // the mark leaves the view's layers itself.
-    if (view)
-    {
-        if (IEditEngine* engine = view->GetEditMgr())
-            engine->DropLayerStack();
-        else if (CLayerManager* manager = view->GetLayerManager(); manager && layer)
-            manager->RemoveLayer(layer);
-    }
+    LeaveLayerStack(view, layer);
     layer = nullptr;
 }
 
@@ -86,16 +82,10 @@ void CRedeyeTool::RebuildMark()
 {
     if (markWidth <= 0 || markHeight <= 0)
         return;
-    CDIBPtr image;
-    {
-        CDIBFactoryLock factory;
-        image = factory->GetDIB(markWidth, markHeight, 24, 0, nullptr, nullptr, FALSE);
-    }
-    CDIBContext mask(markWidth, markHeight, /*grey=*/true);
-    if (image.IsNull() || mask.GetImage().IsNull())
+    CDIBPtr image, mask;
+    if (!MakeInvisibleLayerImages(markWidth, markHeight, &image, &mask))
         return;
-    std::memset(image->GetBits(), 0, image->GetImageSize());
-    SetLayerImages(image, mask.GetImage());
+    SetLayerImages(image, mask);
     if (view)
         if (IEditEngine* engine = view->GetEditMgr())
             engine->RequestRender(FALSE, FALSE, FALSE, FALSE);

@@ -2,6 +2,7 @@
 #include "Products/Lumio/edit/tools/RotateAngleTool.h"
 
 #include "Products/Lumio/edit/tools/ToolCursor.h"
+#include "Products/Lumio/edit/tools/ToolPaint.h"
 #include "Products/Lumio/edit/view/EditDIBView.h"
 
 #include "Common/imaging/Draw.h"
@@ -168,18 +169,6 @@ int CRotateAngleTool::OnPaint()
 {
     if (!active || picture.IsNull() || !view || !view->m_hWnd)
         return 0;
-    PAINTSTRUCT ps;
-    HDC dc = BeginPaint(view->m_hWnd, &ps);
-    RECT client{};
-    view->GetClientRect(&client);
-    HDC mem = CreateCompatibleDC(dc);
-    HBITMAP bitmap = CreateCompatibleBitmap(dc, std::max<LONG>(1, client.right), std::max<LONG>(1, client.bottom));
-    HGDIOBJ old = SelectObject(mem, bitmap);
-    PaintInto(mem, client);
-    BitBlt(dc, 0, 0, client.right, client.bottom, mem, 0, 0, SRCCOPY);
-    SelectObject(mem, old);
-    DeleteObject(bitmap);
-    DeleteDC(mem);
-    EndPaint(view->m_hWnd, &ps);
+    PaintViewOffscreen(view->m_hWnd, [this](HDC dc, const RECT& client) { PaintInto(dc, client); });
     return 1;
 }

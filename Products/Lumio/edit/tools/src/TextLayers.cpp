@@ -2,6 +2,7 @@
 #include "Products/Lumio/edit/tools/TextLayers.h"
 
 #include "Products/Lumio/edit/tools/TextEffects.h"
+#include "Products/Lumio/edit/tools/ToolPaint.h"
 #include "Products/Lumio/edit/view/EditDIBView.h"
 #include "Products/Lumio/edit/view/EditEngine.h"
 
@@ -15,46 +16,6 @@
 
 namespace
 {
-// The layer on top of the view's, as both decoration layers add it.
-CLayer* AddDecorationLayer(CEditDIBView* view, CLayerHandler* handler, CLayerContent* content)
-{
-    CLayerManager* manager = view ? view->GetLayerManager() : nullptr;
-    if (!manager)
-        return nullptr;
-    if (CLayer* base = manager->GetLayer(0))
-        base->SetSelectable(false);
-    CLayer* layer = manager->AddLayer(content, handler, /*ownsContent=*/false);
-    layer->AddFlags(kLayerResizable | kLayerMovable);
-    layer->SetMaskHitTest(false);
-    layer->SetPosition(0, 0);
-    layer->SetSelectable(false);
-    layer->SetSelected(false);
-    if (view->m_hWnd)
-        view->UpdateWindow();
-    manager->Compose();
-    return layer;
-}
-
-// The engine's stack goes; without an engine the layer leaves the view's
-// layers itself, when they still hold it.
-void LeaveView(CEditDIBView* view, CLayer* layer)
-{
-    if (!view)
-        return;
-    if (IEditEngine* engine = view->GetEditMgr())
-    {
-        engine->DropLayerStack();
-        return;
-    }
-    if (CLayerManager* manager = view->GetLayerManager(); manager && layer)
-        for (int i = 0; i < manager->GetLayerCount(); ++i)
-            if (manager->GetLayer(i) == layer)
-            {
-                manager->RemoveLayer(layer);
-                return;
-            }
-}
-
 CDIBPtr Grey(const CDIBPtr& picture)
 {
     if (picture.IsNull() || picture->GetPixelFormat() == PF_GREY8)
@@ -63,20 +24,58 @@ CDIBPtr Grey(const CDIBPtr& picture)
 }
 } // namespace
 
-bool BoxSettings::operator==(const BoxSettings& other) const { return std::memcmp(this, &other, sizeof(*this)) == 0; }
+// ---- what both share -------------------------------------------------------------------------------------
+
+CDecorationLayer::~CDecorationLayer() { LeaveLayerStack(view, CLayerContent::layer); }
+
+void CDecorationLayer::AddToView(CEditDIBView* newView)
+{
+    view = newView;
+    dirty = true;
+    CLayerManager* manager = view ? view->GetLayerManager() : nullptr;
+    CLayerContent::layer = CLayerHandler::layer = nullptr;
+    if (!manager)
+        return;
+    if (CLayer* base = manager->GetLayer(0))
+        base->SetSelectable(false);
+    CLayer* layer = manager->AddLayer(this, this, /*ownsContent=*/false);
+    layer->AddFlags(kLayerResizable | kLayerMovable);
+    layer->SetMaskHitTest(false);
+    layer->SetPosition(0, 0);
+    layer->SetSelectable(false);
+    layer->SetSelected(false);
+    CLayerContent::layer = CLayerHandler::layer = layer;
+    if (view->m_hWnd)
+        view->UpdateWindow();
+    manager->Compose();
+}
+
+void CDecorationLayer::SetVisible(int on)
+{
+    if ((on != 0) != (visible != 0))
+        dirty = true;
+    visible = on;
+}
+
+void CDecorationLayer::Resize(int w, int h)
+{
+    if (w == width && h == height)
+        return;
+    width = w > 0 ? w : 1;
+    height = h > 0 ? h : 1;
+    dirty = true;
+}
+
+bool CDecorationLayer::ShowOrHide()
+{
+    if (CLayer* layer = CLayerContent::layer)
+        layer->SetVisible(visible != 0);
+    return visible != 0;
+}
 
 // ---- the box ---------------------------------------------------------------------------------------------------
 
-CBoxLayer::~CBoxLayer() { LeaveView(view, CLayerContent::layer); }
-
-void CBoxLayer::AddToView(CEditDIBView* newView)
-{
-    // A new layer: it has no images until the next render.
-    view = newView;
-    dirty = true;
-    CLayerContent::layer = AddDecorationLayer(view, this, this);
-    CLayerHandler::layer = CLayerContent::layer;
-}
+bool BoxSettings::operator==(const BoxSettings& other) const { return std::memcmp(this, &other, sizeof(*this)) == 0; }
 
 void CBoxLayer::SetSettings(const BoxSettings& newSettings)
 {
@@ -86,33 +85,10 @@ void CBoxLayer::SetSettings(const BoxSettings& newSettings)
     Refresh();
 }
 
-void CBoxLayer::SetVisible(int on)
-{
-    if ((on != 0) != (visible != 0))
-        dirty = true;
-    visible = on;
-}
-
-void CBoxLayer::Resize(int w, int h)
-{
-    if (w == width && h == height)
-        return;
-    width = w > 0 ? w : 1;
-    height = h > 0 ? h : 1;
-    dirty = true;
-}
-
 void CBoxLayer::Refresh()
 {
-    CLayer* layer = CLayerContent::layer;
-    if (!visible)
-    {
-        if (layer)
-            layer->SetVisible(false);
+    if (!ShowOrHide())
         return;
-    }
-    if (layer)
-        layer->SetVisible(true);
     if (!dirty || width <= 0 || height <= 0)
         return;
     CDIBContext picture(width, height, /*grey=*/false), mask(width, height, /*grey=*/false);
@@ -168,16 +144,6 @@ void CBoxLayer::Refresh()
 
 // ---- the shadow ------------------------------------------------------------------------------------------------
 
-CDropShadowLayer::~CDropShadowLayer() { LeaveView(view, CLayerContent::layer); }
-
-void CDropShadowLayer::AddToView(CEditDIBView* newView)
-{
-    view = newView;
-    imageDirty = opacityDirty = true;
-    CLayerContent::layer = AddDecorationLayer(view, this, this);
-    CLayerHandler::layer = CLayerContent::layer;
-}
-
 void CDropShadowLayer::SetSource(const CDIBPtr& mask)
 {
     if (mask.IsNull())
@@ -189,47 +155,26 @@ void CDropShadowLayer::SetSource(const CDIBPtr& mask)
 void CDropShadowLayer::SetBlurAndOpacity(int radius, int newOpacity)
 {
     if (radius != blurRadius)
-        imageDirty = true;
+        dirty = true;
     if (newOpacity != opacity)
         opacityDirty = true;
     blurRadius = radius;
     opacity = newOpacity;
 }
 
-void CDropShadowLayer::SetVisible(int on)
-{
-    if ((on != 0) != (visible != 0))
-        imageDirty = true;
-    visible = on;
-}
-
-void CDropShadowLayer::Resize(int w, int h)
-{
-    if (w == width && h == height)
-        return;
-    width = w > 0 ? w : 1;
-    height = h > 0 ? h : 1;
-    imageDirty = true;
-}
-
 void CDropShadowLayer::Refresh()
 {
     CLayer* layer = CLayerContent::layer;
-    if (!visible)
-    {
-        if (layer)
-            layer->SetVisible(false);
+    if (!ShowOrHide())
         return;
-    }
-    if (layer)
-        layer->SetVisible(true);
-    if (opacityDirty)
+    // A layer added again starts at full opacity: it takes the shadow's.
+    if (opacityDirty || (layer && layer->GetOpacity() != opacity))
     {
         if (layer)
             layer->SetOpacity(opacity, /*markDirty=*/true);
         opacityDirty = false;
     }
-    if (source.IsNull() || source->GetWidth() != width || source->GetHeight() != height || !imageDirty)
+    if (source.IsNull() || source->GetWidth() != width || source->GetHeight() != height || !dirty)
         return;
     const CDIBPtr blurred = BlurredMask(source, blurRadius);
     if (blurred.IsNull())
@@ -243,5 +188,5 @@ void CDropShadowLayer::Refresh()
         return;
     std::memset(black->GetBits(), 0, black->GetImageSize());
     SetLayerImages(black, blurred);
-    imageDirty = false;
+    dirty = false;
 }

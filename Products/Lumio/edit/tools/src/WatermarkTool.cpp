@@ -2,6 +2,8 @@
 // kept-aspect resize and the notifications.
 #include "Products/Lumio/edit/tools/WatermarkTool.h"
 
+#include "Products/Lumio/edit/tools/ToolPaint.h"
+
 #include "Products/Lumio/edit/view/EditDIBView.h"
 #include "Products/Lumio/edit/view/EditEngine.h"
 
@@ -16,13 +18,7 @@
 
 CWatermarkTool::~CWatermarkTool()
 {
-    if (view)
-    {
-        if (IEditEngine* engine = view->GetEditMgr())
-            engine->DropLayerStack();
-        else if (CLayerManager* manager = view->GetLayerManager(); manager && layer)
-            manager->RemoveLayer(layer);
-    }
+    LeaveLayerStack(view, layer);
     layer = nullptr;
 }
 
@@ -92,16 +88,9 @@ void CWatermarkTool::ShowEmpty()
 {
     if (!layer || width <= 0 || height <= 0)
         return;
-    CDIBPtr image;
-    {
-        CDIBFactoryLock factory;
-        image = factory->GetDIB(width, height, 24, 0, nullptr, nullptr, FALSE);
-    }
-    CDIBContext mask(width, height, /*grey=*/true);
-    if (image.IsNull() || mask.GetImage().IsNull())
-        return;
-    std::memset(image->GetBits(), 0, image->GetImageSize());
-    SetLayerImages(image, mask.GetImage());
+    CDIBPtr image, mask;
+    if (MakeInvisibleLayerImages(width, height, &image, &mask))
+        SetLayerImages(image, mask);
 }
 
 void CWatermarkTool::Update(bool place, bool draft, bool force)
