@@ -56,24 +56,6 @@ inline constexpr UINT kMessageGraphEvent = 0x464;    // WM_USER + 100: an event 
 inline constexpr UINT_PTR kTimerHideCursor = 99; // a second after the last mouse movement
 inline constexpr UINT_PTR kTimerEndFade = 104;   // the closing fade has run
 
-// Music modes (SetMusic): how the music and the slides end together.
-enum SlideShowMusicMode : int
-{
-    kMusicNone = 0,
-    kMusicFolder = 1,      // the files of a folder in turn; the show ends with the slides
-    kMusicUntilSlides = 2, // the slides end the show; the music follows the slide position
-    kMusicUntilMusic = 3,  // the show waits at the end for the music
-    kMusicLoopShow = 4,    // the music's end ends (or restarts) the show
-};
-
-// Play states.
-enum SlideShowPlayState : int
-{
-    kStatePlaying = 0,
-    kStatePaused = 1,
-    kStateStopped = 2,
-};
-
 // Text ids of the transition names.
 inline constexpr UINT kTextTransitionVenetianBlinds = 32031;
 inline constexpr UINT kTextTransitionFade = 32032;

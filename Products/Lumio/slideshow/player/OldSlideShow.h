@@ -26,6 +26,7 @@
 #pragma once
 
 #include "Products/Lumio/slideshow/player/OldSlideShowItem.h"
+#include "Products/Lumio/slideshow/player/PlayControlBar.h"
 #include "Products/Lumio/slideshow/player/SlideShow.h"
 #include "Products/Lumio/slideshow/player/TransitionWorker.h"
 
@@ -97,14 +98,14 @@ public:
     int SetRepeat(int repeat) override;
     void SetMonitor(HMONITOR monitor) override { m_hMonitor = monitor; }
     void SetGamma(double gamma) override { m_dGamma = gamma; }
-    void SetAutoHideDelay(unsigned ms) override { m_nBarHideDelay = static_cast<int>(ms); }
+    void SetAutoHideDelay(unsigned ms) override;
     void SetManualAdvance(int manual) override { m_bManualAdvance = manual; }
-    void ShowVolumeSlider(int show) override { m_bShowVolume = show; }
+    void ShowVolumeSlider(int show) override;
     int SetCacheSize(int count) override;
     int GetMaxCacheSize() override { return kMostCacheFrames; }
     void SetExitOnInput(int exit) override { m_bExitOnInput = exit; }
     int SetShowControls(int show) override;
-    void SetAutoHide(int hide) override { m_bAutoHide = hide; }
+    void SetAutoHide(int hide) override;
     void SetStretchImages(int stretch) override { m_bStretchImages = stretch; }
     void SetStretchVideo(int stretch) override { m_bStretchVideo = stretch; }
     void SetPlayAudioAnnotations(int play) override { m_bPlayAnnotations = play; }
@@ -131,6 +132,9 @@ public:
 
     // ---- state for tests
     int CacheSize() const { return m_nCacheSize; }
+    CPlayControlBar& Bar() { return m_bar; }
+    int Volume() const { return m_nVolume; }
+    bool ControlsVisible() const { return m_bControlsVisible != 0; }
     const std::vector<TransitionEntry>& Transitions() const { return m_transitions; }
     int CurrentItem() const { return m_nCurrent; }
     int NextItem() const { return m_nNext; }
@@ -251,6 +255,7 @@ private:
     POINT m_ptFirstMouse{-1, -1};
     HMONITOR m_hMonitor = nullptr;
     CTransitionFrameWorker m_worker;
+    CPlayControlBar m_bar;
     int m_bRandomDissolve = 0;
     std::u16string m_strMusic;
     int m_nCacheSize = 10;

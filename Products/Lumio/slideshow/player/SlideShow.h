@@ -51,6 +51,24 @@ enum SlideShowPictureEffect : int
     kEffectDiffuseGlow = 4,
 };
 
+// Music modes (SetMusic): how the music and the slides end together.
+enum SlideShowMusicMode : int
+{
+    kMusicNone = 0,
+    kMusicFolder = 1,      // the files of a folder in turn; the show ends with the slides
+    kMusicUntilSlides = 2, // the slides end the show; the music follows the slide position
+    kMusicUntilMusic = 3,  // the show waits at the end for the music
+    kMusicLoopShow = 4,    // the music's end ends (or restarts) the show
+};
+
+// Play states.
+enum SlideShowPlayState : int
+{
+    kStatePlaying = 0,
+    kStatePaused = 1,
+    kStateStopped = 2,
+};
+
 // The window's title.
 inline constexpr const char16_t* kSlideShowWindowTitle = u"Vor Slideshow";
 

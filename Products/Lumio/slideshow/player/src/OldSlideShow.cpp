@@ -224,7 +224,31 @@ bool COldSlideShow::CreateCommon()
                                                  reinterpret_cast<void**>(&m_pSurfaceFactory))) ||
         !MakeSurfaces())
         return false;
+    RECT client{};
+    ::GetClientRect(m_hWnd, &client);
+    m_bar.SetAutoHide(m_bAutoHide);
+    m_bar.SetHideDelay(m_nBarHideDelay);
+    m_bar.ShowSlider(m_bShowVolume);
+    m_bar.CreateBar(this, RECT{0, 0, client.right, kBarHeight});
     return m_worker.Start(m_pFrameCache, m_pSurfaceFactory, m_hWnd);
+}
+
+void COldSlideShow::SetAutoHideDelay(unsigned ms)
+{
+    m_nBarHideDelay = static_cast<int>(ms);
+    m_bar.SetHideDelay(m_nBarHideDelay);
+}
+
+void COldSlideShow::SetAutoHide(int hide)
+{
+    m_bAutoHide = hide;
+    m_bar.SetAutoHide(hide);
+}
+
+void COldSlideShow::ShowVolumeSlider(int show)
+{
+    m_bShowVolume = show;
+    m_bar.ShowSlider(show);
 }
 
 int COldSlideShow::CreatePreview(CWnd* parent, RECT rect, UINT id, int child)
@@ -247,7 +271,11 @@ int COldSlideShow::CreateFullScreen(CWnd* parent, int)
                   0))
         return 0;
     m_bWindowed = 0;
-    return CreateCommon() ? 1 : 0;
+    if (!CreateCommon())
+        return 0;
+    if (m_bShowControls && m_bar.m_hWnd)
+        m_bar.ShowWindow(SW_SHOW);
+    return 1;
 }
 
 void COldSlideShow::ReleaseSurfaces()
@@ -717,7 +745,9 @@ void COldSlideShow::OnShown()
     }
     if (!m_bManualAdvance && HasMusic())
         BuildGraph(m_strMusic, false);
-    Play(1);
+    m_bar.ResumeAction(true);
+    if (m_bShowVolume)
+        m_bar.SetVolumePosition(m_nVolume);
 }
 
 // ---- navigation -------------------------------------------------------------------------------------------------
@@ -897,10 +927,11 @@ int COldSlideShow::Pause(int pause)
 
 void COldSlideShow::TogglePause()
 {
+    // Through the bar, without restarting its hide timer.
     if (m_nPlayState == kStatePlaying)
-        Pause(1);
+        m_bar.PauseAction(false);
     else if (m_nPlayState == kStatePaused)
-        Play(1);
+        m_bar.ResumeAction(false);
 }
 
 // ---- the end ----------------------------------------------------------------------------------------------------
@@ -974,7 +1005,7 @@ void COldSlideShow::OnEndTimer()
     ::KillTimer(m_hWnd, kTimerEndOfShow);
     if (!m_bManualAdvance)
     {
-        Stop(0);
+        m_bar.StopAction(false);
         if (m_bPlayAnnotations)
             ReleaseGraph();
     }
@@ -1227,7 +1258,7 @@ void COldSlideShow::CarryOn()
     if (m_bRepeat)
         Next();
     else
-        Stop(0);
+        m_bar.StopAction(false);
 }
 
 void COldSlideShow::OnGraphEvent()
@@ -1299,7 +1330,7 @@ void COldSlideShow::OnGraphEvent()
                 GoTo(0);
             }
             else
-                Stop(0);
+                m_bar.StopAction(false);
         }
         break;
     default:
@@ -1352,7 +1383,7 @@ bool COldSlideShow::OnInput(UINT message, WPARAM wParam, LPARAM lParam)
                 else if (m_bManualAdvance)
                     GoTo(0);
                 else
-                    Play(1);
+                    m_bar.ResumeAction(true);
             }
             m_nPressedLink = 0;
             return true;
@@ -1391,6 +1422,12 @@ bool COldSlideShow::OnInput(UINT message, WPARAM wParam, LPARAM lParam)
             Previous();
         return true;
     case WM_MOUSEMOVE:
+        if (m_bShowControls && m_bAutoHide && m_bar.m_hWnd)
+        {
+            POINT screen = p;
+            ::ClientToScreen(m_hWnd, &screen);
+            m_bar.PointerMoved(screen.x, screen.y);
+        }
         if (m_bEndScreen)
             SetCursor(LoadCursorW(nullptr, PtInRect(&m_rcLink1, p) || PtInRect(&m_rcLink2, p) ? IDC_HAND : IDC_ARROW));
         ::SetTimer(m_hWnd, kTimerOldCursor, kOldCursorDelayMs, nullptr);
@@ -1409,6 +1446,8 @@ LRESULT COldSlideShow::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
     case WM_ERASEBKGND: return 1;
     case WM_SIZE:
         CSlideShow::WindowProc(message, wParam, lParam);
+        if (m_bar.m_hWnd)
+            ::MoveWindow(m_bar.m_hWnd, 0, 0, LOWORD(lParam), kBarHeight, TRUE);
         if (!m_bPictureShown)
             PlaceVideo();
         m_bSurfacesStale = 1;
@@ -1500,6 +1539,8 @@ void COldSlideShow::Close()
         std::lock_guard lock(m_timerLock);
         KillTimers();
     }
+    if (m_bar.m_hWnd && ::IsWindow(m_bar.m_hWnd))
+        ::SetParent(m_bar.m_hWnd, nullptr); // detached from the show
     Cleanup();
     if (m_hWnd && IsWindow(m_hWnd))
         DestroyWindow();
@@ -1527,5 +1568,7 @@ void COldSlideShow::Cleanup()
     m_items.clear();
     m_transitions.clear();
     m_order.clear();
+    if (m_bar.m_hWnd && ::IsWindow(m_bar.m_hWnd))
+        ::PostMessageW(m_bar.m_hWnd, WM_CLOSE, 0, 0);
     m_bCleanedUp = 1;
 }
