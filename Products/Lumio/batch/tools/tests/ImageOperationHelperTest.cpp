@@ -15,6 +15,9 @@
 #include "Products/Lumio/fileops/Originals.h"
 
 #include <csignal>
+#include <cstdlib>
+#include <fstream>
+#include <unistd.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 
@@ -178,9 +181,29 @@ TEST_F(ImageOperationHelper, refusesAFolderWithoutTemporaryFilesBeforeAnyPage)
 {
     const std::string photo = Path("pics/camera.jpg");
     fs::copy_file(kCamera, photo);
-    // A folder that is not there, and one that is a file, take no temporary file.
+    // A folder that is not there, one that is a file, and one that refuses
+    // new files (immutable where the process may say so, as root may; else
+    // without write permission) take no temporary file.
     Put("plain", "x");
-    for (const std::string& target : {Path("missing/out.jpg"), Path("plain/out.jpg")})
+    const std::string locked = Path("locked");
+    fs::create_directories(locked);
+    const bool immutable = Shell("chattr +i " + Quote(locked) + " 2>/dev/null") == 0;
+    if (!immutable)
+        ASSERT_EQ(::chmod(locked.c_str(), 0555), 0);
+    struct Unlock
+    {
+        std::string folder;
+        bool immutable;
+        ~Unlock()
+        {
+            if (immutable)
+                (void)std::system(("chattr -i '" + folder + "'").c_str());
+            ::chmod(folder.c_str(), 0755);
+        }
+    } unlock{locked, immutable};
+    ASSERT_NE(::access(locked.c_str(), F_OK), -1);
+    ASSERT_FALSE(std::ofstream(locked + "/probe").is_open());
+    for (const std::string& target : {Path("missing/out.jpg"), Path("plain/out.jpg"), locked + "/out.jpg"})
     {
         SaveImageResult result;
         int asked = 0;
