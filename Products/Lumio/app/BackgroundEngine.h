@@ -28,6 +28,8 @@
 #include <list>
 #include <map>
 #include <memory>
+#include <mutex>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -50,6 +52,10 @@ struct BackgroundTaskRecord
 {
     std::u16string name;
     int hasEncoder = 0; // the entry's format has an encoder plug-in
+    // The entry's picture cannot be written back in its own format (no
+    // encoder writes it); such a task cannot be cancelled from the window.
+    // 0 without an entry.
+    int keep = 0;
 };
 
 class CBackgroundEngine : public CBackgroundEngineBase
@@ -146,7 +152,10 @@ private:
 };
 
 // The status window: the tasks with their progress and state. It frees the
-// records the engine hands it.
+// records the engine hands it. Tasks the engine marks kept (their picture
+// cannot be written back) cannot be cancelled here: while one is listed,
+// Cancel All is disabled, and Cancel Task while one is selected. The kept
+// set has its own lock.
 class CBackgroundEngineDlg
 {
 public:
@@ -169,6 +178,7 @@ public:
     const std::vector<Row>& GetRows() const { return rows; }
     // The dialog's list of tasks (name, status, progress); null without the dialog.
     HWND GetTaskList() const;
+    bool IsKept(int id) const;
 
 private:
     static LRESULT Proc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
@@ -180,8 +190,12 @@ private:
     std::vector<int> SelectedIds() const;
     Row* Find(int id);
     int IndexOf(int id) const;
+    // Cancel All and Cancel Task as the list and the kept set allow.
+    void UpdateButtons();
 
     CBackgroundEngine* engine;
     HWND hwnd = nullptr;
     std::vector<Row> rows;
+    std::set<int> kept;
+    mutable std::mutex keptLock;
 };

@@ -120,15 +120,21 @@ protected:
     void RenewQuit();
 };
 
-// What makes a developed preview of a camera file: `progress` gets the
-// percentage and answers false to stop. True when the preview was made.
+// What makes a developed preview of a camera file: `progress` gets the work
+// done of a total and answers false to stop. True when the preview was made.
 struct RIPGenerationRequest
 {
     DirEntryRefCountPtr entry;
     std::array<DWORD, 4> parameters{};
+    CDataManager* catalog = nullptr; // the entry's data manager
 };
-using RIPGenerator = std::function<bool(const RIPGenerationRequest& request, const std::function<bool(int)>& progress)>;
-// The generator the develop pipeline installs; without one a generation fails.
+using RIPGenerator =
+    std::function<bool(const RIPGenerationRequest& request, const std::function<bool(int done, int total)>& progress)>;
+// The generator of every preview generation: by default the image-proxy
+// utility's develop (CImageProxyUtil::Develop over the request's catalog,
+// which reads the entry's own develop settings; the four request values
+// are kept with the task and saved with it, and the utility takes none);
+// tests install their own, nullptr puts the default back.
 void SetRIPGenerator(RIPGenerator generator);
 
 // How a saved task finds its file again: the catalog's asset id of an entry
@@ -141,14 +147,27 @@ struct RIPAssetLookup
 };
 void SetRIPAssetLookup(RIPAssetLookup lookup);
 
+// The preview generation of one catalogued picture, on its thread "RIP
+// Generation Thread": reports 1, runs the generator (not at all when its
+// thread was asked to quit first), then 2 when it was paused meanwhile (a
+// pause lets the generation finish; the next Start runs it all again), 6
+// when its thread was asked to quit, 4 when the preview was made, else 7.
+// Progress is reported on every fifth call of any generation's callback
+// (one count for the process) and at 100.
 class CRIPGenerationTask : public CBackgroundTask
 {
 public:
     static constexpr UINT kNameText = 4041; // "Generating preview:" before the entry's name
-    static constexpr int kReportEvery = 5;  // progress steps between reports
+    static constexpr int kReportEvery = 5;  // progress calls between reports
 
+    // The task of one entry; the catalog is the entry's data manager when
+    // none is given.
     CRIPGenerationTask(CBackgroundEngineBase* owner, const DirEntryRefCountPtr& entry,
                        const std::array<DWORD, 4>& parameters, CDataManager* catalog = nullptr);
+    // The progress callback's answer and report (done of total): false when
+    // the thread was asked to quit; a done or total of 0 or less reports
+    // nothing.
+    bool OnGenerationProgress(const TaskQuit& quit, int done, int total);
 
     int Start() override;
     BOOL Query() override { return TRUE; }

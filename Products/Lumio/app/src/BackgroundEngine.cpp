@@ -14,11 +14,12 @@
 #include "Platform/windows/Dialog.h"
 #include "Platform/windows/ListView.h"
 #include "Platform/windows/Resource.h"
+#include "Platform/windows/SystemMetrics.h"
 #include "Products/Lumio/app/AppServices.h"
 #include "Platform/windows/Input.h"
 #include "Platform/windows/Message.h"
 #include "WindowClass.h"
-#include "EncoderCheck.h"
+#include "Products/Lumio/app/EncoderCheck.h"
 #include "TaskQuit.h"
 
 #include <algorithm>
@@ -43,12 +44,14 @@ constexpr int kTaskList = 4670;
 constexpr int kCancelAllButton = 4671;
 constexpr int kCancelTaskButton = 4672;
 // The columns' titles; a status's text is 4694 plus its code.
-constexpr UINT kTextNameColumn = 4686;
-constexpr UINT kTextStatusColumn = 4687;
-constexpr UINT kTextProgressColumn = 4688;
+constexpr UINT kTextNameColumn = 4800;
+constexpr UINT kTextStatusColumn = 4801;
+constexpr UINT kTextProgressColumn = 4802;
 constexpr UINT kTextStatusBase = 4694;
 constexpr int kNameColumn = 0, kStatusColumn = 1, kProgressColumn = 2;
-constexpr int kNameWidth = 200, kStatusWidth = 90, kProgressWidth = 75;
+// The status and progress columns are 60 wide; the name takes the rest of
+// the client width but a vertical scroll bar's and 120.
+constexpr int kStatusWidth = 60, kProgressWidth = 60, kNameWidthLess = 120;
 
 std::u16string Percent(int progress) { return win32::Utf8ToUtf16(std::to_string(progress)) + u"%"; }
 
@@ -157,11 +160,15 @@ void CBackgroundEngineDlg::InitList()
     HWND list = GetTaskList();
     if (!list)
         return;
+    SendMessageW(list, LVM_SETEXTENDEDLISTVIEWSTYLE, LVS_EX_FULLROWSELECT, LVS_EX_FULLROWSELECT);
+    RECT client{};
+    GetClientRect(list, &client);
+    const int nameWidth = client.right - client.left - GetSystemMetrics(SM_CXVSCROLL) - kNameWidthLess;
     const struct
     {
         UINT title;
         int width;
-    } columns[] = {{kTextNameColumn, kNameWidth}, {kTextStatusColumn, kStatusWidth},
+    } columns[] = {{kTextNameColumn, nameWidth}, {kTextStatusColumn, kStatusWidth},
                    {kTextProgressColumn, kProgressWidth}};
     int at = 0;
     for (const auto& column : columns)
@@ -173,6 +180,30 @@ void CBackgroundEngineDlg::InitList()
         heading.pszText = const_cast<LPWSTR>(title.GetString());
         SendMessageW(list, LVM_INSERTCOLUMNW, static_cast<WPARAM>(at++), reinterpret_cast<LPARAM>(&heading));
     }
+}
+
+bool CBackgroundEngineDlg::IsKept(int id) const
+{
+    std::lock_guard<std::mutex> hold(keptLock);
+    return kept.count(id) != 0;
+}
+
+void CBackgroundEngineDlg::UpdateButtons()
+{
+    if (!hwnd)
+        return;
+    bool anyKept = false;
+    {
+        std::lock_guard<std::mutex> hold(keptLock);
+        anyKept = !kept.empty();
+    }
+    const std::vector<int> selected = SelectedIds();
+    bool selectedKept = false;
+    for (int id : selected)
+        selectedKept = selectedKept || IsKept(id);
+    const bool any = !rows.empty();
+    EnableWindow(GetDlgItem(hwnd, kCancelAllButton), any && !anyKept);
+    EnableWindow(GetDlgItem(hwnd, kCancelTaskButton), any && !selected.empty() && !selectedKept);
 }
 
 // The ids of the selected rows, in list order.
@@ -198,14 +229,29 @@ bool CBackgroundEngineDlg::Handle(UINT message, WPARAM wParam, LPARAM lParam, LR
     {
     case WM_INITDIALOG:
         InitList();
+        UpdateButtons();
         result = TRUE;
         return true;
+    case WM_NOTIFY:
+    {
+        // The list's items or selection changed.
+        const auto* header = reinterpret_cast<const NMHDR*>(lParam);
+        if (header && header->idFrom == static_cast<UINT_PTR>(kTaskList) &&
+            (header->code == LVN_ITEMCHANGED || header->code == LVN_DELETEITEM))
+            UpdateButtons();
+        return false;
+    }
     case WM_BGE_ADDTASK:
     {
         std::unique_ptr<BackgroundTaskRecord> record(reinterpret_cast<BackgroundTaskRecord*>(wParam));
         if (!record)
             return true;
         rows.push_back(Row{static_cast<int>(lParam), record->name, record->hasEncoder, 0, 0});
+        if (record->keep)
+        {
+            std::lock_guard<std::mutex> hold(keptLock);
+            kept.insert(static_cast<int>(lParam));
+        }
         if (HWND list = GetTaskList())
         {
             LVITEMW item{};
@@ -217,6 +263,7 @@ bool CBackgroundEngineDlg::Handle(UINT message, WPARAM wParam, LPARAM lParam, LR
             SetCell(item.iItem, kStatusColumn, StatusText(0));
             SetCell(item.iItem, kProgressColumn, Percent(0));
         }
+        UpdateButtons();
         return true;
     }
     case WM_BGE_DLGPROGRESS:
@@ -240,6 +287,11 @@ bool CBackgroundEngineDlg::Handle(UINT message, WPARAM wParam, LPARAM lParam, LR
             if (HWND list = GetTaskList())
                 SendMessageW(list, LVM_DELETEITEM, static_cast<WPARAM>(index), 0);
         }
+        {
+            std::lock_guard<std::mutex> hold(keptLock);
+            kept.erase(static_cast<int>(wParam));
+        }
+        UpdateButtons();
         return true;
     case WM_BGE_RENAMETASK:
     {
@@ -257,6 +309,8 @@ bool CBackgroundEngineDlg::Handle(UINT message, WPARAM wParam, LPARAM lParam, LR
         case kCancelTaskButton:
             for (int id : SelectedIds())
                 engine->CancelTask(id);
+            if (HWND list = GetTaskList())
+                SetFocus(list);
             return true;
         case kCancelAllButton:
             engine->CancelAll();
@@ -410,7 +464,10 @@ int CBackgroundEngine::QueueTask(CBackgroundTask* task)
         auto record = std::make_unique<BackgroundTaskRecord>();
         record->name = task->GetName().GetString();
         if (!task->GetEntry().IsNull())
+        {
             record->hasEncoder = HasEncoderForPath(PathOf(task->GetEntry())) ? 1 : 0;
+            record->keep = record->hasEncoder ? 0 : 1;
+        }
         // Posted, never sent: a worker may queue while the window thread waits for the lock.
         if (statusHwnd && PostMessageW(statusHwnd, WM_BGE_ADDTASK, reinterpret_cast<WPARAM>(record.get()), task->GetId()))
             record.release();

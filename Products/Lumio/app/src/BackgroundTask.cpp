@@ -3,6 +3,8 @@
 #include "Common/foundation/SettingsKey.h"
 #include "Common/foundation/ThreadLib.h"
 #include "Common/items/DirEntry.h"
+#include "Common/items/ImageProxyUtil.h"
+#include "Common/items/SelectionProperties.h"
 #include "Products/Lumio/app/AppServices.h"
 #include "TaskQuit.h"
 
@@ -18,6 +20,23 @@ RIPAssetLookup assetLookup;
 
 constexpr WCHAR kAssetIdValue[] = u"assetid";
 constexpr int kComplete = 100;
+
+// The calls of every preview generation's progress callback, counted together.
+std::atomic<unsigned> progressCalls{0};
+
+// The default generator: the image-proxy utility develops the entry with its
+// own settings; its progress (done, total) goes to the task's callback.
+bool DevelopWithImageProxy(const RIPGenerationRequest& request, const std::function<bool(int, int)>& progress)
+{
+    if (request.entry.IsNull())
+        return false;
+    CImageProxyUtil proxy(request.catalog);
+    const ImageProgressProc report = [](void* context, int32_t done, int32_t total) -> int32_t {
+        return (*static_cast<const std::function<bool(int, int)>*>(context))(done, total) ? 1 : 0;
+    };
+    return proxy.Develop(request.entry, /*cache=*/nullptr, nullptr, nullptr, nullptr, report,
+                         const_cast<std::function<bool(int, int)>*>(&progress), /*option=*/0);
+}
 } // namespace
 
 void SetRIPGenerator(RIPGenerator g)
@@ -62,7 +81,8 @@ BOOL CBackgroundTask::IsFor(BackgroundTaskType t, const DirEntryRefCountPtr& e)
 
 CRIPGenerationTask::CRIPGenerationTask(CBackgroundEngineBase* o, const DirEntryRefCountPtr& e,
                                        const std::array<DWORD, 4>& p, CDataManager* c)
-    : CBackgroundTask(o, e, kTaskRIPGeneration, kModeOnePerType), parameters(p), catalog(c)
+    : CBackgroundTask(o, e, kTaskRIPGeneration, kModeOnePerType), parameters(p),
+      catalog(c || e.IsNull() ? c : e->GetDataManager())
 {
     OnEntryChanged();
 }
@@ -117,21 +137,23 @@ void CRIPGenerationTask::Run()
     const int myId = id;
     CBackgroundEngineBase* const myOwner = owner;
     myOwner->OnTaskStatus(myId, kStatusStarted);
-    RIPGenerator make;
+    bool made = false;
+    // A thread asked to quit before the generation began makes nothing.
+    if (!IsQuitRequested(myQuit))
     {
-        std::lock_guard<std::mutex> hold(hooksLock);
-        make = generator;
+        RIPGenerator make;
+        {
+            std::lock_guard<std::mutex> hold(hooksLock);
+            make = generator;
+        }
+        if (!make)
+            make = DevelopWithImageProxy;
+        made = make(RIPGenerationRequest{entry, parameters, catalog},
+                    [this, &myQuit](int done, int total) { return OnGenerationProgress(myQuit, done, total); });
     }
-    int step = 0;
-    auto report = [&](int percentage) {
-        progress = percentage;
-        if (++step % kReportEvery == 0 || percentage >= kComplete)
-            myOwner->OnTaskProgress(myId, percentage);
-        return !IsQuitRequested(myQuit) && !paused.load();
-    };
-    const bool made = make && make(RIPGenerationRequest{entry, parameters}, report);
     int status = kStatusFailed;
-    // Stopped because the engine paused it (its quit flag is set too).
+    // Paused meanwhile: the generation ran to its end (or to the quit the
+    // engine's pause asks for); it is held and started again later.
     if (paused.load())
     {
         // Started again later from the beginning, with a fresh quit object.
@@ -149,6 +171,22 @@ void CRIPGenerationTask::Run()
     myOwner->OnTaskStatus(myId, status);
     // Nothing of the task is touched after its report.
     DetachQuit(myQuit);
+}
+
+bool CRIPGenerationTask::OnGenerationProgress(const TaskQuit& myQuit, int done, int total)
+{
+    if (IsQuitRequested(myQuit))
+        return false;
+    if (done <= 0 || total <= 0)
+        return true;
+    const unsigned call = ++progressCalls;
+    if (call % kReportEvery == 0 || done == kComplete)
+    {
+        const int percentage = static_cast<int>(static_cast<long long>(done) * kComplete / total);
+        progress = percentage;
+        owner->OnTaskProgress(id, percentage);
+    }
+    return true;
 }
 
 BOOL CRIPGenerationTask::Save(CSettingsKey& key)
@@ -177,7 +215,8 @@ BOOL CRIPGenerationTask::Load(CSettingsKey& key)
     if (!lookup.entryOf)
         return FALSE;
     DirEntryRefCountPtr found = lookup.entryOf(catalog, assetId);
-    if (found.IsNull())
+    // A picture it can still develop: decodable, neither a movie nor audio.
+    if (found.IsNull() || !found->IsImage() || selectionproperties::IsMedia(*found.operator->()))
         return FALSE;
     entry = found;
     OnEntryChanged();

@@ -1,4 +1,4 @@
-#include "EncoderCheck.h"
+#include "Products/Lumio/app/EncoderCheck.h"
 
 #include "Common/plugins/PlugInManager.h"
 

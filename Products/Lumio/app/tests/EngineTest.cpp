@@ -3,6 +3,7 @@
 // queued again at the next start. The preview generator is a stand-in the
 // test releases file by file.
 #include "ShellTestSupport.h"
+#include "ProgramPlugIns.h"
 
 #include "Common/foundation/SettingsKey.h"
 #include "Common/foundation/ThreadLib.h"
@@ -13,6 +14,8 @@
 #include "Platform/windows/ListView.h"
 #include "Products/Lumio/app/BackgroundEngine.h"
 #include "Products/Lumio/app/LumioStatusBar.h"
+#include "Products/Lumio/app/src/TaskQuit.h"
+#include "Platform/windows/SystemMetrics.h"
 
 #include <condition_variable>
 #include <mutex>
@@ -28,7 +31,7 @@ namespace
 class Generator
 {
 public:
-    bool operator()(const RIPGenerationRequest& request, const std::function<bool(int)>& progress)
+    bool operator()(const RIPGenerationRequest& request, const std::function<bool(int, int)>& progress)
     {
         const std::u16string path = request.entry->GetPath(FALSE).GetText();
         {
@@ -37,7 +40,7 @@ public:
         }
         for (int step = 1;; ++step)
         {
-            if (!progress(std::min(step, 99)))
+            if (!progress(std::min(step, 99), 100))
                 return false;
             std::unique_lock<std::mutex> hold(lock);
             if (released.count(path))
@@ -47,7 +50,7 @@ public:
             // repaint of the task list, so the window thread can go idle.
             changed.wait_for(hold, std::chrono::milliseconds(20));
         }
-        return progress(100);
+        return progress(100, 100);
     }
     void Release(const std::string& path)
     {
@@ -157,11 +160,14 @@ protected:
     void SetUp() override
     {
         ShellTest::SetUp();
-        for (const char* name : {"a.cr2", "b.cr2", "c.cr2", "shoot/d.cr2", "shoot/e.cr2", "shoot/f.cr2"})
+        // The decoders tell a picture (a restored task needs one).
+        ScanProgramPlugIns();
+        for (const char* name : {"a.cr2", "b.cr2", "c.cr2", "shoot/d.cr2", "shoot/e.cr2", "shoot/f.cr2", "notes.txt",
+                                 "clip.mp4"})
             Put(name);
         engine = std::make_unique<CBackgroundEngine>();
         generator = std::make_shared<Generator>();
-        SetRIPGenerator([g = generator](const RIPGenerationRequest& r, const std::function<bool(int)>& p) {
+        SetRIPGenerator([g = generator](const RIPGenerationRequest& r, const std::function<bool(int, int)>& p) {
             return (*g)(r, p);
         });
         // Asset ids are the file's position in this list, plus one.
@@ -216,7 +222,8 @@ protected:
         return out;
     }
 
-    const std::vector<std::string> names = {"a.cr2", "b.cr2", "c.cr2", "shoot/d.cr2", "shoot/e.cr2", "shoot/f.cr2"};
+    const std::vector<std::string> names = {"a.cr2",       "b.cr2",       "c.cr2",     "shoot/d.cr2",
+                                            "shoot/e.cr2", "shoot/f.cr2", "notes.txt", "clip.mp4"};
     CDataManager dm{u"", 0};
     std::shared_ptr<Generator> generator;
     // Releases the tests' imports. Their threads may still read it after the
@@ -507,6 +514,182 @@ TEST_F(Engine, theStatusBarsTaskPanesShowTheCurrentTaskInATipAndOpenTheTaskWindo
     EXPECT_TRUE(WaitFor([&] { return engine->GetState() == CBackgroundEngine::kIdle; }));
     bar.DestroyWindow();
     frame.DestroyWindow();
+}
+
+// The status window's buttons follow the list and its kept tasks (those
+// whose picture cannot be written back): none with no rows; Cancel All
+// while no kept task is listed; Cancel Task while rows are selected and
+// none of them is kept. The status and progress columns are 60 wide, the
+// name takes the rest but a scroll bar's width and 120.
+TEST_F(Engine, aKeptTaskDisablesCancelAllAndCancelTaskWhileItIsSelected)
+{
+    const HWND window = engine->GetStatusWindow();
+    ASSERT_NE(window, nullptr);
+    const HWND list = GetDlgItem(window, 4670);
+    ASSERT_NE(list, nullptr);
+    const HWND cancelAll = GetDlgItem(window, 4671), cancelTask = GetDlgItem(window, 4672);
+    auto add = [&](int id, int keep) {
+        auto* record = new BackgroundTaskRecord{u"task " + W(std::to_string(id)), keep ? 0 : 1, keep};
+        SendMessageW(window, WM_BGE_ADDTASK, reinterpret_cast<WPARAM>(record), id);
+    };
+    auto select = [&](int row, bool on) {
+        LVITEMW state{};
+        state.stateMask = LVIS_SELECTED;
+        state.state = on ? LVIS_SELECTED : 0;
+        SendMessageW(list, LVM_SETITEMSTATE, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&state));
+    };
+    auto buttons = [&] { return std::make_pair(IsWindowEnabled(cancelAll) != 0, IsWindowEnabled(cancelTask) != 0); };
+    using B = std::pair<bool, bool>;
+
+    std::vector<int> widths;
+    for (int i = 0; i < 3; ++i)
+        widths.push_back(static_cast<int>(SendMessageW(list, LVM_GETCOLUMNWIDTH, static_cast<WPARAM>(i), 0)));
+    RECT client{};
+    GetClientRect(list, &client);
+    EXPECT_EQ(widths, (std::vector<int>{client.right - client.left - GetSystemMetrics(SM_CXVSCROLL) - 120, 60, 60}));
+
+    EXPECT_EQ(buttons(), (B{false, false})) << "no rows";
+    add(901, /*keep=*/0);
+    EXPECT_EQ(buttons(), (B{true, false})) << "one row, none selected";
+    select(0, true);
+    EXPECT_EQ(buttons(), (B{true, true})) << "a task that may go, selected";
+    add(902, /*keep=*/1);
+    EXPECT_TRUE(engine->GetStatusWindow() == window);
+    EXPECT_EQ(buttons(), (B{false, true})) << "a kept task listed";
+    select(1, true);
+    EXPECT_EQ(buttons(), (B{false, false})) << "the kept task among the selected";
+    select(0, false);
+    EXPECT_EQ(buttons(), (B{false, false})) << "the kept task selected";
+    SendMessageW(window, WM_BGE_REMOVETASK, 902, 0);
+    EXPECT_EQ(buttons(), (B{true, false})) << "the kept task gone";
+    SendMessageW(window, WM_BGE_REMOVETASK, 901, 0);
+    EXPECT_EQ(buttons(), (B{false, false})) << "no rows again";
+}
+
+// Stands for an engine beside one preview generation: what the task
+// reports, in order.
+class RecordingOwner : public CBackgroundEngineBase
+{
+public:
+    void OnTaskProgress(int id, int percentage) override
+    {
+        std::lock_guard<std::mutex> hold(lock);
+        progress.emplace_back(id, percentage);
+    }
+    void OnTaskStatus(int id, int status) override
+    {
+        std::lock_guard<std::mutex> hold(lock);
+        statuses.emplace_back(id, status);
+        changed.notify_all();
+    }
+    // Waits (bounded) until `count` statuses arrived.
+    std::vector<std::pair<int, int>> Statuses(size_t count)
+    {
+        std::unique_lock<std::mutex> hold(lock);
+        changed.wait_for(hold, std::chrono::milliseconds(kHangGuardMs), [&] { return statuses.size() >= count; });
+        return statuses;
+    }
+    std::vector<std::pair<int, int>> Progress()
+    {
+        std::lock_guard<std::mutex> hold(lock);
+        return progress;
+    }
+
+private:
+    std::mutex lock;
+    std::condition_variable changed;
+    std::vector<std::pair<int, int>> statuses, progress;
+};
+
+TEST_F(Engine, aGenerationAskedToQuitBeforeItBeganReportsCancelledWithoutGenerating)
+{
+    RecordingOwner owner;
+    CRIPGenerationTask task(&owner, Entry("a.cr2"), {1, 2, 3, 4});
+    const int thread = task.Start();
+    ASSERT_NE(thread, 0);
+    CThreadStore store;
+    store.Add(task.GetQuit()->record, thread);
+    store.QuitThread(thread, /*wait=*/false);
+    ThreadLib::ResumeThread(static_cast<DWORD>(thread));
+    EXPECT_EQ(owner.Statuses(2), (std::vector<std::pair<int, int>>{{task.GetId(), kStatusStarted},
+                                                                   {task.GetId(), kStatusCancelled}}));
+    EXPECT_EQ(generator->StartedCount(Path("a.cr2")), 0u);
+}
+
+TEST_F(Engine, aGenerationPausedMidwayFinishesReportsPausedAndRunsAgainOnItsNextStart)
+{
+    RecordingOwner owner;
+    CRIPGenerationTask task(&owner, Entry("a.cr2"), {1, 2, 3, 4});
+    int thread = task.Start();
+    ASSERT_NE(thread, 0);
+    ThreadLib::ResumeThread(static_cast<DWORD>(thread));
+    ASSERT_TRUE(Started("a.cr2"));
+    EXPECT_TRUE(task.Pause());
+    generator->Release(Path("a.cr2"));
+    const int id = task.GetId();
+    EXPECT_EQ(owner.Statuses(2), (std::vector<std::pair<int, int>>{{id, kStatusStarted}, {id, kStatusPaused}}));
+    // It ran to its end: the last progress it reported is 100.
+    ASSERT_FALSE(owner.Progress().empty());
+    EXPECT_EQ(owner.Progress().back(), std::make_pair(id, 100));
+    EXPECT_EQ(task.GetThread(), 0);
+
+    EXPECT_TRUE(task.Resume());
+    thread = task.Start();
+    ASSERT_NE(thread, 0);
+    ThreadLib::ResumeThread(static_cast<DWORD>(thread));
+    EXPECT_EQ(owner.Statuses(4).back(), std::make_pair(id, static_cast<int>(kStatusCompleted)));
+    EXPECT_EQ(generator->StartedCount(Path("a.cr2")), 2u);
+}
+
+TEST_F(Engine, aGenerationReportsEveryFifthProgressCallAndAlwaysAHundred)
+{
+    RecordingOwner owner;
+    CRIPGenerationTask task(&owner, Entry("a.cr2"), {1, 2, 3, 4});
+    const TaskQuit quit = task.GetQuit();
+    // Ten calls report twice, whatever the process-wide count stood at.
+    std::vector<std::pair<int, int>> calls = {{1, 3}, {2, 3}, {3, 3}, {1, 7}, {2, 7}, {3, 7}, {4, 7}, {5, 7}, {6, 7}, {7, 7}};
+    std::set<int> allowed;
+    for (const auto& [done, total] : calls)
+    {
+        EXPECT_TRUE(task.OnGenerationProgress(quit, done, total));
+        allowed.insert(done * 100 / total);
+    }
+    const auto reported = owner.Progress();
+    ASSERT_EQ(reported.size(), 2u);
+    for (const auto& [id, percentage] : reported)
+        EXPECT_TRUE(allowed.count(percentage)) << percentage;
+    // Nothing done or nothing to do: answered, never reported.
+    for (const auto& [done, total] : std::vector<std::pair<int, int>>{{0, 5}, {5, 0}, {-1, 5}, {5, -1}})
+        EXPECT_TRUE(task.OnGenerationProgress(quit, done, total));
+    EXPECT_EQ(owner.Progress().size(), 2u);
+    EXPECT_TRUE(task.OnGenerationProgress(quit, 100, 100));
+    EXPECT_EQ(owner.Progress().back(), std::make_pair(task.GetId(), 100));
+}
+
+// A restored generation finds its picture by "assetid"; without one, or
+// when the asset is gone or is no picture, it is refused.
+TEST_F(Engine, restoringAGenerationWithoutAnAssetIdOrAPictureFails)
+{
+    struct Case
+    {
+        const char* what;
+        bool write;
+        DWORD assetId;
+        BOOL loads;
+    };
+    for (const Case& c : {Case{"absent", false, 0, FALSE}, Case{"0", true, 0, FALSE}, Case{"gone", true, 99, FALSE},
+                          Case{"not a picture", true, 7, FALSE}, Case{"a movie", true, 8, FALSE},
+                          Case{"a.cr2's", true, 1, TRUE}})
+    {
+        SCOPED_TRACE(c.what);
+        CSettingsKey key(HKEY_CURRENT_USER, LUMIO_BGE_TASKS_KEY u"\\Restore");
+        key.DeleteValue(u"assetid");
+        if (c.write)
+            key.SetDWORD(u"assetid", c.assetId);
+        RecordingOwner owner;
+        CRIPGenerationTask task(&owner, DirEntryRefCountPtr(), {0, 0, 0, 0}, &dm);
+        EXPECT_EQ(task.Load(key), c.loads);
+    }
 }
 
 } // namespace engine_test

@@ -4,6 +4,7 @@
 // holder's data manager is the catalog's; a saved preview generation finds
 // its picture again through the catalog.
 #include "ShellTestSupport.h"
+#include "ProgramPlugIns.h"
 #include "Common/catalog/tests/VolumeCatalog.h"
 
 #include "Common/catalog/AssetTable.h"
@@ -177,7 +178,9 @@ TEST_F(HostCallbacks, makeTheHoldersDataManagerTheCatalogsOne)
 
 TEST_F(HostCallbacks, aSavedPreviewGenerationFindsItsPictureAgainThroughTheCatalog)
 {
-    // A catalog holding one picture: the volume's root, its folder and the asset.
+    // A catalog holding one picture: the volume's root, its folder and the
+    // asset (the decoders tell it is a picture).
+    ScanProgramPlugIns();
     Put("shoot/tulip.jpg");
     const std::u16string catalogPath = W(root + "/catalog");
     INT64 asset = 0;

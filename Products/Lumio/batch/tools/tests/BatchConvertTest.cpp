@@ -9,8 +9,10 @@
 
 #include "Common/foundation/SettingsKey.h"
 #include "Platform/windows/ListView.h"
+#include "Common/plugins/PlugInManager.h"
 #include "Products/Lumio/batch/tools/BatchConvert.h"
 
+#include <dlfcn.h>
 #include <sys/stat.h>
 
 namespace batch_convert_test
@@ -294,4 +296,70 @@ TEST_F(BatchConvert, deletesOnlySourcesWhoseEveryPageWasWritten)
     EXPECT_EQ(Bytes(Path("pics/kept.png")), "old");
     EXPECT_EQ(Names(removed), "gone.jpg ");
 }
+// The format tab's Options button opens the chosen encoder's own dialog
+// (the test encoder of the imaging tests, whose answer the test sets): the
+// parameter block is stored as "BatchConvertEncoderParams-%08x" only when
+// that dialog says it was confirmed.
+TEST_F(BatchConvert, storesTheEncodersParametersOnlyWhenItsDialogWasConfirmed)
+{
+    constexpr DWORD kTestPages = 0x475054; // the test encoder's "TPG"
+    constexpr int kDialogAnswer = 1;       // its control: what its dialog answers (0: confirmed)
+    const std::u16string plugIn = W(std::string(LUMIO_TEST_ENCODER_DIR) + "/encoder_pages.lpx");
+    void* library = ::dlopen(N(plugIn).c_str(), RTLD_NOW | RTLD_LOCAL);
+    ASSERT_NE(library, nullptr) << ::dlerror();
+    const auto setAnswer = reinterpret_cast<void (*)(int, int)>(::dlsym(library, "TestEncoderSet"));
+    ASSERT_NE(setAnswer, nullptr);
+    ASSERT_TRUE(GetPlugInManager().ProcessPlugInFile(PLUGIN_ENCODERS, plugIn.c_str()));
+    const std::u16string value = u"BatchConvertEncoderParams-00475054";
+    auto stored = [&] {
+        DWORD type = 0, size = 0;
+        CSettingsKey key(HKEY_CURRENT_USER, productKey.c_str());
+        return key.QueryValueEx(value.c_str(), &type, nullptr, &size) == ERROR_SUCCESS && size > 0;
+    };
+    const std::string a = Make("a.jpg", "-size 20x10 xc:red");
+    struct Case
+    {
+        const char* what;
+        int answer;
+        bool stored;
+    };
+    for (const Case& c : {Case{"cancelled", 2, false}, Case{"confirmed", 0, true}})
+    {
+        SCOPED_TRACE(c.what);
+        setAnswer(kDialogAnswer, c.answer);
+        CDirRefTable files = Entries({a});
+        CBatchConvert tool(&host, &changed, &added, &removed, u"Lumio.chm");
+        bool pressed = false;
+        const auto options = [&]() -> bool {
+            HWND page = PageWith(4316);
+            auto* format = page ? dynamic_cast<CConvertFormatDialog*>(CWnd::FromHandlePermanent(page)) : nullptr;
+            if (!format || !format->FormatTab())
+                return false;
+            CConvertFormatTabDialog* tab = format->FormatTab();
+            int row = -1;
+            for (int i = 0; i < tab->RowCount(); ++i)
+                if (tab->RowFormat(i) == kTestPages)
+                    row = i;
+            EXPECT_GE(row, 0) << "the test encoder's row";
+            HWND list = GetDlgItem(tab->GetSafeHwnd(), 4533);
+            LVITEMW state{};
+            state.stateMask = LVIS_SELECTED | LVIS_FOCUSED;
+            state.state = LVIS_SELECTED | LVIS_FOCUSED;
+            SendMessageW(list, LVM_SETITEMSTATE, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&state));
+            HWND button = GetDlgItem(tab->GetSafeHwnd(), 4314);
+            EXPECT_TRUE(button && IsWindowEnabled(button)) << "Options, for an encoder with a dialog";
+            SendMessageW(tab->GetSafeHwnd(), WM_COMMAND, MAKEWPARAM(4314, BN_CLICKED), reinterpret_cast<LPARAM>(button));
+            pressed = true;
+            WizardScript::Click(Sheet(), IDCANCEL);
+            return true;
+        };
+        WizardScript script({options});
+        EXPECT_EQ(tool.Run(productKey, W(Path("out")), &files), IDCANCEL);
+        EXPECT_TRUE(pressed);
+        EXPECT_EQ(stored(), c.stored);
+    }
+    GetPlugInManager().RetirePlugInFile(PLUGIN_ENCODERS, plugIn.c_str());
+    ::dlclose(library);
+}
+
 } // namespace batch_convert_test

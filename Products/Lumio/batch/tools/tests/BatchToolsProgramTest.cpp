@@ -5,7 +5,9 @@
 // turns them, with orientation 1 and their new size in the EXIF block, and
 // the program reads them again; then Tools > Convert File Format (Alt+T, C)
 // on the first one writes it as a PNG beside it through the convert
-// wizard's pages (identify and exiftool read it).
+// wizard's pages (identify and exiftool read it). Turned in place, each
+// picture keeps its original in the originals folder beside it, once: a
+// second turn leaves the first original there.
 #include "ToolTestSupport.h"
 
 #include "Platform/windows/InputHarness.h"
@@ -93,6 +95,7 @@ TEST_F(BatchToolsProgram, rotatesTwoCameraJpegsAsJpegtranDoesAndConvertsOneToPng
     ASSERT_EQ(PeerText("exiftool -n -s -s -s -Orientation " + Quote(second)), "");
     for (const std::string& f : {first, second})
         ASSERT_EQ(Shell("jpegtran -rotate 90 -trim -copy all -outfile " + Quote(f + ".peer") + " " + Quote(f)), 0);
+    const std::string firstOriginal = Bytes(first), secondOriginal = Bytes(second);
     const HWND list = Start();
     ASSERT_NE(list, nullptr);
     ASSERT_TRUE(input::MouseClick(list, kFirstCell));
@@ -135,6 +138,8 @@ TEST_F(BatchToolsProgram, rotatesTwoCameraJpegsAsJpegtranDoesAndConvertsOneToPng
         EXPECT_EQ(PeerText("exiftool -n -s -s -s -Software " + Quote(f)), "Lumio\n");
     }
     EXPECT_EQ(PeerText("exiftool -n -s -s -s -Orientation " + Quote(first)), "1\n");
+    EXPECT_EQ(Bytes(Path("pics/[Originals]/a.jpg")), firstOriginal);
+    EXPECT_EQ(Bytes(Path("pics/[Originals]/b.jpg")), secondOriginal);
 
     // The first picture alone, converted to PNG (the format stored from an
     // earlier run), through every page of the wizard.
@@ -173,6 +178,32 @@ TEST_F(BatchToolsProgram, rotatesTwoCameraJpegsAsJpegtranDoesAndConvertsOneToPng
     EXPECT_EQ(PeerText("/usr/bin/identify -format '%m %w %h' " + Quote(png)),
               "PNG " + PeerText("/usr/bin/identify -format '%w %h' " + Quote(first)));
     EXPECT_EQ(PeerText("exiftool -n -s -s -s -Orientation " + Quote(png)), "1\n");
+
+    // The first picture turned once more: its original stays the one kept
+    // before the first turn, and no second one is made.
+    ASSERT_TRUE(WaitFor([&] { return !IsWindow(convert); }));
+    const std::string turnedOnce = Bytes(first);
+    ASSERT_TRUE(input::MouseClick(list, kFirstCell));
+    ASSERT_TRUE(ChooseTool(list, 'R'));
+    const HWND again = Wizard(u"Rotate and Flip Pictures");
+    ASSERT_NE(again, nullptr) << JournalText();
+    ASSERT_TRUE(WaitFor([&] { return win::GetRemoteDlgItem(again, 4494) != nullptr; }));
+    if (SendMessageW(win::GetRemoteDlgItem(again, 4494), BM_GETCHECK, 0, 0) != BST_CHECKED)
+        ASSERT_TRUE(Click(again, 4494));
+    ASSERT_TRUE(WaitFor([&] { return SendMessageW(win::GetRemoteDlgItem(again, 4494), BM_GETCHECK, 0, 0) == BST_CHECKED; }));
+    ASSERT_TRUE(Click(again, 12324));
+    ASSERT_TRUE(WaitFor([&] { return Text(again, 12325) == u"Done"; }, kProcessHangGuardMs)) << JournalText();
+    ASSERT_TRUE(Click(again, 12325));
+    ASSERT_TRUE(WaitFor([&] { return LastLineStarting("batch rotate 12325: 1 changed") != ""; }, kProcessHangGuardMs))
+        << JournalText();
+    EXPECT_NE(Bytes(first), turnedOnce);
+    EXPECT_EQ(Bytes(Path("pics/[Originals]/a.jpg")), firstOriginal);
+    std::vector<std::string> kept;
+    for (const auto& file : fs::directory_iterator(Path("pics/[Originals]")))
+        if (file.path().extension() == ".jpg")
+            kept.push_back(file.path().filename().string());
+    std::sort(kept.begin(), kept.end());
+    EXPECT_EQ(kept, (std::vector<std::string>{"a.jpg", "b.jpg"}));
 }
 
 // The tray menu's Exit while a tool's wizard runs over the browser: the
