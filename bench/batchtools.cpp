@@ -7,8 +7,9 @@
 // - the convert tool writing PNG copies of the forty as JPEGs into a folder
 //   (CBatchConvert::ConvertFile, the encoder's default parameters) beside
 //   ImageMagick's `convert in.png out.jpg` (the aim: at most 1.0).
-// The PNG copies are made once under the build tree and kept. The ratios of
-// the median real times are printed.
+// The tools run without a host frame (no catalog to tell); the PNG copies
+// are made once under the build tree and kept. The ratios of the median
+// real times are printed.
 #include "CameraJpegs.h"
 #include "ListThumbnail.h"
 #include "RatioReporter.h"
@@ -101,9 +102,9 @@ void OursRotate(benchmark::State& state)
         tool.m_currentOperation = kRotateRight;
         for (int i = 0; i < files.GetCount(); ++i)
             tool.ProcessFile(i, nullptr);
-        if (!tool.GetErrorList().empty() || changed.GetCount() != files.GetCount())
+        if (!tool.GetErrorList().empty())
         {
-            state.SkipWithError("not every picture turned");
+            state.SkipWithError(("not every picture turned: " + win32::Utf16ToUtf8(tool.GetErrorList().front())).c_str());
             return;
         }
     }
@@ -137,7 +138,9 @@ void OursConvert(benchmark::State& state)
             tool.ConvertFile(i, nullptr, nullptr, &stop);
         if (!tool.GetErrorList().empty() || stop)
         {
-            state.SkipWithError("not every picture converted");
+            const std::string why = tool.GetErrorList().empty() ? std::string("stopped")
+                                                                 : win32::Utf16ToUtf8(tool.GetErrorList().front());
+            state.SkipWithError(("not every picture converted: " + why).c_str());
             return;
         }
     }
@@ -181,6 +184,29 @@ int main(int argc, char** argv)
     benchmark::RunSpecifiedBenchmarks(&reporter);
     const double rotate = reporter.Time("OursRotate"), jpegtran = reporter.Time("JpegtranRotate");
     const double convert = reporter.Time("OursConvert"), magick = reporter.Time("MagickConvert");
+    // The last picture after ours turned it once per pass decodes equal to
+    // jpegtran turning it as many times (each turn trims the edge blocks).
+    if (rotate > 0)
+    {
+        const std::string last = benchdata::CameraJpegs().back(), reference = base + "/rotate-reference.jpg";
+        Run("cp '" + last + "' '" + reference + "'");
+        for (int pass = 0; pass < kPasses; ++pass)
+            Run("jpegtran -rotate 90 -trim -copy all -outfile '" + reference + ".next' '" + reference + "' && mv '" + reference +
+                ".next' '" + reference + "'");
+        const std::string same = "cmp -s <(djpeg -ppm '" + g_rotateOurs.back() + "') <(djpeg -ppm '" + reference + "')";
+        const bool equal = std::system(("bash -c \"" + same + "\"").c_str()) == 0;
+        std::printf("\nthe last picture after %d turns of ours decodes equal to %d of jpegtran: %s\n", kPasses, kPasses,
+                    equal ? "yes" : "no");
+    }
+    // Every PNG became a JPEG of its size.
+    const std::string sizes = "for f in '" + g_convertOurs +
+                              "'/*.jpg; do /usr/bin/identify -format '%m %w %h\\n' \"$f\"; done | sort | uniq -c";
+    if (convert > 0)
+    {
+        std::printf("the convert tool's JPEGs (count, format, size):\n");
+        std::fflush(stdout);
+        std::system(sizes.c_str());
+    }
     if (rotate > 0 && jpegtran > 0)
         std::printf("\n%d pictures turned: ours %.0f ms, jpegtran %.0f ms; ours / jpegtran, real time, median: %.2f\n",
                     benchdata::kCameraJpegs, rotate, jpegtran, rotate / jpegtran);

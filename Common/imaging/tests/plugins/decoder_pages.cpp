@@ -63,13 +63,20 @@ void ColourOf(int i, uint8_t* quad)
     quad[3] = 0;
 }
 
-// The develop settings of the last decode request ("" for none).
+// The develop settings of the last decode request ("" for none) and the
+// size it asked for.
 char lastDevelop[256];
+std::atomic<int32_t> lastWidth{0}, lastHeight{0};
 void RecordDevelop(const DecodeRequest* request)
 {
     const char* text = request && request->developSettings ? request->developSettings : "";
     std::strncpy(lastDevelop, text, sizeof lastDevelop - 1);
     lastDevelop[sizeof lastDevelop - 1] = 0;
+    if (request)
+    {
+        lastWidth = request->width;
+        lastHeight = request->height;
+    }
 }
 
 int32_t Fails(int32_t page)
@@ -96,9 +103,17 @@ LPX_EXPORT const char* TestPagesLastDevelop()
     return lastDevelop;
 }
 
+// The width and height the last whole-page decode request asked for.
+LPX_EXPORT void TestPagesLastRequestSize(int32_t* width, int32_t* height)
+{
+    *width = lastWidth.load();
+    *height = lastHeight.load();
+}
+
 LPX_EXPORT void TestPagesReset()
 {
     lastDevelop[0] = 0;
+    lastWidth = lastHeight = 0;
     for (auto& k : keys)
         k = 0;
     keys[PAGES_FAIL_PAGE] = -1;

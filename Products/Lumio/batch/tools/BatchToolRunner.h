@@ -1,9 +1,11 @@
-// The browser's Tools commands run the stand-alone batch tools through this
-// runner: InstallBatchTools hands it to the browser (SetBatchToolRunner), and
-// each command's tool then runs modally on the chosen files with the
-// browser as its host, filling the run's three tables, which the browser
-// applies afterwards. Commands without a tool here keep the browser's own
-// hand-over. User-interface thread only.
+// The browser's and the viewer's Tools commands run the stand-alone batch
+// tools through these runners: InstallBatchTools hands them to the browser
+// (SetBatchToolRunner) and the viewer (SetFileToolRunner), and each
+// command's tool then runs modally on the chosen files (the viewer's: the
+// picture on show) with the frame as its host, filling the run's three
+// tables, which the frame applies afterwards (the viewer also reads its
+// picture again). Commands without a tool here do nothing more.
+// User-interface thread only.
 #pragma once
 
 #include "Products/Lumio/browser/BrowserBatchTools.h"
@@ -13,7 +15,7 @@ namespace batchtools
 // The runner: the rotate tool for kBatchRotateFlip, the convert tool for
 // kBatchConvert.
 void RunBatchToolCommand(CBrowserFrame& browser, browser::BatchToolRun& run);
-// Installs the runner in the browser.
+// Installs the runners in the browser and the viewer.
 void InstallBatchTools();
 // The name of the program's help file the tools show their help from.
 inline constexpr const char16_t* kHelpFile = u"Lumio.chm";

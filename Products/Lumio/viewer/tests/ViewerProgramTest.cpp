@@ -1844,9 +1844,9 @@ TEST_F(TheViewerProgram, offersScreenCaptureInItsTrayMenu)
     EXPECT_EQ(CrashDetected(), 0u);
 }
 
-// Tools > File Tools > Rotate and Flip in the running program hands the
-// tool a list of the picture on show (the program has no batch tool of its
-// own yet: the hand-over is in its journal); the pop-up is rendered.
+// Tools > File Tools > Rotate and Flip in the running program runs the
+// rotate tool on the picture on show: its wizard opens; cancelled, it
+// leaves the picture as it was; the pop-up is rendered.
 TEST_F(TheViewerProgram, handsThePictureOnShowToTheRotateToolFromItsFileToolsMenu)
 {
     namespace input = win::test::input;
@@ -1873,8 +1873,22 @@ TEST_F(TheViewerProgram, handsThePictureOnShowToTheRotateToolFromItsFileToolsMen
     }, kHangGuardMs));
     EXPECT_TRUE(win::RenderRemoteWindow(fileTools, Artifact("viewer-program-file-tools.png")));
     ASSERT_TRUE(input::KeyClick(fileTools, 'R'));
-    EXPECT_TRUE(WaitFor([&] { return FileJournalHas("viewer tool 2285 1: " + file); }, kHangGuardMs));
-    EXPECT_TRUE(WaitFor([&] { return popups().empty(); }, kHangGuardMs));
+    EXPECT_TRUE(WaitFor([&] { return FileJournalHas("viewer batch 2044 1: " + file); }, kHangGuardMs));
+    const HWND wizard = input::WaitForRemoteWindow(
+                            viewer,
+                            [](const input::RemoteWindowInfo& w) {
+                                return w.className == u"#32770" && w.text == u"Rotate and Flip Pictures";
+                            },
+                            kHangGuardMs)
+                            .hwnd;
+    ASSERT_NE(wizard, nullptr);
+    HWND cancel = win::GetRemoteDlgItem(wizard, IDCANCEL);
+    ASSERT_NE(cancel, nullptr);
+    RECT box{};
+    ASSERT_TRUE(win::GetRemoteWindowRect(cancel, &box));
+    ASSERT_TRUE(input::MouseClick(cancel, POINT{(box.right - box.left) / 2, (box.bottom - box.top) / 2}));
+    EXPECT_TRUE(WaitFor([&] { return FileJournalHas("batch rotate 2: 0 changed, 0 added"); }, kHangGuardMs));
+    EXPECT_TRUE(WaitFor([&] { return popups().empty() && !IsWindow(wizard); }, kHangGuardMs));
     // The picture shows again as it was.
     EXPECT_TRUE(Shows(viewer, 9, Artifact("viewer-program-after-file-tool.png")));
     Kill(pid);

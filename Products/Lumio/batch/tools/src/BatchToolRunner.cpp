@@ -8,15 +8,16 @@
 #include "Products/Lumio/batch/tools/BatchConvert.h"
 #include "Products/Lumio/batch/tools/BatchRotate.h"
 #include "Products/Lumio/browser/BrowserFrame.h"
+#include "Products/Lumio/viewer/ViewerFileTools.h"
 
 namespace
 {
 // A tool's sheet has no parent: its owner is the thread's main window,
-// which for the tool's run is the browser that started it. The sheet's
-// modal loop then holds that browser disabled, as a modal window's owner
-// is: it takes no input, and no exit or close pulls it down under the tool
-// (CLumioApp::CloseAllFrames refuses a disabled frame); afterwards it is
-// enabled and active again.
+// which for the tool's run is the frame (browser or viewer) that started
+// it. The sheet's modal loop then holds that frame disabled, as a modal
+// window's owner is: it takes no input, and no exit or close pulls it down
+// under the tool (CLumioApp::CloseAllFrames refuses a disabled frame);
+// afterwards it is enabled and active again.
 class CToolOwner
 {
 public:
@@ -43,6 +44,51 @@ private:
 
 namespace batchtools
 {
+namespace
+{
+// A tool of the run for a frame (its browsing interface the tools' host, its
+// window the owner of their sheets); the journal hears what came of it.
+void RunTool(IBrowser& host, HWND window, browser::BatchToolRun& run)
+{
+    const CToolOwner owner(window);
+    switch (run.command)
+    {
+    case browser::kBatchRotateFlip:
+    {
+        CBatchRotate tool(&host, &run.changed, &run.created, &run.removed, kHelpFile);
+        const INT_PTR result = tool.Run(run.registryKey, run.outputFolder, &run.files);
+        NoteFrameJournal(win32::Format(u"batch rotate %d: %d changed, %d added", static_cast<int>(result),
+                                       run.changed.GetCount(), run.created.GetCount()));
+        break;
+    }
+    case browser::kBatchConvert:
+    {
+        CBatchConvert tool(&host, &run.changed, &run.created, &run.removed, kHelpFile);
+        const INT_PTR result = tool.Run(run.registryKey, run.outputFolder, &run.files);
+        NoteFrameJournal(win32::Format(u"batch convert %d: %d added, %d removed", static_cast<int>(result),
+                                       run.created.GetCount(), run.removed.GetCount()));
+        break;
+    }
+    default: break;
+    }
+}
+
+// The viewer's tools on the picture on show: the viewer reads its picture
+// again and tells the frames afterwards (CViewerFrame::RunFileTool).
+void RunViewerToolCommand(IBrowser& viewer, browser::BatchToolRun& run)
+{
+    std::u16string line = win32::Format(u"viewer batch %u %d:", run.command, run.files.GetCount());
+    for (int i = 0; i < run.files.GetCount(); ++i)
+    {
+        const CWideString path = run.files.GetAt(i)->GetPath(/*followShortcut=*/FALSE);
+        line += u" " + std::u16string(path.GetText() ? path.GetText() : u"");
+    }
+    NoteFrameJournal(line);
+    auto* frame = dynamic_cast<CLumioFrame*>(&viewer);
+    RunTool(viewer, frame ? frame->GetSafeHwnd() : nullptr, run);
+}
+} // namespace
+
 void RunBatchToolCommand(CBrowserFrame& browser, browser::BatchToolRun& run)
 {
     // The hand-over, as the browser writes it without a tool.
@@ -53,28 +99,12 @@ void RunBatchToolCommand(CBrowserFrame& browser, browser::BatchToolRun& run)
         line += u" " + std::u16string(path.GetText() ? path.GetText() : u"");
     }
     NoteFrameJournal(line);
-    const CToolOwner owner(browser.GetSafeHwnd());
-    switch (run.command)
-    {
-    case browser::kBatchRotateFlip:
-    {
-        CBatchRotate tool(&browser, &run.changed, &run.created, &run.removed, kHelpFile);
-        const INT_PTR result = tool.Run(run.registryKey, run.outputFolder, &run.files);
-        NoteFrameJournal(win32::Format(u"batch rotate %d: %d changed, %d added", static_cast<int>(result),
-                                       run.changed.GetCount(), run.created.GetCount()));
-        break;
-    }
-    case browser::kBatchConvert:
-    {
-        CBatchConvert tool(&browser, &run.changed, &run.created, &run.removed, kHelpFile);
-        const INT_PTR result = tool.Run(run.registryKey, run.outputFolder, &run.files);
-        NoteFrameJournal(win32::Format(u"batch convert %d: %d added, %d removed", static_cast<int>(result),
-                                       run.created.GetCount(), run.removed.GetCount()));
-        break;
-    }
-    default: break;
-    }
+    RunTool(browser, browser.GetSafeHwnd(), run);
 }
 
-void InstallBatchTools() { browser::SetBatchToolRunner(&RunBatchToolCommand); }
+void InstallBatchTools()
+{
+    browser::SetBatchToolRunner(&RunBatchToolCommand);
+    viewer::SetFileToolRunner(&RunViewerToolCommand);
+}
 } // namespace batchtools

@@ -13,6 +13,7 @@
 #include "Products/Lumio/batch/tools/BatchConvert.h"
 
 #include <dlfcn.h>
+#include <fstream>
 #include <sys/stat.h>
 
 namespace batch_convert_test
@@ -359,6 +360,45 @@ TEST_F(BatchConvert, storesTheEncodersParametersOnlyWhenItsDialogWasConfirmed)
         EXPECT_EQ(stored(), c.stored);
     }
     GetPlugInManager().RetirePlugInFile(PLUGIN_ENCODERS, plugIn.c_str());
+    ::dlclose(library);
+}
+
+// A scalable page (the page-test decoder's metafile pages) asked for at 3
+// megapixels: the decoder is asked for 3,000,000 pixels in the page's
+// proportions (400 x 300 drawn at 2000 x 1500). (Its metafile is a stand-in
+// that draws nothing, so no file comes of it.)
+TEST_F(BatchConvert, asksAScalablePageForTheChosenMegapixels)
+{
+    constexpr int kMetafilePages = 8; // the page-test decoder's control: scalable pages
+    const std::u16string plugIn = W(std::string(LUMIO_TEST_ENCODER_DIR) + "/decoder_pages.lpx");
+    void* library = ::dlopen(N(plugIn).c_str(), RTLD_NOW | RTLD_LOCAL);
+    ASSERT_NE(library, nullptr) << ::dlerror();
+    const auto reset = reinterpret_cast<void (*)()>(::dlsym(library, "TestPagesReset"));
+    const auto set = reinterpret_cast<void (*)(int, int)>(::dlsym(library, "TestPagesSet"));
+    const auto asked = reinterpret_cast<void (*)(int32_t*, int32_t*)>(::dlsym(library, "TestPagesLastRequestSize"));
+    ASSERT_TRUE(reset && set && asked);
+    reset();
+    set(kMetafilePages, 1);
+    ASSERT_TRUE(GetPlugInManager().ProcessPlugInFile(PLUGIN_DECODERS, plugIn.c_str()));
+    // "LTPG", then width, height, pages and bits, little-endian.
+    const std::string drawing = Path("pics/drawing.tpg");
+    {
+        std::ofstream out(drawing, std::ios::binary);
+        out << "LTPG";
+        for (uint32_t v : {400u, 300u, 1u, 24u})
+            for (int b = 0; b < 4; ++b)
+                out.put(static_cast<char>((v >> (8 * b)) & 0xFF));
+    }
+    Set(u"BatchConvertVectorSpecificRes", 1);
+    Set(u"BatchConvertVectorResolution", 3);
+    std::u16string errors;
+    EXPECT_EQ(Convert({drawing}, kPng, {}, &errors), ID_WIZFINISH);
+    int32_t width = 0, height = 0;
+    asked(&width, &height);
+    EXPECT_EQ(width, 2000);
+    EXPECT_EQ(height, 1500);
+    GetPlugInManager().RetirePlugInFile(PLUGIN_DECODERS, plugIn.c_str());
+    reset();
     ::dlclose(library);
 }
 

@@ -289,4 +289,60 @@ TEST_F(BatchToolsProgram, endsCleanlyOnAKillRequestWhileAWizardRuns)
     EXPECT_TRUE(HasLineStarting("batch rotate 2: 0 changed, 0 added")) << JournalText();
     EXPECT_EQ(Bytes(first), before);
 }
+// The viewer's Tools > File Tools > Rotate and Flip on the picture on show
+// (Lumio12 started on the file): the rotate wizard runs over the viewer,
+// which it holds disabled; the picture turns on disk as jpegtran turns it,
+// and the viewer shows it again, turned (its render changes).
+TEST_F(BatchToolsProgram, rotatesThePictureOnShowFromTheViewersFileToolsAndShowsItTurned)
+{
+    const std::string file = Path("pics/a.jpg");
+    fs::copy_file(kSamples + "f1-exif.jpg", file);
+    ASSERT_EQ(Shell("jpegtran -rotate 90 -trim -copy all -outfile " + Quote(file + ".peer") + " " + Quote(file)), 0);
+    pid = Launch(program, {file});
+    HWND viewer = nullptr;
+    ASSERT_TRUE(WaitFor([&] {
+        return (viewer = FindWindowW(LUMIO_VIEWER_CLASS, W("Lumio - " + file).c_str())) != nullptr || !Running(pid);
+    }, kProcessHangGuardMs));
+    ASSERT_NE(viewer, nullptr) << Output(pid);
+    window = viewer;
+    const std::string before = Artifact("batch-viewer-before.png"), after = Artifact("batch-viewer-after.png");
+    ASSERT_TRUE(WaitFor([&] { return win::RenderRemoteWindow(viewer, before) && fs::file_size(before) > 0; }));
+    const auto popups = [&] {
+        return input::ShownRemoteWindows(viewer, [](const input::RemoteWindowInfo& w) { return w.className == u"#32768"; });
+    };
+    ASSERT_TRUE(input::KeyClick(viewer, 'T', input::kAlt));
+    ASSERT_TRUE(WaitFor([&] { return popups().size() == 1; }, kProcessHangGuardMs));
+    const HWND tools = popups()[0].hwnd;
+    ASSERT_TRUE(input::KeyClick(tools, 'T'));
+    HWND fileTools = nullptr;
+    ASSERT_TRUE(WaitFor([&] {
+        for (const auto& w : popups())
+            if (w.hwnd != tools)
+                fileTools = w.hwnd;
+        return fileTools != nullptr;
+    }, kProcessHangGuardMs));
+    ASSERT_TRUE(input::KeyClick(fileTools, 'R'));
+    ASSERT_TRUE(WaitFor([&] { return FileJournalHas("viewer batch 2044 1: " + file); }, kProcessHangGuardMs))
+        << JournalText();
+    const HWND wizard = Wizard(u"Rotate and Flip Pictures");
+    ASSERT_NE(wizard, nullptr) << JournalText();
+    ASSERT_FALSE(input::ShownRemoteWindows(viewer, [&](const input::RemoteWindowInfo& w) {
+                     return w.hwnd == viewer && !w.enabled;
+                 }).empty()) << "the viewer is held while its tool runs";
+    ASSERT_TRUE(WaitFor([&] { return win::GetRemoteDlgItem(wizard, 4494) != nullptr; }));
+    ASSERT_TRUE(Click(wizard, 4494));
+    ASSERT_TRUE(WaitFor([&] { return SendMessageW(win::GetRemoteDlgItem(wizard, 4494), BM_GETCHECK, 0, 0) == BST_CHECKED; }));
+    ASSERT_TRUE(Click(wizard, 12324));
+    ASSERT_TRUE(WaitFor([&] { return Text(wizard, 12325) == u"Done"; }, kProcessHangGuardMs)) << JournalText();
+    ASSERT_TRUE(Click(wizard, 12325));
+    ASSERT_TRUE(WaitFor([&] { return HasLineStarting("batch rotate 12325: 1 changed, 0 added"); }, kProcessHangGuardMs))
+        << JournalText();
+    EXPECT_EQ(PeerText("djpeg -ppm " + Quote(file) + " | sha256sum"),
+              PeerText("djpeg -ppm " + Quote(file + ".peer") + " | sha256sum"));
+    // The viewer shows the turned picture (the sample is 40 x 80, now 80 x
+    // 40): its render is no longer the one before.
+    EXPECT_EQ(PeerText("/usr/bin/identify -format '%wx%h' " + Quote(file)), "80x40");
+    ASSERT_TRUE(WaitFor([&] { return win::RenderRemoteWindow(viewer, after) && Bytes(after) != Bytes(before); },
+                        kProcessHangGuardMs));
+}
 } // namespace batch_tools_program_test
