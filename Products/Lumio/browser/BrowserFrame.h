@@ -340,6 +340,9 @@ public:
     // The active list's focused entry.
     DirEntryRefCountPtr ActiveListFocus();
     bool IsImageBasketActive() { return ActiveImageBasket() != nullptr; }
+    // The presenter of the last slide show started here (kept until the
+    // next one or the frame's end).
+    std::unique_ptr<CWnd>& SlideShowPresenter() { return slideShowPresenter; }
     // The area the next WM_SETFOCUS gives the focus back to: remembered as the
     // program loses the activation, the frame is disabled (a modal dialog)
     // or hidden (another mode's frame shows); -1 once given back. The list
@@ -604,6 +607,7 @@ private:
     std::unique_ptr<CBrowserSiblingPrograms> siblingPrograms; // then helpCommands
     std::unique_ptr<CBrowserPlugInCommands> plugInCommandTarget; // then siblingPrograms
     std::unique_ptr<CBrowserImportCommands> importCommands; // first, then plugInCommandTarget
+    std::unique_ptr<CWnd> slideShowPresenter;
     friend class CBrowserCatalogMenu; // the long catalog commands' steps
     int active = 0;
     int taskContextTicks = 0;

@@ -10,6 +10,7 @@
 #include "Products/Lumio/browser/BrowserFrame.h"
 #include "Products/Lumio/browser/ClipboardWriter.h"
 #include "Products/Lumio/browser/BrowserCompare.h"
+#include "Products/Lumio/browser/BrowserSlideShow.h"
 #include "Products/Lumio/browser/GenerateFileList.h"
 #include "Products/Lumio/browse/CategoryTreeBar.h"
 #include "Products/Lumio/browse/CategoryTreeCtrl.h"
@@ -316,6 +317,14 @@ BOOL CBrowserEditCommands::OnCmdMsg(UINT id, int code, void* extra, void* handle
             const CSelectionProperties* p = frame.GetSelectionProperties(/*fileListOnly=*/FALSE);
             static_cast<CCmdUI*>(extra)->Enable(p && p->GetCount() == 1 && p->AllPictures());
         }
+        return TRUE;
+    }
+    if (id == browser_slideshow::kSlideShowCommand)
+    {
+        if (code == static_cast<int>(CN_COMMAND) && !handlerInfo)
+            browser_slideshow::StartSlideShow(frame);
+        else if (code == static_cast<int>(CN_UPDATE_COMMAND_UI) && extra)
+            static_cast<CCmdUI*>(extra)->Enable(TRUE);
         return TRUE;
     }
     if (id == browser_compare::kCompareCommand)

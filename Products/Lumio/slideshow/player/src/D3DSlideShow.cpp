@@ -1,4 +1,5 @@
 #include "Products/Lumio/slideshow/player/D3DSlideShow.h"
+#include "Products/Lumio/slideshow/player/SlideShowOptions.h"
 
 #include "AnimationSupport.h"
 
@@ -952,6 +953,17 @@ void CD3DSlideShow::Close()
     if (m_closeCalled)
         return;
     m_closeCalled = true;
+    // The timing the show ended with is the next show's: the first slide's
+    // display time, the order and the repeat, under the program's key.
+    if (m_registryKey.size() > 1)
+    {
+        CSlideShowOptions settings(m_registryKey, u"SlideShow");
+        if (!m_slides.empty())
+            settings.SetDelay(int(m_slides.front()->GetDelay() / 1000));
+        settings.SetDirection(m_direction);
+        settings.SetRepeat(m_repeat);
+        settings.Save();
+    }
     ReleaseEverything();
     if (m_hWnd && IsWindow(m_hWnd))
         DestroyWindow();

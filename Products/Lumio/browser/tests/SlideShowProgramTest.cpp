@@ -1,0 +1,190 @@
+// The real Lumio12, started offscreen on a folder of camera JPEGs (EXIF
+// orientations 1, 3 and 6) and a PNG with transparency, with a registry of
+// its own: the list's slide-show button (2042) with nothing chosen plays
+// every listed picture full screen on the browser's monitor, Space moves on
+// to the next picture, Escape ends the show and the show's delay is kept in
+// "SlideShowDelay". A show of one picture alone is refused (text 1502).
+#include "Products/Lumio/app/tests/ShellTestSupport.h"
+
+#include "Platform/windows/InputHarness.h"
+#include "Platform/windows/RemoteWindows.h"
+#include "Platform/windows/TestHarness.h"
+#include "Products/Lumio/app/LumioApp.h"
+
+namespace slide_show_program_test
+{
+using namespace shelltest;
+namespace input = win::test::input;
+
+const std::string kSamples = "/usr/share/gocode/src/github.com/rwcarlsen/goexif/exif/samples/";
+// The list's second bar: its first button is the slide show's (23 pixels a button).
+constexpr int kBottomBar = 59399;
+constexpr POINT kSlideShowButton{23 / 2, 11};
+constexpr POINT kFirstCell{56, 48};
+
+class SlideShowProgram : public ShellTest
+{
+protected:
+    void SetUp() override
+    {
+        ShellTest::SetUp();
+        program = ProgramFolder("program");
+        LinkInstalledPlugIns(program);
+        fs::create_directories(Path("pics"));
+        for (const char* name : {"f1-exif.jpg", "f3-exif.jpg", "f6-exif.jpg"})
+            fs::copy_file(kSamples + name, Path(std::string("pics/") + name));
+        ASSERT_EQ(std::system(("/usr/bin/convert -size 120x90 xc:none -fill 'rgba(255,0,0,0.6)' -draw "
+                               "'circle 60,45 60,10' '" +
+                               Path("pics/alpha.png") + "'")
+                                  .c_str()),
+                  0);
+        Set("LUMIO_TEST_HOOKS", "1");
+    }
+    std::string Artifact(const std::string& name) const
+    {
+        fs::create_directories(std::string(LUMIO_BINARY_DIR) + "/test-artifacts");
+        return std::string(LUMIO_BINARY_DIR) + "/test-artifacts/" + name;
+    }
+    std::string JournalText() const
+    {
+        std::string all;
+        for (const std::string& line : FileJournal())
+            all += line + "\n";
+        return all;
+    }
+    bool JournalStarts(const std::string& prefix) const
+    {
+        for (const std::string& line : FileJournal())
+            if (line.rfind(prefix, 0) == 0)
+                return true;
+        return false;
+    }
+    HWND Start(pid_t& pid, const std::string& folder)
+    {
+        std::filesystem::remove(root + "/journal.txt");
+        pid = Launch(program, {Path(folder)});
+        HWND window = nullptr;
+        const std::u16string title = W(folder) + u" - Lumio";
+        EXPECT_TRUE(WaitFor(
+            [&] { return (window = FindWindowW(LUMIO_BROWSER_CLASS, title.c_str())) != nullptr || !Running(pid); },
+            kProcessHangGuardMs));
+        EXPECT_TRUE(WaitFor([&] { return JournalStarts("browser list shown") || !Running(pid); }, kProcessHangGuardMs))
+            << JournalText();
+        return window;
+    }
+    void Kill(pid_t first)
+    {
+        const pid_t killer = Launch(program, {"/kill"});
+        EXPECT_EQ(Wait(killer), 0);
+        EXPECT_EQ(Wait(first), 0);
+    }
+    bool PressSlideShowButton(HWND window)
+    {
+        const auto bar = input::WaitForRemoteWindow(
+            window, [](const input::RemoteWindowInfo& w) { return w.id == kBottomBar; }, kHangGuardMs);
+        return bar.hwnd && input::MouseClick(bar.hwnd, kSlideShowButton);
+    }
+    // The show's window as it stands, or a null one.
+    input::RemoteWindowInfo Show(HWND anyWindow)
+    {
+        for (const auto& w : input::ListRemoteWindows(anyWindow))
+            if (!w.parent && w.visible && w.text == u"Vor Slideshow")
+                return w;
+        return {};
+    }
+    std::string program;
+};
+
+TEST_F(SlideShowProgram, playsTheListedPicturesFullScreenMovesOnWithSpaceAndEndsWithEscape)
+{
+    pid_t pid = -1;
+    HWND window = Start(pid, "pics");
+    ASSERT_NE(window, nullptr) << JournalText();
+    ASSERT_TRUE(PressSlideShowButton(window));
+    ASSERT_TRUE(WaitFor([&] { return JournalStarts("browser slide show") || !Running(pid); }, kProcessHangGuardMs))
+        << JournalText();
+    // Nothing chosen: every listed picture is a slide.
+    EXPECT_TRUE(FileJournalHas("browser slide show 4 situation 0")) << JournalText();
+    input::RemoteWindowInfo show;
+    ASSERT_TRUE(WaitFor([&] { return (show = Show(window)).hwnd != nullptr; }, kProcessHangGuardMs)) << JournalText();
+    // Full screen on the browser's monitor.
+    RECT monitor{}, work{};
+    ASSERT_TRUE(input::RemoteMonitor(window, &monitor, &work));
+    EXPECT_EQ(show.rect.left, monitor.left);
+    EXPECT_EQ(show.rect.top, monitor.top);
+    EXPECT_EQ(show.rect.right, monitor.right);
+    EXPECT_EQ(show.rect.bottom, monitor.bottom);
+
+    // The first picture painted (something other than the black background),
+    // then Space brings another picture.
+    const std::string first = Artifact("slide-show-program-first.png");
+    auto lit = [](const win::test::Image& shot) {
+        int count = 0;
+        for (int y = 0; y < shot.height; y += 2)
+            for (int x = 0; x < shot.width; x += 2)
+                if (const COLORREF c = shot.At(x, y); GetRValue(c) + GetGValue(c) + GetBValue(c) > 120)
+                    ++count;
+        return count;
+    };
+    auto red = [](const win::test::Image& shot) {
+        int count = 0;
+        for (int y = 0; y < shot.height; y += 2)
+            for (int x = 0; x < shot.width; x += 2)
+                if (const COLORREF c = shot.At(x, y); GetRValue(c) > GetGValue(c) + 30)
+                    ++count;
+        return count;
+    };
+    win::test::Image firstShot;
+    ASSERT_TRUE(WaitFor(
+        [&] {
+            if (!win::RenderRemoteWindow(show.hwnd, first))
+                return false;
+            firstShot = win::test::LoadPng(first);
+            return red(firstShot) > 100; // the list's first: the PNG's circle
+
+        },
+        kProcessHangGuardMs))
+        << "the first slide never showed";
+    ASSERT_TRUE(input::KeyClick(show.hwnd, VK_SPACE));
+    const std::string second = Artifact("slide-show-program-second.png");
+    EXPECT_TRUE(WaitFor(
+        [&] {
+            if (!win::RenderRemoteWindow(show.hwnd, second))
+                return false;
+            // The next slide (the list's second, a camera JPEG) whole: the
+            // first one's red circle gone, the JPEG's light pixels shown.
+            const win::test::Image shot = win::test::LoadPng(second);
+            return shot.width == firstShot.width && shot.height == firstShot.height && red(shot) == 0 &&
+                   lit(shot) > 100;
+        },
+        kProcessHangGuardMs))
+        << "Space did not move on";
+
+    // Escape ends the show; its delay is kept for the next one.
+    ASSERT_TRUE(input::KeyClick(show.hwnd, VK_ESCAPE));
+    ASSERT_TRUE(WaitFor([&] { return Show(window).hwnd == nullptr; }, kProcessHangGuardMs));
+    EXPECT_EQ(GetDword(HKEY_CURRENT_USER, LUMIO_PRODUCT_KEY, u"SlideShowDelay"), 9u);
+    EXPECT_EQ(GetDword(HKEY_CURRENT_USER, LUMIO_PRODUCT_KEY, u"SlideShowRepeat"), 1u);
+    Kill(pid);
+    EXPECT_EQ(CrashDetected(), 0u);
+}
+
+// One picture alone makes no show: the program says why (text 1502).
+TEST_F(SlideShowProgram, refusesAShowOfOnePicture)
+{
+    fs::create_directories(Path("one"));
+    fs::copy_file(kSamples + "f1-exif.jpg", Path("one/f1.jpg"));
+    pid_t pid = -1;
+    HWND window = Start(pid, "one");
+    ASSERT_NE(window, nullptr) << JournalText();
+    ASSERT_TRUE(PressSlideShowButton(window));
+    // The program's message (journalled by the test hooks instead of shown).
+    EXPECT_TRUE(WaitFor([&] { return JournalStarts("message A slide show needs at least two pictures") || !Running(pid); },
+                        kProcessHangGuardMs))
+        << JournalText();
+    EXPECT_EQ(Show(window).hwnd, nullptr);
+    EXPECT_FALSE(JournalStarts("browser slide show"));
+    Kill(pid);
+    EXPECT_EQ(CrashDetected(), 0u);
+}
+} // namespace slide_show_program_test

@@ -1,0 +1,363 @@
+#include "Products/Lumio/slideshow/player/SlideShowDlg.h"
+
+#include "Common/items/BrowseAndScanManager.h"
+#include "Common/items/DataManager.h"
+#include "Common/items/DirEntry.h"
+#include "Common/items/OriginalsController.h"
+#include "Platform/mfc/WinApp.h"
+#include "Platform/windows/MessageBox.h"
+#include "Platform/windows/Resource.h"
+#include "Products/Lumio/slideshow/player/D3DSlideShowItem.h"
+
+#include <algorithm>
+
+namespace
+{
+std::u16string Lower(std::u16string s)
+{
+    for (char16_t& c : s)
+        if (c >= u'A' && c <= u'Z')
+            c = char16_t(c - u'A' + u'a');
+    return s;
+}
+
+std::u16string Extension(const std::u16string& path)
+{
+    const size_t slash = path.find_last_of(u"/\\");
+    const size_t dot = path.rfind(u'.');
+    if (dot == std::u16string::npos || (slash != std::u16string::npos && dot < slash))
+        return {};
+    return Lower(path.substr(dot + 1));
+}
+
+std::u16string PathOf(const DirEntryRefCountPtr& entry)
+{
+    CWideString path;
+    if (entry.IsNull() || !entry->GetLocalPath(path, 0) || !path.GetText())
+        return {};
+    return path.GetText();
+}
+
+bool IsFolder(const DirEntryRefCountPtr& entry)
+{
+    return !entry.IsNull() && entry->IsFolder(/*includeArchives=*/FALSE, /*followShortcut=*/TRUE, /*resolve=*/FALSE);
+}
+
+// A file the item model takes for a movie: no folder, no picture, a video
+// file by its name.
+bool IsMovie(const DirEntryRefCountPtr& entry)
+{
+    return !entry.IsNull() && !IsFolder(entry) && !entry->IsImage() && CSlideShowDlg::IsVideoFile(PathOf(entry));
+}
+
+CDirRefTable Copy(const CDirRefTable& from)
+{
+    CDirRefTable out;
+    for (int i = 0; i < from.GetCount(); ++i)
+        out.Add(from.GetAt(i));
+    return out;
+}
+} // namespace
+
+CSlideShowDlg::CSlideShowDlg(CSlideShowDlgOptions options) : given(std::move(options)) {}
+
+void CSlideShowDlg::SetOptions(const CSlideShowOptions& s)
+{
+    for (int i = 0; i < 4; ++i)
+    {
+        pages.choices[i] = s.GetSourceChoice(i);
+        pages.dontAsk[i] = s.GetSourceDontAsk(i);
+    }
+    pages.background = s.GetBGColor();
+    pages.delay = s.GetDelay();
+    pages.theme = s.GetTheme();
+    pages.effect = s.GetEffect();
+    s.GetTransitions(pages.transitions);
+    pages.playAudio = s.GetPlayExif();
+    pages.stretchImages = s.GetStretchImages();
+    pages.stretchVideo = s.GetStretchVideo();
+    pages.cacheSize = s.GetCacheSize();
+    pages.autoHide = s.GetAutoHide();
+    pages.direction = s.GetDirection();
+    pages.repeat = s.GetRepeat();
+    pages.musicFolder = s.GetMusicFolder();
+    pages.header = {s.GetUseHeader(), s.GetHeaderAlign(), s.GetUseHeaderBG(), s.GetHeaderText(),
+                    s.GetHeaderBGColor(), s.GetHeaderFontColor(), {}};
+    s.GetHeaderFont(pages.header.font);
+    pages.footer = {s.GetUseFooter(), s.GetFooterAlign(), s.GetUseFooterBG(), s.GetFooterText(),
+                    s.GetFooterBGColor(), s.GetFooterFontColor(), {}};
+    s.GetFooterFont(pages.footer.font);
+}
+
+bool CSlideShowDlg::IsVideoFile(const std::u16string& path)
+{
+    static const char16_t* const kVideo[] = {u"avi", u"mpeg", u"mpg", u"mpe", u"asf", u"wm", u"wmv"};
+    const std::u16string ext = Extension(path);
+    return std::any_of(std::begin(kVideo), std::end(kVideo), [&](const char16_t* v) { return ext == v; });
+}
+
+int CSlideShowDlg::SlideCountOf(const DirEntryRefCountPtr& entry)
+{
+    const std::u16string ext = Extension(PathOf(entry));
+    if (ext == u"png" || ext == u"jpg" || ext == u"jpeg" || ext == u"jpe" || ext == u"bmp")
+        return 1;
+    int pages = 0;
+    if (entry.IsNull() || !entry->GetPageCount(&pages, AccessDefault))
+        return 0;
+    return pages;
+}
+
+void CSlideShowDlg::SetSelection(const CDirRefTable& entries, bool fromViewer)
+{
+    folderCount = itemCount = 0;
+    if (fromViewer)
+        situation = kSituationViewer;
+    else
+    {
+        for (int i = 0; i < entries.GetCount(); ++i)
+        {
+            const DirEntryRefCountPtr entry = entries.GetAt(i);
+            if (entry.IsNull())
+                continue;
+            if (IsFolder(entry))
+                ++folderCount;
+            else if (IsMovie(entry))
+                ++itemCount;
+            else if (entry->IsImage())
+                itemCount += SlideCountOf(entry);
+        }
+        situation = folderCount > 0 ? (itemCount == 0 ? kSituationFolders : kSituationMediaAndFolders)
+                                    : (itemCount > 1 ? kSituationMedia : kSituationNoSelection);
+    }
+    selection = Copy(entries);
+}
+
+void CSlideShowDlg::SetListItems(const CDirRefTable& entries) { listItems = Copy(entries); }
+
+void CSlideShowDlg::SetBasketItems(const CDirRefTable& entries) { basket = Copy(entries); }
+
+bool CSlideShowDlg::ShouldAsk() const { return situation < kSituationViewer && !pages.dontAsk[situation]; }
+
+int CSlideShowDlg::GetSourceChoice() const
+{
+    if (situation == kSituationViewer)
+        return kSourceViewerList;
+    if (pages.basketChoice >= 0 && OffersBasket())
+        return pages.basketChoice;
+    return pages.choices[situation];
+}
+
+void CSlideShowDlg::SetSourceChoice(int choice)
+{
+    if (situation == kSituationViewer)
+        return;
+    if (choice == kSourceBasket)
+        pages.basketChoice = choice;
+    else
+    {
+        pages.basketChoice = -1;
+        pages.choices[situation] = choice;
+    }
+}
+
+// ---- collection ---------------------------------------------------------------------------------------------------
+
+void CSlideShowDlg::CollectSlides()
+{
+    struct Rule
+    {
+        const CDirRefTable* start;
+        bool expand, foldersOnly, recursive;
+    };
+    Rule rule{&selection, false, false, false};
+    switch (GetSourceChoice())
+    {
+    case kSourceListItems: rule = {&listItems, false, false, false}; break;
+    case kSourceListItemsExpanded: rule = {&listItems, true, false, true}; break;
+    case kSourceSelection: rule = {&selection, false, false, false}; break;
+    case kSourceSelectedFolders: rule = {&selection, true, true, false}; break;
+    case kSourceSelectedFoldersDeep: rule = {&selection, true, true, true}; break;
+    case kSourceSelectionOpened: rule = {&selection, true, false, false}; break;
+    case kSourceSelectionDeep:
+    case kSourceViewerList: rule = {&selection, true, false, true}; break;
+    case kSourceBasket: rule = {&basket, true, false, true}; break;
+    default: break; // another stored number: the selection as it is
+    }
+    const CDirRefTable start = Copy(*rule.start);
+    for (int i = 0; i < start.GetCount(); ++i)
+        AddEntryOfList(start.GetAt(i), rule.expand, rule.foldersOnly, rule.recursive);
+}
+
+void CSlideShowDlg::AddEntryOfList(const DirEntryRefCountPtr& entry, bool expand, bool foldersOnly, bool recursive)
+{
+    if (entry.IsNull())
+        return;
+    if (IsFolder(entry))
+    {
+        if (expand)
+            OpenFolder(entry, recursive);
+        return;
+    }
+    if (!foldersOnly)
+        AddFile(entry);
+}
+
+// Lists a folder and takes its entries. A folder that cannot be listed, or
+// an entry gone from it since the listing, is skipped and the rest goes on
+// (one unreadable folder, such as lost+found, must not end a whole show).
+bool CSlideShowDlg::OpenFolder(const DirEntryRefCountPtr& folder, bool recursive)
+{
+    CDirRefTable listed;
+    if (!BrowseFolderNow(folder, listed, CQuitThreadPtr(), /*foldersAndExtensionsOnly=*/0, /*recurse=*/0,
+                         /*includeArchives=*/0, /*quiet=*/1, /*imagesOnly=*/0, /*keepAll=*/0,
+                         /*keepShortcutImages=*/0))
+        return false;
+    for (int i = 0; i < listed.GetCount(); ++i)
+        AddEntry(listed.GetAt(i), recursive);
+    return true;
+}
+
+bool CSlideShowDlg::AddEntry(const DirEntryRefCountPtr& entry, bool recursive)
+{
+    if (entry.IsNull() || !entry->Exists(/*recheck=*/TRUE, /*followShortcut=*/FALSE))
+        return false;
+    if (IsFolder(entry))
+    {
+        if (recursive && !IsOriginalsFolder(entry))
+            OpenFolder(entry, recursive);
+        return true;
+    }
+    AddFile(entry);
+    return true;
+}
+
+void CSlideShowDlg::AddFile(const DirEntryRefCountPtr& entry)
+{
+    if (IsMovie(entry))
+    {
+        const std::u16string path = PathOf(entry);
+        if (!path.empty())
+            AddSlides(entry, path, u"", /*picture=*/false);
+        return;
+    }
+    if (!entry->IsImage())
+        return;
+    if (entry->HasDevelopedOutput(/*canOpen=*/TRUE))
+    {
+        const CWideString developed = entry->GetDevelopedOutputPath(/*canOpen=*/TRUE);
+        if (developed.GetText() && *developed.GetText())
+        {
+            AddSlides(entry, developed.GetText(), PathOf(entry), /*picture=*/true);
+            return;
+        }
+    }
+    const std::u16string path = PathOf(entry);
+    if (!path.empty())
+        AddSlides(entry, path, u"", /*picture=*/true);
+}
+
+std::vector<unsigned> CSlideShowDlg::TransitionIndices()
+{
+    std::vector<std::u16string> names;
+    std::vector<unsigned> indices;
+    if (!given.presenter)
+        return indices;
+    given.presenter->GetTransitionNames(names);
+    for (size_t i = 0; i < names.size(); ++i)
+        for (const std::u16string& ticked : pages.transitions)
+            if (ticked == names[i])
+                indices.push_back(unsigned(i));
+    return indices;
+}
+
+std::u16string CSlideShowDlg::Expand(const std::u16string& templateText, const DirEntryRefCountPtr& entry)
+{
+    if (templateText.empty())
+        return {};
+    CWideString out;
+    CMetadataUtility::ExpandMetadataTags(given.data ? given.data->GetMetadataHandler() : nullptr, templateText.c_str(),
+                                         out, entry, given.expansion);
+    return out.GetText() ? out.GetText() : u"";
+}
+
+void CSlideShowDlg::AddSlides(const DirEntryRefCountPtr& entry, const std::u16string& path,
+                              const std::u16string& realPath, bool picture)
+{
+    if (!given.presenter || entry.IsNull() || IsOriginalsFolder(entry))
+        return;
+    const std::vector<unsigned> transitions = TransitionIndices();
+    const std::u16string header = Expand(pages.header.use ? pages.header.text : u"", entry);
+    const std::u16string footer = Expand(pages.footer.use ? pages.footer.text : u"", entry);
+    const int slides = picture ? SlideCountOf(entry) : 1;
+    const bool raw = picture && entry->IsRaw() && realPath.empty();
+    const std::u16string developSettings = raw ? std::u16string(entry->GetDevelopSettings().GetText()
+                                                                    ? entry->GetDevelopSettings().GetText()
+                                                                    : u"")
+                                               : std::u16string();
+    for (int page = 0; page < slides; ++page)
+    {
+        CSlideShowItem* slide = given.makeSlide ? given.makeSlide(path) : new CD3DSlideShowItem(path, 1);
+        if (!slide)
+            return;
+        slide->SetTransitions(transitions, -1);
+        slide->SetBackgroundColor(pages.background);
+        slide->SetFooter(footer, pages.footer.useBackground, pages.footer.background, pages.footer.align);
+        slide->SetFooterFont(pages.footer.font, pages.footer.fontColour);
+        slide->SetHeader(header, pages.header.useBackground, pages.header.background, pages.header.align);
+        slide->SetHeaderFont(pages.header.font, pages.header.fontColour);
+        if (picture)
+        {
+            slide->SetIsPicture(1);
+            slide->SetPage(page);
+            if (developSettings.empty())
+                slide->SetDecodeHint(1);
+        }
+        else
+            slide->SetIsPicture(0);
+        slide->SetRealPath(realPath);
+        if (!developSettings.empty())
+            slide->SetDevelopSettings(developSettings);
+        given.presenter->AddItem(slide);
+    }
+}
+
+// ---- the start ----------------------------------------------------------------------------------------------------
+
+bool CSlideShowDlg::Start(CWnd* parent)
+{
+    CSlideShow* show = given.presenter;
+    if (!show)
+        return false;
+    show->SetCacheSize(pages.cacheSize);
+    CollectSlides();
+    if (show->GetItemCount() <= 1)
+    {
+        if (given.tell)
+            given.tell(kTextTooFewSlides, 0, MB_OK);
+        else
+        {
+            WCHAR text[512] = {};
+            LoadStringW(AfxGetResourceHandle(), kTextTooFewSlides, text, 512);
+            MessageBoxW(parent ? parent->GetSafeHwnd() : nullptr, text, u"", MB_OK);
+        }
+        return false;
+    }
+    show->SetStretchImages(pages.stretchImages);
+    show->SetStretchVideo(pages.stretchVideo);
+    show->SetAutoHide(pages.autoHide);
+    show->SetDirection(pages.direction);
+    show->SetPlayAudioAnnotations(pages.playAudio);
+    show->SetDelay(unsigned(std::max(pages.delay, 0)) * 1000u);
+    show->SetTransitionTime(kTransitionTimeMs);
+    show->SetRepeat(pages.repeat);
+    show->SetShowControls(1);
+    show->SetManualAdvance(0);
+    show->SetMusicFolder(pages.musicFolder);
+    show->SetRegistryKey(given.registryKey);
+    show->SetPictureEffect(CSlideShowOptions::PictureEffectOfText(pages.effect));
+    show->SetDisplayMode(CSlideShowOptions::DisplayModeOfTheme(pages.theme));
+    if (!show->CreateFullScreen(parent, 1))
+        return false;
+    show->ShowWindow(SW_SHOW);
+    return true;
+}
