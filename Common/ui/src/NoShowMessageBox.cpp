@@ -2,6 +2,7 @@
 
 #include "Common/ui/NoShowMessageBox.h"
 
+#include "Common/ui/ControlsResources.h"
 #include "Platform/mfc/DataExchange.h"
 #include "Platform/mfc/WinApp.h"
 #include "Platform/windows/MessageBox.h"
@@ -19,6 +20,15 @@ constexpr UINT kFirstSystemIcon = 32512, kLastSystemIcon = 32516;
 
 bool IsSystemIcon(UINT id) { return id >= kFirstSystemIcon && id <= kLastSystemIcon; }
 
+// The boxes' templates are the controls library's own, whatever module the
+// program's texts come from.
+void UseControlsTemplate(CDialog& dialog, UINT id, CWnd* parent)
+{
+    win::DialogTemplate t;
+    if (win::LoadDialogTemplate(ControlsResources(), MAKEINTRESOURCEW(id), t))
+        dialog.InitModalIndirect(t, parent);
+}
+
 void ShowIcon(CDialog& dialog, int control, HICON icon)
 {
     if (CWnd* item = dialog.GetDlgItem(control))
@@ -33,6 +43,7 @@ END_MESSAGE_MAP()
 CNoShowMessageBox::CNoShowMessageBox(CWnd* parent, UINT messageId, UINT captionId, UINT iconId)
     : CDialog(IDD, parent), m_message(ResourceText(messageId)), m_caption(ResourceText(captionId)), m_icon(iconId)
 {
+    UseControlsTemplate(*this, IDD, parent);
 }
 
 INT_PTR CNoShowMessageBox::Show()
@@ -71,6 +82,7 @@ COkCancelNoShowMessageBox::COkCancelNoShowMessageBox(LPCWSTR message, LPCWSTR ch
       m_disableCancelWhenChecked(options.disableCancelWhenChecked), m_message(message ? message : u""),
       m_checkLabel(checkLabel ? checkLabel : u""), m_caption(caption ? caption : u""), m_icon(iconId)
 {
+    UseControlsTemplate(*this, IDD, parent);
 }
 
 void COkCancelNoShowMessageBox::DoDataExchange(CDataExchange* pDX)
