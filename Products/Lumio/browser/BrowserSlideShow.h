@@ -22,6 +22,11 @@ inline constexpr const char16_t* kSettingsSection = u"SlideShow";
 constexpr unsigned kTextNoPresenter = 728;
 constexpr unsigned kTextNotSupported = 1478;
 constexpr unsigned kCaptionSlideShow = 32;
+// The warning before a show on the fallback presenter (with its "do not show
+// again" box), its caption and the system's warning icon.
+constexpr unsigned kTextFallbackWarning = 21682;
+constexpr unsigned kCaptionFallbackWarning = 651;
+constexpr unsigned kWarningIcon = 32515;
 
 // Starts a show from what the browser holds; false when none started.
 bool StartSlideShow(CBrowserFrame& browser);

@@ -11,7 +11,9 @@
 #include "Products/Lumio/app/Options.h"
 #include "Products/Lumio/browser/BrowserFrame.h"
 #include "Products/Lumio/browser/ImageBasket.h"
+#include "Common/ui/NoShowMessageBox.h"
 #include "Products/Lumio/slideshow/player/D3DSlideShow.h"
+#include "Products/Lumio/slideshow/player/OldSlideShow.h"
 #include "Products/Lumio/slideshow/player/SlideShowDlg.h"
 
 #include <memory>
@@ -47,10 +49,18 @@ std::u16string Count(int n)
 
 bool StartSlideShow(CBrowserFrame& browser)
 {
+    // A Direct3D presenter, or the fallback one where its device cannot be made.
+    auto makePresenter = [](bool& direct3D) -> std::unique_ptr<CSlideShow> {
+        auto d3d = std::make_unique<CD3DSlideShow>();
+        direct3D = d3d->IsDeviceAvailable() != 0;
+        if (direct3D)
+            return d3d;
+        return std::make_unique<COldSlideShow>(/*randomDissolve=*/0);
+    };
     // Can a presenter run here at all?
     {
-        CD3DSlideShow probe;
-        if (!probe.IsDeviceAvailable() || !probe.IsSupported())
+        bool direct3D = false;
+        if (!makePresenter(direct3D)->IsSupported())
         {
             Tell(browser, kTextNotSupported, kCaptionSlideShow, MB_OK | MB_ICONINFORMATION);
             return false;
@@ -58,8 +68,9 @@ bool StartSlideShow(CBrowserFrame& browser)
     }
     // The presenter of an earlier show goes; a new one is probed.
     browser.SlideShowPresenter().reset();
-    auto presenter = std::make_unique<CD3DSlideShow>();
-    if (!presenter->IsDeviceAvailable())
+    bool direct3D = false;
+    std::unique_ptr<CSlideShow> presenter = makePresenter(direct3D);
+    if (!presenter)
     {
         Tell(browser, kTextNoPresenter, 0, MB_OK);
         return false;
@@ -67,6 +78,13 @@ bool StartSlideShow(CBrowserFrame& browser)
     CLumioApp* app = GetLumioApp();
     const std::u16string key = app ? app->GetProductKey() : std::u16string(LUMIO_PRODUCT_KEY);
     CSlideShowOptions settings(key, kSettingsSection);
+    if (!direct3D && settings.GetShowSlideshowWarning())
+    {
+        CNoShowMessageBox warning(CWnd::FromHandle(browser.GetSafeHwnd()), kTextFallbackWarning, kCaptionFallbackWarning,
+                                  kWarningIcon);
+        warning.Show();
+        settings.SetShowSlideshowWarning(warning.GetNoShow() ? 0 : 1);
+    }
 
     RECT place{};
     ::GetWindowRect(browser.GetSafeHwnd(), &place);
@@ -95,7 +113,7 @@ bool StartSlideShow(CBrowserFrame& browser)
     browser.Notify(&before);
 
     CSlideShowDlg show({.presenter = presenter.get(),
-                        .direct3D = true,
+                        .direct3D = direct3D,
                         .data = browser.GetDatabase(),
                         .expansion = expansion,
                         .registryKey = key,
@@ -118,7 +136,7 @@ bool StartSlideShow(CBrowserFrame& browser)
     if (!show.Start(CWnd::FromHandle(browser.GetSafeHwnd())))
         return false;
     NoteFrameJournal(u"browser slide show " + Count(playing->GetItemCount()) + u" situation " +
-                     Count(show.GetSituation()));
+                     Count(show.GetSituation()) + (direct3D ? u"" : u" fallback"));
     return true;
 }
 } // namespace browser_slideshow

@@ -3,7 +3,8 @@
 // its own: the list's slide-show button (2042) with nothing chosen plays
 // every listed picture full screen on the browser's monitor, Space moves on
 // to the next picture, Escape ends the show and the show's delay is kept in
-// "SlideShowDelay". A show of one picture alone is refused (text 1502).
+// "SlideShowDelay". Without a Direct3D device the fallback presenter plays
+// after its warning. A show of one picture alone is refused (text 1502).
 #include "Products/Lumio/app/tests/ShellTestSupport.h"
 
 #include "Platform/windows/InputHarness.h"
@@ -165,6 +166,55 @@ TEST_F(SlideShowProgram, playsTheListedPicturesFullScreenMovesOnWithSpaceAndEnds
     ASSERT_TRUE(WaitFor([&] { return Show(window).hwnd == nullptr; }, kProcessHangGuardMs));
     EXPECT_EQ(GetDword(HKEY_CURRENT_USER, LUMIO_PRODUCT_KEY, u"SlideShowDelay"), 9u);
     EXPECT_EQ(GetDword(HKEY_CURRENT_USER, LUMIO_PRODUCT_KEY, u"SlideShowRepeat"), 1u);
+    Kill(pid);
+    EXPECT_EQ(CrashDetected(), 0u);
+}
+
+// Where no Direct3D device can be made, the show plays on the fallback
+// presenter after its warning; ticking the warning's box stores that it is
+// not to be shown again.
+TEST_F(SlideShowProgram, playsOnTheFallbackPresenterAfterItsWarningWhenNoDeviceCanBeMade)
+{
+    Set("LUMIO_PRESENT", "none");
+    pid_t pid = -1;
+    HWND window = Start(pid, "pics");
+    ASSERT_NE(window, nullptr) << JournalText();
+    ASSERT_TRUE(PressSlideShowButton(window));
+    const auto warning = input::WaitForRemoteWindow(
+        window,
+        [](const input::RemoteWindowInfo& w) { return !w.parent && w.visible && w.className == u"#32770"; },
+        kProcessHangGuardMs);
+    ASSERT_NE(warning.hwnd, nullptr) << JournalText();
+    EXPECT_EQ(warning.text, u"Slide Show");
+    EXPECT_TRUE(win::RenderRemoteWindow(warning.hwnd, Artifact("slide-show-program-fallback-warning.png")));
+    const HWND box = win::GetRemoteDlgItem(warning.hwnd, 7702);
+    ASSERT_NE(box, nullptr);
+    ASSERT_TRUE(input::MouseClick(box, POINT{5, 5}));
+    const HWND ok = win::GetRemoteDlgItem(warning.hwnd, IDOK);
+    ASSERT_NE(ok, nullptr);
+    ASSERT_TRUE(input::MouseClick(ok, POINT{10, 5}));
+    ASSERT_TRUE(WaitFor([&] { return JournalStarts("browser slide show") || !Running(pid); }, kProcessHangGuardMs))
+        << JournalText();
+    EXPECT_TRUE(FileJournalHas("browser slide show 4 situation 0 fallback")) << JournalText();
+    input::RemoteWindowInfo show;
+    ASSERT_TRUE(WaitFor([&] { return (show = Show(window)).hwnd != nullptr; }, kProcessHangGuardMs)) << JournalText();
+    EXPECT_TRUE(WaitFor(
+        [&] {
+            const std::string png = Artifact("slide-show-program-fallback.png");
+            if (!win::RenderRemoteWindow(show.hwnd, png))
+                return false;
+            const win::test::Image shot = win::test::LoadPng(png);
+            int red = 0;
+            for (int y = 0; y < shot.height; y += 2)
+                for (int x = 0; x < shot.width; x += 2)
+                    red += GetRValue(shot.At(x, y)) > GetGValue(shot.At(x, y)) + 30;
+            return red > 100; // the list's first: the PNG's circle
+        },
+        kProcessHangGuardMs))
+        << "the fallback presenter's first slide never showed";
+    ASSERT_TRUE(input::KeyClick(show.hwnd, VK_ESCAPE));
+    ASSERT_TRUE(WaitFor([&] { return Show(window).hwnd == nullptr; }, kProcessHangGuardMs));
+    EXPECT_EQ(GetDword(HKEY_CURRENT_USER, LUMIO_PRODUCT_KEY, u"SlideShowShowSlideshowWarning"), 0u);
     Kill(pid);
     EXPECT_EQ(CrashDetected(), 0u);
 }

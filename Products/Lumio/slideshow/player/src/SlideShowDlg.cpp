@@ -8,6 +8,7 @@
 #include "Platform/windows/MessageBox.h"
 #include "Platform/windows/Resource.h"
 #include "Products/Lumio/slideshow/player/D3DSlideShowItem.h"
+#include "Products/Lumio/slideshow/player/OldSlideShowItem.h"
 
 #include <algorithm>
 
@@ -296,7 +297,9 @@ void CSlideShowDlg::AddSlides(const DirEntryRefCountPtr& entry, const std::u16st
                                                : std::u16string();
     for (int page = 0; page < slides; ++page)
     {
-        CSlideShowItem* slide = given.makeSlide ? given.makeSlide(path) : new CD3DSlideShowItem(path, 1);
+        CSlideShowItem* slide = given.makeSlide ? given.makeSlide(path)
+                                : given.direct3D ? new CD3DSlideShowItem(path, 1)
+                                                 : new COldSlideShowItem(path, 1);
         if (!slide)
             return;
         slide->SetTransitions(transitions, -1);
