@@ -381,12 +381,33 @@ protected:
     // the program. (What a second start with "/kill" does, without the half
     // second the command line's router waits and without a second program.)
     // The program's exit status, -1 when it did not end within the guard.
+    // Exit from the tray's menu. A frame still held by a window of an
+    // operation that is finishing (a progress window, a question) refuses
+    // the exit and says so in the journal; it is asked again after each
+    // refusal, as a person would, until the program ends.
     int ExitFromTray(pid_t pid)
     {
         const HWND tray = TrayOf(pid);
         EXPECT_NE(tray, nullptr) << "no tray window";
-        if (tray)
-            EXPECT_TRUE(PostMessageW(tray, WM_COMMAND, TRAY_EXIT, 0));
+        if (!tray)
+            return Wait(pid);
+        auto refusals = [this] {
+            size_t n = 0;
+            for (const std::string& line : FileJournal())
+                n += line == "tray exit refused";
+            return n;
+        };
+        size_t seen = refusals();
+        EXPECT_TRUE(PostMessageW(tray, WM_COMMAND, TRAY_EXIT, 0));
+        // The hang guard bounds the whole exit, not each attempt.
+        const auto giveUp = std::chrono::steady_clock::now() + std::chrono::milliseconds(kProcessHangGuardMs);
+        while (WaitFor([&] { return !Running(pid) || refusals() > seen; }, kProcessHangGuardMs) && Running(pid) &&
+               std::chrono::steady_clock::now() < giveUp)
+        {
+            seen = refusals();
+            if (!PostMessageW(tray, WM_COMMAND, TRAY_EXIT, 0))
+                break;
+        }
         return Wait(pid);
     }
     bool Running(pid_t pid)
