@@ -747,7 +747,7 @@ TEST_F(PageBuilding, drawsAContactSheetPageWithItsFramesMatteOutlineAndPictures)
     Canvas page(600, 400, RGB(0, 255, 0));
     EXPECT_EQ(dialog.DrawContactSheetPage(page.dc, 1, FALSE), 1);
     EXPECT_TRUE(win::test::SavePng(win::test::ReadBitmap(page.bitmap),
-                                   std::string(LUMIO_BINARY_DIR) + "/test-artifacts/print-contact-sheet-file.png"));
+                                   lumiotest::ArtifactPath("print-contact-sheet-file.png")));
 
     const CPrintDlg::PrintItemStruct* wide = Item(1, 0);
     const CPrintDlg::PrintItemStruct* tall = Item(1, 1);
@@ -1048,7 +1048,7 @@ TEST_F(PageBuilding, theOverwriteQuestionAnswersByItsFourButtons)
                 EXPECT_NE(::GetDlgItem(w.GetSafeHwnd(), id), nullptr) << id;
             if (button == IDYES)
                 win::test::SavePng(win::test::RenderWindow(w.GetSafeHwnd()),
-                                   std::string(LUMIO_BINARY_DIR) + "/test-artifacts/print-overwrite-question.png");
+                                   lumiotest::ArtifactPath("print-overwrite-question.png"));
             w.Press(button);
         });
         EXPECT_EQ(question.Ask(u"sheet2.jpg is there already. Replace it?"), button);
@@ -1151,7 +1151,7 @@ TEST_F(PrintJobs, printsEachFullPageWithItsPictureHeaderAndFooterIntoTheDocument
     EXPECT_NEAR(GetBValue(centre), 0xCC, 12);
     const COLORREF margin = page.At(5, page.height - 5);
     EXPECT_GE(GetRValue(margin) + GetGValue(margin) + GetBValue(margin), 3 * 250) << "the margin stays white";
-    win::test::SavePng(page, std::string(LUMIO_BINARY_DIR) + "/test-artifacts/print-full-page-job.png");
+    win::test::SavePng(page, lumiotest::ArtifactPath("print-full-page-job.png"));
     // The header's text lies in the band at the top of the printable area.
     int dark = 0;
     for (int y = 30; y < 30 + 10; ++y)
