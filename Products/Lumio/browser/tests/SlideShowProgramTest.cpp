@@ -7,6 +7,7 @@
 // after its warning. A show of one picture alone is refused (text 1502).
 #include "Products/Lumio/app/tests/ShellTestSupport.h"
 
+#include "Platform/win32/tests/ExiftoolSession.h"
 #include "Platform/windows/InputHarness.h"
 #include "Platform/windows/RemoteWindows.h"
 #include "Platform/windows/TestHarness.h"
@@ -146,6 +147,13 @@ TEST_F(SlideShowProgram, playsTheListedPicturesFullScreenMovesOnWithSpaceAndEnds
         },
         kProcessHangGuardMs))
         << "the first slide never showed";
+    // The PNG's 60 % red laid over the show's black background, as
+    // ImageMagick flattens it (the circle's middle is the screen's).
+    const COLORREF middle = firstShot.At(firstShot.width / 2, firstShot.height / 2);
+    const std::string flattened = lumiotest::PeerOutput("/usr/bin/convert '" + Path("pics/alpha.png") +
+                                                        "' -background black -flatten -format '%[fx:int(255*p{60,45}.r)]' info:");
+    EXPECT_NEAR(int(GetRValue(middle)), std::stoi(flattened), 2) << flattened;
+    EXPECT_EQ(int(GetGValue(middle)), 0);
     ASSERT_TRUE(input::KeyClick(show.hwnd, VK_SPACE));
     const std::string second = Artifact("slide-show-program-second.png");
     EXPECT_TRUE(WaitFor(

@@ -219,6 +219,7 @@ CDIBPtr CD3DSlideShowItem::GetPicture(const RECT& target, int effect)
     options.maxWidth = target.right - target.left;
     options.maxHeight = target.bottom - target.top;
     options.gamma = m_gamma;
+    options.alphaMatte = m_backgroundColor;
     if (m_decodeHint && m_developSettings.empty())
         options.mode = kDecodeModeHint;
     m_lastDecodeMode = options.mode;
@@ -228,7 +229,10 @@ CDIBPtr CD3DSlideShowItem::GetPicture(const RECT& target, int effect)
         picture = m_image->GetPageDIB(m_page);
     if (!picture.IsNull())
     {
-        picture = IP_ConvertDIB(picture, PF_RGB24, nullptr, nullptr, nullptr, 0);
+        // A transparent picture is shown over the slide's background colour,
+        // as a window shows one over its background.
+        picture = picture->GetBitCount() == 32 ? IP_FlattenOverColour(picture, m_backgroundColor)
+                                               : IP_ConvertDIB(picture, PF_RGB24, nullptr, nullptr, nullptr, 0);
         if (!picture.IsNull())
         {
             CDIBPtr changed;
