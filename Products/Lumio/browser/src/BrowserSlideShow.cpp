@@ -2,6 +2,7 @@
 
 #include "Common/items/DirEntry.h"
 #include "Common/items/OriginalsController.h"
+#include "Platform/win32/Utf.h"
 #include "Platform/windows/MessageBox.h"
 #include "Platform/windows/Monitor.h"
 #include "Products/Lumio/app/AppServices.h"
@@ -40,11 +41,6 @@ CDirRefTable WithoutOriginals(const CDirRefTable& entries)
     return out;
 }
 
-std::u16string Count(int n)
-{
-    const std::string digits = std::to_string(n);
-    return std::u16string(digits.begin(), digits.end());
-}
 } // namespace
 
 bool StartSlideShow(CBrowserFrame& browser)
@@ -135,8 +131,8 @@ bool StartSlideShow(CBrowserFrame& browser)
     browser.SlideShowPresenter() = std::move(presenter);
     if (!show.Start(CWnd::FromHandle(browser.GetSafeHwnd())))
         return false;
-    NoteFrameJournal(u"browser slide show " + Count(playing->GetItemCount()) + u" situation " +
-                     Count(show.GetSituation()) + (direct3D ? u"" : u" fallback"));
+    NoteFrameJournal(u"browser slide show " + win32::Utf8ToUtf16(std::to_string(playing->GetItemCount())) + u" situation " +
+                     win32::Utf8ToUtf16(std::to_string(show.GetSituation())) + (direct3D ? u"" : u" fallback"));
     return true;
 }
 } // namespace browser_slideshow

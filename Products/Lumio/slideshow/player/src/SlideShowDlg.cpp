@@ -1,5 +1,6 @@
 #include "Products/Lumio/slideshow/player/SlideShowDlg.h"
 
+#include "Common/foundation/PathUtil.h"
 #include "Common/items/BrowseAndScanManager.h"
 #include "Common/items/DataManager.h"
 #include "Common/items/DirEntry.h"
@@ -14,21 +15,10 @@
 
 namespace
 {
-std::u16string Lower(std::u16string s)
-{
-    for (char16_t& c : s)
-        if (c >= u'A' && c <= u'Z')
-            c = char16_t(c - u'A' + u'a');
-    return s;
-}
-
+// The path's extension in lower case, empty without one.
 std::u16string Extension(const std::u16string& path)
 {
-    const size_t slash = path.find_last_of(u"/\\");
-    const size_t dot = path.rfind(u'.');
-    if (dot == std::u16string::npos || (slash != std::u16string::npos && dot < slash))
-        return {};
-    return Lower(path.substr(dot + 1));
+    return pathutil::LowerCase(pathutil::ExtensionOf<char16_t>(path));
 }
 
 std::u16string PathOf(const DirEntryRefCountPtr& entry)
@@ -51,13 +41,6 @@ bool IsMovie(const DirEntryRefCountPtr& entry)
     return !entry.IsNull() && !IsFolder(entry) && !entry->IsImage() && CSlideShowDlg::IsVideoFile(PathOf(entry));
 }
 
-CDirRefTable Copy(const CDirRefTable& from)
-{
-    CDirRefTable out;
-    for (int i = 0; i < from.GetCount(); ++i)
-        out.Add(from.GetAt(i));
-    return out;
-}
 } // namespace
 
 CSlideShowDlg::CSlideShowDlg(CSlideShowDlgOptions options) : given(std::move(options)) {}
@@ -130,12 +113,12 @@ void CSlideShowDlg::SetSelection(const CDirRefTable& entries, bool fromViewer)
         situation = folderCount > 0 ? (itemCount == 0 ? kSituationFolders : kSituationMediaAndFolders)
                                     : (itemCount > 1 ? kSituationMedia : kSituationNoSelection);
     }
-    selection = Copy(entries);
+    selection = entries;
 }
 
-void CSlideShowDlg::SetListItems(const CDirRefTable& entries) { listItems = Copy(entries); }
+void CSlideShowDlg::SetListItems(const CDirRefTable& entries) { listItems = entries; }
 
-void CSlideShowDlg::SetBasketItems(const CDirRefTable& entries) { basket = Copy(entries); }
+void CSlideShowDlg::SetBasketItems(const CDirRefTable& entries) { basket = entries; }
 
 bool CSlideShowDlg::ShouldAsk() const { return situation < kSituationViewer && !pages.dontAsk[situation]; }
 
@@ -184,7 +167,7 @@ void CSlideShowDlg::CollectSlides()
     case kSourceBasket: rule = {&basket, true, false, true}; break;
     default: break; // another stored number: the selection as it is
     }
-    const CDirRefTable start = Copy(*rule.start);
+    const CDirRefTable start = *rule.start;
     for (int i = 0; i < start.GetCount(); ++i)
         AddEntryOfList(start.GetAt(i), rule.expand, rule.foldersOnly, rule.recursive);
 }
