@@ -476,12 +476,12 @@ TEST_F(AMetadataHandler, fillsItsDisplayNameTableOnceWhenThreadsAskAtOnce)
 }
 
 // A program loads its own language library as the default texts; numbers are
-// unique only within one file (the program's 35021 is "Size", the metadata's
-// "Exposure Time"). The fields and groups take their names from the metadata
-// library's own file, whatever the default module holds.
+// unique only within one file (the program's 17194 is "Under Each Picture",
+// the metadata's "EXIF Image Info"). The fields and groups take their names
+// from the metadata library's own file, whatever the default module holds.
 TEST(MetadataNames, comeFromTheMetadataLibraryNotFromTheProgramsLanguageLibrary)
 {
-    std::map<int, std::string> expected;
+    std::map<int, std::string> expected, expectedGroups;
     {
         MetadataTexts texts;
         ASSERT_TRUE(texts.Loaded());
@@ -489,8 +489,15 @@ TEST(MetadataNames, comeFromTheMetadataLibraryNotFromTheProgramsLanguageLibrary)
         h.Load(nullptr);
         for (int tag = 0; tag < MetadataTagCount; ++tag)
             expected[tag] = N(h.GetTagField(tag)->GetDisplayName());
+        for (int group = 0; group < MetadataGroupCount; ++group)
+        {
+            CWideString name;
+            expectedGroups[group] = N(CWideString(h.GetGroupName(group, name)));
+        }
     }
     ASSERT_TRUE(std::any_of(expected.begin(), expected.end(), [](const auto& e) { return e.second == "Exposure Time"; }));
+    ASSERT_TRUE(std::any_of(expectedGroups.begin(), expectedGroups.end(),
+                            [](const auto& e) { return e.second == "EXIF Image Info"; }));
 
     HINSTANCE program = win::LoadResourceModule(LUMIO_PROGRAM_RESOURCES);
     ASSERT_NE(program, nullptr);
@@ -499,11 +506,17 @@ TEST(MetadataNames, comeFromTheMetadataLibraryNotFromTheProgramsLanguageLibrary)
     SetStringResourceLoader(&LoadStringW);
     {
         WCHAR clash[64] = {};
-        ASSERT_GT(LoadStringW(nullptr, 35021, clash, 64), 0) << "the program's library must hold a clashing 35021";
+        ASSERT_GT(LoadStringW(nullptr, 17194, clash, 64), 0) << "the program's library must hold a clashing 17194";
+        ASSERT_NE(N(CWideString(clash)), "EXIF Image Info");
         CMetadataHandler h;
         h.Load(nullptr);
         for (int tag = 0; tag < MetadataTagCount; ++tag)
             EXPECT_EQ(N(h.GetTagField(tag)->GetDisplayName()), expected[tag]) << "tag " << tag;
+        for (int group = 0; group < MetadataGroupCount; ++group)
+        {
+            CWideString name;
+            EXPECT_EQ(N(CWideString(h.GetGroupName(group, name))), expectedGroups[group]) << "group " << group;
+        }
     }
     SetStringResourceLoader(nullptr);
     win::SetDefaultResourceModule(previous);

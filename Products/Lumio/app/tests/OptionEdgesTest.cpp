@@ -532,7 +532,11 @@ TEST_F(AGroupsRules, pickOtherStartValuesAndSmallerRules)
 {
     {
         CCompareOptions compare(kKey);
-        EXPECT_EQ(compare.thumbMetaDataFields, CString(u"<File:Name><File:Size><File:Dimensions><File:Date>"));
+        // Four exposure fields as the metadata library names them (the
+        // program's captions prove they expand).
+        EXPECT_EQ(compare.thumbMetaDataFields,
+                  CString(u"<EXIF Image Info:Exposure Bias Value><EXIF Image Info:Exposure Time>"
+                          u"<EXIF Image Info:F Number><EXIF Image Info:ISO Speed Ratings>"));
         int32_t l, t, r, b;
         compare.GetWindowRect(l, t, r, b);
         EXPECT_EQ(l + t + r + b, 0);

@@ -126,7 +126,7 @@ std::vector<GroupCase> BrowsingCases()
           "PropPanelShowType", "PropPanelShowDate", "PropPanelFieldNames", "PropPanelShowMetaData",
           "IC_WindowLeft", "IC_WindowTop", "IC_WindowRight", "IC_WindowBottom"},
          {},
-         "0 0 0 255 0 0 0 0 1 0 1 3 1 1 1 4 1 0 '<File:Name><File:Size><File:Dimensions><File:Date>' 1 1 1 1 1 1 1 '<File:Name><File:Size><File:Dimensions><File:Date>' 1 0 0 0 0 0 1 '<File:Name><File:Size><File:Dimensions><File:Date>' 1 1 1 1 1 1 1 0 0 0 0"},
+         "0 0 0 255 0 0 0 0 1 0 1 3 1 1 1 4 1 0 '<EXIF Image Info:Exposure Bias Value><EXIF Image Info:Exposure Time><EXIF Image Info:F Number><EXIF Image Info:ISO Speed Ratings>' 1 1 1 1 1 1 1 '<EXIF Image Info:Exposure Bias Value><EXIF Image Info:Exposure Time><EXIF Image Info:F Number><EXIF Image Info:ISO Speed Ratings>' 1 0 0 0 0 0 1 '<EXIF Image Info:Exposure Bias Value><EXIF Image Info:Exposure Time><EXIF Image Info:F Number><EXIF Image Info:ISO Speed Ratings>' 1 1 1 1 1 1 1 0 0 0 0"},
         {"colour management", Make<CColorMgtOptions>(), kProductKey,
          {"ColorMgt-Enabled", "ColorMgt-EnabledPreview", "ColorMgt-Proof", "ColorMgt-UseEmbedded",
           "ColorMgt-InputProfile", "ColorMgt-MonitorProfile", "ColorMgt-PrinterProfile", "ColorMgt-ProofProfile",
@@ -268,6 +268,9 @@ TEST_P(AnOptionGroup, savesEveryValueInItsOrderAndReadsBackWhatItSaved)
     std::string token;
     for (size_t i = 0; expected >> token; ++i)
     {
+        // A quoted text runs to its closing quote, spaces and all.
+        for (std::string more; token[0] == '\'' && (token.size() < 2 || token.back() != '\'') && expected >> more;)
+            token += " " + more;
         ASSERT_LT(i, first.size()) << c.group << ": more defaults than values";
         const Stored& s = first[i];
         if (token == "*")

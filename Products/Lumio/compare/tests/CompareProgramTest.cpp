@@ -161,7 +161,14 @@ TEST_F(CompareProgram, comparesTheSelectedPicturesAndKeepsTheTickedOnesSelected)
     ASSERT_EQ(captions.size(), 3u);
     const char16_t* names[] = {u"alpha.png", u"cam1.jpg", u"cam6.jpg"};
     for (size_t i = 0; i < 3; ++i)
+    {
         EXPECT_NE(captions[i].text.find(names[i]), std::u16string::npos) << win32::Utf16ToUtf8(captions[i].text);
+        // The default metadata list expands: its fields are named, and no
+        // placeholder is left in view.
+        EXPECT_NE(captions[i].text.find(u"Exposure Time:"), std::u16string::npos)
+            << win32::Utf16ToUtf8(captions[i].text);
+        EXPECT_EQ(captions[i].text.find(u'<'), std::u16string::npos) << win32::Utf16ToUtf8(captions[i].text);
+    }
 
     // A pane's menu > Categories > New Category... opens the browser's
     // create dialog over the comparison; Cancel leaves the comparison as it was.
