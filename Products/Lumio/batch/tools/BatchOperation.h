@@ -89,6 +89,9 @@ std::u16string FolderOfPath(const std::u16string& path);
 std::u16string FileNameOfPath(const std::u16string& path);
 // An entry's full path (empty for an empty handle).
 std::u16string EntryPathOf(const DirEntryRefCountPtr& entry);
+// One field of a comma-separated line in UTF-8: quoted, its quotes doubled,
+// when it holds a comma, a quote or a line break (RFC 4180); else as it is.
+std::string CsvField(const std::u16string& text);
 } // namespace batchtools
 
 // The record of the four-button question (template 4582).

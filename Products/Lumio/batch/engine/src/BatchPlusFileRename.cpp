@@ -1,18 +1,13 @@
 // Rename template expansion (BatchPlusFileRename.h).
 #include "Products/Lumio/batch/engine/BatchPlusFileRename.h"
 
-#include "Common/items/DataManager.h"
-#include "Common/items/MetadataUtility.h"
-#include "Products/Lumio/app/BrowserOptions.h"
-#include "Products/Lumio/app/Options.h"
-#include "Platform/win32/ShellPath.h"
+#include "Products/Lumio/batch/tools/BatchRename.h"
 
 #include <algorithm>
 #include <string>
 
 namespace
 {
-constexpr int kLetterDigits = 26;
 constexpr int kMaxRun = BatchPlusFileRename::kLetterBufferSize - 1;
 
 // The characters that start a template's special parts.
@@ -25,49 +20,17 @@ CString LastExtension(const CString& name)
     return dot < 0 ? CString() : name.Mid(dot);
 }
 
-// The counter zero-padded to the width, as "%0*d" gives it (a sign
-// counts into the width).
-CString Decimal(int counter, int width)
-{
-    long long value = counter;
-    WCHAR digits[24];
-    int count = 0;
-    for (long long rest = value < 0 ? -value : value; count == 0 || rest > 0; rest /= 10)
-        digits[count++] = static_cast<WCHAR>(u'0' + rest % 10);
-    CString text;
-    if (value < 0)
-        text += u'-';
-    for (int pad = width - count - (value < 0 ? 1 : 0); pad > 0; --pad)
-        text += u'0';
-    while (count > 0)
-        text += digits[--count];
-    return text;
-}
 } // namespace
 
-int GetLetterDigitCount(int value)
-{
-    if (value <= 0)
-        return 0;
-    int digits = 0;
-    for (long long power = 1; value >= power; power *= kLetterDigits)
-        ++digits;
-    return digits;
-}
+int GetLetterDigitCount(int value) { return LettersNeeded(value); }
 
 void BatchPlusFileRename::FormatLetters(WCHAR* buffer, int width, int counter)
 {
     if (!buffer)
         return;
-    const int value = std::max(counter, 0);
-    const int digits = std::max(1, GetLetterDigitCount(value));
-    const int length = std::min(std::max(width, digits), kMaxRun);
-    int rest = value;
-    for (int i = length - 1; i >= 0; --i)
-    {
-        buffer[i] = static_cast<WCHAR>(u'A' + rest % kLetterDigits);
-        rest /= kLetterDigits;
-    }
+    const CString letters = NumberToLetters(counter, std::min(std::max(width, 1), kMaxRun));
+    const int length = std::min(letters.GetLength(), kMaxRun);
+    std::copy(letters.GetString(), letters.GetString() + length, buffer);
     buffer[length] = 0;
 }
 
@@ -96,7 +59,7 @@ void BatchPlusFileRename::ExpandTemplate(const CString& sourceName, const CStrin
                 ++end;
             const int run = std::min(end - next, kMaxRun);
             if (numbering)
-                output += Decimal(counter, run);
+                output += SequenceDigits(counter, run);
             else
             {
                 WCHAR letters[kLetterBufferSize];
@@ -124,30 +87,7 @@ void BatchPlusFileRename::ExpandTemplate(const CString& sourceName, const CStrin
     }
 
     if (metadata)
-    {
-        if (m_dataManager && m_options && !entry.IsNull())
-        {
-            MetadataExpansion how;
-            CString dateFormat, timeFormat;
-            {
-                auto browser = m_options->GetBrowserOptions();
-                auto guard = browser.Lock(); // the group's lock while the three are read
-                how.givenFormats = guard->outputCustomFormatSelected != 0;
-                dateFormat = guard->GetOutputDateFormat();
-                timeFormat = guard->GetOutputTimeFormat();
-            }
-            how.dateFormat = dateFormat.IsEmpty() ? nullptr : dateFormat.GetString();
-            how.timeFormat = timeFormat.IsEmpty() ? nullptr : timeFormat.GetString();
-            CWideString expanded;
-            CMetadataUtility::ExpandMetadataTags(m_dataManager->GetMetadataHandler(), output.GetString(), expanded,
-                                                 entry, how);
-            output = expanded.GetText() ? CString(expanded.GetText()) : CString();
-        }
-        CString valid;
-        for (int i = 0; i < output.GetLength(); ++i)
-            valid += (PathGetCharTypeW(output[i]) & GCT_LFNCHAR) ? output[i] : u'-';
-        output = valid;
-    }
+        output = ExpandNamePlaceholders(output, m_dataManager, m_options, entry);
 
     if (templateText.Find(u'.') < 0)
         output += LastExtension(name);

@@ -2,6 +2,8 @@
 // error-log window (dialog 4675).
 #include "Products/Lumio/batch/tools/BackgroundEngineLite.h"
 
+#include "Products/Lumio/batch/tools/BatchOperation.h"
+
 #include "Common/foundation/ThreadLib.h"
 #include "Common/items/DirEntry.h"
 #include "Platform/mfc/FileDialog.h"
@@ -109,23 +111,6 @@ void SetUpColumns(HWND list, UINT thirdTitle, int thirdWidth)
               client.right - client.left - GetSystemMetrics(SM_CXVSCROLL) - kDescriptionWidthLess);
     AddColumn(list, 1, Text(kTextStatusColumn), kStatusWidth);
     AddColumn(list, 2, Text(thirdTitle), thirdWidth);
-}
-
-// A CSV field: quoted, its quotes doubled, when it holds a comma, a quote or
-// a line break.
-std::string CsvField(const std::u16string& text)
-{
-    const std::string utf8 = win32::Utf16ToUtf8(text);
-    if (utf8.find_first_of(",\"\r\n") == std::string::npos)
-        return utf8;
-    std::string quoted = "\"";
-    for (char c : utf8)
-    {
-        if (c == '"')
-            quoted += '"';
-        quoted += c;
-    }
-    return quoted + "\"";
 }
 
 // The entry's picture cannot be written back in its own format.
@@ -463,6 +448,7 @@ std::vector<CBackgroundEngineLite::EventLog> CBackgroundEngineLite::GetErrorLog(
 std::string CBackgroundEngineLite::FormatErrorLog(const std::vector<EventLog>& records,
                                                   const std::u16string (&titles)[3])
 {
+    using batchtools::CsvField;
     std::string text = CsvField(titles[0]) + "," + CsvField(titles[1]) + "," + CsvField(titles[2]) + "\n";
     for (const EventLog& record : records)
         text += CsvField(record.description) + "," + CsvField(record.status) + "," + CsvField(record.error) + "\n";

@@ -17,6 +17,7 @@
 #include "Platform/mfc/WinApp.h"
 #include "Platform/win32/Files.h"
 #include "Platform/win32/Format.h"
+#include "Platform/win32/Utf.h"
 #include "Platform/win32/Volumes.h"
 #include "Platform/windows/HtmlHelp.h"
 #include "Products/Lumio/app/Browser.h"
@@ -121,6 +122,21 @@ std::u16string EntryPathOf(const DirEntryRefCountPtr& entry)
         return {};
     const CWideString path = entry->GetPath(/*followShortcut=*/FALSE);
     return path.GetText() ? std::u16string(path.GetText()) : std::u16string();
+}
+
+std::string CsvField(const std::u16string& text)
+{
+    const std::string utf8 = win32::Utf16ToUtf8(text);
+    if (utf8.find_first_of(",\"\r\n") == std::string::npos)
+        return utf8;
+    std::string quoted = "\"";
+    for (char c : utf8)
+    {
+        if (c == '"')
+            quoted += '"';
+        quoted += c;
+    }
+    return quoted + "\"";
 }
 
 std::u16string ToolText(UINT id)
