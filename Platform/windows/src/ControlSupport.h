@@ -264,6 +264,7 @@ void RegisterStatic();
 void RegisterEdit();
 void RegisterListBox();
 void RegisterComboBox();
+void RegisterComboBoxEx();
 void RegisterTrackbar();
 void RegisterUpDown();
 void RegisterProgress();

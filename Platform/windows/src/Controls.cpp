@@ -15,6 +15,7 @@ void RegisterStandardControls()
         controls::RegisterEdit();
         controls::RegisterListBox();
         controls::RegisterComboBox();
+        controls::RegisterComboBoxEx();
         controls::RegisterTrackbar();
         controls::RegisterUpDown();
         controls::RegisterProgress();

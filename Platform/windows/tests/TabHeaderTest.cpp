@@ -425,24 +425,6 @@ TEST_F(TabsAndHeaders, aDraggedColumnMovesWhereItIsDroppedUnlessTheParentRefuses
 }
 } // namespace
 
-// A 16 x 16 picture of one colour.
-static HBITMAP SolidPicture(COLORREF colour)
-{
-    BITMAPINFO bi{};
-    bi.bmiHeader = BITMAPINFOHEADER{sizeof(BITMAPINFOHEADER), 16, -16, 1, 24, BI_RGB, 0, 0, 0, 0, 0};
-    void* bits = nullptr;
-    HBITMAP bmp = CreateDIBSection(nullptr, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
-    for (int y = 0; y < 16; ++y)
-        for (int x = 0; x < 16; ++x)
-        {
-            BYTE* p = static_cast<BYTE*>(bits) + y * 48 + x * 3;
-            p[0] = GetBValue(colour);
-            p[1] = GetGValue(colour);
-            p[2] = GetRValue(colour);
-        }
-    return bmp;
-}
-
 TEST_F(TabsAndHeaders, aHeadingDrawsItsImageBeforeOrAfterItsTextWhenItsFormatAsks)
 {
     constexpr COLORREF kRed = RGB(220, 0, 0), kBlue = RGB(0, 0, 220);

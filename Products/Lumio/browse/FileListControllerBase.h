@@ -412,6 +412,19 @@ public:
 
     // Opens the focused item (Enter, a double click); nothing in the base.
     virtual void OpenFocusedItem() {}
+    // Paints over a thumbnail cell once the cell is drawn (the import's
+    // check boxes); nothing in the base.
+    virtual void DrawItemOverlay(HDC dc, int index, const RECT& cell) { (void)dc, (void)index, (void)cell; }
+    // A left press on an item before the list acts on it (client point,
+    // the item's cell): true when it was taken and the list does nothing
+    // more with it; the base takes none.
+    virtual bool OnItemPressed(int index, POINT client, const RECT& cell)
+    {
+        return (void)index, (void)client, (void)cell, false;
+    }
+    // Called after a click or a key that may have changed the list window's
+    // selection; nothing in the base.
+    virtual void OnListSelectionChanged() {}
     // Whether a press on an item and a move with the button held drags the
     // selection (OnBeginDrag, with the press's client point); not in the base.
     virtual bool CanDragItems() { return false; }

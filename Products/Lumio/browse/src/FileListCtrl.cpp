@@ -588,6 +588,11 @@ void CFileListCtrl::OnLeftButtonDown(POINT point)
             DeselectAll();
         return;
     }
+    if (controller->OnItemPressed(index, point, GetItemRect(index)))
+    {
+        RedrawItem(index, false);
+        return;
+    }
     if (controller->CanDragItems())
     {
         pressIndex = index;
@@ -807,6 +812,7 @@ void CFileListCtrl::OnPaint()
             {
                 painter.DrawItem(dc, mode, i, 0, w, h, cell, UINT(flags), -1, label.c_str());
             }
+            controller->DrawItemOverlay(dc, i, cell);
         }
         else
         {
@@ -859,6 +865,8 @@ LRESULT CFileListCtrl::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
         return DLGC_WANTALLKEYS;
     case WM_KEYDOWN:
         OnKeyDown(static_cast<UINT>(wParam));
+        if (controller)
+            controller->OnListSelectionChanged();
         return 0;
     case WM_CHAR:
         OnChar(static_cast<WCHAR>(wParam));
@@ -866,6 +874,8 @@ LRESULT CFileListCtrl::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
     case WM_LBUTTONDOWN:
         RelayToInfoTip(message, wParam, lParam);
         OnLeftButtonDown(POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)});
+        if (controller)
+            controller->OnListSelectionChanged();
         return 0;
     case WM_MOUSEMOVE:
         UpdateInfoTipTool(POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)});
@@ -875,6 +885,8 @@ LRESULT CFileListCtrl::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
         break;
     case WM_LBUTTONUP:
         OnLeftButtonUp();
+        if (controller)
+            controller->OnListSelectionChanged();
         break;
     case WM_NOTIFY:
         if (tip && reinterpret_cast<NMHDR*>(lParam)->hwndFrom == tip &&
