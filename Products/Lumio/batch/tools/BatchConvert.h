@@ -132,9 +132,7 @@ protected:
     CBatchConvert* m_operation;
     std::unique_ptr<CConvertFormatTabDialog> m_formatTab;
     std::unique_ptr<CConvertOptionsTabDialog> m_optionsTab;
-    std::u16string m_savedNextText;
-    int m_savedNextWidth = 0;
-    bool m_startLabel = false;
+    CStartLabel m_startLabel;
 };
 
 class CConvertFormatTabDialog : public CDialog
@@ -218,9 +216,7 @@ public:
 protected:
     void OnHelp();
     CBatchConvert* m_operation;
-    int m_savedNextWidth = 0;
-    std::u16string m_savedNextText;
-    int m_savedBackLeft = 0;
+    CStartLabel m_startLabel;
 };
 
 class CConvertProgressDialog : public CBatchProgressPage

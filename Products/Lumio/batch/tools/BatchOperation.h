@@ -283,3 +283,23 @@ void ShowToolHelp(const CBatchOperation& operation, HWND owner, DWORD context);
 // A sheet button narrowed to its text (DT_CALCRECT), keeping its right
 // edge; the new left edge.
 int FitButtonToText(HWND button, const std::u16string& text);
+
+// The sheet's Next button titled as the start of the run while a page asks
+// for it (resized to the text, keeping its right edge): Apply keeps the
+// button's text and width, Restore gives them back. With moveBack the Back
+// button moves left by the change of width; without, it is hidden
+// meanwhile.
+class CStartLabel
+{
+public:
+    void Apply(HWND sheet, const std::u16string& text, bool moveBack);
+    void Restore(HWND sheet);
+    bool Applied() const { return m_applied; }
+
+private:
+    std::u16string m_text;
+    int m_width = 0;
+    int m_backLeft = 0;
+    bool m_moveBack = false;
+    bool m_applied = false;
+};

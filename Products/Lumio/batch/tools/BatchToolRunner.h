@@ -13,7 +13,7 @@
 namespace batchtools
 {
 // The runner: the rotate tool for kBatchRotateFlip, the convert tool for
-// kBatchConvert.
+// kBatchConvert, the time stamp tool for kBatchTimeStamp.
 void RunBatchToolCommand(CBrowserFrame& browser, browser::BatchToolRun& run);
 // Installs the runners in the browser and the viewer.
 void InstallBatchTools();

@@ -664,31 +664,10 @@ void CConvertFormatDialog::OnTabChanged(NMHDR*, LRESULT* result)
 
 void CConvertFormatDialog::ApplyStartLabel(bool start)
 {
-    HWND sheet = GetSheetWindow();
-    HWND next = Item(sheet, ID_WIZNEXT), back = Item(sheet, ID_WIZBACK);
-    if (start && !m_startLabel)
-    {
-        WCHAR text[260] = {};
-        ::GetWindowTextW(next, text, 260);
-        m_savedNextText = text;
-        RECT r{};
-        ::GetWindowRect(next, &r);
-        m_savedNextWidth = r.right - r.left;
-        FitButtonToText(next, ToolText(kTextStartLabel));
-        ::ShowWindow(back, SW_HIDE);
-        m_startLabel = true;
-    }
-    else if (!start && m_startLabel)
-    {
-        RECT r{};
-        ::GetWindowRect(next, &r);
-        ::MapWindowPoints(nullptr, sheet, reinterpret_cast<POINT*>(&r), 2);
-        ::SetWindowPos(next, nullptr, r.right - m_savedNextWidth, r.top, m_savedNextWidth, r.bottom - r.top,
-                       SWP_NOZORDER | SWP_NOACTIVATE);
-        ::SetWindowTextW(next, m_savedNextText.c_str());
-        ::ShowWindow(back, SW_SHOW);
-        m_startLabel = false;
-    }
+    if (start)
+        m_startLabel.Apply(GetSheetWindow(), ToolText(kTextStartLabel), /*moveBack=*/false);
+    else
+        m_startLabel.Restore(GetSheetWindow());
 }
 
 BOOL CConvertFormatDialog::OnSetActive()
@@ -1102,20 +1081,7 @@ BOOL CConvertPagesDialog::OnSetActive()
         ::CheckRadioButton(m_hWnd, kPerSourceRadio, kAllInOneRadio, kPerPageRadio);
     }
     // Next reads Start; Back moves left by the change of width.
-    HWND next = Item(sheet, ID_WIZNEXT), back = Item(sheet, ID_WIZBACK);
-    WCHAR text[260] = {};
-    ::GetWindowTextW(next, text, 260);
-    m_savedNextText = text;
-    RECT n{}, b{};
-    ::GetWindowRect(next, &n);
-    ::GetWindowRect(back, &b);
-    ::MapWindowPoints(nullptr, sheet, reinterpret_cast<POINT*>(&n), 2);
-    ::MapWindowPoints(nullptr, sheet, reinterpret_cast<POINT*>(&b), 2);
-    m_savedNextWidth = n.right - n.left;
-    m_savedBackLeft = b.left;
-    const int left = FitButtonToText(next, ToolText(kTextStartLabel));
-    ::SetWindowPos(back, nullptr, b.left + (left - n.left), b.top, b.right - b.left, b.bottom - b.top,
-                   SWP_NOZORDER | SWP_NOACTIVATE);
+    m_startLabel.Apply(sheet, ToolText(kTextStartLabel), /*moveBack=*/true);
     return CPropertyPage::OnSetActive();
 }
 
@@ -1127,18 +1093,7 @@ BOOL CConvertPagesDialog::OnKillActive()
         o.m_multiPageMode = Checked(m_hWnd, kPerSourceRadio) ? kFilePerSource
                             : Checked(m_hWnd, kPerPageRadio) ? kFilePerPage
                                                              : kOneFileForAll;
-    HWND sheet = GetSheetWindow();
-    HWND next = Item(sheet, ID_WIZNEXT), back = Item(sheet, ID_WIZBACK);
-    RECT n{}, b{};
-    ::GetWindowRect(next, &n);
-    ::GetWindowRect(back, &b);
-    ::MapWindowPoints(nullptr, sheet, reinterpret_cast<POINT*>(&n), 2);
-    ::MapWindowPoints(nullptr, sheet, reinterpret_cast<POINT*>(&b), 2);
-    ::SetWindowPos(next, nullptr, n.right - m_savedNextWidth, n.top, m_savedNextWidth, n.bottom - n.top,
-                   SWP_NOZORDER | SWP_NOACTIVATE);
-    ::SetWindowTextW(next, m_savedNextText.c_str());
-    ::SetWindowPos(back, nullptr, m_savedBackLeft, b.top, b.right - b.left, b.bottom - b.top,
-                   SWP_NOZORDER | SWP_NOACTIVATE);
+    m_startLabel.Restore(GetSheetWindow());
     return TRUE;
 }
 

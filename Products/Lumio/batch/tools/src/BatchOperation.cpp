@@ -666,3 +666,53 @@ BOOL CBatchFinishPage::OnSetActive()
 }
 
 void CBatchFinishPage::OnHelp() { ShowToolHelp(*m_operation, m_hWnd, m_helpContext); }
+
+// ---- the start label ---------------------------------------------------------------------
+
+namespace
+{
+RECT RectInParent(HWND window, HWND parent)
+{
+    RECT r{};
+    ::GetWindowRect(window, &r);
+    ::MapWindowPoints(nullptr, parent, reinterpret_cast<POINT*>(&r), 2);
+    return r;
+}
+} // namespace
+
+void CStartLabel::Apply(HWND sheet, const std::u16string& text, bool moveBack)
+{
+    if (m_applied)
+        return;
+    HWND next = ::GetDlgItem(sheet, ID_WIZNEXT), back = ::GetDlgItem(sheet, ID_WIZBACK);
+    WCHAR saved[batchtools::kMaxPath] = {};
+    ::GetWindowTextW(next, saved, batchtools::kMaxPath);
+    m_text = saved;
+    const RECT n = RectInParent(next, sheet), b = RectInParent(back, sheet);
+    m_width = n.right - n.left;
+    m_backLeft = b.left;
+    m_moveBack = moveBack;
+    const int left = FitButtonToText(next, text);
+    if (moveBack)
+        ::SetWindowPos(back, nullptr, b.left + (left - n.left), b.top, b.right - b.left, b.bottom - b.top,
+                       SWP_NOZORDER | SWP_NOACTIVATE);
+    else
+        ::ShowWindow(back, SW_HIDE);
+    m_applied = true;
+}
+
+void CStartLabel::Restore(HWND sheet)
+{
+    if (!m_applied)
+        return;
+    HWND next = ::GetDlgItem(sheet, ID_WIZNEXT), back = ::GetDlgItem(sheet, ID_WIZBACK);
+    const RECT n = RectInParent(next, sheet), b = RectInParent(back, sheet);
+    ::SetWindowPos(next, nullptr, n.right - m_width, n.top, m_width, n.bottom - n.top, SWP_NOZORDER | SWP_NOACTIVATE);
+    ::SetWindowTextW(next, m_text.c_str());
+    if (m_moveBack)
+        ::SetWindowPos(back, nullptr, m_backLeft, b.top, b.right - b.left, b.bottom - b.top,
+                       SWP_NOZORDER | SWP_NOACTIVATE);
+    else
+        ::ShowWindow(back, SW_SHOW);
+    m_applied = false;
+}

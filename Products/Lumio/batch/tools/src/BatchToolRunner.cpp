@@ -7,6 +7,7 @@
 #include "Products/Lumio/app/Frames.h"
 #include "Products/Lumio/batch/tools/BatchConvert.h"
 #include "Products/Lumio/batch/tools/BatchRotate.h"
+#include "Products/Lumio/batch/tools/BatchTimeStamp.h"
 #include "Products/Lumio/browser/BrowserFrame.h"
 #include "Products/Lumio/viewer/ViewerFileTools.h"
 
@@ -67,6 +68,14 @@ void RunTool(IBrowser& host, HWND window, browser::BatchToolRun& run)
         const INT_PTR result = tool.Run(run.registryKey, run.outputFolder, &run.files);
         NoteFrameJournal(win32::Format(u"batch convert %d: %d added, %d removed", static_cast<int>(result),
                                        run.created.GetCount(), run.removed.GetCount()));
+        break;
+    }
+    case browser::kBatchTimeStamp:
+    {
+        CBatchTimeStamp tool(&host, &run.changed, &run.created, &run.removed, kHelpFile);
+        const INT_PTR result = tool.Run(run.registryKey, run.outputFolder, &run.files);
+        NoteFrameJournal(win32::Format(u"batch time stamp %d: %d changed", static_cast<int>(result),
+                                       run.changed.GetCount()));
         break;
     }
     default: break;

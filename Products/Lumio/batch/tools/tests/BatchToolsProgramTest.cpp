@@ -345,4 +345,97 @@ TEST_F(BatchToolsProgram, rotatesThePictureOnShowFromTheViewersFileToolsAndShows
     ASSERT_TRUE(WaitFor([&] { return win::RenderRemoteWindow(viewer, after) && Bytes(after) != Bytes(before); },
                         kProcessHangGuardMs));
 }
+// Tools > Change Time Stamp (Alt+T, S) on three selected camera JPEGs, the
+// way stored from an earlier run being the shift: Next, Start, Finish; each
+// file's modified time is an hour later on disk, and the journal tells
+// three changed.
+TEST_F(BatchToolsProgram, shiftsTheModifiedTimesOfThreeFilesByAnHourThroughTheTimeStampWizard)
+{
+    SetDword(HKEY_CURRENT_USER, LUMIO_PRODUCT_KEY, u"BatchTimeStampDestination", 3);
+    const std::vector<std::string> files = {Path("pics/a.jpg"), Path("pics/b.jpg"), Path("pics/c.jpg")};
+    const char* samples[] = {"f3-exif.jpg", "f6-exif.jpg", "has-lens-info.jpg"};
+    for (int i = 0; i < 3; ++i)
+    {
+        fs::copy_file(kSamples + samples[i], files[i]);
+        ASSERT_EQ(Shell("touch -d '2021-0" + std::to_string(i + 1) + "-15 08:30:00 UTC' " + Quote(files[i])), 0);
+    }
+    std::vector<long long> before;
+    for (const std::string& f : files)
+        before.push_back(std::stoll(PeerText("stat -c %Y " + Quote(f))));
+    const HWND list = Start();
+    ASSERT_NE(list, nullptr);
+    ASSERT_TRUE(input::MouseClick(list, kFirstCell));
+    ASSERT_TRUE(input::KeyClick(list, 'A', input::kControl));
+    ASSERT_TRUE(ChooseTool(list, 'S'));
+    ASSERT_TRUE(WaitFor([&] { return FileJournalHas("browser batch 2047 3: " + files[0] + " " + files[1] + " " + files[2]); }, kProcessHangGuardMs))
+        << JournalText();
+    const HWND wizard = Wizard(u"Change Time Stamps");
+    ASSERT_NE(wizard, nullptr) << JournalText();
+    ASSERT_TRUE(WaitFor([&] { return win::GetRemoteDlgItem(wizard, 4464) != nullptr; }));
+    EXPECT_TRUE(win::RenderRemoteWindow(wizard, Artifact("batch-time-stamp-program.png")));
+    ASSERT_TRUE(Click(wizard, 12324));
+    ASSERT_TRUE(WaitFor([&] { return win::GetRemoteDlgItem(wizard, 4318) != nullptr && Text(wizard, 12324) == u"&Start"; },
+                        kProcessHangGuardMs));
+    EXPECT_EQ(Text(wizard, 4318), u"1");
+    ASSERT_TRUE(Click(wizard, 12324));
+    ASSERT_TRUE(WaitFor([&] { return Text(wizard, 12325) == u"Done"; }, kProcessHangGuardMs)) << JournalText();
+    ASSERT_TRUE(Click(wizard, 12325));
+    ASSERT_TRUE(WaitFor([&] { return HasLineStarting("batch time stamp 12325: 3 changed"); }, kProcessHangGuardMs))
+        << JournalText();
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(std::stoll(PeerText("stat -c %Y " + Quote(files[i]))), before[i] + 3600) << files[i];
+}
+// The viewer's Tools > File Tools commands open each tool's wizard on the
+// picture on show, held by the wizard until it is cancelled.
+TEST_F(BatchToolsProgram, opensEachToolsWizardFromTheViewersFileTools)
+{
+    struct Row
+    {
+        char key;
+        const char16_t* caption;
+        const char* command;
+        const char* cancelled; // the journal's line after Cancel
+    } rows[] = {
+        {'S', u"Change Time Stamps", "2047", "batch time stamp 2: 0 changed"},
+    };
+    const std::string file = Path("pics/a.jpg");
+    fs::copy_file(kSamples + "f5-exif.jpg", file);
+    pid = Launch(program, {file});
+    HWND viewer = nullptr;
+    ASSERT_TRUE(WaitFor([&] {
+        return (viewer = FindWindowW(LUMIO_VIEWER_CLASS, W("Lumio - " + file).c_str())) != nullptr || !Running(pid);
+    }, kProcessHangGuardMs));
+    ASSERT_NE(viewer, nullptr) << Output(pid);
+    window = viewer;
+    const auto popups = [&] {
+        return input::ShownRemoteWindows(viewer, [](const input::RemoteWindowInfo& w) { return w.className == u"#32768"; });
+    };
+    for (const Row& row : rows)
+    {
+        SCOPED_TRACE(row.command);
+        ASSERT_TRUE(input::KeyClick(viewer, 'T', input::kAlt));
+        ASSERT_TRUE(WaitFor([&] { return popups().size() == 1; }, kProcessHangGuardMs));
+        const HWND tools = popups()[0].hwnd;
+        ASSERT_TRUE(input::KeyClick(tools, 'T'));
+        HWND fileTools = nullptr;
+        ASSERT_TRUE(WaitFor([&] {
+            for (const auto& w : popups())
+                if (w.hwnd != tools)
+                    fileTools = w.hwnd;
+            return fileTools != nullptr;
+        }, kProcessHangGuardMs));
+        ASSERT_TRUE(input::KeyClick(fileTools, row.key));
+        ASSERT_TRUE(WaitFor([&] { return FileJournalHas(std::string("viewer batch ") + row.command + " 1: " + file); },
+                            kProcessHangGuardMs))
+            << JournalText();
+        const HWND wizard = Wizard(row.caption);
+        ASSERT_NE(wizard, nullptr) << JournalText();
+        EXPECT_FALSE(input::ShownRemoteWindows(viewer, [&](const input::RemoteWindowInfo& w) {
+                         return w.hwnd == viewer && !w.enabled;
+                     }).empty()) << "the viewer is held while its tool runs";
+        ASSERT_TRUE(Click(wizard, IDCANCEL));
+        ASSERT_TRUE(WaitFor([&] { return HasLineStarting(row.cancelled); }, kProcessHangGuardMs)) << JournalText();
+        ASSERT_TRUE(WaitFor([&] { return !IsWindow(wizard); }));
+    }
+}
 } // namespace batch_tools_program_test
