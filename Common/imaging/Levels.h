@@ -69,6 +69,24 @@ CDIBPtr IP_AutoLevelsWithHistogram(const CDIBPtr& source, double darkClip, doubl
 CDIBPtr IP_AutoLevelsGrey(const CDIBPtr& source, double darkClip, double brightClip, IP_ProgressCallback progress,
                           void* data);
 
+// One black and one white point for all channels together (the clip points
+// of the red, green and blue counts summed; the luminance's for 8-bit
+// pictures), gamma 1, applied with IP_ApplyLevels. Empty on failure.
+CDIBPtr IP_AutoContrastWithHistogram(const CDIBPtr& source, double darkClip, double brightClip,
+                                     const IP_Histogram& histogram, IP_ProgressCallback progress, void* data,
+                                     int clipDisplay = 0);
+// The same, counting the picture itself (8- and 24-bit pictures).
+CDIBPtr IP_AutoContrast(const CDIBPtr& source, double darkClip, double brightClip, IP_ProgressCallback progress,
+                        void* data);
+// The automatic brightness proposal of the exposure panel: the exposure in
+// stops (IP_AutoExposure at the bright clip fraction) and a contrast of 0 to
+// 100 that grows as the luminance between its clip points covers less of
+// the range: round((1 - (white - black) / M) x 100). `reserved` is unused.
+// 1, or 0 when the picture cannot be counted.
+int IP_FindAutoExposure(const BITMAPINFOHEADER* header, const BYTE* bits, double* exposure, int* contrast,
+                        const void* reserved, double darkClip, double brightClip, IP_ProgressCallback progress,
+                        void* data);
+
 // Exposure in stops that brings the level reached by all but `clipPercent`
 // of the pixels to white; 0 when no picture can be made or it is black.
 int IP_AutoExposure(const BITMAPINFOHEADER* header, const BYTE* bits, double* exposure, double* second,

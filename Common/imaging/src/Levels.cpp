@@ -407,15 +407,27 @@ CDIBPtr IP_AutoLevelsWithHistogram(const CDIBPtr& source, double darkClip, doubl
     return IP_ApplyChannelLevels(source, r, g, b, progress, data, clipDisplay);
 }
 
-CDIBPtr IP_AutoLevels(const CDIBPtr& source, double darkClip, double brightClip, IP_ProgressCallback progress,
-                      void* data)
+namespace
+{
+using AutoWithHistogram = CDIBPtr (*)(const CDIBPtr&, double, double, const IP_Histogram&, IP_ProgressCallback, void*,
+                                      int);
+// An automatic correction of an 8- or 24-bit picture over its own counts.
+CDIBPtr CountedThen(AutoWithHistogram run, const CDIBPtr& source, double darkClip, double brightClip,
+                    IP_ProgressCallback progress, void* data)
 {
     if (source.IsNull() || (source->GetBitCount() != 8 && source->GetBitCount() != 24))
         return CDIBPtr();
     IP_Histogram histogram;
     if (!histogram.Calculate(source, nullptr, nullptr))
         return CDIBPtr();
-    return IP_AutoLevelsWithHistogram(source, darkClip, brightClip, histogram, progress, data);
+    return run(source, darkClip, brightClip, histogram, progress, data, 0);
+}
+} // namespace
+
+CDIBPtr IP_AutoLevels(const CDIBPtr& source, double darkClip, double brightClip, IP_ProgressCallback progress,
+                      void* data)
+{
+    return CountedThen(&IP_AutoLevelsWithHistogram, source, darkClip, brightClip, progress, data);
 }
 
 CDIBPtr IP_AutoLevelsGrey(const CDIBPtr& source, double darkClip, double brightClip, IP_ProgressCallback progress,
@@ -433,6 +445,67 @@ CDIBPtr IP_AutoLevelsGrey(const CDIBPtr& source, double darkClip, double brightC
                                 darkClip, brightClip, progress, data))
         return CDIBPtr();
     return IP_ApplyLevels(source, record, progress, data);
+}
+
+CDIBPtr IP_AutoContrastWithHistogram(const CDIBPtr& source, double darkClip, double brightClip,
+                                     const IP_Histogram& histogram, IP_ProgressCallback progress, void* data,
+                                     int clipDisplay)
+{
+    if (source.IsNull())
+        return CDIBPtr();
+    const BITMAPINFOHEADER* header = source->GetInfoHeader();
+    if (!UsableHistogram(header, &histogram))
+        return CDIBPtr();
+    IP_LevelsRecord record;
+    if (source->GetBitCount() == 64)
+        record.white = 65535;
+    const long long pixels = static_cast<long long>(histogram.width) * histogram.height;
+    if (source->GetBitCount() == 8 || histogram.red.empty())
+        ClipPoints(histogram.luminance, pixels, darkClip, brightClip, &record.black, &record.white);
+    else
+    {
+        std::vector<DWORD> together(histogram.red.size());
+        for (size_t i = 0; i < together.size(); ++i)
+            together[i] = histogram.red[i] + histogram.green[i] + histogram.blue[i];
+        ClipPoints(together, pixels * 3, darkClip, brightClip, &record.black, &record.white);
+    }
+    if (progress)
+        progress(data, 0, 1);
+    return IP_ApplyLevels(source, record, progress, data, clipDisplay);
+}
+
+CDIBPtr IP_AutoContrast(const CDIBPtr& source, double darkClip, double brightClip, IP_ProgressCallback progress,
+                        void* data)
+{
+    return CountedThen(&IP_AutoContrastWithHistogram, source, darkClip, brightClip, progress, data);
+}
+
+int IP_FindAutoExposure(const BITMAPINFOHEADER* header, const BYTE* bits, double* exposure, int* contrast,
+                        const void*, double darkClip, double brightClip, IP_ProgressCallback progress, void* data)
+{
+    if (!header || !bits || !exposure || !contrast)
+        return 0;
+    IP_Histogram histogram;
+    {
+        CDIBFactoryLock factory;
+        CDIBPtr view = factory->GetDIB(header->biWidth, kernels::Height(header), header->biBitCount,
+                                       DIBNumColors(header), DIBColorTable(header), nullptr,
+                                       header->biCompression == BI_GREY16);
+        if (view.IsNull())
+            return 0;
+        std::memcpy(view->GetBits(), bits, view->GetImageSize());
+        if (!histogram.Calculate(view, progress, data))
+            return 0;
+    }
+    if (!IP_AutoExposure(header, bits, exposure, nullptr, &histogram, brightClip, progress, data))
+        return 0;
+    int black = 0, white = 0;
+    ClipPoints(histogram.luminance, static_cast<long long>(histogram.width) * histogram.height, darkClip, brightClip,
+               &black, &white);
+    const int top = histogram.bins > 0 ? histogram.bins - 1 : 255;
+    const double covered = top > 0 ? double(std::max(0, white - black)) / top : 1.0;
+    *contrast = std::clamp(int(std::lround((1.0 - covered) * 100.0)), 0, 100);
+    return 1;
 }
 
 int IP_AutoExposure(const BITMAPINFOHEADER* header, const BYTE* bits, double* exposure, double* second,

@@ -23,6 +23,7 @@
 #include "Common/imaging/develop/DevelopSettings.h"
 #include "Products/Lumio/browse/FileListControllerBase.h"
 #include "Products/Lumio/browse/FileListCtrl.h"
+#include "Products/Lumio/edit/panels/Preset.h"
 
 #include <memory>
 #include <vector>
@@ -30,18 +31,6 @@
 class CWnd;
 class CRawProcessFileListCtrl;
 
-// A develop preset: its name and its settings text.
-class CPreset
-{
-public:
-    CPreset(const CWideString& name, const CWideString& parameters) : name(name), parameters(parameters) {}
-    const CWideString& GetName() const { return name; }
-    const CWideString& GetParameters() const { return parameters; }
-
-private:
-    CWideString name;
-    CWideString parameters;
-};
 
 // What the strip asks of the viewer it belongs to.
 class IStripViewer

@@ -27,6 +27,7 @@
 #include "Common/imaging/Levels.h"
 #include "Products/Lumio/edit/engine/EditUndoHistory.h"
 #include "Products/Lumio/edit/engine/FilterBase.h"
+#include "Products/Lumio/edit/engine/PanelHost.h"
 #include "Products/Lumio/edit/engine/RenderKey.h"
 #include "Products/Lumio/edit/engine/ScaledImageCache.h"
 #include "Products/Lumio/edit/view/EditEngine.h"
@@ -177,6 +178,12 @@ public:
     // The window the engine's timers run on.
     HWND GetTimerWindow();
     void SetImageType(int type) { imageType = type; }
+
+    // The edit panel beside the picture (its frame hosts the open group, its
+    // edit-mode page lists the groups); not owned, null detaches.
+    void SetPanelHost(IEditPanelHost* panel);
+    IEditPanelHost* GetPanelHost() const { return panelHost; }
+    IFilterFrame* GetFilterFrame() const { return panelHost ? panelHost->GetFilterFrame() : nullptr; }
 
     // ---- groups (CreateFilterGroup's table) ----
     // Makes `name`'s group dialog from now on (the panels register theirs);
@@ -425,6 +432,12 @@ private:
     void ShowOutline(BOOL on);
     bool IsGroupKind(int kind) const { return activeFilter && activeFilter->GetGroupKind() == kind; }
     static int ProgressThunk(void* engine, int done, int total);
+    // The panel's side of a visit: the group into the frame, the frame's
+    // buttons from the current flags, back to the edit-mode page.
+    void AttachToFrame(IFilterBase* dialog);
+    void ApplyFrameFlags();
+    void DetachFromFrame();
+    void TellPanelUndoChanged();
 
     // Members in the order of the design (those the views and tests read are above).
     MaskSettings maskSettings;
@@ -494,5 +507,6 @@ private:
     std::vector<PanelRequest> requests;
     int displayFlags[2] = {0, 1};
     bool developing = false;
+    IEditPanelHost* panelHost = nullptr;
     CViewsLink viewsLink{*this};
 };

@@ -9,7 +9,7 @@
 //     }                                                        // and fades out
 #pragma once
 
-#include "Platform/mfc/Dialog.h"
+#include "Products/Lumio/edit/panels/FilterPage.h"
 #include "Platform/windows/Window.h"
 
 #include <string>
@@ -66,12 +66,6 @@ struct CSliderButtonGroup
     int value6 = 0;
     std::u16string text1, text2, text3, text4;
     CButtonGroupWrapper wrapper;
-};
-
-// The base of the edit panels' tab pages.
-class CTabFilterPage : public CDialog
-{
-    DECLARE_DYNAMIC(CTabFilterPage)
 };
 
 class CSliderTabFilterPage : public CTabFilterPage

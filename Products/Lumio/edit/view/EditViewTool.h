@@ -31,6 +31,8 @@ public:
     virtual ~CSubject() = default;
     // Appends (twice attached, twice told); observers are not owned.
     void Attach(IObserver* observer) { observers.push_back(observer); }
+    // Removes every entry of the observer.
+    void Detach(IObserver* observer) { std::erase(observers, observer); }
     // Tells every observer in attach order before it returns.
     void Notify(int code, void* data)
     {

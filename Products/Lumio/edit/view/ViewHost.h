@@ -25,6 +25,8 @@ public:
     // ---- the views ----------------------------------------------------------------------------------
     // The space bar is held over the picture: the viewer's temporary panning.
     virtual BOOL IsSpacePanMode() = 0;
+    // The filter pages' Space key: on while it is held over the edit view.
+    virtual void SetSpacePanMode(BOOL on) { (void)on; }
     // A press, release or move in space-pan mode or for a drawing tool; the
     // answer says whether it was taken.
     virtual int OnViewMouseDown(UINT flags, int x, int y) = 0;

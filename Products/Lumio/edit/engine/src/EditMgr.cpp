@@ -230,6 +230,11 @@ void CEditMgr::SetSourceImage(const SourceRecord& record)
         pixelFormat = sourceImage->GetPixelFormat();
         sourceWidth = sourceImage->GetWidth();
         sourceHeight = sourceImage->GetHeight();
+        if (panelHost)
+        {
+            panelHost->SetImageFormat(pixelFormat);
+            panelHost->RefreshUndoRedo();
+        }
     }
     if (activeFilter && record.keepView && !sourceImage.IsNull())
         activeFilter->Reload();
@@ -530,6 +535,7 @@ void CEditMgr::ApplyFilterInfo(FilterInfo info, BOOL reload)
     draftStats.Reset();
     filterInfo.infoFlags = info.infoFlags;
     filterInfo.renderFlags = info.renderFlags;
+    ApplyFrameFlags();
     if (activeFilter)
     {
         FilterRecord record;
@@ -710,6 +716,7 @@ void CEditMgr::OnUndo()
         if (IsGroupKind(kGroupBubbleText) || IsGroupKind(kGroupWatermark))
             activeFilter->Reset();
     }
+    TellPanelUndoChanged();
 }
 
 void CEditMgr::OnRedo()
@@ -730,6 +737,7 @@ void CEditMgr::OnRedo()
         if (IsGroupKind(kGroupBubbleText) || IsGroupKind(kGroupWatermark))
             activeFilter->Reset();
     }
+    TellPanelUndoChanged();
 }
 
 void CEditMgr::OpenSelections()

@@ -71,6 +71,7 @@ void CEditMgr::CreateAndDisplayFilter(const WCHAR* name, int page, int pageFlag,
     dialog->SetPixelFormat(pixelFormat);
     filterInfo = FilterInfo();
     dialog->GetFilterInfo(&filterInfo, this);
+    AttachToFrame(dialog);
     if (page != -1)
     {
         if (!pageFlag && !pendingGroup.flag)
@@ -104,6 +105,7 @@ void CEditMgr::ApplyFilter(BOOL stayOpen)
         return;
     if (!IsGroupKind(kGroupSelections))
         pendingGroup = GroupState{u"", 0, 0};
+    activeFilter->StoreLastUsedPreset();
     activeFilter->FinishInteraction();
     if (!activeFilter->CanApply(stayOpen) && strokes == 0)
     {
@@ -183,6 +185,7 @@ void CEditMgr::ApplyFilter(BOOL stayOpen)
         if (!pendingGroup.name.empty())
             ShowFilterGroup(pendingGroup.name.c_str(), pendingGroup.page, 0, FALSE);
     }
+    TellPanelUndoChanged();
 }
 
 void CEditMgr::CommitEditResult(const std::u16string& description)
@@ -346,6 +349,8 @@ void CEditMgr::CloseFilter()
     if (view)
         view->SetImage(CDIBPtr(), 0, 0, 0);
     activeFilter->OnClosing();
+    activeFilter->SavePresets();
+    DetachFromFrame();
     KillTimer(kTimerRender);
     KillTimer(kTimerApply);
     KillTimer(kTimerBlend);
@@ -359,6 +364,75 @@ void CEditMgr::CloseFilter()
     activeFilter = nullptr;
     filterInfo = FilterInfo();
     cachedLevelOneOutput = CDIBPtr();
+    if (panelHost)
+    {
+        panelHost->ShowPanel(1);
+        panelHost->RefreshUndoRedo();
+    }
+}
+
+// ---- the edit panel -------------------------------------------------------------------------------
+
+void CEditMgr::SetPanelHost(IEditPanelHost* panel)
+{
+    panelHost = panel;
+    if (!panelHost)
+        return;
+    if (IFilterFrame* frame = panelHost->GetFilterFrame())
+        frame->SetEngine(this);
+    panelHost->SetImageFormat(pixelFormat);
+    panelHost->ShowPanel(activeFilter ? 0 : 1);
+}
+
+void CEditMgr::AttachToFrame(IFilterBase* dialog)
+{
+    IFilterFrame* frame = GetFilterFrame();
+    if (!frame)
+        return;
+    const bool develop = dialog->GetGroupKind() == kGroupDevelop;
+    frame->SetDevelopLayout(develop ? TRUE : FALSE);
+    frame->SetEffectsBrowserLayout(dialog->GetGroupKind() == kGroupEffectsBrowser ? TRUE : FALSE);
+    frame->SetCancelAllowed((filterInfo.infoFlags & kInfoSelectionInfo) ? FALSE : TRUE);
+    frame->SetGrowRequest((filterInfo.infoFlags & kInfoFrameOption1) ? TRUE : FALSE);
+    frame->ShowFinishButton(frameButtonShow[0]);
+    frame->ShowCancelButton(frameButtonShow[1]);
+    frame->ShowApplyButton(frameButtonShow[2]);
+    frame->AttachGroup(dialog, TRUE);
+    ApplyFrameFlags();
+    frame->UpdateUndoRedo();
+    if (panelHost)
+        panelHost->ShowPanel(0);
+    frame->RestorePreviewBarState();
+}
+
+void CEditMgr::ApplyFrameFlags()
+{
+    IFilterFrame* frame = GetFilterFrame();
+    if (!frame || !activeFilter || frame->GetGroup() != activeFilter)
+        return;
+    frame->SetGrowRequest((filterInfo.infoFlags & kInfoFrameOption1) ? TRUE : FALSE);
+    frame->ShowPreviewBarToggle((filterInfo.infoFlags & kInfoPreviewBar) ? TRUE : FALSE);
+    frame->ShowApplyButton((filterInfo.infoFlags & kInfoFrameControl3) && frameButtonShow[2] ? TRUE : FALSE);
+    frame->ShowCancelButton((filterInfo.infoFlags & kInfoSelectionInfo) ? FALSE : frameButtonShow[1]);
+}
+
+void CEditMgr::DetachFromFrame()
+{
+    IFilterFrame* frame = GetFilterFrame();
+    if (!frame || !activeFilter || frame->GetGroup() != activeFilter)
+        return;
+    if (activeFilter->GetGroupKind() == kGroupDevelop)
+        frame->AttachGroup(nullptr, FALSE); // the develop group is kept, hidden
+    else
+        frame->DetachGroup();
+}
+
+void CEditMgr::TellPanelUndoChanged()
+{
+    if (IFilterFrame* frame = GetFilterFrame())
+        frame->UpdateUndoRedo();
+    if (panelHost)
+        panelHost->RefreshUndoRedo();
 }
 
 BOOL CEditMgr::ClearViews()

@@ -123,6 +123,8 @@ BOOL CEditMgr::RefreshPreview(BOOL resetCancel)
         viewHost->SelectViewTab();
     if (!previewDisabled)
         RequestRenderPass(TRUE, TRUE, FALSE, resetCancel);
+    if (IFilterFrame* frame = GetFilterFrame(); frame && activeFilter && !activeFilter->IsApplyPending())
+        frame->EnableApply(activeFilter->CanApply(0));
     return TRUE;
 }
 

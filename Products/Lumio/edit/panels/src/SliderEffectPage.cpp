@@ -2,7 +2,6 @@
 
 #include "Products/Lumio/edit/panels/ScreenMessage.h"
 
-IMPLEMENT_DYNAMIC(CTabFilterPage, CObject)
 IMPLEMENT_DYNAMIC(CSliderTabFilterPage, CTabFilterPage)
 
 CBusyMessage::CBusyMessage(int messageId, HWND owner, const std::u16string& text, int mode) : messageId_(messageId)

@@ -5,6 +5,7 @@
 #include "Common/imaging/FilteredRescale.h"
 #include "Common/imaging/PixelFormatConversion.h"
 #include "Common/imaging/Scale.h"
+#include "Platform/windows/Window.h"
 
 #include <cstring>
 

@@ -7,7 +7,7 @@
 #include "Platform/mfc/GdiObject.h"
 #include "Products/Lumio/edit/ui/EditPanelControls.h"
 
-#include "EditTestSupport.h"
+#include "Products/Lumio/edit/tests/EditTestSupport.h"
 
 namespace screen_message_test {
 namespace

@@ -5,7 +5,7 @@
 #include "Products/Lumio/edit/panels/ScreenMessage.h"
 #include "Products/Lumio/edit/panels/SliderEffectPage.h"
 
-#include "EditTestSupport.h"
+#include "Products/Lumio/edit/tests/EditTestSupport.h"
 
 #include <filesystem>
 
