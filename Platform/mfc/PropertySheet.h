@@ -21,6 +21,12 @@
 // attached windows from the message's window up to the sheet before the
 // dialog manager sees them, as in any modal loop of the framework.
 //
+// Create makes a modeless sheet, as a child control with WS_CHILD:
+//
+//     m_sheet.AddPage(&m_basic);
+//     m_sheet.Create(this, WS_CHILD | WS_VISIBLE | WS_TABSTOP, 0);
+//     m_sheet.SetWindowPos(nullptr, place.left, place.top, 0, 0, SWP_NOZORDER | SWP_NOSIZE);
+//
 // DoModal answers ID_WIZFINISH or IDCANCEL for a wizard (or the value a page
 // gave the sheet's EndDialog), IDOK or IDCANCEL for a tabbed sheet, -1 when
 // it cannot be made. User-interface thread only.
@@ -107,6 +113,10 @@ public:
     void EndDialog(int nEndID);
 
     virtual INT_PTR DoModal();
+    // A modeless sheet; with WS_CHILD in `dwStyle` a control of its parent
+    // (tabs and pages only: the parent's buttons end it). (DWORD)-1 keeps the
+    // layer's frame style. FALSE when it cannot be made.
+    BOOL Create(CWnd* pParentWnd = nullptr, DWORD dwStyle = static_cast<DWORD>(-1), DWORD dwExStyle = 0);
     BOOL PreTranslateMessage(MSG* pMsg) override;
 
     PROPSHEETHEADERW m_psh{};
@@ -115,8 +125,13 @@ public:
 
 protected:
     void CommonConstruct(CWnd* pParentWnd, UINT iSelectPage, HBITMAP hbmWatermark, HBITMAP hbmHeader);
+    // The pages' records into `records` and the header that points at them.
+    PROPSHEETHEADERW BuildHeader(std::vector<PROPSHEETPAGEW>& records);
 
     std::vector<CPropertyPage*> m_pages;
+    // Create's styles, given to the frame's template before it is made.
+    DWORD m_dwCreateStyle = static_cast<DWORD>(-1);
+    DWORD m_dwCreateExStyle = 0;
     friend int AfxPropSheetCallback(HWND, UINT, LPARAM);
 };
 

@@ -78,10 +78,20 @@ using LPFNPSPCALLBACKW = UINT (*)(HWND, UINT, PROPSHEETPAGEW*);
 #define PSH_HEADER 0x00080000
 #define PSH_USEHBMHEADER 0x00100000
 #define PSH_WIZARD97 0x01000000
+// PropertySheetW makes the sheet and answers its window at once (as an
+// INT_PTR; 0 when it cannot be made); the sheet lives until it is destroyed.
+// Given WS_CHILD through PSCB_PRECREATE, the sheet is a control inside its
+// parent (hwndParent): tabs and pages only, no buttons, no caption; the
+// parent's own buttons end what it belongs to.
+#define PSH_MODELESS 0x0400
 
 // The sheet's callback (PSH_USECALLBACK) hears PSCB_INITIALIZED once the
 // sheet's window exists, before its first page is made.
 #define PSCB_INITIALIZED 1
+// Before the sheet's window is made the callback hears PSCB_PRECREATE with
+// lParam the sheet frame's template (a win::DialogTemplate*), whose style and
+// extended style it may change.
+#define PSCB_PRECREATE 2
 using PFNPROPSHEETCALLBACK = int (*)(HWND, UINT, LPARAM);
 
 // The wizard's buttons.

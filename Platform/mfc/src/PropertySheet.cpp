@@ -276,8 +276,16 @@ void CPropertySheet::EndDialog(int nEndID)
         ::EndDialog(m_hWnd, nEndID);
 }
 
-int AfxPropSheetCallback(HWND hwnd, UINT message, LPARAM)
+int AfxPropSheetCallback(HWND hwnd, UINT message, LPARAM lParam)
 {
+    if (message == PSCB_PRECREATE && t_startingSheet && lParam)
+    {
+        auto* frame = reinterpret_cast<win::DialogTemplate*>(lParam);
+        if (t_startingSheet->m_dwCreateStyle != static_cast<DWORD>(-1))
+            frame->style = t_startingSheet->m_dwCreateStyle;
+        frame->exStyle |= t_startingSheet->m_dwCreateExStyle;
+        return 0;
+    }
     if (message == PSCB_INITIALIZED && t_startingSheet && hwnd)
     {
         t_startingSheet->SubclassWindow(hwnd);
@@ -288,11 +296,9 @@ int AfxPropSheetCallback(HWND hwnd, UINT message, LPARAM)
 
 BOOL CPropertySheet::PreTranslateMessage(MSG*) { return FALSE; }
 
-INT_PTR CPropertySheet::DoModal()
+PROPSHEETHEADERW CPropertySheet::BuildHeader(std::vector<PROPSHEETPAGEW>& records)
 {
-    if (m_hWnd || m_pages.empty())
-        return -1;
-    std::vector<PROPSHEETPAGEW> records;
+    records.clear();
     for (CPropertyPage* page : m_pages)
     {
         page->BuildRecord();
@@ -305,6 +311,15 @@ INT_PTR CPropertySheet::DoModal()
     header.pszCaption = m_strCaption.GetString();
     header.nPages = static_cast<UINT>(records.size());
     header.ppsp = records.data();
+    return header;
+}
+
+INT_PTR CPropertySheet::DoModal()
+{
+    if (m_hWnd || m_pages.empty())
+        return -1;
+    std::vector<PROPSHEETPAGEW> records;
+    PROPSHEETHEADERW header = BuildHeader(records);
     HWND parent = m_pParentWnd ? m_pParentWnd->GetSafeHwnd() : nullptr;
     if (!parent)
         if (CWnd* main = AfxGetMainWnd())
@@ -331,4 +346,29 @@ INT_PTR CPropertySheet::DoModal()
     if (IsWizard())
         return result == 0 ? IDCANCEL : result;
     return result > 0 ? IDOK : IDCANCEL;
+}
+
+BOOL CPropertySheet::Create(CWnd* pParentWnd, DWORD dwStyle, DWORD dwExStyle)
+{
+    if (m_hWnd || m_pages.empty())
+        return FALSE;
+    if (pParentWnd)
+        m_pParentWnd = pParentWnd;
+    m_dwCreateStyle = dwStyle;
+    m_dwCreateExStyle = dwExStyle;
+    // The records the sheet keeps copies of.
+    std::vector<PROPSHEETPAGEW> records;
+    PROPSHEETHEADERW header = BuildHeader(records);
+    header.dwFlags |= PSH_MODELESS;
+    header.hwndParent = m_pParentWnd ? m_pParentWnd->GetSafeHwnd() : nullptr;
+    CPropertySheet* const outerSheet = t_startingSheet;
+    const HWND outerFiltered = t_filteredSheet;
+    t_startingSheet = this;
+    const HWND made = reinterpret_cast<HWND>(::PropertySheetW(&header));
+    // A modeless sheet's keys go through the modal loop it lives in.
+    t_filteredSheet = outerFiltered;
+    t_startingSheet = outerSheet;
+    if (made && !m_hWnd)
+        SubclassWindow(made);
+    return made != nullptr;
 }

@@ -1,8 +1,9 @@
-// CFileDialog and CColorDialog over the window layer's common dialogs,
+// CFileDialog, CColorDialog and CFontDialog over the window layer's common dialogs,
 // answered by the test answerer.
 
 #include "Platform/mfc/ColorDialog.h"
 #include "Platform/mfc/FileDialog.h"
+#include "Platform/mfc/FontDialog.h"
 #include "Platform/windows/TestHarness.h"
 
 #include <gtest/gtest.h>
@@ -183,4 +184,46 @@ TEST_F(CommonDialogs, aColourDialogStartsFromItsColourAndReturnsTheChosenOne)
     EXPECT_EQ(seen.owner, nullptr);
 }
 
+} // namespace common_dialog_test
+
+namespace common_dialog_test {
+// CFontDialog starts at the caller's font and colour and gives the chosen
+// ones back on OK; a cancel leaves them.
+TEST_F(CommonDialogs, theFontDialogGivesTheChosenFontAndColour)
+{
+    LOGFONTW start{};
+    start.lfHeight = -16;
+    const std::u16string face = u"DejaVu Sans";
+    std::copy(face.begin(), face.end(), start.lfFaceName);
+    LOGFONTW chosen = start;
+    chosen.lfHeight = -24;
+    chosen.lfWeight = FW_BOLD;
+    win::CommonDialogRequest request{};
+    bool ok = true;
+    win::SetCommonDialogAnswerer([&](const win::CommonDialogRequest& r, win::CommonDialogAnswer& a) {
+        request = r;
+        a.font = chosen;
+        a.color = RGB(0, 200, 100);
+        return ok;
+    });
+    CFontDialog dialog(&start, CF_SCREENFONTS | CF_EFFECTS | CF_SCRIPTSONLY, nullptr, &child);
+    dialog.m_cf.rgbColors = RGB(10, 20, 30);
+    ASSERT_EQ(dialog.DoModal(), IDOK);
+    EXPECT_EQ(request.kind, win::CommonDialogKind::Font);
+    EXPECT_EQ(std::u16string(request.font.lfFaceName), face);
+    EXPECT_EQ(request.font.lfHeight, -16);
+    EXPECT_EQ(request.color, RGB(10, 20, 30));
+    LOGFONTW got{};
+    dialog.GetCurrentFont(&got);
+    EXPECT_EQ(got.lfHeight, -24);
+    EXPECT_EQ(got.lfWeight, FW_BOLD);
+    EXPECT_EQ(dialog.GetColor(), RGB(0, 200, 100));
+    ok = false;
+    CFontDialog cancelled(&start, CF_SCREENFONTS | CF_EFFECTS, nullptr, &child);
+    cancelled.m_cf.rgbColors = RGB(10, 20, 30);
+    EXPECT_EQ(cancelled.DoModal(), IDCANCEL);
+    cancelled.GetCurrentFont(&got);
+    EXPECT_EQ(got.lfHeight, -16);
+    EXPECT_EQ(cancelled.GetColor(), RGB(10, 20, 30));
+}
 } // namespace common_dialog_test

@@ -9,6 +9,7 @@
 #include "Platform/windows/Window.h"
 
 #include <algorithm>
+#include <memory>
 #include <vector>
 
 namespace
@@ -50,6 +51,7 @@ struct SheetState
     std::vector<std::u16string> titles, subtitles; // the pages' header texts
     DWORD buttons = PSWIZB_BACK | PSWIZB_NEXT;
     bool finishText = false; // PSM_SETFINISHTEXT hid Back and Next
+    bool modeless = false;   // made with PSH_MODELESS: freed with its window
 };
 
 LRESULT Tell(SheetState& s, int page, UINT code)
@@ -215,6 +217,15 @@ int PageOfTemplate(const SheetState& s, LRESULT id)
     return -1;
 }
 
+// Ends the sheet: a modal one returns `result`, a modeless one is destroyed.
+void EndSheet(SheetState& s, INT_PTR result)
+{
+    if (s.modeless)
+        DestroyWindow(s.sheet);
+    else
+        EndDialog(s.sheet, result);
+}
+
 // Next or Back: the page's answer says where to; the page left may refuse.
 void WizardStep(SheetState& s, int direction)
 {
@@ -239,14 +250,14 @@ void WizardCancel(SheetState& s)
         return;
     for (int i = 0; i < static_cast<int>(s.pages.size()); ++i)
         Tell(s, i, PSN_RESET);
-    EndDialog(s.sheet, 0);
+    EndSheet(s, 0);
 }
 
 void WizardFinish(SheetState& s)
 {
     if (s.current >= 0 && Tell(s, s.current, PSN_WIZFINISH))
         return;
-    EndDialog(s.sheet, ID_WIZFINISH);
+    EndSheet(s, ID_WIZFINISH);
 }
 
 // Apply: the shown page may refuse to be left; then every page made hears
@@ -269,6 +280,13 @@ INT_PTR SheetProc(HWND sheet, UINT msg, WPARAM wParam, LPARAM lParam)
     auto* s = reinterpret_cast<SheetState*>(GetWindowLongPtrW(sheet, DWLP_USER));
     switch (msg)
     {
+    case WM_NCDESTROY:
+        if (s && s->modeless)
+        {
+            SetWindowLongPtrW(sheet, DWLP_USER, 0);
+            delete s;
+        }
+        return FALSE;
     case WM_INITDIALOG:
     {
         s = reinterpret_cast<SheetState*>(lParam);
@@ -352,13 +370,13 @@ INT_PTR SheetProc(HWND sheet, UINT msg, WPARAM wParam, LPARAM lParam)
         {
         case IDOK:
             if (Apply(*s))
-                EndDialog(sheet, 1);
+                EndSheet(*s, 1);
             return TRUE;
         case IDC_PROPSHEET_APPLY: Apply(*s); return TRUE;
         case IDCANCEL:
             for (int i = 0; i < static_cast<int>(s->pages.size()); ++i)
                 Tell(*s, i, PSN_RESET);
-            EndDialog(sheet, 0);
+            EndSheet(*s, 0);
             return TRUE;
         case IDC_PROPSHEET_HELP:
             if (s->current >= 0)
@@ -507,9 +525,13 @@ INT_PTR WizardSheet(LPCPROPSHEETHEADERW header, SheetState& state, short width, 
 
 INT_PTR PropertySheetW(LPCPROPSHEETHEADERW header)
 {
+    const bool modeless = header && (header->dwFlags & PSH_MODELESS);
     if (!header || !(header->dwFlags & PSH_PROPSHEETPAGE) || !header->ppsp || header->nPages == 0)
-        return -1;
-    SheetState state;
+        return modeless ? 0 : -1;
+    // A modeless sheet's state lives with its window (freed at WM_NCDESTROY).
+    auto owned = std::make_unique<SheetState>();
+    SheetState& state = *owned;
+    state.modeless = modeless;
     state.startPage = header->nStartPage;
     state.flags = header->dwFlags;
     state.wizard = (header->dwFlags & (PSH_WIZARD | PSH_WIZARD97)) != 0;
@@ -524,11 +546,11 @@ INT_PTR PropertySheetW(LPCPROPSHEETHEADERW header)
         if (page.record.dwFlags & PSP_DLGINDIRECT)
         {
             if (!page.record.pResource)
-                return -1;
+                return modeless ? 0 : -1;
             page.layout = *page.record.pResource;
         }
         else if (!win::LoadDialogTemplate(page.record.hInstance, page.record.pszTemplate, page.layout))
-            return -1;
+            return modeless ? 0 : -1;
         width = std::max(width, page.layout.cx);
         height = std::max(height, page.layout.cy);
         state.titles.emplace_back((page.record.dwFlags & PSP_USEHEADERTITLE) && page.record.pszHeaderTitle
@@ -540,7 +562,7 @@ INT_PTR PropertySheetW(LPCPROPSHEETHEADERW header)
         state.pages.push_back(std::move(page));
     }
     if (state.wizard)
-        return WizardSheet(header, state, width, height);
+        return modeless ? 0 : WizardSheet(header, state, width, height);
 
     // The sheet: the tab control around the pages, the buttons below at the right.
     win::DialogTemplate sheet = SheetFrame(header, state);
@@ -553,6 +575,25 @@ INT_PTR PropertySheetW(LPCPROPSHEETHEADERW header)
     tab.cx = static_cast<short>(width + 2 * kPageInset);
     tab.cy = static_cast<short>(height + kTabStrip + 2 * kPageInset);
     sheet.items.push_back(tab);
+    if (modeless)
+    {
+        if (state.callback)
+            state.callback(nullptr, PSCB_PRECREATE, reinterpret_cast<LPARAM>(&sheet));
+        if (sheet.style & WS_CHILD)
+        {
+            // A control of its parent: the tabs and pages only.
+            sheet.style &= ~(WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME | DS_MODALFRAME | DS_CENTER);
+            sheet.style |= DS_CONTROL;
+            sheet.caption.clear();
+            sheet.cx = static_cast<short>(tab.cx + 2 * kMargin);
+            sheet.cy = static_cast<short>(tab.cy + 2 * kMargin);
+            HWND made = CreateDialogIndirectParamW(header->hInstance, &sheet, header->hwndParent, SheetProc,
+                                                   reinterpret_cast<LPARAM>(&state));
+            if (made)
+                owned.release();
+            return reinterpret_cast<INT_PTR>(made);
+        }
+    }
     const short buttonsY = static_cast<short>(tab.y + tab.cy + kMargin + 2);
     std::vector<std::pair<UINT, const char16_t*>> buttons = {{IDOK, u"OK"}, {IDCANCEL, u"Cancel"}};
     if (!(header->dwFlags & PSH_NOAPPLYNOW))
@@ -567,6 +608,14 @@ INT_PTR PropertySheetW(LPCPROPSHEETHEADERW header)
     {
         sheet.items.push_back(Button(id, text, x, buttonsY, id == IDOK));
         x = static_cast<short>(x + kButtonWidth + kButtonGap);
+    }
+    if (modeless)
+    {
+        HWND made = CreateDialogIndirectParamW(header->hInstance, &sheet, header->hwndParent, SheetProc,
+                                               reinterpret_cast<LPARAM>(&state));
+        if (made)
+            owned.release();
+        return reinterpret_cast<INT_PTR>(made);
     }
     return DialogBoxIndirectParamW(header->hInstance, &sheet, header->hwndParent, SheetProc,
                                    reinterpret_cast<LPARAM>(&state));

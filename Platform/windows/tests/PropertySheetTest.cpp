@@ -238,3 +238,67 @@ TEST_F(PropertySheets, refusesAHeaderWithoutPagesOrAMissingTemplate)
 }
 
 } // namespace property_sheet_test
+
+namespace property_sheet_test {
+namespace
+{
+// The frame style the callback gives a modeless sheet before it is made.
+DWORD g_frameStyle = 0;
+int ModelessCallback(HWND, UINT message, LPARAM lParam)
+{
+    if (message == PSCB_PRECREATE && lParam && g_frameStyle)
+        reinterpret_cast<win::DialogTemplate*>(lParam)->style = g_frameStyle;
+    return 0;
+}
+} // namespace
+
+// A modeless sheet made a child of a window is a control there: tabs and
+// pages, no buttons and no caption; it goes with its parent. A modeless
+// sheet of its own keeps its buttons, and OK applies and ends it.
+TEST_F(PropertySheets, madeModelessAsAChildItIsAControlOfItsParent)
+{
+    const HWND parent = CreateWindowExW(0, u"Static", u"", WS_POPUP | WS_VISIBLE, 0, 0, 500, 400, nullptr, nullptr,
+                                        nullptr, nullptr);
+    ASSERT_NE(parent, nullptr);
+    g_frameStyle = WS_CHILD | WS_VISIBLE | WS_TABSTOP;
+    header.dwFlags |= PSH_MODELESS | PSH_USECALLBACK;
+    header.pfnCallback = ModelessCallback;
+    header.hwndParent = parent;
+    const HWND sheet = reinterpret_cast<HWND>(PropertySheetW(&header));
+    ASSERT_NE(sheet, nullptr);
+    EXPECT_EQ(GetParent(sheet), parent);
+    EXPECT_TRUE(GetWindowLongW(sheet, GWL_STYLE) & WS_CHILD);
+    EXPECT_FALSE(GetWindowLongW(sheet, GWL_STYLE) & WS_CAPTION);
+    for (int button : {IDOK, IDCANCEL, IDC_PROPSHEET_HELP, IDC_PROPSHEET_APPLY})
+        EXPECT_EQ(GetDlgItem(sheet, button), nullptr) << button;
+    const HWND tab = reinterpret_cast<HWND>(SendMessageW(sheet, PSM_GETTABCONTROL, 0, 0));
+    EXPECT_EQ(SendMessageW(tab, TCM_GETITEMCOUNT, 0, 0), 2);
+    EXPECT_EQ(Current(sheet), P().pageWindows[0]);
+    EXPECT_TRUE(IsWindowVisible(P().pageWindows[0]));
+    // The tab control holds the larger page (160 x 140 dialog units high enough).
+    RECT sheetRect{}, pageRect{};
+    GetWindowRect(sheet, &sheetRect);
+    SendMessageW(sheet, PSM_SETCURSEL, 1, 0);
+    EXPECT_EQ(Current(sheet), P().pageWindows[1]);
+    GetWindowRect(P().pageWindows[1], &pageRect);
+    EXPECT_LE(pageRect.bottom, sheetRect.bottom);
+    EXPECT_LE(pageRect.right, sheetRect.right);
+    if (const char* looks = std::getenv("LUMIO_DIALOG_PNG_DIR"))
+        SavePng(RenderWindow(parent), std::string(looks) + "/property-sheet-child.png");
+    // It goes with its parent.
+    DestroyWindow(parent);
+    EXPECT_FALSE(IsWindow(sheet));
+    EXPECT_FALSE(IsWindow(P().pageWindows[1]));
+
+    // Modeless on its own: its buttons, OK applying every page made and ending it.
+    P() = Pages{};
+    g_frameStyle = 0;
+    header.hwndParent = nullptr;
+    const HWND own = reinterpret_cast<HWND>(PropertySheetW(&header));
+    ASSERT_NE(own, nullptr);
+    EXPECT_NE(GetDlgItem(own, IDOK), nullptr);
+    SendMessageW(own, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+    EXPECT_FALSE(IsWindow(own));
+    EXPECT_EQ(P().heard, (std::vector<std::string>{"0 made", "0 shown", "0 left", "0 apply"}));
+}
+} // namespace property_sheet_test

@@ -50,6 +50,7 @@
 #include <vector>
 
 class CDataManager;
+class CSlideShow;
 namespace media
 {
 class AudioPlayer;
@@ -277,6 +278,12 @@ public:
                          kSequenceRandomBackward = 3;
     // "ViewerSSAuto": an open request of more than one entry starts the slide show.
     static constexpr int kSlideShowOnOpen = 2;
+    // The full-screen slide-show player on the list (src/ViewerSlideShowPlayer.cpp):
+    // 2276 starts it at once, 21858 after its settings dialog (on OK). The
+    // frame keeps the presenter until its next show or its own end.
+    static constexpr UINT kSlideShowPlayer = 2276;         // VIEWER_TOOLS_SLIDESHOW
+    static constexpr UINT kSlideShowPlayerSettings = 21858;
+    bool StartSlideShowPlayer(bool withSettings);
     // Nothing happens on an empty list.
     void StartSlideShow() override;
     void StopSlideShow();
@@ -1024,6 +1031,7 @@ private:
     int mouseTool = kToolScroll;
     bool fullScreenPending = false; // "ViewerFullScreenMode": full screen at the first picture shown
     bool modalDialogUp = false;
+    std::unique_ptr<CSlideShow> slideShowPlayer;
     HWND fullScreenHint = nullptr; // a child of the picture area while it shows
     std::unique_ptr<CLumioStatusBar> statusBar;
     std::unique_ptr<CViewModeToolbar> toolbar;

@@ -319,10 +319,11 @@ BOOL CBrowserEditCommands::OnCmdMsg(UINT id, int code, void* extra, void* handle
         }
         return TRUE;
     }
-    if (id == browser_slideshow::kSlideShowCommand)
+    if (id == browser_slideshow::kSlideShowCommand || id == browser_slideshow::kSlideShowSettingsCommand)
     {
         if (code == static_cast<int>(CN_COMMAND) && !handlerInfo)
-            browser_slideshow::StartSlideShow(frame);
+            browser_slideshow::StartSlideShow(frame,
+                                              /*settingsFirst=*/id == browser_slideshow::kSlideShowSettingsCommand);
         else if (code == static_cast<int>(CN_UPDATE_COMMAND_UI) && extra)
             static_cast<CCmdUI*>(extra)->Enable(TRUE);
         return TRUE;

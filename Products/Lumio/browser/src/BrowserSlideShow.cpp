@@ -24,13 +24,6 @@ namespace browser_slideshow
 {
 namespace
 {
-void Tell(CBrowserFrame& browser, unsigned text, unsigned caption, unsigned icon)
-{
-    const CString message = LoadAppString(text);
-    const CString title = caption ? LoadAppString(caption) : CString();
-    ::MessageBoxW(browser.GetSafeHwnd(), message.GetString(), title.GetString(), icon);
-}
-
 // The entries without originals folders.
 CDirRefTable WithoutOriginals(const CDirRefTable& entries)
 {
@@ -43,52 +36,44 @@ CDirRefTable WithoutOriginals(const CDirRefTable& entries)
 
 } // namespace
 
-bool StartSlideShow(CBrowserFrame& browser)
+void Tell(HWND owner, unsigned text, unsigned caption, unsigned icon)
 {
-    // A Direct3D presenter, or the fallback one where its device cannot be made.
-    auto makePresenter = [](bool& direct3D) -> std::unique_ptr<CSlideShow> {
-        auto d3d = std::make_unique<CD3DSlideShow>();
-        direct3D = d3d->IsDeviceAvailable() != 0;
-        if (direct3D)
-            return d3d;
-        return std::make_unique<COldSlideShow>(/*randomDissolve=*/0);
-    };
-    // Can a presenter run here at all?
-    {
-        bool direct3D = false;
-        if (!makePresenter(direct3D)->IsSupported())
-        {
-            Tell(browser, kTextNotSupported, kCaptionSlideShow, MB_OK | MB_ICONINFORMATION);
-            return false;
-        }
-    }
-    // The presenter of an earlier show goes; a new one is probed.
-    browser.SlideShowPresenter().reset();
-    bool direct3D = false;
-    std::unique_ptr<CSlideShow> presenter = makePresenter(direct3D);
-    if (!presenter)
-    {
-        Tell(browser, kTextNoPresenter, 0, MB_OK);
-        return false;
-    }
-    CLumioApp* app = GetLumioApp();
-    const std::u16string key = app ? app->GetProductKey() : std::u16string(LUMIO_PRODUCT_KEY);
-    CSlideShowOptions settings(key, kSettingsSection);
-    if (!direct3D && settings.GetShowSlideshowWarning())
-    {
-        CNoShowMessageBox warning(CWnd::FromHandle(browser.GetSafeHwnd()), kTextFallbackWarning, kCaptionFallbackWarning,
-                                  kWarningIcon);
-        warning.Show();
-        settings.SetShowSlideshowWarning(warning.GetNoShow() ? 0 : 1);
-    }
+    const CString message = LoadAppString(text);
+    const CString title = caption ? LoadAppString(caption) : CString();
+    ::MessageBoxW(owner, message.GetString(), title.GetString(), icon);
+}
 
+std::u16string ProgramKey()
+{
+    CLumioApp* app = GetLumioApp();
+    return app ? app->GetProductKey() : std::u16string(LUMIO_PRODUCT_KEY);
+}
+
+std::unique_ptr<CSlideShow> MakePresenter(bool& direct3D)
+{
+    auto d3d = std::make_unique<CD3DSlideShow>();
+    direct3D = d3d->IsDeviceAvailable() != 0;
+    if (direct3D)
+        return d3d;
+    return std::make_unique<COldSlideShow>(/*randomDissolve=*/0);
+}
+
+void WarnOfFallback(HWND owner, CSlideShowOptions& settings)
+{
+    if (!settings.GetShowSlideshowWarning())
+        return;
+    CNoShowMessageBox warning(CWnd::FromHandle(owner), kTextFallbackWarning, kCaptionFallbackWarning, kWarningIcon);
+    warning.Show();
+    settings.SetShowSlideshowWarning(warning.GetNoShow() ? 0 : 1);
+}
+
+void PlaceShow(CSlideShow& presenter, HWND frame, COptions* options, ShowSurroundings& into)
+{
     RECT place{};
-    ::GetWindowRect(browser.GetSafeHwnd(), &place);
-    presenter->SetMonitor(::MonitorFromRect(&place, MONITOR_DEFAULTTOPRIMARY));
+    ::GetWindowRect(frame, &place);
+    presenter.SetMonitor(::MonitorFromRect(&place, MONITOR_DEFAULTTOPRIMARY));
     double gamma = 1.0;
-    MetadataExpansion expansion;
-    CString dateFormat, timeFormat;
-    if (COptions* options = browser.GetOptions())
+    if (options)
     {
         {
             auto display = options->GetDisplayOptions().Lock();
@@ -96,24 +81,54 @@ bool StartSlideShow(CBrowserFrame& browser)
                 gamma = display->gammaVal;
         }
         auto formats = options->GetBrowserOptions().Lock();
-        dateFormat = formats->GetOutputDateFormat();
-        timeFormat = formats->GetOutputTimeFormat();
-        expansion.givenFormats = formats->outputCustomFormatSelected != 0;
+        into.dateFormat = formats->GetOutputDateFormat();
+        into.timeFormat = formats->GetOutputTimeFormat();
+        into.expansion.givenFormats = formats->outputCustomFormatSelected != 0;
     }
-    expansion.dateFormat = dateFormat.GetString();
-    expansion.timeFormat = timeFormat.GetString();
-    presenter->SetGamma(gamma);
+    into.expansion.dateFormat = into.dateFormat.GetString();
+    into.expansion.timeFormat = into.timeFormat.GetString();
+    presenter.SetGamma(gamma);
+}
+
+bool StartSlideShow(CBrowserFrame& browser, bool settingsFirst)
+{
+    const HWND owner = browser.GetSafeHwnd();
+    // Can a presenter run here at all?
+    {
+        bool direct3D = false;
+        if (!MakePresenter(direct3D)->IsSupported())
+        {
+            Tell(owner, kTextNotSupported, kCaptionSlideShow, MB_OK | MB_ICONINFORMATION);
+            return false;
+        }
+    }
+    // The presenter of an earlier show goes; a new one is probed.
+    browser.SlideShowPresenter().reset();
+    bool direct3D = false;
+    std::unique_ptr<CSlideShow> presenter = MakePresenter(direct3D);
+    if (!presenter)
+    {
+        Tell(owner, kTextNoPresenter, 0, MB_OK);
+        return false;
+    }
+    const std::u16string key = ProgramKey();
+    CSlideShowOptions settings(key, kSettingsSection);
+    if (!direct3D)
+        WarnOfFallback(owner, settings);
+    ShowSurroundings around;
+    PlaceShow(*presenter, owner, browser.GetOptions(), around);
 
     UpdateType before;
     before.kind = kUpdateBeforeSlideShow;
     browser.Notify(&before);
 
-    CSlideShowDlg show({.presenter = presenter.get(),
+    CSlideShowDlg show({.parent = CWnd::FromHandle(owner),
+                        .presenter = presenter.get(),
                         .direct3D = direct3D,
                         .data = browser.GetDatabase(),
-                        .expansion = expansion,
+                        .expansion = around.expansion,
                         .registryKey = key,
-                        .tell = [&browser](UINT text, UINT caption, UINT icon) { Tell(browser, text, caption, icon); }});
+                        .tell = [owner](UINT text, UINT caption, UINT icon) { Tell(owner, text, caption, icon); }});
     show.SetOptions(settings);
     CDirRefTable basketEntries;
     if (auto* pane = dynamic_cast<CImageBasketBar*>(browser.GetPane(CBrowserFrame::kImageBasket)))
@@ -124,12 +139,17 @@ bool StartSlideShow(CBrowserFrame& browser)
     show.SetSelection(WithoutOriginals(browser.ActiveListSelection()), /*fromViewer=*/false);
     show.SetListItems(WithoutOriginals(view ? view->GetShownEntries() : CDirRefTable()));
     show.SetBasketItems(WithoutOriginals(basketEntries));
-    // The settings dialog that would ask for the file source first is not
-    // part of this program yet: a show whose settings say "ask" starts with
-    // the stored choice.
     CSlideShow* playing = presenter.get();
     browser.SlideShowPresenter() = std::move(presenter);
-    if (!show.Start(CWnd::FromHandle(browser.GetSafeHwnd())))
+    if (settingsFirst || show.ShouldAsk())
+    {
+        if (!settingsFirst)
+            show.ShowSourcePageFirst();
+        NoteFrameJournal(u"browser slide show settings");
+        if (show.DoModal() != IDOK)
+            return false;
+    }
+    if (!show.Start(CWnd::FromHandle(owner)))
         return false;
     NoteFrameJournal(u"browser slide show " + win32::Utf8ToUtf16(std::to_string(playing->GetItemCount())) + u" situation " +
                      win32::Utf8ToUtf16(std::to_string(show.GetSituation())) + (direct3D ? u"" : u" fallback"));

@@ -5,6 +5,12 @@
 // to the next picture, Escape ends the show and the show's delay is kept in
 // "SlideShowDelay". Without a Direct3D device the fallback presenter plays
 // after its warning. A show of one picture alone is refused (text 1502).
+// The settings command (2201, the Tools menu) opens the settings dialog: a
+// delay typed there plays the show and is kept for the next one, which the
+// slide-show button starts without the dialog; settings that ask for the
+// file source open the dialog on its Pictures page. The viewer's
+// full-screen slide show (its View menu) plays its folder's pictures, with
+// or without its settings dialog (which has no Pictures page).
 #include "Products/Lumio/app/tests/ShellTestSupport.h"
 
 #include "Platform/win32/tests/ExiftoolSession.h"
@@ -93,6 +99,90 @@ protected:
             if (!w.parent && w.visible && w.text == u"Vor Slideshow")
                 return w;
         return {};
+    }
+    // Picks the menu entry of `key` in the popup of `menuKey` (Alt+key).
+    bool PickFromMenu(HWND window, int menuKey, int key)
+    {
+        if (!input::KeyClick(window, menuKey, input::kAlt))
+            return false;
+        const auto popup = input::WaitForRemoteWindow(
+            window, [](const input::RemoteWindowInfo& w) { return w.className == u"#32768" && w.visible; },
+            kHangGuardMs);
+        return popup.hwnd && input::KeyClick(popup.hwnd, key);
+    }
+    // The settings dialog as it shows, and one of its controls (inside its pages).
+    HWND SettingsDialog(HWND anyWindow)
+    {
+        return input::WaitForRemoteWindow(
+                   anyWindow,
+                   [](const input::RemoteWindowInfo& w) {
+                       return !w.parent && w.visible && w.className == u"#32770" && w.text == u"Slide Show";
+                   },
+                   kProcessHangGuardMs)
+            .hwnd;
+    }
+    input::RemoteWindowInfo Control(HWND anyWindow, int id)
+    {
+        return input::WaitForRemoteWindow(
+            anyWindow, [id](const input::RemoteWindowInfo& w) { return w.id == id && w.visible; }, kHangGuardMs);
+    }
+    bool ClickControl(HWND anyWindow, int id)
+    {
+        const auto c = Control(anyWindow, id);
+        return c.hwnd && input::MouseClick(c.hwnd, POINT{6, (c.rect.bottom - c.rect.top) / 2});
+    }
+    // The first slide (the list's PNG: its red circle) shown, Space moving on
+    // to a camera JPEG, Escape ending the show.
+    void PlayThrough(HWND window, const std::string& name)
+    {
+        input::RemoteWindowInfo show;
+        ASSERT_TRUE(WaitFor([&] { return (show = Show(window)).hwnd != nullptr; }, kProcessHangGuardMs))
+            << JournalText();
+        const auto red = [](const win::test::Image& shot) {
+            int count = 0;
+            for (int y = 0; y < shot.height; y += 2)
+                for (int x = 0; x < shot.width; x += 2)
+                    if (const COLORREF c = shot.At(x, y); GetRValue(c) > GetGValue(c) + 30)
+                        ++count;
+            return count;
+        };
+        const std::string first = Artifact("slide-show-program-" + name + "-first.png");
+        EXPECT_TRUE(WaitFor(
+            [&] { return win::RenderRemoteWindow(show.hwnd, first) && red(win::test::LoadPng(first)) > 100; },
+            kProcessHangGuardMs))
+            << "the first slide never showed";
+        ASSERT_TRUE(input::KeyClick(show.hwnd, VK_SPACE));
+        const std::string second = Artifact("slide-show-program-" + name + "-second.png");
+        EXPECT_TRUE(WaitFor(
+            [&] {
+                if (!win::RenderRemoteWindow(show.hwnd, second))
+                    return false;
+                const win::test::Image shot = win::test::LoadPng(second);
+                int lit = 0;
+                for (int y = 0; y < shot.height; y += 2)
+                    for (int x = 0; x < shot.width; x += 2)
+                        if (const COLORREF c = shot.At(x, y); GetRValue(c) + GetGValue(c) + GetBValue(c) > 120)
+                            ++lit;
+                return red(shot) == 0 && lit > 100;
+            },
+            kProcessHangGuardMs))
+            << "Space did not move on";
+        ASSERT_TRUE(input::KeyClick(show.hwnd, VK_ESCAPE));
+        ASSERT_TRUE(WaitFor([&] { return Show(window).hwnd == nullptr; }, kProcessHangGuardMs));
+    }
+    // Types `text` into the edit `field` in place of what it holds.
+    bool Retype(HWND field, const std::u16string& text)
+    {
+        if (!input::MouseClick(field, POINT{4, 4}))
+            return false;
+        input::KeyClick(field, VK_END);
+        for (int i = 0; i < 6; ++i)
+            input::KeyClick(field, VK_BACK);
+        return input::TypeKeys(field, text) && WaitFor([&] {
+                   WCHAR shown[32] = {};
+                   GetWindowTextW(field, shown, 32);
+                   return std::u16string(shown) == text;
+               });
     }
     std::string program;
 };
@@ -242,6 +332,110 @@ TEST_F(SlideShowProgram, refusesAShowOfOnePicture)
         << JournalText();
     EXPECT_EQ(Show(window).hwnd, nullptr);
     EXPECT_FALSE(JournalStarts("browser slide show"));
+    Kill(pid);
+    EXPECT_EQ(CrashDetected(), 0u);
+}
+// The settings command opens the dialog; a delay typed there plays the
+// show and stays for the next show, which the slide-show button starts at
+// once (the settings do not ask for the file source).
+TEST_F(SlideShowProgram, keepsTheDelayChosenInTheSettingsDialogForTheNextShow)
+{
+    constexpr int kDelayField = 3278, kStart = IDOK, kSources = 3351;
+    pid_t pid = -1;
+    HWND window = Start(pid, "pics");
+    ASSERT_NE(window, nullptr) << JournalText();
+    ASSERT_TRUE(PickFromMenu(window, 'T', 'I')); // Tools, "Slide Show Settings..."
+    const HWND dialog = SettingsDialog(window);
+    ASSERT_NE(dialog, nullptr) << JournalText();
+    EXPECT_TRUE(FileJournalHas("browser slide show settings")) << JournalText();
+    // The basic page first; the Pictures page is there but not shown.
+    const auto field = Control(dialog, kDelayField);
+    ASSERT_NE(field.hwnd, nullptr);
+    EXPECT_EQ(Control(dialog, kSources).hwnd, nullptr);
+    ASSERT_TRUE(Retype(field.hwnd, u"5"));
+    EXPECT_TRUE(win::RenderRemoteWindow(dialog, Artifact("slide-show-program-settings.png")));
+    ASSERT_TRUE(ClickControl(dialog, kStart));
+    ASSERT_TRUE(WaitFor([&] { return JournalStarts("browser slide show 4") || !Running(pid); }, kProcessHangGuardMs))
+        << JournalText();
+    ASSERT_NO_FATAL_FAILURE(PlayThrough(window, "settings"));
+    EXPECT_EQ(GetDword(HKEY_CURRENT_USER, LUMIO_PRODUCT_KEY, u"SlideShowDelay"), 5u);
+
+    // The next show: no dialog, the kept delay (which it stores again as it ends).
+    std::filesystem::remove(root + "/journal.txt");
+    ASSERT_TRUE(PressSlideShowButton(window));
+    ASSERT_TRUE(WaitFor([&] { return JournalStarts("browser slide show 4") || !Running(pid); }, kProcessHangGuardMs))
+        << JournalText();
+    EXPECT_FALSE(JournalStarts("browser slide show settings"));
+    ASSERT_NO_FATAL_FAILURE(PlayThrough(window, "after-settings"));
+    EXPECT_EQ(GetDword(HKEY_CURRENT_USER, LUMIO_PRODUCT_KEY, u"SlideShowDelay"), 5u);
+    Kill(pid);
+    EXPECT_EQ(CrashDetected(), 0u);
+}
+
+// Settings that ask for the file source of the kind of selection open the
+// dialog on its Pictures page before the show.
+TEST_F(SlideShowProgram, asksForTheFileSourceFirstWhenTheSettingsSaySo)
+{
+    constexpr int kSources = 3351, kStart = IDOK;
+    SetDword(HKEY_CURRENT_USER, LUMIO_PRODUCT_KEY, u"SlideShowNoSelDontAsk", 0);
+    pid_t pid = -1;
+    HWND window = Start(pid, "pics");
+    ASSERT_NE(window, nullptr) << JournalText();
+    ASSERT_TRUE(PressSlideShowButton(window));
+    const HWND dialog = SettingsDialog(window);
+    ASSERT_NE(dialog, nullptr) << JournalText();
+    const auto sources = Control(dialog, kSources);
+    ASSERT_NE(sources.hwnd, nullptr);
+    WCHAR chosen[256] = {};
+    GetWindowTextW(sources.hwnd, chosen, 256);
+    EXPECT_EQ(std::u16string(chosen), u"Every picture of the list");
+    EXPECT_TRUE(win::RenderRemoteWindow(dialog, Artifact("slide-show-program-sources.png")));
+    ASSERT_TRUE(ClickControl(dialog, kStart));
+    ASSERT_TRUE(WaitFor([&] { return JournalStarts("browser slide show 4 situation 0") || !Running(pid); },
+                        kProcessHangGuardMs))
+        << JournalText();
+    ASSERT_NO_FATAL_FAILURE(PlayThrough(window, "asked"));
+    Kill(pid);
+    EXPECT_EQ(CrashDetected(), 0u);
+}
+
+// The viewer's full-screen slide show plays the pictures of its list (the
+// folder of the picture opened), at once or after its settings dialog,
+// which has no Pictures page.
+TEST_F(SlideShowProgram, playsTheViewersPicturesFullScreenFromItsViewMenu)
+{
+    constexpr int kDelayField = 3278, kSources = 3351, kStart = IDOK;
+    const std::string file = Path("pics/f3-exif.jpg");
+    std::filesystem::remove(root + "/journal.txt");
+    const pid_t pid = Launch(program, {file});
+    HWND viewer = nullptr;
+    ASSERT_TRUE(WaitFor(
+        [&] { return (viewer = FindWindowW(LUMIO_VIEWER_CLASS, W("Lumio - " + file).c_str())) != nullptr || !Running(pid); },
+        kProcessHangGuardMs));
+    ASSERT_NE(viewer, nullptr) << JournalText();
+    // The folder is the list.
+    ASSERT_TRUE(PickFromMenu(viewer, 'V', 'W')); // View, "Full-Screen Slide Show"
+    ASSERT_TRUE(WaitFor([&] { return JournalStarts("viewer slide show") || !Running(pid); }, kProcessHangGuardMs))
+        << JournalText();
+    EXPECT_TRUE(FileJournalHas("viewer slide show 4")) << JournalText();
+    ASSERT_NO_FATAL_FAILURE(PlayThrough(viewer, "viewer"));
+
+    // With its settings: no Pictures page, the delay typed kept.
+    std::filesystem::remove(root + "/journal.txt");
+    ASSERT_TRUE(PickFromMenu(viewer, 'V', 'R')); // View, "Full-Screen Slide Show Settings..."
+    const HWND dialog = SettingsDialog(viewer);
+    ASSERT_NE(dialog, nullptr) << JournalText();
+    const auto field = Control(dialog, kDelayField);
+    ASSERT_NE(field.hwnd, nullptr);
+    for (const auto& w : input::ListRemoteWindows(dialog))
+        EXPECT_NE(w.id, kSources) << "the viewer's dialog has a Pictures page";
+    ASSERT_TRUE(Retype(field.hwnd, u"7"));
+    EXPECT_TRUE(win::RenderRemoteWindow(dialog, Artifact("slide-show-program-viewer-settings.png")));
+    ASSERT_TRUE(ClickControl(dialog, kStart));
+    ASSERT_TRUE(WaitFor([&] { return JournalStarts("viewer slide show 4") || !Running(pid); }, kProcessHangGuardMs))
+        << JournalText();
+    ASSERT_NO_FATAL_FAILURE(PlayThrough(viewer, "viewer-settings"));
+    EXPECT_EQ(GetDword(HKEY_CURRENT_USER, LUMIO_PRODUCT_KEY, u"SlideShowDelay"), 7u);
     Kill(pid);
     EXPECT_EQ(CrashDetected(), 0u);
 }

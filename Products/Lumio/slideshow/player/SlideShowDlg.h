@@ -1,27 +1,32 @@
-// Turning what the user chose into a running show: the kind of selection
-// (situation), which entries become slides for the file source chosen for
-// it, one slide per video and per picture page with the chosen transitions,
-// background and captions, and the presenter set up from the settings and
-// shown full screen.
+// The slide-show settings dialog (template 139) and the start of a show:
+// its four pages in a sheet inside it (SlideShowPages.h), the kind of
+// selection (situation), which entries become slides for the file source
+// chosen for it, one slide per video and per picture page with the chosen
+// transitions, background and captions, and the presenter set up from the
+// pages and shown full screen.
 //
 //     CSlideShowOptions settings(LUMIO_PRODUCT_KEY, u"SlideShow");
-//     CSlideShowDlg show({.presenter = presenter, .direct3D = true, .data = data,
+//     CSlideShowDlg show({.parent = frame, .presenter = presenter, .direct3D = true, .data = data,
 //                         .expansion = formats, .registryKey = LUMIO_PRODUCT_KEY});
 //     show.SetOptions(settings);
 //     show.SetSelection(selected, /*fromViewer=*/false);
 //     show.SetListItems(listed);
-//     if (!show.ShouldAsk())
+//     if (!show.ShouldAsk() || (show.ShowSourcePageFirst(), show.DoModal() == IDOK))
 //         show.Start(frame);
 //
-// The settings pages of the dialog keep the values the show is built from;
-// a show started without the dialog uses the values SetOptions gave them.
-// User-interface thread only.
+// The pages keep the values the show is built from: a show started without
+// the dialog uses the values SetOptions gave them, one started after it the
+// values the user left, saved or not. OK writes them into the settings
+// only while the save box (3097) is ticked. User-interface thread only.
 #pragma once
 
 #include "Common/items/DirRefTable.h"
 #include "Common/items/MetadataUtility.h"
+#include "Platform/mfc/Dialog.h"
+#include "Platform/mfc/PropertySheet.h"
 #include "Products/Lumio/slideshow/player/SlideShow.h"
 #include "Products/Lumio/slideshow/player/SlideShowOptions.h"
+#include "Products/Lumio/slideshow/player/SlideShowPages.h"
 
 #include <functional>
 #include <string>
@@ -41,6 +46,7 @@ enum SlideShowSituation : int
 
 struct CSlideShowDlgOptions
 {
+    CWnd* parent = nullptr;          // the dialog's parent
     CSlideShow* presenter = nullptr; // not owned; takes the slides
     bool direct3D = true;            // which slide kind is made
     CDataManager* data = nullptr;    // for the captions' metadata
@@ -55,13 +61,36 @@ struct CSlideShowDlgOptions
     std::function<CSlideShowItem*(const std::u16string& path)> makeSlide;
 };
 
-class CSlideShowDlg
+class CSlideShowDlg : public CDialog
 {
 public:
+    enum : UINT
+    {
+        IDD = 139,
+        kSheetPlace = 3291,   // the sheet's rectangle
+        kIntro = 3356,        // the text above the buttons
+        kScreenSaverIntro = 3357,
+        kSave = 3097,         // save these settings
+        kHelp = 3607,
+        kTextEmptyDelay = 39,
+        kTextScreenSaverTitle = 1430,
+        kHelpContext = 6000,
+        kScreenSaverHelpContext = 7000,
+    };
+    // The embedded sheet's style: a visible child control.
+    static constexpr DWORD kSheetStyle = 0x50000044;
+
     explicit CSlideShowDlg(CSlideShowDlgOptions options);
+    ~CSlideShowDlg() override;
 
     // The pages' values from the settings.
-    void SetOptions(const CSlideShowOptions& settings);
+    void SetOptions(CSlideShowOptions& settings);
+    void SetDataManager(CDataManager* data);
+    void SetSlideShow(CSlideShow* presenter, bool direct3D);
+    void ShowSourcePageFirst() { sourceFirst = true; }
+    void HideSourcePage() { sourceHidden = true; }
+    // The screen-saver creator's variant: no file source, always saved.
+    void SetScreenSaverMode();
     void SetSelection(const CDirRefTable& entries, bool fromViewer);
     void SetListItems(const CDirRefTable& entries);
     void SetBasketItems(const CDirRefTable& entries);
@@ -79,6 +108,13 @@ public:
     void SetSourceChoice(int choice);
     bool OffersBasket() const { return basket.GetCount() > 1; }
 
+    CSlideShowFileSelectionPage& SourcePage() { return sourcePage; }
+    CSlideShowBasicPage& BasicPage() { return basicPage; }
+    CSlideShowAdvancedPage& AdvancedPage() { return advancedPage; }
+    CSlideShowTextPage& TextPage() { return textPage; }
+    CPropertySheet& Sheet() { return sheet; }
+    bool GetSave() const { return save != 0; }
+
     // The steps of Start.
     void CollectSlides();
     bool AddEntry(const DirEntryRefCountPtr& entry, bool recursive);
@@ -92,28 +128,13 @@ public:
     static constexpr UINT kTextTooFewSlides = 1502;
     static constexpr int kTransitionTimeMs = 750;
 
+protected:
+    BOOL OnInitDialog() override;
+    void DoDataExchange(CDataExchange* pDX) override;
+    void OnOK() override;
+    BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
+
 private:
-    // The values the dialog's pages keep.
-    struct Pages
-    {
-        int choices[4] = {0, 2, 3, 5};
-        int dontAsk[4] = {1, 1, 1, 1};
-        int basketChoice = -1; // the chosen source while the basket is offered (8), else -1
-        COLORREF background = 0;
-        int delay = 9;
-        std::u16string theme, effect;
-        std::vector<std::u16string> transitions;
-        int playAudio = 0, stretchImages = 0, stretchVideo = 0, cacheSize = 40, autoHide = 1, direction = 0,
-            repeat = 1;
-        std::u16string musicFolder;
-        struct Caption
-        {
-            int use = 0, align = 1, useBackground = 1;
-            std::u16string text;
-            COLORREF background = 0, fontColour = 0xFFFFFF;
-            LOGFONTW font{};
-        } header, footer;
-    };
     void AddEntryOfList(const DirEntryRefCountPtr& entry, bool expand, bool foldersOnly, bool recursive);
     bool OpenFolder(const DirEntryRefCountPtr& folder, bool recursive);
     void AddFile(const DirEntryRefCountPtr& entry);
@@ -121,8 +142,15 @@ private:
     std::u16string Expand(const std::u16string& templateText, const DirEntryRefCountPtr& entry);
 
     CSlideShowDlgOptions given;
-    Pages pages;
+    CPropertySheet sheet;
+    CSlideShowBasicPage basicPage;
+    CSlideShowAdvancedPage advancedPage;
+    CSlideShowTextPage textPage;
+    CSlideShowFileSelectionPage sourcePage;
+    CSlideShowOptions* settings = nullptr;
+    bool sourceFirst = false, sourceHidden = false, saveHidden = false, screenSaver = false;
     CDirRefTable selection, listItems, basket;
     int situation = kSituationNoSelection;
     int folderCount = 0, itemCount = 0;
+    int save = 1;
 };

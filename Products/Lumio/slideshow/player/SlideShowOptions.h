@@ -128,6 +128,8 @@ public:
     // The same by selection situation 0..3 (see CSlideShowDlg).
     int GetSourceChoice(int situation) const;
     int GetSourceDontAsk(int situation) const;
+    void SetSourceChoice(int situation, int choice);
+    void SetSourceDontAsk(int situation, int dontAsk);
 
     int GetShowSlideshowWarning() const { return showSlideshowWarning; }
     void SetShowSlideshowWarning(int v) { showSlideshowWarning = v; }

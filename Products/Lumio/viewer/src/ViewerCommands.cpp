@@ -247,6 +247,8 @@ CViewerFrame::CommandState CViewerFrame::GetCommandState(UINT id)
     case kCopyDevelopSettingsCommand:
         return set(IsFeatureAvailable(viewer::frame::kDevelopFeature) && haveEntry && StoredSettings(entry).GetLength() > 0);
     case kImageFlipper: return set(count > 1 || pages > 1, slideShowRunning);
+    case kSlideShowPlayer:
+    case kSlideShowPlayerSettings: return set(count > 1 || pages > 1);
     case kScreenCapture: return set(IsFeatureAvailable(kScreenCaptureFeature) != 0);
     case kSlideShowPause: return set(!slideShowPaused);
     case kSlideShowPlay: return set(slideShowPaused);

@@ -45,6 +45,7 @@
 #include "Products/Lumio/app/LumioApp.h"
 #include "Products/Lumio/app/ModeBar.h"
 #include "Products/Lumio/app/TrayWnd.h"
+#include "Products/Lumio/slideshow/player/SlideShow.h"
 #include "Products/Lumio/viewer/ImageFlipperDialog.h"
 #include "Products/Lumio/viewer/ScreenCaptureDialog.h"
 #include "Products/Lumio/viewer/HistogramBar.h"
@@ -1870,6 +1871,8 @@ bool CViewerFrame::DoCommand(UINT id)
         modalDialogUp = false;
         return true;
     }
+    case kSlideShowPlayer:
+    case kSlideShowPlayerSettings: StartSlideShowPlayer(/*withSettings=*/id == kSlideShowPlayerSettings); return true;
     case kSlideShowNext: StepSlideShow(/*forward=*/true); return true;
     case kSlideShowPrevious: StepSlideShow(/*forward=*/false); return true;
     case kSlideShowPause: slideShowPaused = true; return true;

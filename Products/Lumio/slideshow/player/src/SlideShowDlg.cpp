@@ -1,11 +1,15 @@
 #include "Products/Lumio/slideshow/player/SlideShowDlg.h"
 
+#include "AnimationSupport.h"
+
+#include "Common/foundation/HelpBridge.h"
 #include "Common/foundation/PathUtil.h"
 #include "Common/items/BrowseAndScanManager.h"
 #include "Common/items/DataManager.h"
 #include "Common/items/DirEntry.h"
 #include "Common/items/OriginalsController.h"
 #include "Platform/mfc/WinApp.h"
+#include "Platform/windows/HtmlHelp.h"
 #include "Platform/windows/MessageBox.h"
 #include "Platform/windows/Resource.h"
 #include "Products/Lumio/slideshow/player/D3DSlideShowItem.h"
@@ -43,34 +47,45 @@ bool IsMovie(const DirEntryRefCountPtr& entry)
 
 } // namespace
 
-CSlideShowDlg::CSlideShowDlg(CSlideShowDlgOptions options) : given(std::move(options)) {}
-
-void CSlideShowDlg::SetOptions(const CSlideShowOptions& s)
+CSlideShowDlg::CSlideShowDlg(CSlideShowDlgOptions options) : CDialog(IDD, options.parent), given(std::move(options))
 {
-    for (int i = 0; i < 4; ++i)
-    {
-        pages.choices[i] = s.GetSourceChoice(i);
-        pages.dontAsk[i] = s.GetSourceDontAsk(i);
-    }
-    pages.background = s.GetBGColor();
-    pages.delay = s.GetDelay();
-    pages.theme = s.GetTheme();
-    pages.effect = s.GetEffect();
-    s.GetTransitions(pages.transitions);
-    pages.playAudio = s.GetPlayExif();
-    pages.stretchImages = s.GetStretchImages();
-    pages.stretchVideo = s.GetStretchVideo();
-    pages.cacheSize = s.GetCacheSize();
-    pages.autoHide = s.GetAutoHide();
-    pages.direction = s.GetDirection();
-    pages.repeat = s.GetRepeat();
-    pages.musicFolder = s.GetMusicFolder();
-    pages.header = {s.GetUseHeader(), s.GetHeaderAlign(), s.GetUseHeaderBG(), s.GetHeaderText(),
-                    s.GetHeaderBGColor(), s.GetHeaderFontColor(), {}};
-    s.GetHeaderFont(pages.header.font);
-    pages.footer = {s.GetUseFooter(), s.GetFooterAlign(), s.GetUseFooterBG(), s.GetFooterText(),
-                    s.GetFooterBGColor(), s.GetFooterFontColor(), {}};
-    s.GetFooterFont(pages.footer.font);
+    basicPage.SetDirect3D(given.direct3D);
+    advancedPage.SetDirect3D(given.direct3D);
+    textPage.SetDataManager(given.data);
+}
+
+CSlideShowDlg::~CSlideShowDlg() = default;
+
+void CSlideShowDlg::SetOptions(CSlideShowOptions& s)
+{
+    settings = &s;
+    basicPage.TakeSettings(s);
+    advancedPage.TakeSettings(s);
+    textPage.TakeSettings(s);
+    sourcePage.TakeSettings(s);
+}
+
+void CSlideShowDlg::SetDataManager(CDataManager* data)
+{
+    given.data = data;
+    textPage.SetDataManager(data);
+}
+
+void CSlideShowDlg::SetSlideShow(CSlideShow* presenter, bool direct3D)
+{
+    given.presenter = presenter;
+    given.direct3D = direct3D;
+    basicPage.SetDirect3D(direct3D);
+    advancedPage.SetDirect3D(direct3D);
+}
+
+void CSlideShowDlg::SetScreenSaverMode()
+{
+    screenSaver = true;
+    sourceHidden = true;
+    saveHidden = true;
+    basicPage.SetScreenSaver(true);
+    advancedPage.SetScreenSaver(true);
 }
 
 bool CSlideShowDlg::IsVideoFile(const std::u16string& path)
@@ -113,35 +128,34 @@ void CSlideShowDlg::SetSelection(const CDirRefTable& entries, bool fromViewer)
         situation = folderCount > 0 ? (itemCount == 0 ? kSituationFolders : kSituationMediaAndFolders)
                                     : (itemCount > 1 ? kSituationMedia : kSituationNoSelection);
     }
+    sourcePage.SetSituation(situation, folderCount, itemCount);
     selection = entries;
 }
 
 void CSlideShowDlg::SetListItems(const CDirRefTable& entries) { listItems = entries; }
 
-void CSlideShowDlg::SetBasketItems(const CDirRefTable& entries) { basket = entries; }
+void CSlideShowDlg::SetBasketItems(const CDirRefTable& entries)
+{
+    basket = entries;
+    sourcePage.SetBasket(OffersBasket());
+}
 
-bool CSlideShowDlg::ShouldAsk() const { return situation < kSituationViewer && !pages.dontAsk[situation]; }
+bool CSlideShowDlg::ShouldAsk() const
+{
+    return situation >= 0 && situation < kSituationViewer && !sourcePage.GetDontAsk();
+}
 
 int CSlideShowDlg::GetSourceChoice() const
 {
     if (situation == kSituationViewer)
         return kSourceViewerList;
-    if (pages.basketChoice >= 0 && OffersBasket())
-        return pages.basketChoice;
-    return pages.choices[situation];
+    return sourcePage.GetChoice();
 }
 
 void CSlideShowDlg::SetSourceChoice(int choice)
 {
-    if (situation == kSituationViewer)
-        return;
-    if (choice == kSourceBasket)
-        pages.basketChoice = choice;
-    else
-    {
-        pages.basketChoice = -1;
-        pages.choices[situation] = choice;
-    }
+    if (situation != kSituationViewer)
+        sourcePage.SetChoice(choice);
 }
 
 // ---- collection ---------------------------------------------------------------------------------------------------
@@ -248,7 +262,7 @@ std::vector<unsigned> CSlideShowDlg::TransitionIndices()
         return indices;
     given.presenter->GetTransitionNames(names);
     for (size_t i = 0; i < names.size(); ++i)
-        for (const std::u16string& ticked : pages.transitions)
+        for (const std::u16string& ticked : basicPage.GetTransitions())
             if (ticked == names[i])
                 indices.push_back(unsigned(i));
     return indices;
@@ -270,8 +284,11 @@ void CSlideShowDlg::AddSlides(const DirEntryRefCountPtr& entry, const std::u16st
     if (!given.presenter || entry.IsNull() || IsOriginalsFolder(entry))
         return;
     const std::vector<unsigned> transitions = TransitionIndices();
-    const std::u16string header = Expand(pages.header.use ? pages.header.text : u"", entry);
-    const std::u16string footer = Expand(pages.footer.use ? pages.footer.text : u"", entry);
+    const std::u16string header = Expand(textPage.GetHeaderTemplate(), entry);
+    const std::u16string footer = Expand(textPage.GetFooterTemplate(), entry);
+    const CSlideShowTextPage::Caption& top = textPage.GetHeader();
+    const CSlideShowTextPage::Caption& bottom = textPage.GetFooter();
+    const COLORREF background = basicPage.GetBackground();
     const int slides = picture ? SlideCountOf(entry) : 1;
     const bool raw = picture && entry->IsRaw() && realPath.empty();
     const std::u16string developSettings = raw ? std::u16string(entry->GetDevelopSettings().GetText()
@@ -286,11 +303,11 @@ void CSlideShowDlg::AddSlides(const DirEntryRefCountPtr& entry, const std::u16st
         if (!slide)
             return;
         slide->SetTransitions(transitions, -1);
-        slide->SetBackgroundColor(pages.background);
-        slide->SetFooter(footer, pages.footer.useBackground, pages.footer.background, pages.footer.align);
-        slide->SetFooterFont(pages.footer.font, pages.footer.fontColour);
-        slide->SetHeader(header, pages.header.useBackground, pages.header.background, pages.header.align);
-        slide->SetHeaderFont(pages.header.font, pages.header.fontColour);
+        slide->SetBackgroundColor(background);
+        slide->SetFooter(footer, bottom.useBackground, bottom.background, bottom.align);
+        slide->SetFooterFont(bottom.font, bottom.fontColour);
+        slide->SetHeader(header, top.useBackground, top.background, top.align);
+        slide->SetHeaderFont(top.font, top.fontColour);
         if (picture)
         {
             slide->SetIsPicture(1);
@@ -314,7 +331,7 @@ bool CSlideShowDlg::Start(CWnd* parent)
     CSlideShow* show = given.presenter;
     if (!show)
         return false;
-    show->SetCacheSize(pages.cacheSize);
+    show->SetCacheSize(advancedPage.GetCacheSize());
     CollectSlides();
     if (show->GetItemCount() <= 1)
     {
@@ -328,22 +345,110 @@ bool CSlideShowDlg::Start(CWnd* parent)
         }
         return false;
     }
-    show->SetStretchImages(pages.stretchImages);
-    show->SetStretchVideo(pages.stretchVideo);
-    show->SetAutoHide(pages.autoHide);
-    show->SetDirection(pages.direction);
-    show->SetPlayAudioAnnotations(pages.playAudio);
-    show->SetDelay(unsigned(std::max(pages.delay, 0)) * 1000u);
+    show->SetStretchImages(advancedPage.GetStretchImages());
+    show->SetStretchVideo(advancedPage.GetStretchVideo());
+    show->SetAutoHide(advancedPage.GetAutoHide());
+    show->SetDirection(advancedPage.GetDirection());
+    show->SetPlayAudioAnnotations(advancedPage.GetPlayAudio());
+    show->SetDelay(unsigned(std::max(basicPage.GetDelay(), 0)) * 1000u);
     show->SetTransitionTime(kTransitionTimeMs);
-    show->SetRepeat(pages.repeat);
+    show->SetRepeat(advancedPage.GetRepeat());
     show->SetShowControls(1);
     show->SetManualAdvance(0);
-    show->SetMusicFolder(pages.musicFolder);
+    show->SetMusicFolder(advancedPage.GetMusicFolder());
     show->SetRegistryKey(given.registryKey);
-    show->SetPictureEffect(CSlideShowOptions::PictureEffectOfText(pages.effect));
-    show->SetDisplayMode(CSlideShowOptions::DisplayModeOfTheme(pages.theme));
+    show->SetPictureEffect(basicPage.GetPictureEffect());
+    show->SetDisplayMode(basicPage.GetDisplayMode());
     if (!show->CreateFullScreen(parent, 1))
         return false;
     show->ShowWindow(SW_SHOW);
     return true;
+}
+
+// ---- the dialog ---------------------------------------------------------------------------------------------------
+
+void CSlideShowDlg::DoDataExchange(CDataExchange* pDX) { DDX_Check(pDX, kSave, save); }
+
+BOOL CSlideShowDlg::OnInitDialog()
+{
+    CDialog::OnInitDialog();
+    if (given.presenter)
+        advancedPage.SetMaxCacheSize(given.presenter->GetMaxCacheSize());
+    if (!sourceHidden)
+        sheet.AddPage(&sourcePage);
+    sheet.AddPage(&basicPage);
+    sheet.AddPage(&advancedPage);
+    sheet.AddPage(&textPage);
+    // The active page: the file source when asked for and present.
+    sheet.SetActivePage(sourceFirst && !sourceHidden ? 0 : sourceHidden ? 0 : 1);
+    if (sheet.Create(this, kSheetStyle, 0))
+    {
+        RECT place{};
+        if (HWND placeholder = ::GetDlgItem(m_hWnd, kSheetPlace))
+        {
+            ::GetWindowRect(placeholder, &place);
+            ::MapWindowPoints(nullptr, m_hWnd, reinterpret_cast<POINT*>(&place), 2);
+        }
+        ::SetWindowPos(sheet.GetSafeHwnd(), HWND_TOP, place.left, place.top, 0, 0, SWP_NOSIZE | SWP_NOACTIVATE);
+        ::SetWindowLongPtrW(sheet.GetSafeHwnd(), GWL_EXSTYLE,
+                            ::GetWindowLongPtrW(sheet.GetSafeHwnd(), GWL_EXSTYLE) | WS_EX_CONTROLPARENT);
+    }
+    if (HWND placeholder = ::GetDlgItem(m_hWnd, kSheetPlace))
+        ::ShowWindow(placeholder, SW_HIDE);
+    if (HWND intro = ::GetDlgItem(m_hWnd, kScreenSaverIntro))
+        ::ShowWindow(intro, SW_HIDE);
+    if (saveHidden)
+    {
+        save = 1;
+        if (HWND box = ::GetDlgItem(m_hWnd, kSave))
+            ::ShowWindow(box, SW_HIDE);
+    }
+    if (screenSaver)
+    {
+        ::SetWindowTextW(m_hWnd, slideshow::PlayerText(kTextScreenSaverTitle).c_str());
+        if (HWND intro = ::GetDlgItem(m_hWnd, kIntro))
+            ::ShowWindow(intro, SW_HIDE);
+        if (HWND intro = ::GetDlgItem(m_hWnd, kScreenSaverIntro))
+            ::ShowWindow(intro, SW_SHOW);
+    }
+    UpdateData(FALSE);
+    return TRUE;
+}
+
+void CSlideShowDlg::OnOK()
+{
+    // An empty delay is refused: the dialog stays with the field ready.
+    if (HWND page = basicPage.GetSafeHwnd())
+        if (HWND field = ::GetDlgItem(page, CSlideShowBasicPage::kDelay);
+            field && ::IsWindowEnabled(field) && ::GetWindowTextLengthW(field) == 0)
+        {
+            WCHAR caption[256] = {};
+            ::GetWindowTextW(m_hWnd, caption, 256);
+            ::MessageBoxW(m_hWnd, slideshow::PlayerText(kTextEmptyDelay).c_str(), caption, MB_OK | MB_ICONERROR);
+            ::SetFocus(field);
+            ::SendMessageW(field, EM_SETSEL, 0, -1);
+            ::SendMessageW(field, EM_SCROLLCARET, 0, 0);
+            return;
+        }
+    if (!UpdateData(TRUE))
+        return;
+    if (save && settings)
+    {
+        basicPage.WriteSettings(*settings);
+        advancedPage.WriteSettings(*settings);
+        textPage.WriteSettings(*settings);
+        sourcePage.WriteSettings(*settings);
+    }
+    EndDialog(IDOK);
+}
+
+BOOL CSlideShowDlg::OnCommand(WPARAM wParam, LPARAM lParam)
+{
+    if (LOWORD(wParam) == kHelp && HIWORD(wParam) == BN_CLICKED)
+    {
+        HtmlHelpW(m_hWnd, HelpFilePath.c_str(), HH_HELP_CONTEXT,
+                  screenSaver ? kScreenSaverHelpContext : kHelpContext);
+        return TRUE;
+    }
+    return CDialog::OnCommand(wParam, lParam);
 }

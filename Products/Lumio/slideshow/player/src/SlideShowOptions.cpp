@@ -94,6 +94,18 @@ int CSlideShowOptions::GetSourceDontAsk(int situation) const
     return situation >= 0 && situation < 4 ? sources[situation].dontAsk : 1;
 }
 
+void CSlideShowOptions::SetSourceChoice(int situation, int choice)
+{
+    if (situation >= 0 && situation < 4)
+        sources[situation].choice = choice;
+}
+
+void CSlideShowOptions::SetSourceDontAsk(int situation, int dontAsk)
+{
+    if (situation >= 0 && situation < 4)
+        sources[situation].dontAsk = dontAsk;
+}
+
 void CSlideShowOptions::Load()
 {
     CSettingsKey key(HKEY_CURRENT_USER, keyPath.c_str());
