@@ -3,7 +3,7 @@
 // EndPage hands the page to the print system (Qt Print Support: a CUPS
 // printer, or a PDF file when the document names an output file).
 //
-//     HDC printer = CreateDCW(u"WINSPOOL", printerName, nullptr, nullptr);
+//     HDC printer = CreateDCW(u"WINSPOOL", printerName, nullptr, devMode); // devMode may be null
 //     DOCINFOW doc{sizeof(DOCINFOW), u"Contact sheet", u"/tmp/sheet.pdf"};
 //     StartDocW(printer, &doc);
 //     StartPage(printer);  ... draw ...  EndPage(printer);
@@ -33,14 +33,32 @@ struct DOCINFOW
 };
 
 // A printer's device settings as programs keep them (the stored form has
-// this layout and size). CreateDCW does not read them yet.
+// this layout and size; the driver's own bytes, dmDriverExtra of them,
+// follow it). CreateDCW takes the paper (dmPaperSize, or dmPaperWidth and
+// dmPaperLength with DMPAPER_USER), the orientation and the copies from the
+// members dmFields marks: a document of n copies gets each page n times in
+// a file, and the print system is asked for n copies of a printer's.
 #define CCHDEVICENAME 32
 #define CCHFORMNAME 32
+#define DM_SPECVERSION 0x0401
 #define DM_ORIENTATION 0x00000001
 #define DM_PAPERSIZE 0x00000002
+#define DM_PAPERLENGTH 0x00000004
+#define DM_PAPERWIDTH 0x00000008
 #define DM_COPIES 0x00000100
+#define DM_COLLATE 0x00008000
 #define DMORIENT_PORTRAIT 1
 #define DMORIENT_LANDSCAPE 2
+// Paper codes (the print system's sizes carry the same numbers).
+#define DMPAPER_LETTER 1
+#define DMPAPER_TABLOID 3
+#define DMPAPER_LEGAL 5
+#define DMPAPER_EXECUTIVE 7
+#define DMPAPER_A3 8
+#define DMPAPER_A4 9
+#define DMPAPER_A5 11
+#define DMPAPER_B5 13
+#define DMPAPER_USER 256
 struct DEVMODEW
 {
     WCHAR dmDeviceName[CCHDEVICENAME];

@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+struct DEVMODEW;
+
 namespace win::test
 {
 // Creates the application object on the calling (main) thread.
@@ -83,10 +85,19 @@ void SetScreenBitsPerPixel(int bits);
 struct TestPrinter
 {
     std::u16string name;
-    std::u16string driver; // empty: none
+    std::u16string driver;      // empty: none
+    DWORD status = 0;           // PRINTER_STATUS_... (Printers.h)
+    std::vector<short> papers;  // paper codes (DMPAPER_...); empty: the file printer's
+    short defaultPaper = 0;     // 0: the first of the papers
 };
 void SetPrinters(std::vector<TestPrinter> printers, std::u16string defaultPrinter);
 void UseSystemPrinters();
+// What runs in place of the desktop's printer set-up program: its exit
+// status (called on a thread of its own); null: the desktop's program.
+void SetPrinterSetup(std::function<int()> setup);
+// Answers the print system's page-setup dialog of DocumentPropertiesW: gets
+// the DEVMODEW shown, changes it and returns IDOK or IDCANCEL; null: the dialog.
+void SetPageSetupAnswer(std::function<int(DEVMODEW& mode)> answer);
 // Makes StartPage (call 0) or EndPage (call 1) of printer DCs fail with
 // SP_ERROR where `fail` answers true for the document's page (1-based, by
 // the pages started); asked on the printing thread. Null: none fail.

@@ -655,13 +655,13 @@ HDC CreateCompatibleDC(HDC)
     return static_cast<HDC>(AddGdiObject(dc));
 }
 
-HDC CreateDCW(LPCWSTR driver, LPCWSTR device, LPCWSTR, const void*)
+HDC CreateDCW(LPCWSTR driver, LPCWSTR device, LPCWSTR, const void* init)
 {
     // A named device other than the display is a printer.
     const bool display = driver && std::u16string(driver) == u"DISPLAY";
     if (!display && device && *device)
     {
-        auto job = MakePrintJob(device);
+        auto job = MakePrintJob(device, init);
         if (!job)
         {
             SetLastError(ERROR_INVALID_PARAMETER);

@@ -339,8 +339,10 @@ QRegion* RegionData(HRGN region);
 // ---- printers (src/Printing.cpp, src/Printers.cpp) --------------------------------------
 // Whether a name is in the printer list.
 bool IsKnownPrinter(const std::u16string& name);
-// A printer's page and document; null for an unknown printer.
-std::shared_ptr<PrintJob> MakePrintJob(const std::u16string& printer);
+// A printer's page and document on the paper, orientation and copies of
+// `settings` (a DEVMODEW, or null for the printer's defaults); null for an
+// unknown printer.
+std::shared_ptr<PrintJob> MakePrintJob(const std::u16string& printer, const void* settings);
 // The surface a printer DC draws the current page on.
 std::shared_ptr<Surface> PrintJobPage(const PrintJob& job);
 // GetDeviceCaps of a printer DC.

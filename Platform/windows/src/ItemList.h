@@ -14,6 +14,7 @@ struct ListItem
     std::u16string text;
     ULONG_PTR data = 0;
     bool selected = false;
+    int height = 0; // a list box of owner-drawn items of their own heights: this one's (0: the box's)
 };
 
 class ItemList

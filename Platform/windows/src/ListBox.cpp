@@ -47,12 +47,53 @@ int ItemHeight(HWND hwnd, ListBoxState& s)
     return s.itemHeight;
 }
 
+// An owner-drawn box whose items have heights of their own (LBS_OWNERDRAWVARIABLE).
+bool VariableHeights(HWND hwnd) { return (StyleOf(hwnd) & LBS_OWNERDRAWVARIABLE) != 0; }
+
+int HeightOf(HWND hwnd, ListBoxState& s, int index)
+{
+    if (VariableHeights(hwnd) && s.items.Valid(index) && s.items.At(index).height > 0)
+        return s.items.At(index).height;
+    return ItemHeight(hwnd, s);
+}
+
 RECT ItemRect(HWND hwnd, ListBoxState& s, int index)
 {
     RECT client;
     GetClientRect(hwnd, &client);
-    int h = ItemHeight(hwnd, s);
-    return RECT{0, (index - s.top) * h, client.right, (index - s.top + 1) * h};
+    int top = 0;
+    for (int i = s.top; i < index; ++i)
+        top += HeightOf(hwnd, s, i);
+    for (int i = index; i < s.top; ++i)
+        top -= HeightOf(hwnd, s, i);
+    return RECT{0, top, client.right, top + HeightOf(hwnd, s, index)};
+}
+
+// The item at `y` of the client area (counted from the top item; may be past the last).
+int ItemAtY(HWND hwnd, ListBoxState& s, int y)
+{
+    y = std::max(0, y);
+    int index = s.top;
+    for (int top = 0;; ++index)
+    {
+        const int h = HeightOf(hwnd, s, index);
+        if (y < top + h || index >= s.items.Count())
+            return index;
+        top += h;
+    }
+}
+
+// How many items from `top` fit in the client area (at least 1).
+int VisibleFrom(HWND hwnd, ListBoxState& s, int top)
+{
+    RECT client;
+    GetClientRect(hwnd, &client);
+    if (!VariableHeights(hwnd))
+        return std::max(1, static_cast<int>(client.bottom) / ItemHeight(hwnd, s));
+    int count = 0;
+    for (int y = 0, i = top; i < s.items.Count() && y + HeightOf(hwnd, s, i) <= client.bottom; ++i, ++count)
+        y += HeightOf(hwnd, s, i);
+    return std::max(1, count);
 }
 
 void PaintItem(HWND hwnd, ListBoxState& s, HDC hdc, int index, UINT action)
@@ -105,8 +146,7 @@ void PaintListBox(HWND hwnd, HDC hdc, ListBoxState* s)
     HBRUSH brush = ParentBrush(hwnd, hdc, WM_CTLCOLORLISTBOX);
     FillRect(hdc, &client, brush ? brush : GetSysColorBrush(COLOR_WINDOW));
     HGDIOBJ old = SelectObject(hdc, FontOr(s->font));
-    int h = ItemHeight(hwnd, *s);
-    for (int i = s->top; i < s->items.Count() && (i - s->top) * h < client.bottom; ++i)
+    for (int i = s->top, y = 0; i < s->items.Count() && y < client.bottom; y += HeightOf(hwnd, *s, i), ++i)
         PaintItem(hwnd, *s, hdc, i, ODA_DRAWENTIRE);
     SelectObject(hdc, old);
 }
@@ -117,11 +157,15 @@ void SetCurrent(HWND hwnd, ListBoxState& s, int index)
     s.current = index;
     RECT client;
     GetClientRect(hwnd, &client);
-    int visible = std::max(1, static_cast<int>(client.bottom) / ItemHeight(hwnd, s));
+    (void)client;
     if (index >= 0 && index < s.top)
         s.top = index;
-    else if (index >= s.top + visible)
-        s.top = index - visible + 1;
+    else if (index >= s.top + VisibleFrom(hwnd, s, s.top))
+    {
+        s.top = index;
+        while (s.top > 0 && VisibleFrom(hwnd, s, s.top - 1) > index - s.top + 1)
+            --s.top;
+    }
     InvalidateRect(hwnd, nullptr, TRUE);
 }
 
@@ -206,7 +250,7 @@ LRESULT OnButtonDown(HWND hwnd, ListBoxState& s, WPARAM keys, int y)
 {
     if (GetFocus() != hwnd)
         SetFocus(hwnd);
-    UserSelect(hwnd, s, s.top + y / ItemHeight(hwnd, s), true, keys);
+    UserSelect(hwnd, s, ItemAtY(hwnd, s, y), true, keys);
     return 0;
 }
 
@@ -278,6 +322,15 @@ LRESULT OnAddString(HWND hwnd, ListBoxState& s, UINT msg, int index, LPARAM lPar
     int at = s.items.AddFromMessage(msg == LB_ADDSTRING, index, lParam, HasStrings(style), style & LBS_SORT);
     if (at < 0)
         return LB_ERR;
+    if (style & LBS_OWNERDRAWVARIABLE)
+    {
+        // The parent measures each new item.
+        MEASUREITEMSTRUCT mis{ODT_LISTBOX, static_cast<UINT>(ControlId(hwnd)), static_cast<UINT>(at), 0,
+                              static_cast<UINT>(ItemHeight(hwnd, s)), HasStrings(style) ? 0 : ULONG_PTR(lParam)};
+        if (HWND parent = GetParent(hwnd))
+            SendMessageW(parent, WM_MEASUREITEM, mis.CtlID, reinterpret_cast<LPARAM>(&mis));
+        s.items.At(at).height = static_cast<int>(mis.itemHeight);
+    }
     if (s.current >= at && !Multiple(style))
         ++s.current;
     return Redraw(hwnd, at);
@@ -518,11 +571,18 @@ LRESULT OnSetCaretIndex(HWND hwnd, ListBoxState& s, int index)
     return LB_OKAY;
 }
 
-LRESULT OnSetItemHeight(HWND hwnd, ListBoxState& s, int height)
+LRESULT OnSetItemHeight(HWND hwnd, ListBoxState& s, int index, int height)
 {
     if (height == 0 || height > kMostItemHeight)
         return LB_ERR;
-    s.itemHeight = height;
+    if (VariableHeights(hwnd))
+    {
+        if (!s.items.Valid(index))
+            return LB_ERR;
+        s.items.At(index).height = height;
+    }
+    else
+        s.itemHeight = height;
     return Redraw(hwnd, LB_OKAY);
 }
 
@@ -540,7 +600,7 @@ LRESULT OnItemFromPoint(HWND hwnd, ListBoxState& s, int y)
 {
     RECT client;
     GetClientRect(hwnd, &client);
-    int index = s.top + std::max(0, y) / ItemHeight(hwnd, s);
+    int index = ItemAtY(hwnd, s, y);
     bool outside = y < 0 || y >= client.bottom || index >= s.items.Count();
     index = std::clamp(index, 0, std::max(0, s.items.Count() - 1));
     return MAKELONG(index, outside ? 1 : 0);
@@ -589,8 +649,8 @@ LRESULT ListBoxMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, ListBo
     case LB_SETTOPINDEX: return OnSetTopIndex(hwnd, *s, index);
     case LB_GETCARETINDEX: return s->current;
     case LB_SETCARETINDEX: return OnSetCaretIndex(hwnd, *s, index);
-    case LB_GETITEMHEIGHT: return ItemHeight(hwnd, *s);
-    case LB_SETITEMHEIGHT: return OnSetItemHeight(hwnd, *s, LOWORD(lParam));
+    case LB_GETITEMHEIGHT: return HeightOf(hwnd, *s, index);
+    case LB_SETITEMHEIGHT: return OnSetItemHeight(hwnd, *s, index, LOWORD(lParam));
     case LB_GETITEMRECT: return OnGetItemRect(hwnd, *s, index, reinterpret_cast<RECT*>(lParam));
     case LB_ITEMFROMPOINT: return OnItemFromPoint(hwnd, *s, GET_Y_LPARAM(lParam));
     case LB_GETHORIZONTALEXTENT: return s->horizontalExtent;

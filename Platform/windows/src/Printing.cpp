@@ -2,6 +2,7 @@
 // over Qt Print Support that receives each ended page as one picture.
 
 #include "Platform/windows/Printing.h"
+#include "Platform/windows/Printers.h"
 #include "Platform/windows/TestHarness.h"
 
 #include "GdiObjects.h"
@@ -15,6 +16,8 @@
 #include <QPrinter>
 #include <QPrinterInfo>
 
+#include <algorithm>
+#include <cstddef>
 #include <memory>
 #include <mutex>
 
@@ -24,6 +27,8 @@ struct PrintJob
 {
     std::u16string printer;
     QPageSize pageSize{QPageSize::A4};
+    QPageLayout::Orientation orientation = QPageLayout::Portrait;
+    int copies = 1;
     std::shared_ptr<Surface> page;
     // The open document: its device (a PDF writer or a printer) and the
     // painter on it; pages already handed over.
@@ -39,11 +44,17 @@ struct PrintJob
 
     ~PrintJob() { Abort(); }
 
+    // The sheet in millimetres as it lies (a landscape sheet wider than high).
+    QSizeF Millimetres() const
+    {
+        const QSizeF mm = pageSize.size(QPageSize::Millimeter);
+        return orientation == QPageLayout::Landscape ? mm.transposed() : mm;
+    }
     // The sheet in printer pixels, rounded from its size in millimetres.
     QSize PagePixels() const
     {
         constexpr double kMillimetresPerInch = 25.4;
-        const QSizeF mm = pageSize.size(QPageSize::Millimeter);
+        const QSizeF mm = Millimetres();
         return QSize(qRound(mm.width() / kMillimetresPerInch * win::kPrinterDpi),
                      qRound(mm.height() / kMillimetresPerInch * win::kPrinterDpi));
     }
@@ -102,15 +113,41 @@ QString ToQt(const std::u16string& text)
 
 using namespace win;
 
-std::shared_ptr<PrintJob> win::MakePrintJob(const std::u16string& printer)
+std::shared_ptr<PrintJob> win::MakePrintJob(const std::u16string& printer, const void* settings)
 {
     if (!IsKnownPrinter(printer) && printer != kFilePrinterName)
         return nullptr;
     auto job = std::make_shared<PrintJob>();
     job->printer = printer;
-    const QPrinterInfo info = QPrinterInfo::printerInfo(ToQt(printer));
-    if (!info.isNull() && info.defaultPageSize().isValid())
-        job->pageSize = info.defaultPageSize();
+    // The printer's defaults, then the settings' members over them.
+    DEVMODEW mode{};
+    HANDLE handle = nullptr;
+    if (::OpenPrinterW(printer.c_str(), &handle, nullptr))
+    {
+        ::DocumentPropertiesW(nullptr, handle, printer.c_str(), &mode, static_cast<const DEVMODEW*>(settings),
+                              DM_OUT_BUFFER | (settings ? DM_IN_BUFFER : 0));
+        ::ClosePrinter(handle);
+    }
+    const auto* given = static_cast<const DEVMODEW*>(settings);
+    if (given && given->dmSize >= offsetof(DEVMODEW, dmFormName) && (given->dmFields & DM_PAPERSIZE) &&
+        given->dmPaperSize == DMPAPER_USER && (given->dmFields & (DM_PAPERWIDTH | DM_PAPERLENGTH)) &&
+        given->dmPaperWidth > 0 && given->dmPaperLength > 0)
+        // A sheet of its own size, in tenths of a millimetre.
+        job->pageSize = QPageSize(QSizeF(given->dmPaperWidth / 10.0, given->dmPaperLength / 10.0),
+                                  QPageSize::Millimeter);
+    else if (mode.dmSize && QPageSize::id(mode.dmPaperSize) != QPageSize::Custom)
+        job->pageSize = QPageSize(QPageSize::id(mode.dmPaperSize));
+    else
+    {
+        const QPrinterInfo info = QPrinterInfo::printerInfo(ToQt(printer));
+        if (!info.isNull() && info.defaultPageSize().isValid())
+            job->pageSize = info.defaultPageSize();
+    }
+    if (mode.dmSize)
+    {
+        job->orientation = mode.dmOrientation == DMORIENT_LANDSCAPE ? QPageLayout::Landscape : QPageLayout::Portrait;
+        job->copies = std::max<int>(mode.dmCopies, 1);
+    }
     job->FreshPage();
     return job;
 }
@@ -120,7 +157,7 @@ std::shared_ptr<Surface> win::PrintJobPage(const PrintJob& job) { return job.pag
 int win::PrinterDeviceCaps(const Dc& dc, int index)
 {
     const QSize pixels = dc.job->PagePixels();
-    const QSizeF millimetres = dc.job->pageSize.size(QPageSize::Millimeter);
+    const QSizeF millimetres = dc.job->Millimetres();
     switch (index)
     {
     case TECHNOLOGY: return DT_RASPRINTER;
@@ -147,7 +184,7 @@ int StartDocW(HDC hdc, const DOCINFOW* info)
     if (!job || job->painter)
         return SP_ERROR;
     const QString title = info && info->lpszDocName ? ToQt(info->lpszDocName) : QString();
-    const QPageLayout layout(job->pageSize, QPageLayout::Portrait, QMarginsF());
+    const QPageLayout layout(job->pageSize, job->orientation, QMarginsF());
     const bool toFile = info && info->lpszOutput && *info->lpszOutput;
     if (!toFile && job->FilePrinter())
         return SP_ERROR;
@@ -168,6 +205,7 @@ int StartDocW(HDC hdc, const DOCINFOW* info)
         printer->setResolution(win::kPrinterDpi);
         printer->setPageLayout(layout);
         printer->setFullPage(true);
+        printer->setCopyCount(job->copies);
         printer->setDocName(title);
         job->device = std::move(printer);
     }
@@ -228,12 +266,17 @@ int EndPage(HDC hdc)
         job->pageOpen = false;
         return SP_ERROR;
     }
-    if (job->pagesDone > 0 && !job->device->newPage())
-        return SP_ERROR;
-    const QImage picture = job->page->Read(job->page->Bounds());
+    // A file gets the page once per copy; a printer is asked for the copies.
+    const QImage picture = job->page->Read(job->page->Bounds()).convertToFormat(QImage::Format_RGB32);
     const QRect target(QPoint(0, 0), job->PagePixels());
-    job->painter->drawImage(target, picture.convertToFormat(QImage::Format_RGB32));
-    ++job->pagesDone;
+    const int times = job->outputFile.isEmpty() ? 1 : job->copies;
+    for (int copy = 0; copy < times; ++copy)
+    {
+        if (job->pagesDone > 0 && !job->device->newPage())
+            return SP_ERROR;
+        job->painter->drawImage(target, picture);
+        ++job->pagesDone;
+    }
     job->pageOpen = false;
     return 1;
 }

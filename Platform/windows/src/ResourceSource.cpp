@@ -220,14 +220,16 @@ const std::map<std::string, DWORD>& StyleNames()
         {"CBS_DROPDOWNLIST", 0x3},     {"CBS_AUTOHSCROLL", 0x40},    {"CBS_SORT", 0x100},
         {"CBS_HASSTRINGS", 0x200},     {"LBS_NOTIFY", 0x1},          {"LBS_SORT", 0x2},
         {"LBS_OWNERDRAWFIXED", 0x10},  {"LBS_HASSTRINGS", 0x40},     {"LBS_EXTENDEDSEL", 0x800},
-        {"LBS_NOINTEGRALHEIGHT", 0x100}, {"LBS_MULTIPLESEL", 0x8},  {"SBS_HORZ", 0x0},
+        {"LBS_NOINTEGRALHEIGHT", 0x100}, {"LBS_MULTIPLESEL", 0x8},  {"LBS_OWNERDRAWVARIABLE", 0x20},
+        {"SBS_HORZ", 0x0},
         {"SBS_VERT", 0x1},             {"HDS_HORZ", 0x0},            {"HDS_BUTTONS", 0x2},
         {"HDS_FULLDRAG", 0x80},        {"TCS_BOTTOM", 0x2},          {"TCS_BUTTONS", 0x100},
         {"TCS_FIXEDWIDTH", 0x400},
         {"TVS_HASBUTTONS", 0x1},       {"TVS_HASLINES", 0x2},        {"TVS_LINESATROOT", 0x4},
         {"TVS_SHOWSELALWAYS", 0x20},
         {"LVS_REPORT", 0x1},           {"LVS_SINGLESEL", 0x4},       {"LVS_SHOWSELALWAYS", 0x8},
-        {"LVS_NOSORTHEADER", 0x8000},
+        {"LVS_NOSORTHEADER", 0x8000},  {"LVS_NOCOLUMNHEADER", 0x4000},
+        {"UDS_SETBUDDYINT", 0x2},      {"UDS_ALIGNRIGHT", 0x4},      {"UDS_ARROWKEYS", 0x20},
     };
     return names;
 }

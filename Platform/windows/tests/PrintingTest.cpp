@@ -5,6 +5,7 @@
 #include "Platform/windows/Printing.h"
 
 #include "Platform/windows/Printers.h"
+#include "Platform/windows/MessageBox.h"
 #include "Platform/windows/TestHarness.h"
 #include "Platform/win32/tests/TempFolder.h"
 
@@ -268,4 +269,63 @@ TEST_F(Printing, theFilePrinterWritesPdfFilesAndTheAbortProcedureCanStopAPage)
     EXPECT_EQ(Field(info, "Pages"), "2") << info;
 }
 
+} // namespace printing_test
+
+namespace printing_test {
+// The device settings reach the document: each row a paper and orientation
+// (and copies) given to CreateDCW, the sheet in printer pixels, the page
+// size pdfinfo reads and the pages two drawn pages become.
+TEST_F(Printing, theDeviceSettingsGiveTheSheetItsPaperOrientationAndCopies)
+{
+    struct Case
+    {
+        short paper;
+        short orientation;
+        short copies;
+        int width, height; // printer pixels
+        const char* pageSize;
+        const char* pages;
+    };
+    const Case cases[] = {
+        {DMPAPER_A5, DMORIENT_LANDSCAPE, 1, 2480, 1748, "595 x 420 pts (A5)", "2"},
+        {DMPAPER_A5, DMORIENT_PORTRAIT, 1, 1748, 2480, "420 x 595 pts (A5)", "2"},
+        {DMPAPER_LETTER, DMORIENT_PORTRAIT, 3, 2550, 3300, "612 x 792 pts (letter)", "6"},
+        {DMPAPER_A4, DMORIENT_LANDSCAPE, 2, 3508, 2480, "842 x 595 pts (A4)", "4"},
+    };
+    int row = 0;
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(row);
+        DEVMODEW mode{};
+        ASSERT_EQ(DocumentPropertiesW(nullptr, nullptr, u"Office", nullptr, nullptr, 0), -1) << "no handle";
+        HANDLE handle = nullptr;
+        ASSERT_TRUE(OpenPrinterW(u"Office", &handle, nullptr));
+        ASSERT_EQ(DocumentPropertiesW(nullptr, handle, u"Office", nullptr, nullptr, 0), LONG(sizeof(DEVMODEW)));
+        ASSERT_EQ(DocumentPropertiesW(nullptr, handle, u"Office", &mode, nullptr, DM_OUT_BUFFER), IDOK);
+        mode.dmPaperSize = c.paper;
+        mode.dmOrientation = c.orientation;
+        mode.dmCopies = c.copies;
+        ASSERT_EQ(DocumentPropertiesW(nullptr, handle, u"Office", &mode, &mode, DM_IN_BUFFER | DM_OUT_BUFFER), IDOK);
+        ASSERT_TRUE(ClosePrinter(handle));
+        HDC printer = CreateDCW(u"WINSPOOL", u"Office", nullptr, &mode);
+        ASSERT_NE(printer, nullptr);
+        EXPECT_EQ(GetDeviceCaps(printer, PHYSICALWIDTH), c.width);
+        EXPECT_EQ(GetDeviceCaps(printer, PHYSICALHEIGHT), c.height);
+        const std::string name = "settings" + std::to_string(row++) + ".pdf";
+        const std::u16string output = Output(name);
+        DOCINFOW doc{sizeof(DOCINFOW), u"Settings", output.c_str(), nullptr, 0};
+        ASSERT_GT(StartDocW(printer, &doc), 0);
+        for (int page = 0; page < 2; ++page)
+        {
+            ASSERT_GT(StartPage(printer), 0);
+            Fill(printer, RECT{100, 100, 400, 400}, RGB(220, 30, 30));
+            ASSERT_GT(EndPage(printer), 0);
+        }
+        ASSERT_GT(EndDoc(printer), 0);
+        DeleteDC(printer);
+        const std::string info = RunCommand("pdfinfo '" + dir + "/" + name + "' 2>&1");
+        EXPECT_EQ(Field(info, "Page size"), c.pageSize) << info;
+        EXPECT_EQ(Field(info, "Pages"), c.pages) << info;
+    }
+}
 } // namespace printing_test

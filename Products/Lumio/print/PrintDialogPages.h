@@ -1,25 +1,36 @@
-// The settings pages of the print dialog, as far as the dialog relies on
-// them: each a child dialog of its own template that reports itself
-// initialised once its controls hold the record's values, and calls back
-// into the dialog when a setting changes. The printer page chooses the
-// printer (the print system's, or the file printer with its output file)
-// and the page range; the others keep the dialog's records.
+// The settings pages of the print dialog: child dialogs of their own
+// templates that the dialog creates on its tab controls and columns. Each
+// page writes straight into the dialog's settings of the current format
+// (full page or contact sheet), reports itself initialised once its
+// controls hold the settings, and asks the dialog to build its pages again
+// after every accepted change.
 //
-//     CPrinterSettingsDlg printer(dialog);
+//     CPrinterSettingsDlg printer(dialog);         // printers, paper, copies, range, picture processing
 //     printer.Create(CPrinterSettingsDlg::kTemplate, &dialog);
 //     if (printer.IsInitialized()) ...
+//
+// Lengths are kept in inches and shown in the user's unit (millimetres
+// when the measurement system is metric, the dialog's unit factor 25.4);
+// typed numbers are read with the user's decimal separator, and a bad or
+// out-of-range entry is replaced in its edit by the nearest allowed value.
 //
 // Threads: the user-interface thread.
 #pragma once
 
+#include "Common/foundation/Table.h"
 #include "Platform/mfc/Dialog.h"
+#include "Platform/windows/Controls.h"
 
+#include <cstdint>
+#include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
 class CPrintDlg;
 struct PrintLayout;
+struct DEVMODEW;
 
 // What every page shares: the dialog it belongs to and its ready flag.
 class CPrintSettingsPage : public CDialog
@@ -32,81 +43,313 @@ protected:
     BOOL OnInitDialog() override;
     // Puts the record's values into the controls.
     virtual void Refill() {}
+    void OnOK() override {}
+    void OnCancel() override {}
+    std::u16string ItemText(int id) const;
     CPrintDlg& dialog;
     bool initialized = false;
 };
 
-// The printer page (template 13001): the printer, its output file when it
-// is the file printer, and the pages to print.
+// The printer page (template 13001): the printers of the print system and
+// the file printer (with the PDF file it writes), their status and driver,
+// paper, orientation and copies (the printer's DEVMODEW, one per printer),
+// the page range, and the picture processing of the current format:
+// resampling resolution and filter, gamma, EXIF print resolution.
 class CPrinterSettingsDlg : public CPrintSettingsPage
 {
 public:
     static constexpr UINT kTemplate = 13001;
-    static constexpr int kPrinterCombo = 13150, kOutputLabel = 13151, kOutputEdit = 13152;
-    static constexpr int kAllPages = 13153, kPageRange = 13154, kFromEdit = 13155, kToEdit = 13156;
+    enum ControlId : int
+    {
+        kPrinterCombo = 13107,
+        kStatusText = 13109,
+        kDriverText = 13110,
+        kCopiesEdit = 13111,
+        kCopiesSpin = 13112,
+        kAllPages = 13113,
+        kPageRange = 13114,
+        kFromEdit = 13115,
+        kToEdit = 13116,
+        kResolutionCombo = 13117,
+        kFilterCombo = 13118,
+        kGammaCheck = 13119,
+        kGammaEdit = 13120,
+        kGammaSpin = 13121,
+        kPaperCombo = 13122,
+        kPropertiesButton = 13123,
+        kExifCheck = 13125,
+        kColorButton = 13187,
+        kOrientationCombo = 13448,
+        kOutputLabel = 13451, // the file printer's PDF file
+        kOutputEdit = 13452,
+    };
+    static constexpr int kMaxCopies = 999;
 
-    explicit CPrinterSettingsDlg(CPrintDlg& owner) : CPrintSettingsPage(kTemplate, owner) {}
-    // The page count: the range offered (first, count, 0).
-    void SetPageRange(int first, int count, int reserved);
-    void Refresh();
-    // Before printing: a printer chosen, and a file named for the file
-    // printer whose folder exists. False shows nothing; the dialog says so.
-    bool Validate();
-    std::u16string GetPrinterName() const { return printerName; }
+    explicit CPrinterSettingsDlg(CPrintDlg& owner);
+    ~CPrinterSettingsDlg() override;
+    // Makes sure a printer is there (else the desktop's set-up program is
+    // run and waited for); without one, message 13357 and no page.
+    BOOL Create(UINT templateId, CWnd* parent) override;
+
+    // 1 when a printer is chosen, opens and is neither offline nor unavailable.
+    int IsPrinterReady() const;
+    // The pages to print, 1-based: all (1, the page count) or the range
+    // typed; 0 after a warning (13353) that leaves the focus in From or To.
+    int GetPageRange(int& first, int& last);
+    // Shows the range when the page is initialised and (force) or the range is not chosen.
+    void SetPageRange(int first, int last, int force);
+    std::u16string GetPrinterName() const;
+    // The current format's picture processing into the controls.
+    void UpdateFromSettings();
+    void Refresh() { UpdateFromSettings(); }
+    // Status, paper list, driver, copies and orientation of the chosen printer.
+    void RefreshPrinterInfo();
     // The output file of the file printer (empty for the others).
     std::u16string GetOutputFile() const;
-    // The pages chosen, 1-based.
-    int GetFirstPage() const;
-    int GetLastPage() const;
+    // Before printing: a printer ready, and for the file printer a file
+    // whose folder exists.
+    bool Validate();
+    // The chosen printer's settings (null without).
+    const DEVMODEW* GetDevMode() const;
+
+    static bool EnsurePrinterInstalled();
 
 protected:
-    void Refill() override;
+    BOOL OnInitDialog() override;
     BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
+    BOOL OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* result) override;
 
 private:
-    void ChoosePrinter(const std::u16string& name);
+    struct Printer
+    {
+        std::u16string name, driver;
+        DWORD status = 0;
+        std::vector<BYTE> devMode; // empty: none
+    };
+    DEVMODEW* ModeOf(int index);
+    void ChooseStored();
+    void FillPaperList();
+    void MergeAndApply();
+    void OnCopiesChanged();
+    void OnGammaChanged(bool leaving);
+    void RefreshPreview();
     void ShowOutput();
-    std::vector<std::u16string> printers;
-    std::u16string printerName;
-    int pageCount = 0;
+    bool InMemory() const;
+    // The current format's picture-processing values (null in format 3).
+    int16_t* NetDpi();
+    int* Filter();
+    uint8_t* GammaFlag();
+    float* Gamma();
+    int* ExifPrinting();
+
+    std::vector<Printer> printers;
+    int chosen = -1;
+    int from = 1, to = 1;
+    bool settingText = false;
 };
 
-// The page settings page (template 13002): margins, position and units.
+// The page settings page (template 13002): where a full page's picture
+// sits, the four margins of the current format, the copies of each picture,
+// turning, keeping the aspect by cropping or fitting.
 class CPageSettingsDlg : public CPrintSettingsPage
 {
 public:
     static constexpr UINT kTemplate = 13002;
-    static constexpr int kSummary = 13160;
+    enum ControlId : int
+    {
+        kPositionCombo = 13131,
+        kTopEdit = 13132,
+        kBottomEdit = 13133,
+        kLeftEdit = 13134,
+        kRightEdit = 13135,
+        kTopSpin = 13136,
+        kBottomSpin = 13137,
+        kLeftSpin = 13139,
+        kRightSpin = 13141,
+        kCopiesEdit = 13142,
+        kCopiesSpin = 13143,
+        kAutoRotateCheck = 13156,
+        kKeepAspectCheck = 13158,
+        kCropRadio = 13159,
+        kFitRadio = 13160,
+    };
+    static constexpr int kMaxCopiesPerPicture = 9999;
     explicit CPageSettingsDlg(CPrintDlg& owner) : CPrintSettingsPage(kTemplate, owner) {}
-    void Refresh() { Refill(); }
-    void SetSizeKindFlag(int flag) { sizeKindFlag = flag; }
-    int GetSizeKindFlag() const { return sizeKindFlag; }
+    void UpdateFromSettings();
+    void Refresh() { UpdateFromSettings(); }
+    void EnableForMode();
+    // Full pages of size kind 1 keep no aspect of their own: 0 disables the three.
+    void EnableAspectControls(int flag);
+    float GetPaperWidth() const { return paperWidth; }
+    float GetPaperHeight() const { return paperHeight; }
 
 protected:
-    void Refill() override;
+    BOOL OnInitDialog() override;
+    BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
+    BOOL OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* result) override;
 
 private:
-    int sizeKindFlag = 0;
+    void RefreshPaperSize();
+    void OnMarginChanged(int id);
+    void OnCopiesChanged();
+    float* Margin(int id);
+    float paperWidth = 0.0f, paperHeight = 0.0f;
+    bool rewriting[4] = {false, false, false, false};
+    bool copiesRewriting = false;
 };
 
-// The full-page format page (template 13003): the print sizes.
+// The custom print size dialog (template 13006): two lengths in inches or
+// millimetres, kept inside 1..120 in or 10..3048 mm while typed.
+class CAddCustomFormat : public CDialog
+{
+public:
+    static constexpr UINT kTemplate = 13006;
+    enum ControlId : int
+    {
+        kFirstEdit = 13161,
+        kSecondEdit = 13162,
+        kFirstLimit = 13163,
+        kSecondLimit = 13164,
+        kUnitCombo = 13165,
+        kAcceptButton = 13025,
+    };
+    static constexpr float kLargestInches = 120.0f, kLargestMillimetres = 3048.0f;
+    static constexpr float kSmallestInches = 1.0f, kSmallestMillimetres = 10.0f;
+    CAddCustomFormat(CWnd* parent, CPrintDlg& owner);
+    // The accepted flag; the two lengths in inches.
+    int GetSizeInInches(float& first, float& second) const;
+    void SetUnits(int inchesWanted, int force);
+    int IsInches() const { return inches; }
+
+protected:
+    BOOL OnInitDialog() override;
+    BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
+    void OnOK() override {}
+
+private:
+    void OnDimensionChanged(int id);
+    void ShowValues();
+    void Accept();
+    float ReadRounded(int id, bool oneDecimal) const;
+    CPrintDlg& dialog;
+    float first = 1.0f, second = 1.0f;
+    int accepted = 0;
+    int inches = 1;
+    bool rewriting = false;
+};
+
+// The full-page sizes page (template 13003): the six sizes and the user's
+// custom ones as a list of check boxes, exactly one ticked.
 class CFullPageFormatDlg : public CPrintSettingsPage
 {
 public:
     static constexpr UINT kTemplate = 13003;
-    static constexpr int kSizeList = 13170;
+    enum ControlId : int
+    {
+        kGroupBox = 13147,
+        kSizeList = 13144,
+        kAddButton = 13146,
+        kRemoveButton = 13145,
+    };
+    // A size: its kind 1-7 and its two lengths in inches.
+    struct SizeRecord
+    {
+        int type = 0;
+        float second = 0.0f;
+        float first = 0.0f;
+    };
     explicit CFullPageFormatDlg(CPrintDlg& owner) : CPrintSettingsPage(kTemplate, owner) {}
-    // Selects size kind 1-7, stores it as "nSize" (its index as
-    // "iLastUsedFormat") and rebuilds the pages.
-    void SelectSizeKind(int kind);
-    // Writes the list's custom sizes into "CustomFormats"; 1.
-    int CollectCustomFormats();
-    // The selected custom size in inches.
-    void GetCustomSize(double& height, double& width) const;
+    ~CFullPageFormatDlg() override;
+    int AddFormat(float first, float second, int type);
+    int FindFormat(float first, float second) const;
+    int GetSelectedSize(float& first, float& second) const;
+    void SelectFormat(int index, int force);
+    void SelectFormatType(int type);
+    void LoadCustomFormats();
+    void SaveCustomFormats();
+    int GetCheckedIndex() const { return checked; }
+    int GetCount() const { return int(records.size()); }
+    const SizeRecord* RecordAt(int index) const;
+    // The entry's text as the list shows it.
+    std::u16string EntryText(int index) const;
+    // The custom print size dialog's work, through the add button; tests
+    // answer it (null: the dialog).
+    std::function<int(CAddCustomFormat&)> runAddDialog;
 
 protected:
-    void Refill() override;
+    BOOL OnInitDialog() override;
+    BOOL OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* result) override;
     BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+
+private:
+    HWND List() const;
+    void Check(int index);
+    void Remove();
+    std::vector<std::unique_ptr<SizeRecord>> records; // one per list entry, in its order
+    int checked = -1;
+    bool changing = false;
+};
+
+// A built-in picture layout: its cells in tenths of a millimetre from the
+// block's top-left corner, upright and on landscape paper.
+struct CLayout
+{
+    CLayout();
+    CLayout(const CLayout&) = delete;
+    CLayout& operator=(const CLayout&) = delete;
+    int blockWidth = 0, blockHeight = 0;
+    int layoutId = 0;
+    int fit = 0;
+    int rotate = 0;
+    Table<RECT> portraitCells;
+    Table<RECT> landscapeCells;
+};
+void BuildStandardLayouts(Table<CLayout>& table);
+CLayout* FindLayout(Table<CLayout>& table, int id);
+
+// The layout list (the owner-drawn list box 13404 of the dialog): the
+// layouts that fit the paper under their headings, named in inch or metric
+// words.
+class CLayoutList
+{
+public:
+    struct LayoutParam
+    {
+        int minShort = 0, minLong = 0; // tenths of a millimetre
+        int layoutId = 0;              // 0: a heading
+        int image = -1;
+        UINT inchName = 0, metricName = 0, description = 0;
+        int metricOnly = 0;
+    };
+    static constexpr int kLayoutRowHeight = 70, kFirstHeadingHeight = 30, kHeadingHeight = 40;
+    CLayoutList();
+    ~CLayoutList();
+    CLayoutList(const CLayoutList&) = delete;
+    CLayoutList& operator=(const CLayoutList&) = delete;
+    // The layouts, the pictures and the rows; the list stays empty until Fill.
+    int Init(HWND listBox, HINSTANCE textModule);
+    // The rows that fit the paper (tenths of a millimetre); then SelectLayout.
+    int Fill(int paperWidth, int paperHeight, BOOL metric, int identifier);
+    int Refill(int paperWidth, int paperHeight, BOOL metric);
+    // The layout id, or -1 when fewer than 3 rows are listed.
+    int SelectLayout(int identifier);
+    std::optional<PrintLayout> GetSelectedLayout() const;
+    // The layout id of item `index` (0 for a heading or outside the list).
+    int IdentifierAt(int index) const;
+    HWND GetSafeHwnd() const { return list; }
+    // The owner's WM_MEASUREITEM and WM_DRAWITEM of the list.
+    void MeasureItem(MEASUREITEMSTRUCT* item) const;
+    void DrawItem(const DRAWITEMSTRUCT* item) const;
+    static const std::vector<LayoutParam>& Rows();
+
+private:
+    const LayoutParam* RowAt(int index) const;
+    HWND list = nullptr;
+    HINSTANCE texts = nullptr;
+    HIMAGELIST images = nullptr;
+    std::unique_ptr<Table<CLayout>> layouts;
+    BOOL metricNames = FALSE;
 };
 
 // The contact-sheet detail panel: the grid of the record.
@@ -187,28 +430,4 @@ protected:
 private:
     int kind;
     bool filling = false;
-};
-
-// The list of layouts (the list box 13404 of the dialog): items without an
-// identifier are group headings.
-class CLayoutList
-{
-public:
-    void Init(HWND listBox, HINSTANCE textModule)
-    {
-        list = listBox;
-        texts = textModule;
-    }
-    // Fills the layouts that fit the paper (tenths of a millimetre); the
-    // identifier selected (the given one when listed, else the first layout).
-    int Fill(int paperWidth, int paperHeight, BOOL metric, int identifier);
-    std::optional<PrintLayout> GetSelectedLayout() const;
-    // The identifier of item `index` (0 for a heading or outside the list).
-    int IdentifierAt(int index) const;
-    HWND GetSafeHwnd() const { return list; }
-
-private:
-    HWND list = nullptr;
-    HINSTANCE texts = nullptr;
-    std::vector<PrintLayout> layouts; // one per item; identifier 0: a heading
 };

@@ -334,7 +334,26 @@ public:
     // The preview page: the paper fitted into the preview area, in client pixels.
     RECT GetPreviewPageRect() const { return previewPage; }
     CPrinterSettingsDlg* GetPrinterPage() const { return printerPage.get(); }
+    CPageSettingsDlg* GetPageSettingsPage() const { return pageSettingsPage.get(); }
+    CFullPageFormatDlg* GetFullPageFormatPage() const { return fullPageFormatPage.get(); }
     CLayoutList* GetLayoutList() const { return layoutList.get(); }
+    // What the settings pages read of the dialog: millimetres or inches
+    // (25.4 or 1.0; 1.0 for sheets written to files), the user's decimal
+    // separator, the copies of each picture (1-9999), the printer's copies
+    // (its DEVMODEW's), the title before " - " of message captions, and
+    // whether the pictures are held in memory (no gamma, no EXIF).
+    float GetUnitFactor() const { return unitFactor; }
+    bool IsMetric() const { return metric; }
+    const std::u16string& GetDecimalSeparator() const { return decimalSeparator; }
+    int GetCopiesPerPicture() const { return copies; }
+    void SetCopiesPerPicture(int value) { copies = value; }
+    int GetCopyCount() const { return copyCount; }
+    void SetCopyCount(int value) { copyCount = value; }
+    const std::u16string& GetBaseTitle() const { return request.title; }
+    bool HasInMemoryPictures() const { return inMemoryPictures || request.inMemoryPictures != 0; }
+    bool ShowsColorManagement() const { return request.colorFeature != 0; }
+    // A message box of the pages: the dialog's title, " - " and text 13354 as its caption.
+    int PageMessage(const std::u16string& text, UINT type) const;
     // The Print button: validates, stops the preview and prints (format 3:
     // writes the files); the dialog hides while a job prints.
     void OnPrint();
@@ -386,6 +405,8 @@ private:
     double scale = 1.0;
     RECT pictureRect{0, 0, 0, 0};
     int copies = 1, layoutCopies = 1;
+    int copyCount = 1;
+    int layoutRow = -1; // the layout list's row chosen last
     double customWidth = 0.0, customHeight = 0.0;
     std::optional<PrintLayout> selectedLayout;
     CaptionExpander expandCaption;

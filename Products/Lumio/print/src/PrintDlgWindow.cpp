@@ -37,7 +37,7 @@ constexpr UINT kCaptionFullPage = 13375, kCaptionContactSheet = 13374, kCaptionF
 constexpr UINT kCreateButtonText = 13376;
 constexpr UINT kLeftColumnText = 13398, kRightColumnText = 13399;
 constexpr int kLeftColumnDefault = 153, kRightColumnDefault = 167; // dialog units
-constexpr UINT kPrinterInvalidText = 13357, kPrintCaptionText = 13354;
+constexpr UINT kPrinterInvalidText = 13357;
 constexpr UINT kPathIsFolderCaption = 13370, kPathIsFolderText = 13369;
 constexpr UINT kHelpFilesTopic = 17000, kHelpFullPageTopic = 2700, kHelpTopic = 2000;
 constexpr int kMinimumDialogUnitsX = 512, kMinimumDialogUnitsY = 345;
@@ -228,6 +228,8 @@ BOOL CPrintDlg::OnInitDialog()
         if (!printerPage->Create(CPrinterSettingsDlg::kTemplate, this) ||
             !pageSettingsPage->Create(CPageSettingsDlg::kTemplate, this))
         {
+            printerPage.reset();
+            pageSettingsPage.reset();
             EndDialog(0);
             return TRUE;
         }
@@ -262,6 +264,7 @@ BOOL CPrintDlg::OnInitDialog()
         layoutList->Fill(::MulDiv(target.paperWidth, kTenthsOfMillimetrePerInch, std::max(target.dpiX, 1)),
                          ::MulDiv(target.paperHeight, kTenthsOfMillimetrePerInch, std::max(target.dpiY, 1)),
                          metric ? TRUE : FALSE, fullPage.iLastUsedLayout);
+    layoutRow = int(::SendMessageW(layoutList->GetSafeHwnd(), LB_GETCURSEL, 0, 0));
 
     // The copies of layouts: the spin counts down as its arrow goes up.
     HWND spin = ::GetDlgItem(GetSafeHwnd(), kCopiesSpin);
@@ -381,10 +384,10 @@ void CPrintDlg::ShowFormat(int value)
         pageTabRemoved = false;
     }
     ShowSettingsTab(int(::SendMessageW(settingsTabs, TCM_GETCURSEL, 0, 0)));
-    if (pageSettingsPage)
-        pageSettingsPage->Refresh();
+    if (pageSettingsPage && (format == kFormatFullPage || format == kFormatContactSheet))
+        pageSettingsPage->UpdateFromSettings();
     if (printerPage)
-        printerPage->Refresh();
+        printerPage->UpdateFromSettings();
     if (format == kFormatContactSheet && contactSheetFormatPage)
         contactSheetFormatPage->Detail().Refresh();
     for (auto& page : textPages)
@@ -454,17 +457,21 @@ int CPrintDlg::SetPrinter(const DEVMODEW* devMode, const std::u16string& name)
         target.paperWidth = target.paperHeight = kNoPrinterPage;
         target.dpiX = target.dpiY = kNoPrinterDpi;
     }
-    // The stored copy: the structure and the driver's bytes after it.
-    const std::size_t size = sizeof(DEVMODEW) + devMode->dmDriverExtra;
+    // The stored copy, of the current format's record: the structure and
+    // the driver's bytes after it, always of one copy.
+    const std::size_t size = std::size_t(std::max<int>(devMode->dmSize, int(sizeof(DEVMODEW)))) + devMode->dmDriverExtra;
     const auto* bytes = reinterpret_cast<const uint8_t*>(devMode);
-    fullPage.LastDevMode.bytes.assign(bytes, bytes + size);
-    fullPage.LastPrinter = CString(name.c_str());
+    DevModeBlock& stored = format == kFormatContactSheet ? contactSheet.LastDevMode : fullPage.LastDevMode;
+    stored.bytes.assign(bytes, bytes + size);
+    reinterpret_cast<DEVMODEW*>(stored.bytes.data())->dmCopies = 1;
+    (format == kFormatContactSheet ? contactSheet.LastPrinter : fullPage.LastPrinter) = CString(name.c_str());
+    copyCount = std::max<int>(devMode->dmCopies, 1);
     if (Shown(request) && initialized && layoutList)
     {
-        fullPage.iLastUsedLayout = layoutList->Fill(
+        fullPage.iLastUsedLayout = layoutList->Refill(
             ::MulDiv(target.paperWidth, kTenthsOfMillimetrePerInch, std::max(target.dpiX, 1)),
-            ::MulDiv(target.paperHeight, kTenthsOfMillimetrePerInch, std::max(target.dpiY, 1)), metric ? TRUE : FALSE,
-            fullPage.iLastUsedLayout);
+            ::MulDiv(target.paperHeight, kTenthsOfMillimetrePerInch, std::max(target.dpiY, 1)), metric ? TRUE : FALSE);
+        layoutRow = int(::SendMessageW(layoutList->GetSafeHwnd(), LB_GETCURSEL, 0, 0));
         RebuildPages(FALSE);
     }
     ComputePreviewPage();
@@ -494,6 +501,12 @@ void CPrintDlg::EnablePrintButton(BOOL enable)
 {
     if (HWND button = ::GetDlgItem(GetSafeHwnd(), kPrintButton))
         ::EnableWindow(button, enable);
+}
+
+int CPrintDlg::PageMessage(const std::u16string& text, UINT type) const
+{
+    const std::u16string caption = request.title + u" - " + LoadPrintText(resources, kPrintCaptionText);
+    return ::MessageBoxW(GetSafeHwnd(), text.c_str(), caption.c_str(), type);
 }
 
 BOOL CPrintDlg::HasNonNumericChar(const std::u16string& text) const
@@ -841,19 +854,20 @@ void CPrintDlg::OnLayoutSelected()
         return;
     HWND list = layoutList->GetSafeHwnd();
     int index = int(::SendMessageW(list, LB_GETCURSEL, 0, 0));
-    if (layoutList->IdentifierAt(index) == 0)
+    if (index >= 0 && layoutList->IdentifierAt(index) == 0)
     {
-        // A heading: one on in the direction the selection travelled.
-        int previous = -1;
-        for (int i = 0, n = int(::SendMessageW(list, LB_GETCOUNT, 0, 0)); i < n; ++i)
-            if (layoutList->IdentifierAt(i) == fullPage.iLastUsedLayout)
-                previous = i;
-        index += previous >= 0 && previous < index ? 1 : -1;
+        // A heading: up when it lies at or above the row chosen before
+        // (and is not the first row), else down.
+        if (index <= layoutRow && index > 0)
+            --index;
+        else
+            ++index;
+        ::SendMessageW(list, LB_SETCURSEL, WPARAM(index), 0);
         if (layoutList->IdentifierAt(index) == 0)
             return;
-        ::SendMessageW(list, LB_SETCURSEL, WPARAM(index), 0);
     }
-    const int identifier = layoutList->IdentifierAt(index);
+    layoutRow = int(::SendMessageW(list, LB_GETCURSEL, 0, 0));
+    const int identifier = layoutList->IdentifierAt(layoutRow);
     if (identifier == fullPage.iLastUsedLayout)
         return;
     fullPage.iLastUsedLayout = identifier;
@@ -871,8 +885,8 @@ void CPrintDlg::Reset()
         if (fullPageFormatPage)
         {
             initialized = true;
-            fullPageFormatPage->SelectSizeKind(kSizeFillPage);
-            fullPageFormatPage->CollectCustomFormats();
+            fullPageFormatPage->SelectFormatType(kSizeFillPage);
+            fullPageFormatPage->SaveCustomFormats();
             initialized = false;
         }
         CSettingsKey key(HKEY_CURRENT_USER, fullPageKey.c_str());
@@ -919,7 +933,7 @@ void CPrintDlg::OnCancel()
     StopPreviewThread();
     SaveWindowPlacement();
     if (fullPageFormatPage)
-        fullPageFormatPage->CollectCustomFormats();
+        fullPageFormatPage->SaveCustomFormats();
     CSettingsKey key(HKEY_CURRENT_USER, (settingsKey + u"\\FullPage").c_str());
     WriteCustomFormats(key, fullPage);
     EndDialog(IDCANCEL);
@@ -968,6 +982,9 @@ void CPrintDlg::OnPrint()
                       MB_OK | MB_ICONERROR);
         return;
     }
+    int rangeFirst = 0, rangeLast = 0;
+    if (printerPage && !printerPage->GetPageRange(rangeFirst, rangeLast))
+        return;
     StopPreviewThread();
     if (!inMemoryPictures)
         for (int i = 0; i < pictures.GetCount(); ++i)
@@ -980,7 +997,7 @@ void CPrintDlg::OnPrint()
     if (printerPage)
     {
         SetOutputFile(printerPage->GetOutputFile());
-        SetJobPages(printerPage->GetFirstPage(), printerPage->GetLastPage());
+        SetJobPages(rangeFirst, rangeLast);
     }
     SaveWindowPlacement();
     if (format != kFormatContactSheetFiles && Shown(request))
@@ -1016,6 +1033,20 @@ LRESULT CPrintDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
         return 0;
     }
     case WM_PAINT: OnPaint(); return 0;
+    case WM_MEASUREITEM:
+        if (wParam == WPARAM(kLayoutListBox) && layoutList)
+        {
+            layoutList->MeasureItem(reinterpret_cast<MEASUREITEMSTRUCT*>(lParam));
+            return TRUE;
+        }
+        break;
+    case WM_DRAWITEM:
+        if (wParam == WPARAM(kLayoutListBox) && layoutList)
+        {
+            layoutList->DrawItem(reinterpret_cast<const DRAWITEMSTRUCT*>(lParam));
+            return TRUE;
+        }
+        break;
     case kPagesBuiltMessage: OnPagesBuilt(); return 0;
     case kPreviewReadyMessage: OnPreviewReady(reinterpret_cast<PrintItemStruct*>(lParam)); return 0;
     case kSecondHelpMessage: {

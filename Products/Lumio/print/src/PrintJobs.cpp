@@ -20,7 +20,6 @@
 namespace
 {
 constexpr UINT kDocumentNameText = 13332; // after the application's title: the document's name
-constexpr UINT kPrintCaptionText = 13354;
 constexpr UINT kNoBitmapsText = 13355;  // the printer cannot print pictures
 constexpr UINT kNoStretchText = 13356;  // the printer cannot scale pictures: print anyway?
 constexpr int kStretchCaps = RC_STRETCHDIB | RC_STRETCHBLT;

@@ -8,6 +8,9 @@
 #include <algorithm>
 #include <string>
 
+// The last part of the captions of printing's messages ("Print").
+inline constexpr UINT kPrintCaptionText = 13354;
+
 inline std::u16string LoadPrintText(HINSTANCE module, UINT id)
 {
     WCHAR buffer[256] = {};

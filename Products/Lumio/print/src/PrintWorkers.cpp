@@ -93,7 +93,11 @@ BOOL CPrintDlg::RebuildPages(BOOL keepCombo)
     {
     }
     if (format == kFormatFullPage && pageSettingsPage)
-        pageSettingsPage->SetSizeKindFlag(fullPage.nSize == kSizeOwn ? 0 : 1);
+        pageSettingsPage->EnableAspectControls(fullPage.nSize == kSizeOwn ? 0 : 1);
+    float customFirst = 0.0f, customSecond = 0.0f;
+    if (format == kFormatFullPage && fullPage.nSize == kSizeCustom && fullPageFormatPage &&
+        fullPageFormatPage->GetSelectedSize(customFirst, customSecond))
+        SetCustomSize(customFirst, customSecond);
     (void)keepCombo; // the contact-sheet preset combo comes with the contact-sheet page
     if (format == kFormatLayouts)
         SetLayout(layoutList ? layoutList->GetSelectedLayout() : std::nullopt);
@@ -355,7 +359,7 @@ LRESULT CPrintDlg::OnJobUi(int action, LPARAM argument)
         return 1;
     case kJobCollectFormats:
         if (fullPageFormatPage)
-            fullPageFormatPage->CollectCustomFormats();
+            fullPageFormatPage->SaveCustomFormats();
         return 1;
     case kJobSaveSheetPresets:
         if (contactSheetFormatPage)

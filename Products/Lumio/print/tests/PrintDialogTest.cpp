@@ -9,6 +9,7 @@
 #include "Products/Lumio/print/PrintDlg.h"
 
 #include "Common/foundation/SettingsKey.h"
+#include "Common/foundation/src/RegionalSettings.h"
 #include "Common/foundation/ThreadLib.h"
 #include "Common/imaging/DIBFactory.h"
 #include "Common/imaging/Image.h"
@@ -18,7 +19,10 @@
 #include "Platform/win32/tests/TempFolder.h"
 #include "Platform/windows/Controls.h"
 #include "Platform/windows/Dialog.h"
+#include "Platform/windows/CommonControls.h"
 #include "Platform/windows/InputHarness.h"
+#include "Platform/windows/ListView.h"
+#include "Platform/windows/Printers.h"
 #include "Platform/windows/MessageBox.h"
 #include "Platform/windows/Printing.h"
 #include "Platform/windows/Resource.h"
@@ -44,6 +48,13 @@ HINSTANCE ProgramTexts()
 {
     static const HINSTANCE module = win::LoadResourceModule(std::string(LUMIO_PROGRAM_DIR) + "/1033/Lumio12.lrs");
     return module;
+}
+
+std::u16string LoadPrintTextForTest(UINT id)
+{
+    WCHAR text[512] = {};
+    const int length = ::LoadStringW(ProgramTexts(), id, text, 512);
+    return std::u16string(text, std::size_t(std::max(length, 0)));
 }
 
 const char16_t* const kSettingsKey = u"Software\\Vor Systems\\Lumio\\120\\PrintOptions";
@@ -318,10 +329,9 @@ TEST_F(PrintDialog, passesOverALayoutHeadingInTheDirectionOfTravel)
     EXPECT_EQ(dialog->GetFullPageSettings().iLastUsedLayout, layouts.IdentifierAt(heading + 1));
     EXPECT_EQ(choose(heading), heading - 1) << "moving up";
     EXPECT_EQ(dialog->GetFullPageSettings().iLastUsedLayout, layouts.IdentifierAt(heading - 1));
-    // The heading at the top, reached moving up: nothing above it, nothing happens.
-    const int kept = dialog->GetFullPageSettings().iLastUsedLayout;
-    choose(0);
-    EXPECT_EQ(dialog->GetFullPageSettings().iLastUsedLayout, kept);
+    // The heading at the top has nothing above it: the row below it.
+    EXPECT_EQ(choose(0), 1);
+    EXPECT_EQ(dialog->GetFullPageSettings().iLastUsedLayout, 1);
 }
 
 // A rebuild takes every pending preview message off the queue first, so
@@ -340,23 +350,60 @@ TEST_F(PrintDialog, dropsThePendingPreviewMessagesBeforeARebuild)
     ASSERT_TRUE(win::test::PumpUntil([&] { return dialog->ArePagesReady(); }));
 }
 
-// Without a printer, or with one whose device context cannot be made, the
-// sheet is a 100-inch square at 300 dots per inch: the preview is square.
-TEST_F(PrintDialog, withoutAPrinterThePageIsAHundredInchSquare)
+// Without a printer the desktop's printer set-up runs and is waited for:
+// a printer it adds is chosen; without one the dialog says so (13357) and
+// does not open. A printer whose device context cannot be made gives a
+// sheet of 100 inches square at 300 dots per inch: the preview is square.
+TEST_F(PrintDialog, withoutAPrinterTheSetUpRunsAndElseTheDialogDoesNotOpen)
 {
+    std::vector<std::u16string> boxes;
+    const auto previous = win::SetMessageBoxAnswerer([&](const win::MessageBoxRequest& box) {
+        boxes.push_back(box.text);
+        return IDOK;
+    });
     win::test::SetPrinters({}, u"");
+    int setups = 0;
+    win::test::SetPrinterSetup([&] {
+        ++setups;
+        return 0;
+    });
+    dialog = std::make_unique<CPrintDlg>();
+    dialog->SetPrintRequest(request, nullptr, LockedRefCountPtr<CBrowserOptions>(), nullptr);
+    dialog->SetLaunchKind(kLaunchAllFormats);
+    dialog->Create(CPrintDlg::kTemplate, nullptr);
+    win::test::PumpUntilIdle();
+    EXPECT_EQ(setups, 1);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0], LoadPrintTextForTest(13357));
+    EXPECT_EQ(dialog->GetPrinterPage(), nullptr) << "no page";
+    EXPECT_FALSE(dialog->IsWindowVisible()) << "the dialog ended";
+    if (dialog->GetSafeHwnd())
+        ::DestroyWindow(dialog->GetSafeHwnd());
+    dialog.reset();
+
+    // The set-up adds a printer: the dialog opens on it.
+    win::test::SetPrinterSetup([&] {
+        ++setups;
+        win::test::SetPrinters({{u"Added", u""}}, u"Added");
+        return 0;
+    });
     Open(kLaunchAllFormats, {"wide.jpg"});
+    EXPECT_EQ(setups, 2);
+    EXPECT_EQ(dialog->GetPrinterPage()->GetPrinterName(), u"Added");
+    EXPECT_EQ(boxes.size(), 1u);
+    win::test::SetPrinterSetup(nullptr);
+    win::SetMessageBoxAnswerer(previous);
+
+    // A printer the print system does not know.
+    DEVMODEW mode{};
+    mode.dmSize = sizeof mode;
+    EXPECT_EQ(dialog->SetPrinter(&mode, u"Gone"), 1);
     EXPECT_EQ(dialog->GetTarget().paperWidth, 30000);
     EXPECT_EQ(dialog->GetTarget().paperHeight, 30000);
     EXPECT_EQ(dialog->GetTarget().dpiX, 300);
     const RECT page = dialog->GetPreviewPageRect();
     EXPECT_EQ(page.right - page.left, page.bottom - page.top);
     Save("print-dialog-no-printer.png");
-    // A printer the print system does not know.
-    DEVMODEW mode{};
-    mode.dmSize = sizeof mode;
-    EXPECT_EQ(dialog->SetPrinter(&mode, u"Gone"), 1);
-    EXPECT_EQ(dialog->GetTarget().paperWidth, 30000);
     EXPECT_EQ(dialog->SetPrinter(nullptr, u"Gone"), 4) << "no settings: the name's length";
     EXPECT_EQ(dialog->SetPrinter(&mode, u""), 0);
 }
@@ -426,7 +473,7 @@ protected:
 TEST_F(PrintPreview, showsAPictureBeyondTheMarginsRedBeneathAndClipped)
 {
     Open(kLaunchFullPage, {"wide.jpg"}, [](CPrintDlg& d) {
-        d.GetFullPageSettings().nSize = kSize8x10; // wider than the printable part
+        d.GetFullPageSettings().iLastUsedFormat = 4; // 8 x 10 in: wider than the printable part
     });
     OneToOne();
     const CPrintDlg::PrintItemStruct* item = dialog->GetPageAt(1)->GetAt(0);
@@ -507,7 +554,7 @@ TEST_F(PrintPreview, showsALayoutOfBusyPicturesWhiteWithItsCaptions)
     HWND list = Item(CPrintDlg::kLayoutListBox);
     int named = -1;
     for (int i = 0; i < int(::SendMessageW(list, LB_GETCOUNT, 0, 0)); ++i)
-        if (dialog->GetLayoutList()->IdentifierAt(i) == 4)
+        if (dialog->GetLayoutList()->IdentifierAt(i) == 3)
             named = i;
     ASSERT_GE(named, 0) << "the layout of named cells";
     ::SendMessageW(list, LB_SETCURSEL, WPARAM(named), 0);
@@ -702,4 +749,662 @@ TEST_F(PrintDialog, drawsALayoutItemThroughItsCropWindow)
     EXPECT_NEAR(GetRValue(last), 200, 2);
 }
 
+
+// ---- the settings pages -------------------------------------------------------------------------
+
+// The pages of an open dialog, driven as the user drives them: text typed
+// over an edit's whole text, a list's choice, a button's click, a spin's step.
+class PrintPages : public PrintDialog
+{
+protected:
+    void SetUp() override
+    {
+        PrintDialog::SetUp();
+        previousAnswerer = win::SetMessageBoxAnswerer([this](const win::MessageBoxRequest& box) {
+            boxes.push_back(box.text);
+            return IDOK;
+        });
+    }
+    void TearDown() override
+    {
+        win::SetMessageBoxAnswerer(previousAnswerer);
+        SetRegionalSettingsForTests(nullptr);
+        PrintDialog::TearDown();
+    }
+    // The user's measures and decimal separator from now on.
+    static void UseLocale(bool metric, const char16_t* decimal)
+    {
+        RegionalSettings settings;
+        settings.metric = metric;
+        settings.decimal = decimal;
+        SetRegionalSettingsForTests(&settings);
+    }
+    static HWND In(CWnd* page, int id) { return ::GetDlgItem(page->GetSafeHwnd(), id); }
+    static std::u16string TextOf(HWND window)
+    {
+        WCHAR text[256] = {};
+        ::GetWindowTextW(window, text, 256);
+        return text;
+    }
+    static void Type(HWND edit, const std::u16string& text)
+    {
+        ::SetFocus(edit);
+        ::SendMessageW(edit, EM_SETSEL, 0, -1);
+        ASSERT_TRUE(win::test::input::TypeKeys(edit, text));
+        win::test::PumpUntilIdle();
+    }
+    static void Choose(CWnd* page, int id, int index)
+    {
+        HWND combo = In(page, id);
+        ::SendMessageW(combo, CB_SETCURSEL, WPARAM(index), 0);
+        ::SendMessageW(page->GetSafeHwnd(), WM_COMMAND, MAKEWPARAM(id, CBN_SELCHANGE), reinterpret_cast<LPARAM>(combo));
+    }
+    // The item of the combo box whose text is `text`.
+    static int IndexOf(CWnd* page, int id, const std::u16string& text)
+    {
+        return int(::SendMessageW(In(page, id), CB_FINDSTRINGEXACT, WPARAM(-1), reinterpret_cast<LPARAM>(text.c_str())));
+    }
+    static void Click(CWnd* page, int id)
+    {
+        ::SendMessageW(In(page, id), BM_CLICK, 0, 0);
+        win::test::PumpUntilIdle();
+    }
+    static void Spin(CWnd* page, int id, int delta)
+    {
+        NMUPDOWN change{};
+        change.hdr.hwndFrom = In(page, id);
+        change.hdr.idFrom = UINT_PTR(id);
+        change.hdr.code = UDN_DELTAPOS;
+        change.iDelta = delta;
+        ::SendMessageW(page->GetSafeHwnd(), WM_NOTIFY, WPARAM(id), reinterpret_cast<LPARAM>(&change));
+    }
+    CPrinterSettingsDlg* Printer() const { return dialog->GetPrinterPage(); }
+    CPageSettingsDlg* PageSettings() const { return dialog->GetPageSettingsPage(); }
+    CFullPageFormatDlg* Sizes() const { return dialog->GetFullPageFormatPage(); }
+    // Print into a PDF file through the file printer; its page count and size.
+    std::pair<std::string, std::string> PrintToPdf(const std::string& name)
+    {
+        const int file = IndexOf(Printer(), CPrinterSettingsDlg::kPrinterCombo, win::kFilePrinterName);
+        if (Printer()->GetPrinterName() != win::kFilePrinterName)
+            Choose(Printer(), CPrinterSettingsDlg::kPrinterCombo, file);
+        const std::string pdf = registry + "/" + name;
+        ::SetWindowTextW(In(Printer(), CPrinterSettingsDlg::kOutputEdit), W(pdf).c_str());
+        EXPECT_TRUE(win::test::PumpUntil([&] { return dialog->ArePagesReady(); }));
+        ::SendMessageW(dialog->GetSafeHwnd(), WM_COMMAND, MAKEWPARAM(CPrintDlg::kPrintButton, BN_CLICKED), 0);
+        const std::string info = Peer("pdfinfo '" + pdf + "' 2>&1");
+        auto field = [&](const std::string& key) {
+            const std::size_t at = info.find(key + ":");
+            if (at == std::string::npos)
+                return std::string("<none>");
+            std::size_t from = info.find_first_not_of(' ', at + key.size() + 1);
+            return info.substr(from, info.find('\n', from) - from);
+        };
+        return {field("Pages"), field("Page size")};
+    }
+    std::vector<std::u16string> boxes;
+    win::MessageBoxAnswerer previousAnswerer;
+};
+
+// Each printer's status in words, the first state found deciding.
+TEST_F(PrintPages, thePrinterPageTellsEachPrintersStatus)
+{
+    win::test::SetPrinters({{u"Ready", u"Driver A", 0},
+                            {u"Busy", u"", PRINTER_STATUS_BUSY | PRINTER_STATUS_OFFLINE},
+                            {u"Stopped", u"", PRINTER_STATUS_OFFLINE},
+                            {u"Closed", u"", PRINTER_STATUS_NOT_AVAILABLE},
+                            {u"Sleeping", u"", PRINTER_STATUS_POWER_SAVE | PRINTER_STATUS_NOT_AVAILABLE},
+                            {u"Jammed", u"", PRINTER_STATUS_ERROR}},
+                           u"Ready");
+    Open(kLaunchAllFormats, {"wide.jpg"});
+    const UINT texts[] = {13303, 13304, 13305, 13306, 13308, 13307};
+    const bool ready[] = {true, false, false, false, false, true};
+    for (int i = 5; i >= 0; --i)
+    {
+        SCOPED_TRACE(i);
+        Choose(Printer(), CPrinterSettingsDlg::kPrinterCombo, i);
+        EXPECT_EQ(TextOf(In(Printer(), CPrinterSettingsDlg::kStatusText)), LoadPrintTextForTest(texts[i]));
+        EXPECT_EQ(Printer()->IsPrinterReady() != 0, ready[i]);
+    }
+    EXPECT_EQ(TextOf(In(Printer(), CPrinterSettingsDlg::kDriverText)), u"Driver A");
+}
+
+// The printer used last is chosen by its name in any case; its stored
+// settings only when the driver's are of the same length.
+TEST_F(PrintPages, thePrinterPageTakesTheStoredPrinterAndItsSettingsOfTheSameLength)
+{
+    DEVMODEW stored{};
+    HANDLE handle = nullptr;
+    ASSERT_TRUE(::OpenPrinterW(u"Office", &handle, nullptr));
+    ASSERT_EQ(::DocumentPropertiesW(nullptr, handle, u"Office", &stored, nullptr, DM_OUT_BUFFER), IDOK);
+    ::ClosePrinter(handle);
+    stored.dmPaperSize = DMPAPER_A5;
+    stored.dmOrientation = DMORIENT_LANDSCAPE;
+    for (const std::size_t length : {sizeof(DEVMODEW), sizeof(DEVMODEW) + 8})
+    {
+        SCOPED_TRACE(length);
+        Open(kLaunchFullPage, {"wide.jpg"}, [&](CPrintDlg& d) {
+            d.GetFullPageSettings().LastPrinter = CString(u"pdf FILE");
+            std::vector<uint8_t>& bytes = d.GetFullPageSettings().LastDevMode.bytes;
+            bytes.assign(length, 0);
+            std::memcpy(bytes.data(), &stored, sizeof stored);
+        });
+        EXPECT_EQ(Printer()->GetPrinterName(), win::kFilePrinterName);
+        const bool same = length == sizeof(DEVMODEW);
+        const PrintTarget& target = dialog->GetTarget();
+        EXPECT_EQ(target.paperWidth, same ? 2480 : 2480);
+        EXPECT_EQ(target.paperHeight, same ? 1748 : 3508) << "A5 across, or the driver's A4";
+        EXPECT_EQ(::SendMessageW(In(Printer(), CPrinterSettingsDlg::kOrientationCombo), CB_GETCURSEL, 0, 0), same ? 1 : 0);
+        const int paper = int(::SendMessageW(In(Printer(), CPrinterSettingsDlg::kPaperCombo), CB_GETCURSEL, 0, 0));
+        EXPECT_EQ(::SendMessageW(In(Printer(), CPrinterSettingsDlg::kPaperCombo), CB_GETITEMDATA, WPARAM(paper), 0),
+                  same ? DMPAPER_A5 : DMPAPER_A4);
+        ::DestroyWindow(dialog->GetSafeHwnd());
+        dialog.reset();
+    }
+}
+
+// Copies: 1 to 999 with a beep past either end; a changed count reaches
+// the printer's settings.
+TEST_F(PrintPages, thePrinterPageKeepsItsCopiesBetweenOneAnd999)
+{
+    Open(kLaunchAllFormats, {"wide.jpg"});
+    HWND copies = In(Printer(), CPrinterSettingsDlg::kCopiesEdit);
+    struct Case
+    {
+        const char16_t* typed;
+        const char16_t* shown;
+        bool beeps;
+        int count;
+    };
+    const Case cases[] = {{u"0", u"1", true, 1}, {u"1500", u"999", true, 999}, {u"3", u"3", false, 3}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(win32::Utf16ToUtf8(c.typed));
+        const int beeps = win::MessageBeepCount();
+        Type(copies, c.typed);
+        EXPECT_EQ(TextOf(copies), c.shown);
+        EXPECT_EQ(win::MessageBeepCount() > beeps, c.beeps);
+        EXPECT_EQ(dialog->GetCopyCount(), c.count);
+        ASSERT_NE(Printer()->GetDevMode(), nullptr);
+        EXPECT_EQ(Printer()->GetDevMode()->dmCopies, c.count);
+    }
+    Spin(Printer(), CPrinterSettingsDlg::kCopiesSpin, -1);
+    EXPECT_EQ(TextOf(copies), u"4") << "the up arrow";
+}
+
+// Gamma: 0.10 to 3.00; a value below 0.1 typed is shown as 0.10, and a 0
+// left in the edit too.
+TEST_F(PrintPages, thePrinterPageKeepsGammaBetweenATenthAndThree)
+{
+    Open(kLaunchAllFormats, {"wide.jpg"}, [](CPrintDlg& d) { d.GetFullPageSettings().fGamma = 1; });
+    HWND gamma = In(Printer(), CPrinterSettingsDlg::kGammaEdit);
+    ASSERT_TRUE(::IsWindowEnabled(gamma));
+    EXPECT_EQ(TextOf(gamma), u"1.20");
+    struct Case
+    {
+        const char16_t* typed;
+        const char16_t* shown;
+        float stored;
+    };
+    const Case cases[] = {{u"0.05", u"0.10", 0.1f}, {u"5", u"3.00", 3.0f}, {u"1.5", u"1.5", 1.5f}, {u"0", u"0", 0.1f}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(win32::Utf16ToUtf8(c.typed));
+        Type(gamma, c.typed);
+        EXPECT_EQ(TextOf(gamma), c.shown);
+        EXPECT_FLOAT_EQ(dialog->GetFullPageSettings().gamma, c.stored);
+    }
+    // Leaving the edit holding 0.
+    ::SetFocus(In(Printer(), CPrinterSettingsDlg::kCopiesEdit));
+    win::test::PumpUntilIdle();
+    EXPECT_EQ(TextOf(gamma), u"0.10");
+    // The box off disables the edit.
+    Click(Printer(), CPrinterSettingsDlg::kGammaCheck);
+    EXPECT_EQ(dialog->GetFullPageSettings().fGamma, 0);
+    EXPECT_FALSE(::IsWindowEnabled(gamma));
+}
+
+// The pages to print: a range outside 1..page count warns and leaves the
+// focus where it is wrong.
+TEST_F(PrintPages, thePrinterPageRefusesRangesOutsideThePages)
+{
+    Open(kLaunchAllFormats, {"wide.jpg", "tall.jpg"}, [](CPrintDlg& d) { d.SetCopiesPerPicture(5); });
+    ASSERT_EQ(dialog->GetPageCount(), 10);
+    int first = 0, last = 0;
+    ASSERT_EQ(Printer()->GetPageRange(first, last), 1);
+    EXPECT_EQ(first, 1);
+    EXPECT_EQ(last, 10) << "all pages";
+    Click(Printer(), CPrinterSettingsDlg::kPageRange);
+    ASSERT_TRUE(::IsWindowEnabled(In(Printer(), CPrinterSettingsDlg::kFromEdit)));
+    struct Case
+    {
+        const char16_t* from;
+        const char16_t* to;
+        int result;
+        int focus;
+    };
+    const Case cases[] = {{u"3", u"2", 0, CPrinterSettingsDlg::kFromEdit},
+                          {u"0", u"2", 0, CPrinterSettingsDlg::kFromEdit},
+                          {u"1", u"99", 0, CPrinterSettingsDlg::kToEdit},
+                          {u"2", u"4", 1, 0}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(win32::Utf16ToUtf8(c.from) + "-" + win32::Utf16ToUtf8(c.to));
+        boxes.clear();
+        ::SetWindowTextW(In(Printer(), CPrinterSettingsDlg::kFromEdit), c.from);
+        ::SetWindowTextW(In(Printer(), CPrinterSettingsDlg::kToEdit), c.to);
+        ::SetFocus(In(Printer(), CPrinterSettingsDlg::kCopiesEdit));
+        EXPECT_EQ(Printer()->GetPageRange(first, last), c.result);
+        if (c.result)
+        {
+            EXPECT_EQ(first, 2);
+            EXPECT_EQ(last, 4);
+            EXPECT_TRUE(boxes.empty());
+            continue;
+        }
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_NE(boxes[0].find(u"10"), std::u16string::npos) << "the page count";
+        EXPECT_EQ(::GetFocus(), In(Printer(), c.focus));
+    }
+}
+
+// Resampling "none" leaves no filter to choose; the values go to the format's settings.
+TEST_F(PrintPages, thePrinterPageOffersTheFilterOnlyWhenResampling)
+{
+    Open(kLaunchAllFormats, {"wide.jpg"});
+    HWND filter = In(Printer(), CPrinterSettingsDlg::kFilterCombo);
+    EXPECT_FALSE(::IsWindowEnabled(filter)) << "netDPI 0 at first";
+    Choose(Printer(), CPrinterSettingsDlg::kResolutionCombo, 4);
+    EXPECT_EQ(dialog->GetFullPageSettings().netDPI, 300);
+    EXPECT_TRUE(::IsWindowEnabled(filter));
+    Choose(Printer(), CPrinterSettingsDlg::kFilterCombo, 3);
+    EXPECT_EQ(dialog->GetFullPageSettings().nFilter, 2);
+    Choose(Printer(), CPrinterSettingsDlg::kResolutionCombo, 0);
+    EXPECT_EQ(dialog->GetFullPageSettings().netDPI, 0);
+    EXPECT_FALSE(::IsWindowEnabled(filter));
+    Click(Printer(), CPrinterSettingsDlg::kExifCheck);
+    EXPECT_EQ(dialog->GetFullPageSettings().bUseExifPrinting, 1);
+}
+
+// Pictures held in memory cannot be decoded again: no gamma, no EXIF.
+TEST_F(PrintPages, thePrinterPageHidesGammaAndExifForPicturesInMemory)
+{
+    for (const int inMemory : {0, 1})
+    {
+        request.inMemoryPictures = inMemory;
+        Open(kLaunchAllFormats, {"wide.jpg"});
+        for (int id : {int(CPrinterSettingsDlg::kGammaCheck), int(CPrinterSettingsDlg::kGammaEdit),
+                       int(CPrinterSettingsDlg::kGammaSpin), int(CPrinterSettingsDlg::kExifCheck)})
+            EXPECT_EQ(::IsWindowVisible(In(Printer(), id)) != FALSE, !inMemory) << id;
+        ::DestroyWindow(dialog->GetSafeHwnd());
+        dialog.reset();
+    }
+}
+
+// The paper, orientation, copies and range chosen reach the PDF the file
+// printer writes (pdfinfo).
+TEST_F(PrintPages, thePaperOrientationCopiesAndRangeReachThePrintedPdf)
+{
+    Open(kLaunchAllFormats, {"wide.jpg", "tall.jpg"});
+    Choose(Printer(), CPrinterSettingsDlg::kPrinterCombo,
+           IndexOf(Printer(), CPrinterSettingsDlg::kPrinterCombo, win::kFilePrinterName));
+    Choose(Printer(), CPrinterSettingsDlg::kPaperCombo, IndexOf(Printer(), CPrinterSettingsDlg::kPaperCombo, u"A5"));
+    Choose(Printer(), CPrinterSettingsDlg::kOrientationCombo, 1);
+    EXPECT_EQ(dialog->GetTarget().paperWidth, 2480);
+    EXPECT_EQ(dialog->GetTarget().paperHeight, 1748);
+    Type(In(Printer(), CPrinterSettingsDlg::kCopiesEdit), u"2");
+    const auto [pages, size] = PrintToPdf("a5.pdf");
+    EXPECT_EQ(pages, "4") << "two pages, two copies each";
+    EXPECT_EQ(size, "595 x 420 pts (A5)");
+    EXPECT_EQ(dialog->GetFullPageSettings().LastPrinter, CString(win::kFilePrinterName));
+    ASSERT_EQ(dialog->GetFullPageSettings().LastDevMode.size(), sizeof(DEVMODEW));
+    const auto* kept = reinterpret_cast<const DEVMODEW*>(dialog->GetFullPageSettings().LastDevMode.bytes.data());
+    EXPECT_EQ(kept->dmPaperSize, DMPAPER_A5);
+    EXPECT_EQ(kept->dmCopies, 1) << "stored with one copy";
+    ::DestroyWindow(dialog->GetSafeHwnd());
+    dialog.reset();
+
+    // The second page alone, of one copy, on the paper kept from the last print.
+    Open(kLaunchAllFormats, {"wide.jpg", "tall.jpg"});
+    EXPECT_EQ(Printer()->GetPrinterName(), win::kFilePrinterName);
+    Click(Printer(), CPrinterSettingsDlg::kPageRange);
+    ::SetWindowTextW(In(Printer(), CPrinterSettingsDlg::kFromEdit), u"2");
+    ::SetWindowTextW(In(Printer(), CPrinterSettingsDlg::kToEdit), u"2");
+    const auto [rangePages, rangeSize] = PrintToPdf("range.pdf");
+    EXPECT_EQ(rangePages, "1");
+    EXPECT_EQ(rangeSize, "595 x 420 pts (A5)");
+}
+
+// Margins in the user's unit: millimetres for a metric user, each at most
+// the paper's side when the printer tells it; bad entries become 0.00.
+TEST_F(PrintPages, thePageSettingsShowMarginsInTheUsersUnit)
+{
+    UseLocale(/*metric=*/true, u".");
+    Open(kLaunchFullPage, {"wide.jpg"});
+    ASSERT_FLOAT_EQ(dialog->GetUnitFactor(), 25.4f);
+    HWND left = In(PageSettings(), CPageSettingsDlg::kLeftEdit);
+    EXPECT_EQ(TextOf(left), u"25.40");
+    Type(left, u"30");
+    EXPECT_NEAR(dialog->GetFullPageSettings().MarginLeft, 1.1811f, 1e-4);
+    Type(left, u"300");
+    EXPECT_EQ(TextOf(left), u"209.97") << "the width of A4 as the printer measures it";
+    EXPECT_NEAR(dialog->GetFullPageSettings().MarginLeft, 2480.0f / 300.0f, 1e-3);
+    Type(left, u"x");
+    EXPECT_EQ(TextOf(left), u"0.00");
+    EXPECT_EQ(dialog->GetFullPageSettings().MarginLeft, 0.0f);
+    Spin(PageSettings(), CPageSettingsDlg::kLeftSpin, -1);
+    EXPECT_EQ(TextOf(left), u"0.10") << "the up arrow";
+    // A printer that tells no size: no upper limit.
+    PrintTarget none = dialog->GetTarget();
+    none.paperWidth = none.paperHeight = 0;
+    dialog->SetTarget(none);
+    Type(left, u"300");
+    EXPECT_EQ(TextOf(left), u"300");
+}
+
+TEST_F(PrintPages, thePageSettingsKeepCopiesPositionAndAspect)
+{
+    UseLocale(/*metric=*/false, u".");
+    Open(kLaunchFullPage, {"wide.jpg"}, [](CPrintDlg& d) {
+        d.GetFullPageSettings().nPosition = 12;
+        d.GetFullPageSettings().iLastUsedFormat = 0; // the picture's own size
+    });
+    EXPECT_EQ(::SendMessageW(In(PageSettings(), CPageSettingsDlg::kPositionCombo), CB_GETCURSEL, 0, 0), 1);
+    EXPECT_EQ(dialog->GetFullPageSettings().nPosition, 1);
+    EXPECT_EQ(TextOf(In(PageSettings(), CPageSettingsDlg::kTopEdit)), u"1.00") << "inches";
+    for (int id : {int(CPageSettingsDlg::kKeepAspectCheck), int(CPageSettingsDlg::kCropRadio),
+                   int(CPageSettingsDlg::kFitRadio)})
+        EXPECT_FALSE(::IsWindowEnabled(In(PageSettings(), id))) << "size kind 1 keeps no aspect of its own";
+    HWND copies = In(PageSettings(), CPageSettingsDlg::kCopiesEdit);
+    int beeps = win::MessageBeepCount();
+    Spin(PageSettings(), CPageSettingsDlg::kCopiesSpin, 1);
+    EXPECT_GT(win::MessageBeepCount(), beeps) << "down at 1";
+    EXPECT_EQ(TextOf(copies), u"1");
+    beeps = win::MessageBeepCount();
+    Type(copies, u"10000");
+    EXPECT_GT(win::MessageBeepCount(), beeps);
+    EXPECT_EQ(TextOf(copies), u"1");
+    Type(copies, u"3");
+    EXPECT_EQ(dialog->GetCopiesPerPicture(), 3);
+    ASSERT_TRUE(win::test::PumpUntil([&] { return dialog->ArePagesReady() && dialog->GetPageCount() == 3; }));
+    Choose(PageSettings(), CPageSettingsDlg::kPositionCombo, 8);
+    EXPECT_EQ(dialog->GetFullPageSettings().nPosition, 8);
+    Click(PageSettings(), CPageSettingsDlg::kAutoRotateCheck);
+    EXPECT_EQ(dialog->GetFullPageSettings().fIsAutoRotate, 1);
+}
+
+// The custom print size dialog: its units, bounds and rounding.
+TEST_F(PrintPages, theCustomSizeDialogKeepsItsLengthsInBounds)
+{
+    for (const bool metric : {true, false})
+    {
+        SCOPED_TRACE(metric);
+        UseLocale(metric, u".");
+        Open(kLaunchFullPage, {"wide.jpg"});
+        CAddCustomFormat add(Sizes(), *dialog);
+        ASSERT_TRUE(add.Create(CAddCustomFormat::kTemplate, Sizes()));
+        HWND first = In(&add, CAddCustomFormat::kFirstEdit), second = In(&add, CAddCustomFormat::kSecondEdit);
+        EXPECT_EQ(TextOf(first), metric ? u"10" : u"1");
+        EXPECT_EQ(TextOf(second), metric ? u"10" : u"1");
+        EXPECT_EQ(::SendMessageW(In(&add, CAddCustomFormat::kUnitCombo), CB_GETCURSEL, 0, 0), metric ? 1 : 0);
+        // Too large: a beep and the largest.
+        int beeps = win::MessageBeepCount();
+        Type(first, metric ? u"4000" : u"150");
+        EXPECT_GT(win::MessageBeepCount(), beeps);
+        EXPECT_EQ(TextOf(first), metric ? u"3048" : u"120");
+        // Switching the unit converts: 4 x 6 in are 102 x 153 mm, 100 x 150 mm 3.9 x 5.9 in.
+        Type(first, metric ? u"100" : u"4");
+        Type(second, metric ? u"150" : u"6");
+        Choose(&add, CAddCustomFormat::kUnitCombo, metric ? 0 : 1);
+        EXPECT_EQ(TextOf(first), metric ? u"3.9" : u"102");
+        EXPECT_EQ(TextOf(second), metric ? u"5.9" : u"153");
+        ::DestroyWindow(add.GetSafeHwnd());
+        ::DestroyWindow(dialog->GetSafeHwnd());
+        dialog.reset();
+    }
+    // Inches: a letter gives the smallest, 0.04 is refused as 0.0, 3.56 is taken as 3.6.
+    UseLocale(false, u".");
+    Open(kLaunchFullPage, {"wide.jpg"});
+    CAddCustomFormat add(Sizes(), *dialog);
+    ASSERT_TRUE(add.Create(CAddCustomFormat::kTemplate, Sizes()));
+    HWND first = In(&add, CAddCustomFormat::kFirstEdit), second = In(&add, CAddCustomFormat::kSecondEdit);
+    Type(first, u"q");
+    EXPECT_EQ(TextOf(first), u"1");
+    Type(first, u"0.04");
+    EXPECT_EQ(TextOf(first), u"0.04") << "below the smallest stays as typed";
+    Click(&add, CAddCustomFormat::kAcceptButton);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0], LoadPrintTextForTest(13361));
+    EXPECT_EQ(TextOf(first), u"120");
+    float a = 0.0f, b = 0.0f;
+    EXPECT_EQ(add.GetSizeInInches(a, b), 0);
+    Type(first, u"3.56");
+    Type(second, u"5");
+    Click(&add, CAddCustomFormat::kAcceptButton);
+    EXPECT_EQ(add.GetSizeInInches(a, b), 1);
+    EXPECT_FLOAT_EQ(a, 3.6f);
+    EXPECT_FLOAT_EQ(b, 5.0f);
+    ::DestroyWindow(add.GetSafeHwnd());
+}
+
+// The sizes list: six sizes and the custom ones, exactly one ticked.
+TEST_F(PrintPages, theSizesPageTicksOneSizeAndKeepsTheCustomOnes)
+{
+    UseLocale(false, u".");
+    Open(kLaunchFullPage, {"wide.jpg"}, [](CPrintDlg& d) {
+        d.GetFullPageSettings().CustomFormats = CString(u"4 6|2.5 3.5|0 5");
+    });
+    ASSERT_EQ(boxes.size(), 1u) << "4 x 6 is there already";
+    EXPECT_EQ(boxes[0], LoadPrintTextForTest(13362));
+    ASSERT_EQ(Sizes()->GetCount(), 7);
+    EXPECT_EQ(Sizes()->EntryText(1), u"3.5\" x 5.0\" (88 x 127 mm)");
+    EXPECT_EQ(Sizes()->EntryText(6), u"2.5\" x 3.5\" (63 x 88 mm)");
+    EXPECT_EQ(Sizes()->GetCheckedIndex(), 5);
+    EXPECT_EQ(dialog->GetFullPageSettings().nSize, kSizeFillPage);
+    HWND list = In(Sizes(), CFullPageFormatDlg::kSizeList);
+    auto ticked = [&](int index) {
+        return (::SendMessageW(list, LVM_GETITEMSTATE, WPARAM(index), LVIS_STATEIMAGEMASK) & LVIS_STATEIMAGEMASK) ==
+               INDEXTOSTATEIMAGEMASK(2);
+    };
+    EXPECT_TRUE(ticked(5));
+    // The only tick cleared comes back.
+    LVITEMW item{};
+    item.stateMask = LVIS_STATEIMAGEMASK;
+    item.state = INDEXTOSTATEIMAGEMASK(1);
+    ::SendMessageW(list, LVM_SETITEMSTATE, 5, reinterpret_cast<LPARAM>(&item));
+    EXPECT_TRUE(ticked(5));
+    // Another row ticked: the one tick, its size kind and index kept.
+    item.state = INDEXTOSTATEIMAGEMASK(2);
+    ::SendMessageW(list, LVM_SETITEMSTATE, 6, reinterpret_cast<LPARAM>(&item));
+    EXPECT_TRUE(ticked(6));
+    EXPECT_FALSE(ticked(5));
+    EXPECT_EQ(dialog->GetFullPageSettings().nSize, kSizeCustom);
+    EXPECT_EQ(dialog->GetFullPageSettings().iLastUsedFormat, 6);
+    EXPECT_TRUE(::IsWindowEnabled(In(Sizes(), CFullPageFormatDlg::kRemoveButton)));
+    // Added through the custom size dialog.
+    Sizes()->runAddDialog = [](CAddCustomFormat& add) {
+        add.Create(CAddCustomFormat::kTemplate, nullptr);
+        ::SetWindowTextW(::GetDlgItem(add.GetSafeHwnd(), CAddCustomFormat::kFirstEdit), u"4");
+        ::SetWindowTextW(::GetDlgItem(add.GetSafeHwnd(), CAddCustomFormat::kSecondEdit), u"7");
+        ::SendMessageW(add.GetSafeHwnd(), WM_COMMAND, MAKEWPARAM(CAddCustomFormat::kAcceptButton, BN_CLICKED), 0);
+        ::DestroyWindow(add.GetSafeHwnd());
+        return int(IDOK);
+    };
+    Click(Sizes(), CFullPageFormatDlg::kAddButton);
+    ASSERT_EQ(Sizes()->GetCount(), 8);
+    Sizes()->SaveCustomFormats();
+    EXPECT_EQ(dialog->GetFullPageSettings().CustomFormats, CString(u"2.500000 3.500000|4.000000 7.000000"));
+    // Removing the last custom one ticks the one before it.
+    Sizes()->SelectFormat(7, 0);
+    Click(Sizes(), CFullPageFormatDlg::kRemoveButton);
+    EXPECT_EQ(Sizes()->GetCheckedIndex(), 6);
+    Click(Sizes(), CFullPageFormatDlg::kRemoveButton);
+    EXPECT_EQ(Sizes()->GetCheckedIndex(), 5) << "the page-filling size";
+    EXPECT_EQ(dialog->GetFullPageSettings().nSize, kSizeFillPage);
+    EXPECT_FALSE(::IsWindowEnabled(In(Sizes(), CFullPageFormatDlg::kRemoveButton)));
+    Sizes()->SaveCustomFormats();
+    EXPECT_EQ(dialog->GetFullPageSettings().CustomFormats, CString(u""));
+    ::DestroyWindow(dialog->GetSafeHwnd());
+    dialog.reset();
+
+    // The size used last beyond the list: the last one.
+    Open(kLaunchFullPage, {"wide.jpg"}, [](CPrintDlg& d) { d.GetFullPageSettings().iLastUsedFormat = 9; });
+    EXPECT_EQ(Sizes()->GetCount(), 6);
+    EXPECT_EQ(Sizes()->GetCheckedIndex(), 5);
+}
+
+// A custom size prints at its size: 2.5 x 3.5 in on A4 (pdfinfo, pdftoppm).
+TEST_F(PrintPages, aCustomFullPageSizePrintsAtItsSize)
+{
+    Open(kLaunchFullPage, {"tall.jpg"}, [](CPrintDlg& d) {
+        d.GetFullPageSettings().CustomFormats = CString(u"2.5 3.5");
+        d.GetFullPageSettings().iLastUsedFormat = 6;
+        d.GetFullPageSettings().nPosition = 0; // top left
+    });
+    ASSERT_EQ(dialog->GetFullPageSettings().nSize, kSizeCustom);
+    const CPrintDlg::PrintItemStruct* item = dialog->GetPageAt(1)->GetAt(0);
+    EXPECT_EQ(item->width, 700) << "a 2 x 3 picture inside 2.5 x 3.5 in at 300 dots an inch";
+    EXPECT_EQ(item->height, 1050);
+    const auto [pages, size] = PrintToPdf("custom.pdf");
+    EXPECT_EQ(pages, "1");
+    EXPECT_EQ(size, "595 x 842 pts (A4)");
+    ASSERT_EQ(std::system(("pdftoppm -r 30 -png '" + registry + "/custom.pdf' '" + registry + "/custom'").c_str()), 0);
+    // At 30 dots an inch: from the inch of margin 70 pixels across, 105 down.
+    EXPECT_TRUE(Near(PixelOf(registry + "/custom-1.png", 30 + 37, 30 + 52), RGB(0x33, 0x66, 0xcc)));
+    EXPECT_TRUE(Near(PixelOf(registry + "/custom-1.png", 30 + 80, 30 + 52), RGB(255, 255, 255))) << "right of it";
+    EXPECT_TRUE(Near(PixelOf(registry + "/custom-1.png", 30 + 37, 30 + 110), RGB(255, 255, 255))) << "below it";
+}
+
+// The ten layouts' cells as built.
+TEST(PictureLayouts, areBuiltCellByCellAsTheTableGivesThem)
+{
+    Table<CLayout> table(32, [](CLayout* layout) { delete layout; });
+    table.SetOwnsItems(1);
+    BuildStandardLayouts(table);
+    ASSERT_EQ(table.GetCount(), 10);
+    struct Case
+    {
+        int id, width, height, fit, rotate, cells;
+        RECT lastUpright, lastWide;
+    };
+    const Case cases[] = {
+        {1, 0, 0, 1, 1, 1, {0, 0, 100, 100}, {0, 0, 100, 100}},
+        {2, 0, 0, 0, 1, 1, {0, 0, 100, 100}, {0, 0, 100, 100}},
+        {3, 1970, 2525, 1, 0, 35, {1600, 2190, 1975, 2450}, {2190, 1600, 2530, 1895}},
+        {4, 2032, 2540, 0, 1, 1, {0, 0, 2032, 2540}, {0, 0, 2540, 2032}},
+        {5, 1778, 2565, 0, 1, 2, {0, 1295, 1778, 2565}, {1295, 0, 2565, 1778}},
+        {6, 2057, 2565, 0, 1, 3, {238, 1549, 1762, 2565}, {1549, 238, 2565, 1762}},
+        {7, 1524, 2082, 0, 0, 2, {0, 1066, 1524, 2082}, {1066, 0, 2082, 1524}},
+        {10, 1500, 2250, 0, 1, 2, {0, 1150, 1500, 2250}, {1150, 0, 2250, 1500}},
+        {8, 1805, 2565, 0, 1, 4, {915, 1295, 1805, 2565}, {1300, 920, 2570, 1810}},
+        {9, 1952, 2528, 0, 1, 9, {1320, 1702, 1955, 2528}, {1702, 1320, 2528, 1955}},
+    };
+    for (int i = 0; i < 10; ++i)
+    {
+        const Case& c = cases[i];
+        SCOPED_TRACE(c.id);
+        const CLayout* layout = table.GetAt(i);
+        ASSERT_EQ(layout->layoutId, c.id) << "the table's order";
+        EXPECT_EQ(FindLayout(table, c.id), layout);
+        EXPECT_EQ(layout->blockWidth, c.width);
+        EXPECT_EQ(layout->blockHeight, c.height);
+        EXPECT_EQ(layout->fit, c.fit);
+        EXPECT_EQ(layout->rotate, c.rotate);
+        ASSERT_EQ(layout->portraitCells.GetCount(), c.cells);
+        ASSERT_EQ(layout->landscapeCells.GetCount(), c.cells);
+        const RECT upright = *layout->portraitCells.GetLast(), wide = *layout->landscapeCells.GetLast();
+        EXPECT_EQ(std::tie(upright.left, upright.top, upright.right, upright.bottom),
+                  std::tie(c.lastUpright.left, c.lastUpright.top, c.lastUpright.right, c.lastUpright.bottom));
+        EXPECT_EQ(std::tie(wide.left, wide.top, wide.right, wide.bottom),
+                  std::tie(c.lastWide.left, c.lastWide.top, c.lastWide.right, c.lastWide.bottom));
+    }
+    EXPECT_EQ(FindLayout(table, 11), nullptr);
+    // Layout 3 runs row by row: the second cell is beside the first.
+    const RECT second = *FindLayout(table, 3)->portraitCells.GetAt(1);
+    EXPECT_EQ(second.left, 400);
+    EXPECT_EQ(second.top, 0);
+}
+
+// The list holds the rows that fit the paper, in inch or metric words.
+TEST_F(PrintPages, theLayoutListHoldsTheLayoutsThatFitThePaper)
+{
+    Open(kLaunchLayouts, {"wide.jpg", "tall.jpg"});
+    CLayoutList& layouts = *dialog->GetLayoutList();
+    HWND list = Item(CPrintDlg::kLayoutListBox);
+    auto ids = [&] {
+        std::vector<int> out;
+        for (int i = 0, n = int(::SendMessageW(list, LB_GETCOUNT, 0, 0)); i < n; ++i)
+            out.push_back(layouts.IdentifierAt(i));
+        return out;
+    };
+    const std::vector<int> all = {0, 1, 2, 0, 3, 0, 4, 0, 5, 0, 6, 7, 0, 10, 0, 8, 0, 9};
+    std::vector<int> inches = all;
+    inches.erase(inches.begin() + 12, inches.begin() + 14);
+    struct Case
+    {
+        int width, height;
+        BOOL metric;
+        std::vector<int> rows;
+    };
+    const Case cases[] = {
+        {1016, 1524, FALSE, {0, 1, 2}}, // 4 x 6 in photo paper
+        {2159, 2794, FALSE, inches},    // US letter
+        {2159, 2794, TRUE, all},
+        {2794, 2159, FALSE, inches}, // letter across
+        {2794, 2159, TRUE, all},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(std::to_string(c.width) + " x " + std::to_string(c.height) + (c.metric ? " metric" : ""));
+        layouts.Refill(c.width, c.height, c.metric);
+        EXPECT_EQ(ids(), c.rows);
+    }
+    // Heights: layouts 70, the first heading 30, the others 40.
+    EXPECT_EQ(::SendMessageW(list, LB_GETITEMHEIGHT, 0, 0), 30);
+    EXPECT_EQ(::SendMessageW(list, LB_GETITEMHEIGHT, 1, 0), 70);
+    EXPECT_EQ(::SendMessageW(list, LB_GETITEMHEIGHT, 3, 0), 40);
+    // Id 0 chooses the first heading; an id not listed the first layout.
+    EXPECT_EQ(layouts.SelectLayout(0), 0);
+    EXPECT_EQ(::SendMessageW(list, LB_GETCURSEL, 0, 0), 0);
+    layouts.Refill(2159, 2794, FALSE);
+    EXPECT_EQ(layouts.SelectLayout(10), 10);
+    EXPECT_EQ(::SendMessageW(list, LB_GETCURSEL, 0, 0), 1);
+    EXPECT_EQ(layouts.SelectLayout(6), 6);
+    ASSERT_TRUE(layouts.GetSelectedLayout());
+    EXPECT_EQ(layouts.GetSelectedLayout()->uprightCells.size(), 3u);
+    // Fewer than 3 rows: nothing chosen.
+    ::SendMessageW(list, LB_RESETCONTENT, 0, 0);
+    EXPECT_EQ(layouts.SelectLayout(1), -1);
+    EXPECT_FALSE(layouts.GetSelectedLayout());
+    // Back on A4, metric names, for a look.
+    layouts.Refill(2100, 2970, TRUE);
+    ::InvalidateRect(list, nullptr, TRUE);
+    Save("print-dialog-layout-list.png");
+}
+
+// Layout 5 (two 5 x 7 in) prints two pictures a sheet into the PDF.
+TEST_F(PrintPages, aLayoutChosenInTheListReachesThePrintedPdf)
+{
+    Open(kLaunchLayouts, {"wide.jpg", "tall.jpg", "wide.jpg"});
+    HWND list = Item(CPrintDlg::kLayoutListBox);
+    int row = -1;
+    for (int i = 0; i < int(::SendMessageW(list, LB_GETCOUNT, 0, 0)); ++i)
+        if (dialog->GetLayoutList()->IdentifierAt(i) == 5)
+            row = i;
+    ASSERT_GE(row, 0);
+    ::SendMessageW(list, LB_SETCURSEL, WPARAM(row), 0);
+    ::SendMessageW(dialog->GetSafeHwnd(), WM_COMMAND, MAKEWPARAM(CPrintDlg::kLayoutListBox, LBN_SELCHANGE),
+                   reinterpret_cast<LPARAM>(list));
+    ASSERT_TRUE(win::test::PumpUntil([&] { return dialog->ArePagesReady(); }));
+    EXPECT_EQ(dialog->GetFullPageSettings().iLastUsedLayout, 5);
+    EXPECT_EQ(dialog->GetPageCount(), 2);
+    const auto [pages, size] = PrintToPdf("layout.pdf");
+    EXPECT_EQ(pages, "2");
+    ASSERT_EQ(std::system(("pdftoppm -r 30 -f 1 -l 1 -png '" + registry + "/layout.pdf' '" + registry + "/layout'").c_str()),
+              0);
+    // Two 5 x 7 in cells one above the other, centred on the A4 sheet: blue in both.
+    const std::string first = registry + "/layout-1.png";
+    EXPECT_TRUE(Near(PixelOf(first, 124, 100), RGB(0x33, 0x66, 0xcc)));
+    EXPECT_TRUE(Near(PixelOf(first, 124, 250), RGB(0x33, 0x66, 0xcc)));
+    EXPECT_TRUE(Near(PixelOf(first, 124, 175), RGB(255, 255, 255))) << "the gap between them";
+}
 } // namespace print_dialog_test

@@ -22,7 +22,7 @@ using namespace shelltest;
 namespace input = win::test::input;
 
 const std::string kSamples = "/usr/share/gocode/src/github.com/rwcarlsen/goexif/exif/samples/";
-constexpr int kOutputEdit = 13152, kPrintButton = 13019, kPageIndicator = 13129;
+constexpr int kOutputEdit = 13452, kPrintButton = 13019, kPageIndicator = 13129;
 
 std::string Quote(const std::string& s) { return "'" + s + "'"; }
 
