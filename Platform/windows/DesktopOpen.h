@@ -17,6 +17,15 @@ BOOL OpenFileExternally(LPCWSTR path);
 // FALSE for an address without one of the three schemes, or when the
 // desktop refused it.
 BOOL OpenUrlExternally(LPCWSTR url);
+// Shows the file selected in the desktop's file manager: the file's URL to
+// org.freedesktop.FileManager1.ShowItems on the session bus, waited for; when
+// no file manager answers there, the file's folder is opened
+// (OpenFileExternally). FALSE for an empty or relative path, or when neither
+// worked.
+BOOL RevealFileExternally(LPCWSTR path);
+// Tests: the bus the reveal talks to instead of the session bus (empty: the
+// session bus again).
+void SetFileManagerBusAddress(const std::string& address);
 // Whether the address has the scheme "http", "https" or "mailto" (any case)
 // followed by something.
 bool IsOpenableUrl(LPCWSTR url);

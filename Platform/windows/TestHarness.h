@@ -8,6 +8,7 @@
 #include "Platform/windows/Input.h"
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -149,12 +150,22 @@ public:
     // could not be taken or the signal not sent.
     bool EmitBool(const std::string& owner, const std::string& path, const std::string& interface,
                   const std::string& member, bool value);
+    // Takes the bus name `name` on a connection served by a thread of its
+    // own, which answers every method call to it (any object path) with an
+    // empty reply and records it as "interface.member" followed by its text
+    // arguments, each after a blank (lists of texts spread). False when the
+    // name could not be taken.
+    bool RecordCalls(const std::string& name);
+    // The calls recorded so far, in order.
+    std::vector<std::string> RecordedCalls() const;
 
 private:
+    struct Recorder;
     std::string address;
     std::string folder;
     int pid = -1;
     std::vector<std::string> owners; // one connection each, "" for the nameless one
+    std::unique_ptr<Recorder> recorder;
 };
 Image LoadPng(const std::string& path);
 } // namespace win::test

@@ -371,6 +371,32 @@ void ReadDesktop()
     published = true;
 }
 
+// The fragment of an "HTML Format" text: the bytes between the offsets its
+// header gives as StartFragment and EndFragment; empty when they are not
+// both there or do not lie inside the text.
+std::string HtmlFormatFragment(const std::string& text)
+{
+    auto offset = [&](const char* key) -> long long {
+        const size_t at = text.find(key);
+        if (at == std::string::npos)
+            return -1;
+        size_t digit = at + std::strlen(key);
+        long long value = 0;
+        bool any = false;
+        while (digit < text.size() && text[digit] >= '0' && text[digit] <= '9' && value < (1LL << 40))
+        {
+            value = value * 10 + (text[digit++] - '0');
+            any = true;
+        }
+        return any ? value : -1;
+    };
+    const long long start = offset("StartFragment:"), end = offset("EndFragment:");
+    const auto size = static_cast<long long>(text.find('\0') == std::string::npos ? text.size() : text.find('\0'));
+    if (start < 0 || end < start || end > size)
+        return {};
+    return text.substr(static_cast<size_t>(start), static_cast<size_t>(end - start));
+}
+
 // Hands the text, the file list and the picture the clipboard holds to the
 // desktop, and notes them as the desktop reports them back (a list of files
 // may come back with a text of its own), so that they are known as ours.
@@ -399,6 +425,17 @@ void Publish()
     auto* data = new QMimeData;
     for (const auto& [type, bytes] : registered)
         data->setData(type, bytes);
+    // An "HTML Format" block is also offered as "text/html": its fragment.
+    for (const auto& [format, block] : contents)
+        if (auto name = formatNames.find(format);
+            name != formatNames.end() && QString::fromStdU16String(name->second).compare(u"HTML Format", Qt::CaseInsensitive) == 0)
+            if (const void* bytes = GlobalLock(block))
+            {
+                const std::string text(static_cast<const char*>(bytes), GlobalSize(block));
+                GlobalUnlock(block);
+                if (const std::string fragment = HtmlFormatFragment(text); !fragment.empty())
+                    data->setHtml(QString::fromUtf8(fragment.data(), static_cast<qsizetype>(fragment.size())));
+            }
     if (files != contents.end())
     {
         const QList<QUrl> urls = FileUrls(files->second);

@@ -3,7 +3,11 @@
 #include "Platform/windows/DesktopOpen.h"
 #include "QtText.h"
 
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
+#include <QDBusMessage>
 #include <QDesktopServices>
+#include <QStringList>
 #include <QString>
 #include <QUrl>
 
@@ -58,6 +62,56 @@ BOOL OpenFileExternally(LPCWSTR path)
     if (!path || path[0] != u'/')
         return FALSE;
     return Hand(QUrl::fromLocalFile(Q(path)));
+}
+
+namespace
+{
+std::mutex busMutex;
+std::string& FileManagerBus()
+{
+    static std::string address;
+    return address;
+}
+constexpr int kShowItemsTimeout = 5000; // milliseconds a file manager has to answer
+} // namespace
+
+void SetFileManagerBusAddress(const std::string& address)
+{
+    std::lock_guard lock(busMutex);
+    FileManagerBus() = address;
+}
+
+BOOL RevealFileExternally(LPCWSTR path)
+{
+    if (!path || path[0] != u'/')
+        return FALSE;
+    std::string address;
+    {
+        std::lock_guard lock(busMutex);
+        address = FileManagerBus();
+    }
+    const QString name = QStringLiteral("lumio-file-manager");
+    QDBusConnection bus = address.empty() ? QDBusConnection::sessionBus()
+                                          : QDBusConnection::connectToBus(QString::fromStdString(address), name);
+    const QString service = QStringLiteral("org.freedesktop.FileManager1");
+    bool shown = false;
+    if (bus.isConnected() && bus.interface() &&
+        (bus.interface()->isServiceRegistered(service).value() ||
+         bus.interface()->activatableServiceNames().value().contains(service)))
+    {
+        QDBusMessage call = QDBusMessage::createMethodCall(service, QStringLiteral("/org/freedesktop/FileManager1"),
+                                                           service, QStringLiteral("ShowItems"));
+        call << QStringList{QUrl::fromLocalFile(Q(path)).toString(QUrl::FullyEncoded)} << QString();
+        shown = bus.call(call, QDBus::Block, kShowItemsTimeout).type() == QDBusMessage::ReplyMessage;
+    }
+    if (!address.empty())
+        QDBusConnection::disconnectFromBus(name);
+    if (shown)
+        return TRUE;
+    std::u16string folder(path);
+    const size_t slash = folder.rfind(u'/');
+    folder = slash == 0 ? std::u16string(u"/") : folder.substr(0, slash);
+    return OpenFileExternally(folder.c_str());
 }
 
 BOOL OpenUrlExternally(LPCWSTR url)

@@ -5,10 +5,14 @@
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
+#include <QDBusVirtualObject>
+#include <QStringList>
+#include <QThread>
 
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <mutex>
 
 #include <fcntl.h>
 #include <signal.h>
@@ -20,6 +24,42 @@ extern char** environ;
 
 namespace win::test
 {
+namespace
+{
+// Answers and records the method calls to its object paths.
+class CallRecorder : public QDBusVirtualObject
+{
+public:
+    QString introspect(const QString&) const override { return {}; }
+    bool handleMessage(const QDBusMessage& message, const QDBusConnection& connection) override
+    {
+        std::string line = (message.interface() + QStringLiteral(".") + message.member()).toStdString();
+        for (const QVariant& argument : message.arguments())
+        {
+            const QStringList texts = argument.canConvert<QStringList>() ? argument.toStringList()
+                                                                           : QStringList{argument.toString()};
+            for (const QString& text : texts)
+                line += " " + text.toStdString();
+        }
+        {
+            std::lock_guard hold(lock);
+            calls.push_back(line);
+        }
+        connection.send(message.createReply());
+        return true;
+    }
+    mutable std::mutex lock;
+    std::vector<std::string> calls;
+};
+} // namespace
+
+struct PrivateBus::Recorder
+{
+    QThread thread;
+    CallRecorder* object = nullptr; // lives on the thread, deleted as it ends
+    QString connectionName;
+};
+
 PrivateBus::PrivateBus()
 {
     std::string pattern = (std::filesystem::temp_directory_path() / "lumio-bus-XXXXXX").string();
@@ -67,6 +107,15 @@ QString ConnectionName(size_t index)
 
 PrivateBus::~PrivateBus()
 {
+    if (recorder)
+    {
+        QDBusConnection(recorder->connectionName).unregisterObject(QStringLiteral("/"), QDBusConnection::UnregisterTree);
+        QDBusConnection::disconnectFromBus(recorder->connectionName);
+        recorder->thread.quit();
+        recorder->thread.wait();
+        delete recorder->object;
+        recorder.reset();
+    }
     for (size_t i = 0; i < owners.size(); ++i)
         QDBusConnection::disconnectFromBus(ConnectionName(i));
     if (pid > 0)
@@ -112,5 +161,28 @@ bool PrivateBus::EmitBool(const std::string& owner, const std::string& path, con
     // The bus answers in order: once this reply is here, the signal was routed.
     const QDBusMessage reply = bus.interface()->call(QStringLiteral("GetId"));
     return reply.type() == QDBusMessage::ReplyMessage;
+}
+bool PrivateBus::RecordCalls(const std::string& name)
+{
+    if (address.empty() || recorder)
+        return false;
+    recorder = std::make_unique<Recorder>();
+    recorder->connectionName = QStringLiteral("lumio-test-recorder-%1").arg(::getpid());
+    recorder->object = new CallRecorder;
+    recorder->thread.start();
+    recorder->object->moveToThread(&recorder->thread);
+    QDBusConnection bus = QDBusConnection::connectToBus(QString::fromStdString(address), recorder->connectionName);
+    if (!bus.isConnected())
+        return false;
+    return bus.registerVirtualObject(QStringLiteral("/"), recorder->object, QDBusConnection::SubPath) &&
+           bus.registerService(QString::fromStdString(name));
+}
+
+std::vector<std::string> PrivateBus::RecordedCalls() const
+{
+    if (!recorder || !recorder->object)
+        return {};
+    std::lock_guard hold(recorder->object->lock);
+    return recorder->object->calls;
 }
 } // namespace win::test

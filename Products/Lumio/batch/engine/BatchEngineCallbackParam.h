@@ -14,6 +14,11 @@
 
 #include "Products/Lumio/batch/settings/BatchPlusOperation.h"
 
+// The percentage of a value in a total, as the progress bars show it: 0 for
+// a total of 0 or a negative quotient, 100 above 1, else the quotient times
+// 100 truncated.
+int PercentOf(double value, double total);
+
 class CBatchEngineCallbackParam
 {
 public:

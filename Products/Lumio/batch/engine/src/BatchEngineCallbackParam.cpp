@@ -85,3 +85,15 @@ void CBatchEngineCallbackParam::Dump() const
     DebugValue(u"    in  file name      = ", m_strInFileName);
     DebugValue(u"    out file name      = ", m_strOutFileName);
 }
+
+int PercentOf(double value, double total)
+{
+    if (total == 0)
+        return 0;
+    const double quotient = value / total;
+    if (quotient < 0)
+        return 0;
+    if (quotient > 1)
+        return 100;
+    return static_cast<int>(quotient * 100);
+}
