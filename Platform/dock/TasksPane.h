@@ -78,7 +78,17 @@ public:
 
     // Lays the groups out again (after adding, removing or folding) and,
     // when asked, repaints.
-    void RecalcLayout(BOOL bRedraw = TRUE);
+    virtual void RecalcLayout(BOOL bRedraw = TRUE);
+    // The space left and right of the groups and above the first (kMargin
+    // by default); a pane that centres a column sets them before laying out.
+    void SetHorzMargin(int margin) { m_horzMargin = margin; }
+    void SetVertMargin(int margin) { m_vertMargin = margin; }
+    // A disabled task is drawn as such and does nothing when clicked.
+    void EnableTask(int nGroup, int nTask, BOOL bEnable = TRUE);
+    BOOL IsTaskEnabled(int nGroup, int nTask) const;
+    BOOL IsTaskSeparator(int nGroup, int nTask) const;
+    // The caption or task under the pointer (task -1 for a caption); false when none.
+    BOOL GetHotTask(int* nGroup, int* nTask) const;
     // The smallest size the docking layout may give the pane.
     virtual void GetMinSize(CSize& size) const;
     // A task was clicked: sends WM_COMMAND with its id to the frame.
@@ -93,6 +103,8 @@ public:
     int GetContentHeight() const { return m_contentHeight; }
 
 protected:
+    // Paints the whole client area (the kit's look by default).
+    virtual void DrawPane(CDC& dc, const CRect& client) { Draw(dc, client); }
     void OnPaint();
     BOOL OnEraseBkgnd(CDC* dc);
     void OnSize(UINT type, int cx, int cy);
@@ -114,6 +126,7 @@ private:
         COLORREF color = kDefaultColor;
         COLORREF hotColor = kDefaultColor;
         BOOL separator = FALSE;
+        BOOL enabled = TRUE;
         CRect rect;
     };
     struct Group
@@ -146,6 +159,8 @@ private:
     CSize m_iconSize{16, 16};
     int m_scrollPos = 0;
     int m_contentHeight = 0;
+    int m_horzMargin = kMargin;
+    int m_vertMargin = kMargin;
     Hit m_hot;
     Hit m_pressed;
     BOOL m_tracking = FALSE;

@@ -175,10 +175,10 @@ void CBCGPTasksPane::RecalcLayout(BOOL bRedraw)
         return;
     CRect client;
     GetClientRect(&client);
-    const int left = kMargin;
-    const int right = std::max(left + 1, client.Width() - kMargin);
+    const int left = m_horzMargin;
+    const int right = std::max(left + 1, client.Width() - m_horzMargin);
     const int taskHeight = std::max(kTaskHeight, static_cast<int>(m_iconSize.cy) + 4);
-    int y = kMargin;
+    int y = m_vertMargin;
     for (Group& group : m_groups)
     {
         group.captionRect = CRect(left, y, right, y + kCaptionHeight);
@@ -313,9 +313,9 @@ void CBCGPTasksPane::Draw(CDC& dc, const CRect& client)
                 line.name = task.name;
                 line.command = task.command;
                 line.separator = task.separator;
-                line.hot = m_hot == Hit{g, t} && task.command != 0;
+                line.hot = m_hot == Hit{g, t} && task.command != 0 && task.enabled;
                 line.wrapText = m_wrapTasks;
-                line.textColor = task.color;
+                line.textColor = task.enabled ? task.color : GetSysColor(COLOR_GRAYTEXT);
                 line.hotColor = task.hotColor;
                 line.font = &normal;
                 line.hotFont = &underlined;
@@ -332,7 +332,7 @@ void CBCGPTasksPane::OnPaint()
     CPaintDC dc(this);
     CRect client;
     GetClientRect(&client);
-    Draw(dc, client);
+    DrawPane(dc, client);
 }
 
 BOOL CBCGPTasksPane::OnEraseBkgnd(CDC*) { return TRUE; }
@@ -391,7 +391,37 @@ void CBCGPTasksPane::OnLButtonUp(UINT, CPoint point)
         return;
     }
     const Task& task = m_groups[pressed.group].tasks[pressed.task];
-    OnClickTask(pressed.group, pressed.task, task.command, task.data);
+    if (task.enabled)
+        OnClickTask(pressed.group, pressed.task, task.command, task.data);
+}
+
+void CBCGPTasksPane::EnableTask(int nGroup, int nTask, BOOL bEnable)
+{
+    if (nTask < 0 || nTask >= GetTaskCount(nGroup))
+        return;
+    BOOL& enabled = m_groups[nGroup].tasks[nTask].enabled;
+    if (enabled == bEnable)
+        return;
+    enabled = bEnable;
+    if (m_hWnd)
+        Invalidate();
+}
+
+BOOL CBCGPTasksPane::IsTaskEnabled(int nGroup, int nTask) const
+{
+    return nTask >= 0 && nTask < GetTaskCount(nGroup) && m_groups[nGroup].tasks[nTask].enabled;
+}
+
+BOOL CBCGPTasksPane::IsTaskSeparator(int nGroup, int nTask) const
+{
+    return nTask >= 0 && nTask < GetTaskCount(nGroup) && m_groups[nGroup].tasks[nTask].separator;
+}
+
+BOOL CBCGPTasksPane::GetHotTask(int* nGroup, int* nTask) const
+{
+    *nGroup = m_hot.group;
+    *nTask = m_hot.task;
+    return m_hot.group >= 0;
 }
 
 BOOL CBCGPTasksPane::OnMouseWheel(UINT, short delta, CPoint)

@@ -1,7 +1,8 @@
 // The edit mode's two docking panes of the viewer frame.
 //
 // CEditPanel (the pane of the edit controls, control id 251): a thin host of
-// one child dialog, the edit panel dialog (template 26013), made in
+// one child dialog, the edit panel dialog (CEditPanelDlg, template 26013: the
+// filter frame or the edit-mode page), made in
 // WM_CREATE (the pane clips its children) and filling the pane's client area
 // whenever the pane is sized; its preferred size is the template's width
 // plus 8 and its height, measured once on a dialog made without a parent
@@ -21,22 +22,12 @@
 #include "Platform/dock/DockingControlBar.h"
 #include "Platform/mfc/Dialog.h"
 #include "Products/Lumio/app/LumioDockingControlBar.h"
+#include "Products/Lumio/edit/ui/EditPanelDlg.h"
 
 #include <functional>
 
 namespace viewer
 {
-// The edit panel's dialog (26013), the edit subsystem's panels' host.
-class CEditPanelDlg : public CDialog
-{
-public:
-    enum : UINT
-    {
-        IDD = 26013
-    };
-    CEditPanelDlg() : CDialog(IDD, nullptr) {}
-};
-
 // The preview bar: the picture it is given, fitted into its window and
 // centred on the scheme's viewer background.
 class CEditPreviewBar : public CWnd
@@ -73,7 +64,7 @@ public:
     static constexpr int kExtraWidth = 8;
     CEditPanel();
     ~CEditPanel() override;
-    viewer::CEditPanelDlg& GetDialog() { return dialog; }
+    CEditPanelDlg& GetDialog() { return dialog; }
     // The template's width + 8 and its height, measured once.
     SIZE GetPreferredSize();
     // How often the size was measured (once per pane).
@@ -83,7 +74,7 @@ protected:
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 
 private:
-    viewer::CEditPanelDlg dialog;
+    CEditPanelDlg dialog;
     int preferredWidth = 0, preferredHeight = 0;
     int measured = 0;
     HBRUSH paneBrush = nullptr;

@@ -4,10 +4,10 @@
 // the catalogue and feature conditions). A class answers only the few
 // operations in which its group differs.
 //
-//     RegisterEditPanelGroups();                  // the engine's makers, once
+//     RegisterEditPanels();                       // the engine's makers and the frame, once
 //     engine.ShowFilterGroup(u"EXPOSURE", 1, 0, FALSE);
 //
-// MakeFilterGroup makes any section's class. RegisterEditPanelGroups gives
+// MakeFilterGroup makes any section's class. RegisterEditPanels gives
 // the engine a maker for the sections whose pages exist; the others keep
 // the engine's "Not implemented yet!" until their pages land.
 //
@@ -124,5 +124,6 @@ public:
 
 // The group of a section word (exact case), or null for any other word.
 std::unique_ptr<IFilterBase> MakeFilterGroup(const std::u16string& section, const FilterGroupArguments& arguments);
-// The engine's makers for the sections whose pages exist (EXPOSURE).
-void RegisterEditPanelGroups();
+// The engine's makers for the sections whose pages exist (EXPOSURE) and the
+// edit panel's frame (CFilterDlg).
+void RegisterEditPanels();

@@ -102,6 +102,11 @@ public:
     void Reset() override { OnUndoRedo(); }
     void Reload() override { OnSourceImageChanged(); }
     void StartCropTool() override { SelectLastUsedPreset(); }
+    // The defaults every group sheet takes: fit as the preferred zoom, the
+    // page flag of a request kept and answered as the effects-browser wish.
+    int GetPreferredZoomStep() override { return kPreviewZoomFit; }
+    void SetPageFlag(int flag) override { groupValue = flag; }
+    BOOL WantsEffectsBrowser() override { return groupValue; }
 
     // ---- the sheet's own ----
     // The title bar's text: the active page's filter name (flag off).
@@ -154,4 +159,5 @@ protected:
     BOOL titleBar = TRUE;
     // SelectPage before the window exists: the tab to select then.
     int pendingPage = -1;
+    int groupValue = 0;
 };

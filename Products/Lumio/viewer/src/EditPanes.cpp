@@ -78,8 +78,8 @@ SIZE CEditPanel::GetPreferredSize()
         HWND focus = ::GetFocus();
         // A child template needs a parent window here: the pane, the
         // template being invisible, so that nothing shows or moves.
-        viewer::CEditPanelDlg measure;
-        if (m_hWnd && measure.Create(viewer::CEditPanelDlg::IDD, this))
+        CDialog measure(CEditPanelDlg::IDD, nullptr);
+        if (m_hWnd && measure.Create(CEditPanelDlg::IDD, this))
         {
             RECT box{};
             ::GetWindowRect(measure.m_hWnd, &box);
@@ -105,7 +105,7 @@ LRESULT CEditPanel::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
         ::SetWindowLongW(m_hWnd, GWL_STYLE, ::GetWindowLongW(m_hWnd, GWL_STYLE) | WS_CLIPCHILDREN);
         if (CLumioDockingControlBar::WindowProc(message, wParam, lParam) == -1)
             return -1;
-        if (!dialog.Create(viewer::CEditPanelDlg::IDD, this))
+        if (!dialog.Create(CEditPanelDlg::IDD, this))
             return -1;
         ::SetWindowPos(dialog.m_hWnd, nullptr, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_SHOWWINDOW);
         return 0;

@@ -370,7 +370,15 @@ void CViewerFrame::Undo(bool all)
         editHistory.RewindToFirst();
     if (before.IsNull())
     {
-        // Back to the file: its picture as it is decoded.
+        // Back to the file: its picture as it is decoded. In edit mode the
+        // first step undone stays there to redo (a reload would forget it);
+        // undoing all drops the steps.
+        if (editMode && !all)
+        {
+            pictureModified = false;
+            ShowEditSourceInPane();
+            return;
+        }
         editHistory.Reset();
         pictureModified = false;
         ReloadImage(/*refit=*/true, /*keepZoom=*/true);

@@ -34,6 +34,7 @@
 #include "Products/Lumio/app/BrowserOptions.h"
 #include "Products/Lumio/properties/MultiplePropertyPickerDialog.h"
 #include "Products/Lumio/edit/engine/EditMgr.h"
+#include "Products/Lumio/edit/panels/GroupDialogs.h"
 #include "Products/Lumio/viewer/EditPanes.h"
 #include "Products/Lumio/viewer/ViewerZoom.h"
 #include "Products/Lumio/edit/ui/ViewTabManager.h"
@@ -91,6 +92,9 @@ void CViewerFrame::ShowFileStrip(int mode)
 
 bool CViewerFrame::CreateEditWorkspace()
 {
+    // The filter panels' groups and frame, once for the program.
+    static const bool registered = (RegisterEditPanels(), true);
+    (void)registered;
     CWnd* frame = CWnd::FromHandle(parent);
     const DWORD hidden = WS_CHILD | WS_CLIPCHILDREN | WS_CLIPSIBLINGS;
     if (!editPanel)
@@ -133,8 +137,15 @@ bool CViewerFrame::CreateEditWorkspace()
         return false;
     savedViewCtrlId = GetDlgCtrlID(tabBar->m_hWnd);
     SetWindowLongW(tabBar->m_hWnd, GWL_ID, LONG(kViewTabManagerId));
-    return GetEditEngine().Init({.pane = tabBar.get(), .host = &GetHost(), .viewHost = &GetHost(),
-                                 .combinedLayout = !closeWithPanel});
+    if (!GetEditEngine().Init({.pane = tabBar.get(), .host = &GetHost(), .viewHost = &GetHost(),
+                               .combinedLayout = !closeWithPanel}))
+        return false;
+    if (editPanel)
+    {
+        editPanel->GetDialog().SetEngine(&GetEditEngine());
+        GetEditEngine().SetPanelHost(&editPanel->GetDialog());
+    }
+    return true;
 }
 
 bool CViewerFrame::EnterEditMode()

@@ -712,4 +712,12 @@ void CViewerHost::ApplySelectionMask(CDIBPtr mask, const WCHAR* label)
 }
 
 HWND CViewerHost::GetFrameWindow() { return frame.GetViewerWindow(); }
+
+void CViewerHost::EditorNotify(int code, int)
+{
+    static constexpr UINT kZoomCommands[4] = {CViewerFrame::kZoomIn, CViewerFrame::kZoomOut, CViewerFrame::kZoomFit,
+                                              CViewerFrame::kZoomActualSize};
+    if (code >= 4 && code <= 7 && frame.GetViewerWindow())
+        ::PostMessageW(frame.GetViewerWindow(), WM_COMMAND, MAKEWPARAM(kZoomCommands[code - 4], 0), 0);
+}
 } // namespace viewer

@@ -123,7 +123,8 @@ public:
     void EditorFullScreenPreview() override {}
     void SwitchToDevelop() override;
     void DeliverDevelopSource(CDIBPtr picture) override;
-    void EditorNotify(int a, int b) override { (void)a, (void)b; }
+    // 4-7: the filter pages' zoom keys (in, out, fit, actual size) as the frame's commands.
+    void EditorNotify(int a, int b) override;
     int GetCurrentEntryNeedsSidecar(int* value) override;
     int IsForeground() override;
     void SetBusy(int on, int fadeArgument) override;
@@ -146,7 +147,8 @@ public:
 
     // ---- IViewHost (the pane's and its views' calls; GetTabManager,
     // ToggleHistogram, RepaintHistogram and IsUserZoomed are the ones above) ----
-    BOOL IsSpacePanMode() override { return FALSE; }
+    BOOL IsSpacePanMode() override { return spacePan; }
+    void SetSpacePanMode(BOOL on) override { spacePan = on; }
     int OnViewMouseDown(UINT flags, int x, int y) override;
     int OnViewMouseUp(UINT flags, int x, int y) override;
     void OnViewMouseMove(UINT flags, int x, int y) override;
@@ -218,6 +220,7 @@ private:
     std::unique_ptr<CWindowFader2> fader;
     // Tools.
     int toolKind = -1;
+    BOOL spacePan = FALSE;
     std::array<int, 3> toolSizes = {20, 20, 20};
     std::array<int, 11> toolSettings = kToolSettingDefaults;
     int toolActive = 0, toolCursorEnabled = 0, normalMode = 0;

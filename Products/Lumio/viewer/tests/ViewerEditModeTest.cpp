@@ -437,8 +437,8 @@ TEST_F(TheViewerEditMode, measuresItsEditPanelOnceAsItsTemplateIsWideAndFillsItW
     CEditPanel* panel = View()->GetEditPanel();
     ASSERT_NE(panel, nullptr);
     // The template's own width, measured on a dialog of its own.
-    viewer::CEditPanelDlg alone;
-    ASSERT_TRUE(alone.Create(viewer::CEditPanelDlg::IDD, CWnd::FromHandle(viewer->GetSafeHwnd())));
+    CDialog alone(CEditPanelDlg::IDD, nullptr);
+    ASSERT_TRUE(alone.Create(CEditPanelDlg::IDD, CWnd::FromHandle(viewer->GetSafeHwnd())));
     RECT box{};
     GetWindowRect(alone.m_hWnd, &box);
     alone.DestroyWindow();

@@ -1,7 +1,9 @@
 // The group dialogs by section and the engine's makers.
 #include "Products/Lumio/edit/panels/GroupDialogs.h"
 
+#include "Products/Lumio/edit/panels/FilterDlg.h"
 #include "Products/Lumio/edit/panels/PanelTheme.h"
+#include "Products/Lumio/edit/ui/EditPanelDlg.h"
 
 #include "Platform/win32/Registry.h"
 
@@ -136,8 +138,14 @@ std::unique_ptr<IFilterBase> MakeFilterGroup(const std::u16string& section, cons
     return nullptr;
 }
 
-void RegisterEditPanelGroups()
+void RegisterEditPanels()
 {
+    CEditPanelDlg::SetFrameMaker([](CWnd* parent) -> std::unique_ptr<IFilterFrame> {
+        auto frame = std::make_unique<CFilterDlg>(parent);
+        if (!frame->Create(kFrameTemplate, parent))
+            return nullptr;
+        return frame;
+    });
     CEditMgr::SetGroupMaker(u"EXPOSURE", [](const FilterGroupArguments& arguments) -> IFilterBase* {
         return MakeFilterGroup(u"EXPOSURE", arguments).release();
     });

@@ -1,0 +1,319 @@
+// The real Lumio12, started offscreen with a registry and XDG folders of its
+// own, on a folder of camera JPEGs (goexif's iPhone picture, stored 205 x 102
+// and turned upright by its EXIF orientation 6, and others) and a PNG with
+// transparency: Edit mode shows the edit-mode page beside the picture; its
+// command 27239 opens Exposure > Brightness in the panel frame; the slider to
+// 33 (typed into its box), Apply, Ctrl+Z and Ctrl+Y in that box; Cancel back
+// to the page; the viewer's save over the file. The file then holds the
+// levels filter run on djpeg's decode (within 38 dB: the JPEG written again
+// costs about 39.5 dB by itself), exiftool reads the camera's Make, Model and
+// DateTimeOriginal in it, and the originals folder holds the file as it was.
+// A second visit left with Cancel changes nothing. The page, the frame and
+// both exposure pages are rendered to test-artifacts/panels-program-*.png.
+#include "Products/Lumio/app/tests/PictureCompare.h"
+#include "Products/Lumio/app/tests/ShellTestSupport.h"
+
+#include "Products/Lumio/app/ModeBar.h"
+#include "Products/Lumio/edit/panels/ExposurePages.h"
+#include "Products/Lumio/edit/panels/FilterDlg.h"
+#include "Products/Lumio/edit/ui/EditModePage.h"
+#include "Products/Lumio/edit/ui/ViewTabManager.h"
+
+#include "Common/imaging/DIBFactory.h"
+#include "Common/imaging/Levels.h"
+#include "Platform/windows/InputHarness.h"
+#include "Platform/windows/RemoteWindows.h"
+
+#include <cstring>
+
+namespace panels_program_test
+{
+using namespace shelltest;
+using namespace picturecompare;
+namespace input = win::test::input;
+
+namespace
+{
+const char* const kSamples = "/usr/share/gocode/src/github.com/rwcarlsen/goexif/exif/samples/";
+const char* const kCamera = "has-lens-info.jpg";
+const char* const kOthers[] = {"f1-exif.jpg", "f6-exif.jpg"};
+// The viewer's save (silent once saved) and its commands' window.
+constexpr UINT kViewerSave = 10420;
+
+// The levels record of the brightness page at `brightness`, run on a picture.
+Rgb Levels(const Rgb& in, int brightness)
+{
+    CDIBFactoryLock factory;
+    CDIBPtr picture = factory->GetDIB(in.width, in.height, 24, 0, nullptr, nullptr, FALSE);
+    for (int y = 0; y < in.height; ++y)
+        for (int x = 0; x < in.width; ++x)
+        {
+            BYTE* d = picture->GetScanLine(in.height - 1 - y) + 3 * x;
+            const uint8_t* s = in.At(x, y);
+            d[0] = s[2], d[1] = s[1], d[2] = s[0];
+        }
+    IP_LevelsRecord record;
+    record.exposure = brightness * 3.0 / 100.0;
+    const CDIBPtr done = IP_ApplyLevels(picture, record, nullptr, nullptr);
+    Rgb out{in.width, in.height, std::vector<uint8_t>(in.bytes.size())};
+    for (int y = 0; y < in.height; ++y)
+        for (int x = 0; x < in.width; ++x)
+        {
+            const BYTE* s = done->GetScanLine(in.height - 1 - y) + 3 * x;
+            uint8_t* d = out.bytes.data() + (size_t(y) * in.width + x) * 3;
+            d[0] = s[2], d[1] = s[1], d[2] = s[0];
+        }
+    return out;
+}
+
+class TheEditPanels : public ShellTest
+{
+protected:
+    void SetUp() override
+    {
+        ShellTest::SetUp();
+        CreateDIBFactory();
+        program = ProgramFolder("program");
+        LinkInstalledPlugIns(program);
+        fs::create_directories(Path("pics"));
+        fs::copy_file(std::string(kSamples) + kCamera, Path("pics/") + kCamera);
+        for (const char* name : kOthers)
+            fs::copy_file(std::string(kSamples) + name, Path("pics/") + name);
+        // A PNG with transparency: an opaque disk on a transparent ground.
+        ASSERT_EQ(std::system(("/usr/bin/convert -size 120x90 xc:none -fill '#3366cc' -draw 'circle 60,45 60,10' "
+                               "-fill '#cc663380' -draw 'rectangle 0,0 40,30' PNG32:'" +
+                               Path("pics/clear.png") + "'")
+                                  .c_str()),
+                  0);
+        const std::string screens = root + "/screens.json";
+        std::ofstream(screens) << R"({"screens": [{"name": "one", "x": 0, "y": 0, "width": 1920, "height": 1080,)"
+                               << R"( "logicalDpi": 96, "logicalBaseDpi": 96, "dpr": 1}]})" << "\n";
+        Set("QT_QPA_PLATFORM", "offscreen:configfile=" + screens);
+        Set("LUMIO_TEST_HOOKS", "1");
+        fs::create_directories(std::string(LUMIO_BINARY_DIR) + "/test-artifacts");
+    }
+    void TearDown() override
+    {
+        DestroyDIBFactory();
+        ShellTest::TearDown();
+    }
+    static std::string Artifact(const std::string& name)
+    {
+        return std::string(LUMIO_BINARY_DIR) + "/test-artifacts/panels-program-" + name;
+    }
+    std::string Capture(const std::string& command) const
+    {
+        std::string out;
+        if (FILE* f = ::popen(command.c_str(), "r"))
+        {
+            char buffer[4096];
+            size_t n = 0;
+            while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0)
+                out.append(buffer, n);
+            ::pclose(f);
+        }
+        return out;
+    }
+    // The shown window of the viewer's process with the control id (and parent), or an empty record.
+    static input::RemoteWindowInfo Shown(HWND within, int id, HWND parent = nullptr, HWND itself = nullptr)
+    {
+        const auto found = input::ShownRemoteWindows(within, [&](const input::RemoteWindowInfo& w) {
+            return itself ? w.hwnd == itself : w.id == id && (!parent || w.parent == parent);
+        });
+        return found.empty() ? input::RemoteWindowInfo{} : found.front();
+    }
+    static bool Click(const input::RemoteWindowInfo& w)
+    {
+        return w.hwnd && input::MouseClick(w.hwnd, POINT{(w.rect.right - w.rect.left) / 2, (w.rect.bottom - w.rect.top) / 2});
+    }
+    // Starts the program on the files, shows `file` in the viewer and switches to edit mode.
+    HWND EditModeOf(const std::string& file, const std::vector<std::string>& files)
+    {
+        pid = Launch(program, files);
+        HWND viewer = nullptr;
+        WaitFor([&] { return (viewer = FindWindowW(LUMIO_VIEWER_CLASS, W("Lumio - " + file).c_str())) || !Running(pid); },
+                kProcessHangGuardMs);
+        if (!viewer)
+            return nullptr;
+        EXPECT_TRUE(win::MoveRemoteWindow(viewer, RECT{0, 0, 1900, 1060}));
+        const input::RemoteWindowInfo edit = Shown(viewer, int(CModeBar::kButtonIds[CModeBar::kEdit]));
+        if (!Click(edit))
+            return nullptr;
+        // The edit-mode page: its tabs of command groups on show.
+        if (!WaitFor([&] { return Shown(viewer, int(kEditModeTabs)).hwnd != nullptr; }, kProcessHangGuardMs))
+            return nullptr;
+        return viewer;
+    }
+    // The group container of the page's first tab (its window's parent is the tab).
+    static HWND FirstTab(HWND viewer)
+    {
+        const auto containers = input::ShownRemoteWindows(
+            viewer, [](const input::RemoteWindowInfo& w) { return w.text == u"Group Container"; });
+        return containers.empty() ? nullptr : containers.front().parent;
+    }
+    // The number box of a slider.
+    static HWND SliderBox(HWND viewer, UINT slider)
+    {
+        const input::RemoteWindowInfo s = Shown(viewer, int(slider));
+        const auto edits = input::ShownRemoteWindows(viewer, [&](const input::RemoteWindowInfo& w) {
+            return s.hwnd && w.parent == s.hwnd && w.className == u"Edit";
+        });
+        return edits.empty() ? nullptr : edits.front().hwnd;
+    }
+    // The brightness slider's box typed to `value` and left with Tab.
+    bool TypeBrightness(HWND viewer, int value)
+    {
+        const input::RemoteWindowInfo slider = Shown(viewer, int(kBrightnessSlider));
+        if (!slider.hwnd)
+            return false;
+        const auto edits = input::ShownRemoteWindows(viewer, [&](const input::RemoteWindowInfo& w) {
+            return w.parent == slider.hwnd && w.className == u"Edit";
+        });
+        if (edits.empty() || !Click(edits.front()))
+            return false;
+        for (int i = 0; i < 6; ++i)
+            input::KeyClick(edits.front().hwnd, VK_END), input::KeyClick(edits.front().hwnd, VK_BACK);
+        return input::TypeKeys(edits.front().hwnd, W(std::to_string(value))) &&
+               input::KeyClick(edits.front().hwnd, VK_TAB);
+    }
+    std::string Sum(const std::string& file) { return Capture("sha256sum < '" + file + "'"); }
+
+    std::string program;
+    pid_t pid = 0;
+};
+} // namespace
+
+TEST_F(TheEditPanels, brightenTheCameraPictureApplyUndoRedoAndSaveItOverItsFileKeepingTheOriginal)
+{
+    const std::string file = Path(std::string("pics/") + kCamera);
+    const std::string before = Sum(file);
+    const std::string metadata = Capture("exiftool -s3 -Make -Model -DateTimeOriginal '" + file + "'");
+    ASSERT_EQ(metadata, "Apple\niPhone 4S\n2014:09:01 15:03:47\n");
+    const HWND viewer = EditModeOf(file, {file, Path("pics/f1-exif.jpg")});
+    ASSERT_NE(viewer, nullptr) << Output(pid);
+    const input::RemoteWindowInfo panel = Shown(viewer, 251);
+    ASSERT_NE(panel.hwnd, nullptr) << "the edit panel";
+    EXPECT_TRUE(win::RenderRemoteWindow(panel.hwnd, Artifact("page.png")));
+
+    // Command 27239: Exposure > Brightness in the frame.
+    const HWND tab = FirstTab(viewer);
+    ASSERT_NE(tab, nullptr);
+    ASSERT_NE(SendMessageW(tab, WM_COMMAND, MAKEWPARAM(27239, 0), 0), LRESULT(-1));
+    ASSERT_TRUE(WaitFor([&] { return Shown(viewer, int(kBrightnessSlider)).hwnd != nullptr; }, kHangGuardMs))
+        << Output(pid);
+    EXPECT_EQ(Shown(viewer, int(kEditModeTabs)).hwnd, nullptr) << "the frame in the page's place";
+    ASSERT_TRUE(TypeBrightness(viewer, 33));
+    const input::RemoteWindowInfo apply = Shown(viewer, int(kFrameApply));
+    ASSERT_NE(apply.hwnd, nullptr);
+    ASSERT_TRUE(WaitFor([&] { return Shown(viewer, int(kFrameApply)).enabled; }, kHangGuardMs))
+        << "a brightness of 33 can be applied";
+    EXPECT_TRUE(win::RenderRemoteWindow(panel.hwnd, Artifact("frame-brightness.png")));
+    ASSERT_TRUE(Click(apply));
+    const input::RemoteWindowInfo undo = Shown(viewer, int(kFrameUndo));
+    ASSERT_TRUE(WaitFor([&] { return Shown(viewer, int(kFrameUndo)).enabled; }, kHangGuardMs)) << "a step to undo";
+    // The keys in the brightness box: the page undoes the engine's step even there.
+    const HWND box = SliderBox(viewer, kBrightnessSlider);
+    ASSERT_NE(box, nullptr);
+    ASSERT_TRUE(Click(Shown(viewer, 0, nullptr, box)));
+    ASSERT_TRUE(input::KeyClick(box, 'Z', input::kControl));
+    EXPECT_TRUE(WaitFor([&] { return !Shown(viewer, int(kFrameUndo)).enabled && Shown(viewer, int(kFrameRedo)).enabled; },
+                        kHangGuardMs))
+        << "Ctrl+Z undid the step";
+    ASSERT_TRUE(input::KeyClick(box, 'Y', input::kControl));
+    EXPECT_TRUE(WaitFor([&] { return Shown(viewer, int(kFrameUndo)).enabled; }, kHangGuardMs)) << "Ctrl+Y redid it";
+
+    // The automatic page of the same group, looked at.
+    ASSERT_NE(SendMessageW(tab, WM_COMMAND, MAKEWPARAM(27237, 0), 0), LRESULT(-1));
+    ASSERT_TRUE(WaitFor([&] { return Shown(viewer, int(kStrengthSlider)).hwnd != nullptr; }, kHangGuardMs));
+    EXPECT_TRUE(win::RenderRemoteWindow(panel.hwnd, Artifact("frame-auto.png")));
+    ASSERT_TRUE(Click(Shown(viewer, int(kFrameCancel))));
+    ASSERT_TRUE(WaitFor([&] { return Shown(viewer, int(kEditModeTabs)).hwnd != nullptr; }, kHangGuardMs))
+        << "the page again";
+
+    // The viewer's save over the file.
+    ASSERT_TRUE(PostMessageW(viewer, WM_COMMAND, MAKEWPARAM(kViewerSave, 0), 0));
+    HWND dialog = nullptr;
+    ASSERT_TRUE(WaitFor([&] { return (dialog = FindWindowW(nullptr, u"Save Picture As")) != nullptr; }, kHangGuardMs));
+    const HWND save = win::GetRemoteDlgItem(dialog, IDOK);
+    ASSERT_NE(save, nullptr);
+    ASSERT_TRUE(WaitFor(
+        [&] {
+            RECT button{};
+            if (FindWindowW(nullptr, u"Save Picture As") == dialog && win::GetRemoteWindowRect(save, &button))
+                input::MouseClick(save, POINT{(button.right - button.left) / 2, (button.bottom - button.top) / 2});
+            return Sum(file) != before && Capture("exiftool -s3 -n -Orientation '" + file + "'") == "1\n";
+        },
+        kHangGuardMs));
+    const Rgb upright = ReadPpm("djpeg '" + std::string(kSamples) + kCamera + "' | /usr/bin/convert ppm:- -rotate 90 ppm:-");
+    ASSERT_EQ(upright.width, 102);
+    const Rgb saved = ReadPpm("djpeg '" + file + "'");
+    ASSERT_EQ(saved.width, 102);
+    ASSERT_EQ(saved.height, 205);
+    // Writing the JPEG again at the encoder's default quality costs about 39.5
+    // dB on this picture by itself (the unchanged picture saved measures so).
+    const double psnr = Psnr(saved, Levels(upright, 33));
+    EXPECT_GE(psnr, 38.0) << "the saved picture against the levels filter on djpeg's decode";
+    EXPECT_LT(Psnr(saved, upright), psnr) << "brightened, not the picture as it was";
+    EXPECT_EQ(Capture("exiftool -s3 -Make -Model -DateTimeOriginal '" + file + "'"), metadata);
+    EXPECT_EQ(Sum(Path("pics/[Originals]/") + kCamera), before) << "the original kept as it was";
+    ASSERT_GE(ExitFromTray(pid), 0);
+
+    // A second visit left with Cancel keeps the file.
+    const std::string now = Sum(file);
+    const HWND again = EditModeOf(file, {file});
+    ASSERT_NE(again, nullptr) << Output(pid);
+    ASSERT_NE(SendMessageW(FirstTab(again), WM_COMMAND, MAKEWPARAM(27239, 0), 0), LRESULT(-1));
+    ASSERT_TRUE(WaitFor([&] { return Shown(again, int(kBrightnessSlider)).hwnd != nullptr; }, kHangGuardMs));
+    ASSERT_TRUE(TypeBrightness(again, 60));
+    ASSERT_TRUE(WaitFor([&] { return Shown(again, int(kFrameApply)).enabled; }, kHangGuardMs));
+    ASSERT_TRUE(Click(Shown(again, int(kFrameApply))));
+    ASSERT_TRUE(WaitFor([&] { return Shown(again, int(kFrameUndo)).enabled; }, kHangGuardMs));
+    ASSERT_TRUE(Click(Shown(again, int(kFrameCancel))));
+    ASSERT_TRUE(WaitFor([&] { return Shown(again, int(kEditModeTabs)).hwnd != nullptr; }, kHangGuardMs));
+    ASSERT_TRUE(Click(Shown(again, int(kEditCancelButton))));
+    EXPECT_TRUE(WaitFor([&] { return Shown(again, int(kEditModeTabs)).hwnd == nullptr; }, kHangGuardMs))
+        << "edit mode left";
+    EXPECT_EQ(Sum(file), now);
+    EXPECT_GE(ExitFromTray(pid), 0);
+}
+
+// A PNG with transparency in edit mode: the brightness page brightens its
+// opaque disk in the view and leaves the file as it is when the visit ends
+// with Cancel.
+TEST_F(TheEditPanels, brightenATransparentPngInTheViewAndLeaveItsFileAlone)
+{
+    const std::string file = Path("pics/clear.png");
+    const std::string before = Sum(file);
+    const HWND viewer = EditModeOf(file, {file});
+    ASSERT_NE(viewer, nullptr) << Output(pid);
+    ASSERT_NE(SendMessageW(FirstTab(viewer), WM_COMMAND, MAKEWPARAM(27239, 0), 0), LRESULT(-1));
+    ASSERT_TRUE(WaitFor([&] { return Shown(viewer, int(kBrightnessSlider)).hwnd != nullptr; }, kHangGuardMs));
+    ASSERT_TRUE(TypeBrightness(viewer, 50));
+    ASSERT_TRUE(WaitFor([&] { return Shown(viewer, int(kFrameApply)).enabled; }, kHangGuardMs));
+    ASSERT_TRUE(Click(Shown(viewer, int(kFrameApply))));
+    ASSERT_TRUE(WaitFor([&] { return Shown(viewer, int(kFrameUndo)).enabled; }, kHangGuardMs));
+    // The disk's blue, brightened by one and a half stops, in the central pane's view.
+    const input::RemoteWindowInfo pane = Shown(viewer, int(kViewTabManagerId));
+    ASSERT_NE(pane.hwnd, nullptr);
+    bool brighter = false;
+    EXPECT_TRUE(WaitFor(
+        [&] {
+            RECT outer{};
+            if (!win::GetRemoteWindowRect(viewer, &outer) || !win::RenderRemoteWindow(viewer, Artifact("png-view.png")))
+                return false;
+            const Rgb frame = FromRender(win::test::LoadPng(Artifact("png-view.png")));
+            const Rgb shown = Crop(frame, RECT{pane.rect.left - outer.left, pane.rect.top - outer.top,
+                                               pane.rect.right - outer.left, pane.rect.bottom - outer.top});
+            for (size_t i = 0; i + 2 < shown.bytes.size() && !brighter; i += 3)
+                brighter = shown.bytes[i + 2] > 0xcc + 20 && shown.bytes[i] > 0x33 + 20 && shown.bytes[i] < 0xff;
+            return brighter;
+        },
+        kHangGuardMs));
+    ASSERT_TRUE(Click(Shown(viewer, int(kFrameCancel))));
+    ASSERT_TRUE(WaitFor([&] { return Shown(viewer, int(kEditModeTabs)).hwnd != nullptr; }, kHangGuardMs));
+    ASSERT_TRUE(Click(Shown(viewer, int(kEditCancelButton))));
+    EXPECT_TRUE(WaitFor([&] { return Shown(viewer, int(kEditModeTabs)).hwnd == nullptr; }, kHangGuardMs));
+    EXPECT_EQ(Sum(file), before);
+    EXPECT_GE(ExitFromTray(pid), 0);
+}
+} // namespace panels_program_test
