@@ -29,7 +29,11 @@
 //
 // DoModal answers ID_WIZFINISH or IDCANCEL for a wizard (or the value a page
 // gave the sheet's EndDialog), IDOK or IDCANCEL for a tabbed sheet, -1 when
-// it cannot be made. User-interface thread only.
+// it cannot be made. It runs the sheet's messages itself (the sheet made
+// modeless, its owner disabled meanwhile), and whenever the queue runs dry
+// sends the sheet WM_KICKIDLE (wParam MSGF_DIALOGBOX, lParam the count of
+// kicks since the last message; a nonzero answer asks for another), which
+// the sheet hands to its active page. User-interface thread only.
 #pragma once
 
 #include "Platform/mfc/Dialog.h"
@@ -39,6 +43,7 @@
 #include <vector>
 
 #define ID_HELP 0xE146 // 57670: a page's Help command
+#define WM_KICKIDLE 0x036A // the framework's modal loops tell their window that they are idle
 
 class CPropertySheet;
 
@@ -118,6 +123,11 @@ public:
     // layer's frame style. FALSE when it cannot be made.
     BOOL Create(CWnd* pParentWnd = nullptr, DWORD dwStyle = static_cast<DWORD>(-1), DWORD dwExStyle = 0);
     BOOL PreTranslateMessage(MSG* pMsg) override;
+    // The sheet's tab control (a wizard's is hidden), or null.
+    CWnd* GetTabControl() const;
+    // Called by DoModal once the sheet's window and its first page are made,
+    // before the first message is handled; TRUE.
+    virtual BOOL OnInitDialog();
 
     PROPSHEETHEADERW m_psh{};
     CString m_strCaption;
@@ -127,6 +137,13 @@ protected:
     void CommonConstruct(CWnd* pParentWnd, UINT iSelectPage, HBITMAP hbmWatermark, HBITMAP hbmHeader);
     // The pages' records into `records` and the header that points at them.
     PROPSHEETHEADERW BuildHeader(std::vector<PROPSHEETPAGEW>& records);
+    // WM_KICKIDLE: handed to the active page, whose answer it gives.
+    LRESULT OnKickIdle(WPARAM wParam, LPARAM lParam);
+    // The modal loop over the made sheet; what ended it.
+    INT_PTR RunSheetLoop(HWND sheet, HWND owner);
+    // Notes the result of a sheet that ends by going.
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+    INT_PTR m_nSheetResult = IDCANCEL;
 
     std::vector<CPropertyPage*> m_pages;
     // Create's styles, given to the frame's template before it is made.

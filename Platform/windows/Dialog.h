@@ -100,4 +100,7 @@ UINT GetDialogDpi();
 // templates' own font, "MS Shell Dlg" at 8 points, at the dialog resolution:
 // what a 150-unit-wide template measures here.
 SIZE GetTemplateBaseUnits();
+// Whether EndDialog was called for the dialog (a modeless one stays until
+// its owner destroys it), and then the result it was given.
+bool IsDialogEnded(HWND dialog, INT_PTR* result = nullptr);
 } // namespace win

@@ -190,6 +190,11 @@ BOOL EndMenu();
 HMENU GetMenu(HWND hwnd);
 BOOL SetMenu(HWND hwnd, HMENU menu);
 BOOL DrawMenuBar(HWND hwnd);
+// A top-level window's system menu, made on first use from its style
+// (Restore, Move, Size with WS_THICKFRAME, Minimize and Maximize with their
+// boxes, a separator and Close) and kept until the window goes; the caller
+// may change it. bRevert TRUE drops the window's copy and answers NULL.
+HMENU GetSystemMenu(HWND hwnd, BOOL bRevert);
 
 namespace win
 {

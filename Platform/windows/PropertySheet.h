@@ -47,6 +47,16 @@
 // from then on.
 // A modal wizard returns what ended it: ID_WIZFINISH, 0 after Cancel, or
 // the value a page gave EndDialog for the sheet.
+// A wizard also holds a hidden tab control (IDC_PROPSHEET_TAB, what
+// PSM_GETTABCONTROL answers), the line under its header band
+// (IDC_PROPSHEET_HEADER_LINE, shown with the band) and the divider above
+// its buttons (IDC_PROPSHEET_DIVIDER).
+//
+// With PSH_MODELESS (below) a wizard too is made and shown at once, its
+// window returned; the caller runs the messages. Its buttons and Escape end
+// it by destroying it (PSM_GETRESULT, asked as it goes, answers what a modal
+// sheet would have returned); EndDialog ends it without: PSM_GETCURRENTPAGEHWND
+// then answers NULL and PSM_GETRESULT the value, and the caller destroys it.
 #pragma once
 
 #include "Platform/windows/Dialog.h"
@@ -98,7 +108,7 @@ using PFNPROPSHEETCALLBACK = int (*)(HWND, UINT, LPARAM);
 #define ID_WIZBACK 12323
 #define ID_WIZNEXT 12324
 #define ID_WIZFINISH 12325
-#define ID_WIZCANCEL 12326
+#define ID_WIZCANCEL 12326 // the divider's number: a wizard's Cancel is IDCANCEL
 
 struct PROPSHEETPAGEW
 {
@@ -172,6 +182,7 @@ using LPPSHNOTIFY = PSHNOTIFY*;
 #define PSM_SETHEADERSUBTITLEW (WM_USER + 127) // wParam: the page's index, lParam: the text
 #define PSM_GETTABCONTROL (WM_USER + 116)
 #define PSM_GETCURRENTPAGEHWND (WM_USER + 118)
+#define PSM_GETRESULT (WM_USER + 135) // a modeless sheet's result once it ended
 #define PSBTN_BACK 0
 #define PSBTN_NEXT 1
 #define PSBTN_FINISH 2
@@ -188,3 +199,5 @@ using LPPSHNOTIFY = PSHNOTIFY*;
 #define IDC_PROPSHEET_HEADER_SUBTITLE 0x3031
 #define IDC_PROPSHEET_HEADER_BITMAP 0x3032
 #define IDC_PROPSHEET_WATERMARK 0x3033
+#define IDC_PROPSHEET_DIVIDER 0x3026     // 12326: the line above a wizard's buttons
+#define IDC_PROPSHEET_HEADER_LINE 0x3027 // 12327: the line under a wizard's header band

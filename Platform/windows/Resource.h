@@ -117,7 +117,10 @@ BOOL EnumResourceNamesW(HMODULE module, LPCWSTR type, ENUMRESNAMEPROCW proc, LON
 LPVOID LockResource(HGLOBAL data);
 DWORD SizeofResource(HMODULE module, HRSRC resource);
 
-// A 32-bit bottom-up DIB section with the bitmap's pixels.
+// A 32-bit bottom-up DIB section with the bitmap's pixels. With a NULL
+// module the system's own bitmaps come first: OBM_SIZE, the size grip of a
+// window's bottom-right corner.
+#define OBM_SIZE 32766
 HBITMAP LoadBitmapW(HINSTANCE instance, LPCWSTR name);
 
 // Bitmaps only (IMAGE_BITMAP; other types fail with ERROR_NOT_SUPPORTED):

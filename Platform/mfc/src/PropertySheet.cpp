@@ -159,6 +159,7 @@ LRESULT CPropertyPage::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
 // ---- the sheet -----------------------------------------------------------------------------------
 
 BEGIN_MESSAGE_MAP(CPropertySheet, CWnd)
+ON_MESSAGE(WM_KICKIDLE, OnKickIdle)
 END_MESSAGE_MAP()
 
 CPropertySheet::CPropertySheet(UINT nIDCaption, CWnd* pParentWnd, UINT iSelectPage)
@@ -296,6 +297,111 @@ int AfxPropSheetCallback(HWND hwnd, UINT message, LPARAM lParam)
 
 BOOL CPropertySheet::PreTranslateMessage(MSG*) { return FALSE; }
 
+BOOL CPropertySheet::OnInitDialog() { return TRUE; }
+
+CWnd* CPropertySheet::GetTabControl() const
+{
+    if (!m_hWnd)
+        return nullptr;
+    HWND tab = reinterpret_cast<HWND>(::SendMessageW(m_hWnd, PSM_GETTABCONTROL, 0, 0));
+    return tab ? CWnd::FromHandle(tab) : nullptr;
+}
+
+LRESULT CPropertySheet::OnKickIdle(WPARAM wParam, LPARAM lParam)
+{
+    CPropertyPage* page = GetActivePage();
+    return page && page->GetSafeHwnd() ? page->SendMessage(WM_KICKIDLE, wParam, lParam) : 0;
+}
+
+namespace
+{
+// Messages after which the loop is not idle anew: repaints and the caret's
+// and tooltips' own timers come without anything having changed.
+bool RestartsIdle(const MSG& msg)
+{
+    constexpr UINT kSystemTimer = 0x0118;
+    return msg.message != WM_PAINT && msg.message != kSystemTimer;
+}
+} // namespace
+
+LRESULT CPropertySheet::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (message == WM_DESTROY && m_hWnd)
+    {
+        INT_PTR ended = 0;
+        if (win::IsDialogEnded(m_hWnd, &ended))
+            m_nSheetResult = ended;
+    }
+    return CWnd::WindowProc(message, wParam, lParam);
+}
+
+INT_PTR CPropertySheet::RunSheetLoop(HWND sheet, HWND owner)
+{
+    m_nSheetResult = IDCANCEL;
+    const bool ownerWasEnabled = owner && ::IsWindowEnabled(owner);
+    if (ownerWasEnabled)
+        ::EnableWindow(owner, FALSE);
+    // The sheet runs while it shows a page; ending (its buttons, EndDialog)
+    // takes the page away.
+    const auto running = [sheet] {
+        return ::IsWindow(sheet) && ::SendMessageW(sheet, PSM_GETCURRENTPAGEHWND, 0, 0) != 0;
+    };
+    MSG msg{};
+    bool quit = false, idle = true;
+    int quitCode = 0;
+    LPARAM idleCount = 0;
+    while (running())
+    {
+        while (idle && !::PeekMessageW(&msg, nullptr, 0, 0, PM_NOREMOVE))
+        {
+            if (!::SendMessageW(sheet, WM_KICKIDLE, MSGF_DIALOGBOX, idleCount++))
+                idle = false;
+            if (!running())
+                break;
+        }
+        if (!running())
+            break;
+        const BOOL got = ::GetMessageW(&msg, nullptr, 0, 0);
+        if (got == 0)
+        {
+            quit = true;
+            quitCode = static_cast<int>(msg.wParam);
+            break;
+        }
+        if (got < 0)
+            break;
+        if (RestartsIdle(msg))
+        {
+            idle = true;
+            idleCount = 0;
+        }
+        // The thread's message filters (the sheet's PreTranslateMessage walk) come first.
+        if (::CallMsgFilterW(&msg, MSGF_DIALOGBOX))
+            continue;
+        if (!::IsDialogMessageW(sheet, &msg))
+        {
+            ::TranslateMessage(&msg);
+            ::DispatchMessageW(&msg);
+        }
+    }
+    // A sheet that destroyed itself as it ended left its result as it went.
+    INT_PTR result = m_nSheetResult;
+    if (::IsWindow(sheet))
+    {
+        INT_PTR ended = 0;
+        result = win::IsDialogEnded(sheet, &ended) ? ended : IDCANCEL;
+    }
+    if (ownerWasEnabled)
+        ::EnableWindow(owner, TRUE);
+    if (::IsWindow(sheet))
+        ::DestroyWindow(sheet);
+    if (owner && ::IsWindow(owner))
+        ::SetActiveWindow(owner);
+    if (quit)
+        ::PostQuitMessage(quitCode);
+    return result;
+}
+
 PROPSHEETHEADERW CPropertySheet::BuildHeader(std::vector<PROPSHEETPAGEW>& records)
 {
     records.clear();
@@ -333,7 +439,11 @@ INT_PTR CPropertySheet::DoModal()
     const HWND outerFiltered = t_filteredSheet;
     t_startingSheet = this;
     t_filter = ::SetWindowsHookExW(WH_MSGFILTER, &SheetLoopFilter, nullptr, ::GetCurrentThreadId());
-    const INT_PTR result = ::PropertySheetW(&header);
+    header.dwFlags |= PSH_MODELESS;
+    const INT_PTR made = ::PropertySheetW(&header);
+    if (made > 0 && m_hWnd == reinterpret_cast<HWND>(made))
+        OnInitDialog();
+    const INT_PTR result = made > 0 ? RunSheetLoop(reinterpret_cast<HWND>(made), header.hwndParent) : -1;
     if (t_filter)
         ::UnhookWindowsHookEx(t_filter);
     t_filter = outerFilter;

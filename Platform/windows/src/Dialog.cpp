@@ -431,6 +431,16 @@ INT_PTR DialogBoxParamW(HINSTANCE instance, LPCWSTR name, HWND parent, DLGPROC p
     return DialogBoxIndirectParamW(instance, &t, parent, proc, param);
 }
 
+bool win::IsDialogEnded(HWND dialog, INT_PTR* result)
+{
+    auto* s = controls::StatesOf<DialogState>().Find(dialog);
+    if (!s || !s->ended)
+        return false;
+    if (result)
+        *result = s->result;
+    return true;
+}
+
 BOOL EndDialog(HWND dialog, INT_PTR result)
 {
     auto* s = controls::StatesOf<DialogState>().Find(dialog);

@@ -1279,6 +1279,55 @@ BOOL SetMenu(HWND hwnd, HMENU menu)
 
 BOOL DrawMenuBar(HWND hwnd) { return GetMenu(hwnd) ? TRUE : FALSE; }
 
+namespace
+{
+std::unordered_map<HWND, HMENU>& SystemMenus()
+{
+    static std::unordered_map<HWND, HMENU> menus;
+    return menus;
+}
+} // namespace
+
+HMENU GetSystemMenu(HWND hwnd, BOOL bRevert)
+{
+    std::vector<HMENU> gone;
+    HMENU menu = nullptr;
+    {
+        std::lock_guard lock(tableMutex);
+        // The copies of windows that are gone go with them.
+        for (auto it = SystemMenus().begin(); it != SystemMenus().end();)
+            if (!IsWindow(it->first) || (bRevert && it->first == hwnd))
+            {
+                gone.push_back(it->second);
+                it = SystemMenus().erase(it);
+            }
+            else
+                ++it;
+        if (auto it = SystemMenus().find(hwnd); it != SystemMenus().end())
+            menu = it->second;
+    }
+    for (HMENU m : gone)
+        DestroyMenu(m);
+    if (bRevert || menu || !IsWindow(hwnd) || (GetWindowLongW(hwnd, GWL_STYLE) & WS_CHILD))
+        return bRevert ? nullptr : menu;
+    const DWORD style = static_cast<DWORD>(GetWindowLongW(hwnd, GWL_STYLE));
+    menu = CreatePopupMenu();
+    if (style & (WS_MINIMIZEBOX | WS_MAXIMIZEBOX))
+        AppendMenuW(menu, MF_STRING, SC_RESTORE, u"&Restore");
+    AppendMenuW(menu, MF_STRING, SC_MOVE, u"&Move");
+    if (style & WS_THICKFRAME)
+        AppendMenuW(menu, MF_STRING, SC_SIZE, u"&Size");
+    if (style & WS_MINIMIZEBOX)
+        AppendMenuW(menu, MF_STRING, SC_MINIMIZE, u"Mi&nimize");
+    if (style & WS_MAXIMIZEBOX)
+        AppendMenuW(menu, MF_STRING, SC_MAXIMIZE, u"Ma&ximize");
+    AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
+    AppendMenuW(menu, MF_STRING, SC_CLOSE, u"&Close\tAlt+F4");
+    std::lock_guard lock(tableMutex);
+    SystemMenus()[hwnd] = menu;
+    return menu;
+}
+
 namespace win
 {
 PopupMenuAnswerer SetPopupMenuAnswerer(PopupMenuAnswerer answerer)

@@ -158,7 +158,7 @@ void ShowHeader(SheetState& s, int index)
     for (int id : {IDC_PROPSHEET_HEADER_TITLE, IDC_PROPSHEET_HEADER_SUBTITLE, IDC_PROPSHEET_HEADER_BITMAP})
         if (HWND part = GetDlgItem(s.sheet, id))
             ShowWindow(part, hidden ? SW_HIDE : SW_SHOW);
-    if (HWND line = GetDlgItem(s.sheet, IDC_PROPSHEET_HEADER_BITMAP + 0x10))
+    if (HWND line = GetDlgItem(s.sheet, IDC_PROPSHEET_HEADER_LINE))
         ShowWindow(line, hidden ? SW_HIDE : SW_SHOW);
     if (HWND mark = GetDlgItem(s.sheet, IDC_PROPSHEET_WATERMARK))
         ShowWindow(mark, hidden ? SW_SHOW : SW_HIDE);
@@ -217,13 +217,13 @@ int PageOfTemplate(const SheetState& s, LRESULT id)
     return -1;
 }
 
-// Ends the sheet: a modal one returns `result`, a modeless one is destroyed.
+// Ends the sheet: a modal one returns `result`; a modeless one goes, its
+// result noted first (what it hears as it goes may ask PSM_GETRESULT).
 void EndSheet(SheetState& s, INT_PTR result)
 {
+    EndDialog(s.sheet, result);
     if (s.modeless)
         DestroyWindow(s.sheet);
-    else
-        EndDialog(s.sheet, result);
 }
 
 // Next or Back: the page's answer says where to; the page left may refuse.
@@ -438,13 +438,43 @@ INT_PTR SheetProc(HWND sheet, UINT msg, WPARAM wParam, LPARAM lParam)
         SetWindowLongPtrW(sheet, DWLP_MSGRESULT, reinterpret_cast<LONG_PTR>(s ? s->tab : nullptr));
         return TRUE;
     case PSM_GETCURRENTPAGEHWND:
+        // None once the sheet ended: a modeless sheet's owner then destroys it.
         SetWindowLongPtrW(sheet, DWLP_MSGRESULT,
-                          reinterpret_cast<LONG_PTR>(s && s->current >= 0
+                          reinterpret_cast<LONG_PTR>(s && s->current >= 0 && !win::IsDialogEnded(sheet)
                                                          ? s->pages[static_cast<std::size_t>(s->current)].window
                                                          : nullptr));
         return TRUE;
+    case PSM_GETRESULT:
+    {
+        INT_PTR result = -1;
+        if (!win::IsDialogEnded(sheet, &result))
+            result = -1;
+        SetWindowLongPtrW(sheet, DWLP_MSGRESULT, result);
+        return TRUE;
+    }
     default: return FALSE;
     }
+}
+
+// Modal: the dialog's own loop. Modeless (PSH_MODELESS): the sheet made and
+// shown and its window returned, the state then owned by the window.
+INT_PTR RunSheet(LPCPROPSHEETHEADERW header, const win::DialogTemplate& sheet, std::unique_ptr<SheetState>& owned)
+{
+    if (!owned->modeless)
+        return DialogBoxIndirectParamW(header->hInstance, &sheet, header->hwndParent, SheetProc,
+                                       reinterpret_cast<LPARAM>(owned.get()));
+    win::DialogTemplate frame = sheet;
+    frame.style &= ~(WS_CHILD | WS_VISIBLE);
+    HWND owner = header->hwndParent ? GetAncestor(header->hwndParent, GA_ROOT) : nullptr;
+    HWND hwnd = CreateDialogIndirectParamW(header->hInstance, &frame, owner, SheetProc,
+                                           reinterpret_cast<LPARAM>(owned.get()));
+    if (!hwnd)
+        return 0;
+    owned.release();
+    // The sheet's own initialisation may have shown it (maximised, say).
+    if (!IsWindowVisible(hwnd) && !win::IsDialogEnded(hwnd))
+        ShowWindow(hwnd, SW_SHOWNORMAL);
+    return reinterpret_cast<INT_PTR>(hwnd);
 }
 
 win::DialogItemTemplate Static(UINT id, DWORD style, const char16_t* text, short x, short y, short cx, short cy)
@@ -479,8 +509,9 @@ win::DialogItemTemplate Button(UINT id, const char16_t* text, short x, short y, 
 }
 // The wizard: the header band (title, subtitle, header bitmap, a line),
 // the pages' room, a line, and Back, Next/Finish, Cancel and Help at the right.
-INT_PTR WizardSheet(LPCPROPSHEETHEADERW header, SheetState& state, short width, short height)
+INT_PTR WizardSheet(LPCPROPSHEETHEADERW header, std::unique_ptr<SheetState>& owned, short width, short height)
 {
+    SheetState& state = *owned;
     win::DialogTemplate sheet = SheetFrame(header, state);
     sheet.cx = static_cast<short>(std::max<short>(width + 2 * kWizardInset, 5 * (kButtonWidth + kButtonGap)));
     const short pagesBottom = static_cast<short>(kHeaderHeight + kSeparator + 2 * kWizardInset + height);
@@ -493,12 +524,22 @@ INT_PTR WizardSheet(LPCPROPSHEETHEADERW header, SheetState& state, short width, 
     sheet.items.push_back(Static(IDC_PROPSHEET_HEADER_BITMAP, SS_BITMAP | SS_CENTERIMAGE, u"",
                                  static_cast<short>(sheet.cx - kHeaderBitmapWidth - 4), 2, kHeaderBitmapWidth,
                                  kHeaderHeight - 4));
-    sheet.items.push_back(Static(IDC_PROPSHEET_HEADER_BITMAP + 0x10, SS_ETCHEDHORZ | WS_VISIBLE, u"", 0,
-                                 kHeaderHeight, sheet.cx, kSeparator));
+    sheet.items.push_back(Static(IDC_PROPSHEET_HEADER_LINE, SS_ETCHEDHORZ | WS_VISIBLE, u"", 0, kHeaderHeight,
+                                 sheet.cx, kSeparator));
     sheet.items.push_back(Static(IDC_PROPSHEET_WATERMARK, SS_BITMAP, u"", 0, 0, 82,
                                  static_cast<short>(pagesBottom)));
-    sheet.items.push_back(Static(static_cast<UINT>(-1), SS_ETCHEDHORZ | WS_VISIBLE, u"", 0, pagesBottom, sheet.cx,
+    sheet.items.push_back(Static(IDC_PROPSHEET_DIVIDER, SS_ETCHEDHORZ | WS_VISIBLE, u"", 0, pagesBottom, sheet.cx,
                                  kSeparator));
+    // The hidden tab control over the pages' room (PSM_GETTABCONTROL's answer).
+    win::DialogItemTemplate tab;
+    tab.className = WC_TABCONTROLW;
+    tab.id = IDC_PROPSHEET_TAB;
+    tab.style = WS_CHILD | WS_CLIPSIBLINGS;
+    tab.x = kWizardInset;
+    tab.y = static_cast<short>(kHeaderHeight + kSeparator + kWizardInset);
+    tab.cx = width;
+    tab.cy = height;
+    sheet.items.push_back(tab);
     std::vector<std::pair<UINT, const char16_t*>> buttons = {{ID_WIZBACK, u"< &Back"}, {ID_WIZNEXT, u"&Next >"},
                                                              {IDCANCEL, u"Cancel"}};
     if (header->dwFlags & PSH_HASHELP)
@@ -518,8 +559,7 @@ INT_PTR WizardSheet(LPCPROPSHEETHEADERW header, SheetState& state, short width, 
         }
         x = static_cast<short>(x + kButtonWidth + (id == ID_WIZBACK ? kWizardButtonGap : kButtonGap + 4));
     }
-    return DialogBoxIndirectParamW(header->hInstance, &sheet, header->hwndParent, SheetProc,
-                                   reinterpret_cast<LPARAM>(&state));
+    return RunSheet(header, sheet, owned);
 }
 } // namespace
 
@@ -562,7 +602,7 @@ INT_PTR PropertySheetW(LPCPROPSHEETHEADERW header)
         state.pages.push_back(std::move(page));
     }
     if (state.wizard)
-        return modeless ? 0 : WizardSheet(header, state, width, height);
+        return WizardSheet(header, owned, width, height);
 
     // The sheet: the tab control around the pages, the buttons below at the right.
     win::DialogTemplate sheet = SheetFrame(header, state);
@@ -609,14 +649,5 @@ INT_PTR PropertySheetW(LPCPROPSHEETHEADERW header)
         sheet.items.push_back(Button(id, text, x, buttonsY, id == IDOK));
         x = static_cast<short>(x + kButtonWidth + kButtonGap);
     }
-    if (modeless)
-    {
-        HWND made = CreateDialogIndirectParamW(header->hInstance, &sheet, header->hwndParent, SheetProc,
-                                               reinterpret_cast<LPARAM>(&state));
-        if (made)
-            owned.release();
-        return reinterpret_cast<INT_PTR>(made);
-    }
-    return DialogBoxIndirectParamW(header->hInstance, &sheet, header->hwndParent, SheetProc,
-                                   reinterpret_cast<LPARAM>(&state));
+    return RunSheet(header, sheet, owned);
 }

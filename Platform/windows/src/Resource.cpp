@@ -3,6 +3,7 @@
 #include "Platform/windows/Resource.h"
 
 #include "Platform/windows/Controls.h"
+#include "Platform/windows/SystemMetrics.h"
 
 #include "GdiObjects.h"
 #include "ResourceFormat.h"
@@ -432,8 +433,36 @@ DWORD SizeofResource(HMODULE module, HRSRC resource)
     return ModuleOf(module) && resource ? reinterpret_cast<const Entry*>(resource)->size : 0;
 }
 
+namespace
+{
+// The size grip: three diagonal ridges of a light and two shadow lines over
+// the dialog face, in a square as wide as a scroll bar.
+HBITMAP SizeGripBitmap()
+{
+    constexpr int kSide = 16;
+    auto colour = [](int index) {
+        const COLORREF c = GetSysColor(index);
+        return qRgb(GetRValue(c), GetGValue(c), GetBValue(c));
+    };
+    QImage img(kSide, kSide, QImage::Format_ARGB32);
+    img.fill(colour(COLOR_3DFACE));
+    // d counts the diagonals from the corner's opposite one: 1 light, 2 and 3 shadow, three times.
+    for (int y = 0; y < kSide; ++y)
+        for (int x = 0; x < kSide; ++x)
+        {
+            const int d = x + y - (kSide - 1);
+            if (d < 1 || d > 12 || d % 4 == 0)
+                continue;
+            img.setPixel(x, y, d % 4 == 1 ? colour(COLOR_3DHIGHLIGHT) : colour(COLOR_3DSHADOW));
+        }
+    return SectionOf(img);
+}
+} // namespace
+
 HBITMAP LoadBitmapW(HINSTANCE instance, LPCWSTR name)
 {
+    if (!instance && IS_INTRESOURCE(name) && reinterpret_cast<std::uintptr_t>(name) == OBM_SIZE)
+        return SizeGripBitmap();
     auto m = ModuleOf(instance);
     const Entry* e = Lookup(m, ResourceBitmap, name);
     if (!e)

@@ -9,6 +9,7 @@
 #include "Products/Lumio/app/CommandLineRouter.h"
 #include "Products/Lumio/app/LumioApp.h"
 #include "Products/Lumio/batch/tools/BatchToolRunner.h"
+#include "Products/Lumio/batch/wizard/BatchWizardRunner.h"
 #include "Products/Lumio/browse/CategoryTree.h"
 #include "Products/Lumio/browse/CategoryTreeBar.h"
 #include "Products/Lumio/browse/CrossModeViewState.h"
@@ -42,8 +43,22 @@ int main(int argc, char** argv)
 {
     // The features this program leaves off, before anything reads them.
     ApplyProgramFeatureConfiguration();
+    // A program a test started (LUMIO_TEST_HOOKS=1) offers the features of
+    // LUMIO_TEST_FEATURES ("38,39") too: their end-to-end tests run them.
+    if (const char* hooks = std::getenv("LUMIO_TEST_HOOKS"); hooks && std::string(hooks) == "1")
+        if (const char* on = std::getenv("LUMIO_TEST_FEATURES"))
+            for (const char* p = on; *p;)
+            {
+                char* end = nullptr;
+                const long index = std::strtol(p, &end, 10);
+                if (end == p)
+                    break;
+                SetFeatureAvailable(static_cast<int>(index), 1);
+                p = *end == ',' ? end + 1 : end;
+            }
     // The Tools menu's rotate and convert commands run the batch tools.
     batchtools::InstallBatchTools();
+    batchwizard::InstallBatchWizard();
     // With a frame journal (tests), message boxes are written there and
     // answered with their default button instead of waiting for a user.
     if (std::getenv("LUMIO_FRAME_JOURNAL"))

@@ -80,6 +80,10 @@ public:
     // read-only, missing or undeletable file, the current profile kept.
     int DeleteProfile(const CString& name);
 
+    // A copy of every setting of the profile (through its document), its
+    // name and folder, and each operation's dialog flag; null when the
+    // document cannot be read back. For a reader on another thread.
+    static std::unique_ptr<CBatchProfile> CopyProfile(const CBatchProfile& profile);
     static bool IsValidProfileName(const CString& name);
     static CString MakeProfileFileName(const CString& name);
     static CString CleanProfileName(const CString& fileName);

@@ -19,6 +19,7 @@
 #include "Platform/mfc/String.h"
 
 #include <memory>
+#include <string>
 
 // The XML library's node types (its headers stay inside the .cpp files).
 namespace xercesc_3_2
@@ -56,6 +57,11 @@ public:
     // for an empty path (nothing written), for a parse the library ended by
     // an exception (reported on standard error) or when no document was made.
     std::unique_ptr<CXMLParsedDocument> ParseFile(const CString& path);
+    // The same for a document held as UTF-8 text.
+    std::unique_ptr<CXMLParsedDocument> ParseText(const std::string& utf8);
+
+private:
+    std::unique_ptr<CXMLParsedDocument> Parse(const CString& path, const std::string* text);
 };
 
 // The names of the node and its ancestors from the top element down, joined

@@ -10,6 +10,8 @@
 
 #include "Products/Lumio/browser/BrowserBatchTools.h"
 
+class IBrowser;
+
 namespace batchtools
 {
 // The runner: the rotate tool for kBatchRotateFlip, the convert tool for
@@ -17,6 +19,11 @@ namespace batchtools
 void RunBatchToolCommand(CBrowserFrame& browser, browser::BatchToolRun& run);
 // Installs the runners in the browser and the viewer.
 void InstallBatchTools();
+// The batch process wizard's run (kBatchProcess) on the run's files with the
+// frame as its host: it answers the wizard's result (nonzero: files were
+// written beside the pictures). Installed by the wizard's library.
+using BatchProcessRunner = int (*)(IBrowser& host, browser::BatchToolRun& run);
+void SetBatchProcessRunner(BatchProcessRunner runner);
 // The name of the program's help file the tools show their help from.
 inline constexpr const char16_t* kHelpFile = u"Lumio.chm";
 } // namespace batchtools

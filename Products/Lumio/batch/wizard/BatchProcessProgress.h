@@ -1,6 +1,6 @@
-// The batch wizard's progress page (CBatchProcessProgress2, template 11021)
-// and the small window the main page shows while a preview renders
-// (CBatchProcessPopupProgress, template 10814).
+// The batch wizard's progress page (CBatchProcessProgress2, template 11021).
+// The small window the main page shows while a preview renders is
+// CBatchProcessPopupProgress (BatchPopupProgress.h).
 //
 //     CBatchProcessProgress2 progress(host, &context, &entries);
 //     sheet.AddPage(&progress);   // becoming active starts the run
@@ -137,22 +137,4 @@ protected:
     std::unique_ptr<CEditDIBView> m_sourceView, m_resultView;
     RECT m_sourceArea{}, m_resultArea{};
     unsigned m_fileStartTime = 0;
-};
-
-// The small progress window over the bottom-left corner of its parent.
-class CBatchProcessPopupProgress : public CDialog
-{
-    DECLARE_MESSAGE_MAP()
-public:
-    explicit CBatchProcessPopupProgress(CWnd* parent);
-    BOOL OnInitDialog() override;
-    BOOL PreTranslateMessage(MSG* pMsg) override;
-    void ResetProgress();
-    void SetProgress(int percent);
-    void SetText(const CString& text);
-
-protected:
-    void OnActivate(UINT state, CWnd* other, BOOL minimized);
-    void OnKillFocus(CWnd* next);
-    CWnd* m_parent;
 };

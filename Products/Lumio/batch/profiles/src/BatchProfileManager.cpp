@@ -202,6 +202,26 @@ std::unique_ptr<CBatchProfile> BatchProfileManager::LoadProfileFile(const CStrin
     return profile;
 }
 
+std::unique_ptr<CBatchProfile> BatchProfileManager::CopyProfile(const CBatchProfile& profile)
+{
+    std::unique_ptr<CXMLParsedDocument> parsed = CXMLDocumentParser().ParseText(profile.GetXMLString().ToUtf8());
+    if (!parsed || !parsed->GetDocument())
+        return nullptr;
+    auto copy = std::make_unique<CBatchProfile>();
+    BatchParser parser;
+    parser.SetProfile(copy.get());
+    parser.Parse(parsed->GetDocument()->getDocumentElement(), /*trace=*/0);
+    copy->SetName(profile.GetName());
+    copy->SetPath(profile.GetPath());
+    // The dialog flags are no part of the document.
+    for (int i = 0; i < profile.GetCount() && i < copy->GetCount(); ++i)
+        if (const CBatchPlusOperation* from = profile.GetAt(i))
+            if (CBatchPlusOperation* to = copy->GetAt(i))
+                to->SetSetByDialog(from->IsSetByDialog());
+    copy->m_outputOption.SetSetByDialog(profile.m_outputOption.IsSetByDialog());
+    return copy;
+}
+
 int BatchProfileManager::SaveProfile(const CBatchProfile* profile, const CString& fileName)
 {
     if (!profile || !IsValidProfileName(fileName))

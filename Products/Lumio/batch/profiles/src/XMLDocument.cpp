@@ -5,6 +5,8 @@
 #include "Products/Lumio/batch/profiles/XTable.h"
 
 #include <xercesc/dom/DOM.hpp>
+#include <xercesc/framework/MemBufInputSource.hpp>
+#include <xercesc/framework/Wrapper4InputSource.hpp>
 #include <xercesc/util/PlatformUtils.hpp>
 #include <xercesc/util/XMLException.hpp>
 #include <xercesc/util/XMLUni.hpp>
@@ -61,6 +63,18 @@ std::unique_ptr<CXMLParsedDocument> CXMLDocumentParser::ParseFile(const CString&
 {
     if (path.IsEmpty())
         return nullptr;
+    return Parse(path, nullptr);
+}
+
+std::unique_ptr<CXMLParsedDocument> CXMLDocumentParser::ParseText(const std::string& utf8)
+{
+    if (utf8.empty())
+        return nullptr;
+    return Parse(CString(u"(text)"), &utf8);
+}
+
+std::unique_ptr<CXMLParsedDocument> CXMLDocumentParser::Parse(const CString& path, const std::string* text)
+{
     StartXml();
     static const XMLCh kLS[] = u"LS";
     xml::DOMImplementation* implementation = xml::DOMImplementationRegistry::getDOMImplementation(kLS);
@@ -83,7 +97,15 @@ std::unique_ptr<CXMLParsedDocument> CXMLDocumentParser::ParseFile(const CString&
     bool failed = false;
     try
     {
-        document = builder->parseURI(reinterpret_cast<const XMLCh*>(path.GetString()));
+        if (text)
+        {
+            xml::MemBufInputSource memory(reinterpret_cast<const XMLByte*>(text->data()), text->size(),
+                                          reinterpret_cast<const XMLCh*>(path.GetString()));
+            xml::Wrapper4InputSource input(&memory, /*adoptFlag=*/false);
+            document = builder->parse(&input);
+        }
+        else
+            document = builder->parseURI(reinterpret_cast<const XMLCh*>(path.GetString()));
     }
     catch (const xml::XMLException& error)
     {

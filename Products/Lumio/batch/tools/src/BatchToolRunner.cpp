@@ -47,6 +47,8 @@ namespace batchtools
 {
 namespace
 {
+BatchProcessRunner batchProcessRunner = nullptr;
+
 // A tool of the run for a frame (its browsing interface the tools' host, its
 // window the owner of their sheets); the journal hears what came of it.
 void RunTool(IBrowser& host, HWND window, browser::BatchToolRun& run)
@@ -78,6 +80,13 @@ void RunTool(IBrowser& host, HWND window, browser::BatchToolRun& run)
                                        run.changed.GetCount()));
         break;
     }
+    case browser::kBatchProcess:
+        if (batchProcessRunner)
+        {
+            run.filesChanged = batchProcessRunner(host, run);
+            NoteFrameJournal(win32::Format(u"batch process: %d", run.filesChanged));
+        }
+        break;
     default: break;
     }
 }
@@ -110,6 +119,8 @@ void RunBatchToolCommand(CBrowserFrame& browser, browser::BatchToolRun& run)
     NoteFrameJournal(line);
     RunTool(browser, browser.GetSafeHwnd(), run);
 }
+
+void SetBatchProcessRunner(BatchProcessRunner runner) { batchProcessRunner = runner; }
 
 void InstallBatchTools()
 {
