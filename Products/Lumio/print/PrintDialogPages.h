@@ -392,27 +392,86 @@ private:
     CContactSheetFormatDetailDlg detail;
 };
 
-// The output page of format 3 (template 13008): the image file and the map.
+// The output page of contact sheets written as pictures (template 13008):
+// the sheet's size in pixels (1-3000) and margins (at most half a side), the
+// format with its encoder's parameters (kept under the print options' key
+// and "CS", as "EncodeSettings-%08x"), the sheet's file and the image map's
+// with their recent paths (under "\OutputContactSheet", newest first, at
+// most 1024 bytes).
 class CContactSheetOutputDlg : public CPrintSettingsPage
 {
 public:
     static constexpr UINT kTemplate = 13008;
-    static constexpr int kPathEdit = 13190;
+    enum ControlId : int
+    {
+        kVerticalMarginEdit = 13132,
+        kHorizontalMarginEdit = 13134,
+        kVerticalMarginSpin = 13136,
+        kHorizontalMarginSpin = 13139,
+        kFormatCombo = 13189,
+        kParametersButton = 13191,
+        kWidthEdit = 13193,
+        kHeightEdit = 13195,
+        kWidthSpin = 13197,
+        kHeightSpin = 13198,
+        kSheetCombo = 13199,
+        kSheetBrowse = 13201,
+        kMapCheck = 13203,
+        kMapCombo = 13205,
+        kMapBrowse = 13208,
+    };
     explicit CContactSheetOutputDlg(CPrintDlg& owner) : CPrintSettingsPage(kTemplate, owner) {}
     void Show(BOOL show) { ShowWindow(show ? SW_SHOW : SW_HIDE); }
+    // Every control from the settings; the dialog calls it on entering the format.
+    void InitControls();
+    void Refresh() { InitControls(); }
+    // The two recent-path lists, the current paths first.
+    void SaveFileLists();
+    void SetSheetFileName(const std::u16string& path);
     void SetOutputPath(const std::u16string& path);
 
 protected:
-    void Refill() override;
+    BOOL OnInitDialog() override;
     BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
+    BOOL OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* result) override;
+
+private:
+    std::u16string ListsKey() const;
+    std::u16string ParametersKey() const;
+    void ResetFileNames();
+    void OnFormatChanged();
+    void OnParameters();
+    void OnSideChanged(int id);
+    void OnMarginChanged(int id);
+    void UpdateActionButton();
+    void Browse(int combo);
+    std::vector<BYTE> parameters; // the chosen format's encoder parameters (empty: none loaded)
+    bool filling = false;
 };
 
-// A header, footer or caption page (kinds 0, 1, 2; template 13005).
+// A header, footer or caption page (kinds 0, 1, 2; template 13005): in
+// full pages the full-page record's element, in contact sheets the sheet's
+// (the caption there by its position above or below the picture); hidden in
+// layouts. Typing is collected for 500 ms before the pages are built.
 class CHeaderFooterDlg : public CPrintSettingsPage
 {
 public:
     static constexpr UINT kTemplate = 13005;
-    static constexpr int kUseCheck = 13200, kTextEdit = 13201;
+    enum ControlId : int
+    {
+        kUseCheck = 13148,
+        kInsertButton = 13149,
+        kFontButton = 13150,
+        kAlignmentCombo = 13151,
+        kTextEdit = 13152,
+        kCountEdit = 13153,
+        kAlignmentLabel = 13154,
+        kCountSpin = 13155,
+        kPositionCombo = 13157,
+        kFixedCountCheck = 13212,
+    };
+    static constexpr UINT_PTR kTypingTimer = 1001;
+    static constexpr UINT kTypingDelay = 500; // ms
     enum Kind : int
     {
         kHeader = 0,
@@ -420,14 +479,45 @@ public:
         kCaption = 2,
     };
     CHeaderFooterDlg(CPrintDlg& owner, int kindValue) : CPrintSettingsPage(kTemplate, owner), kind(kindValue) {}
-    void Refresh() { Refill(); }
+    // The current format's values into the controls.
+    void ShowSettings();
+    void Refresh() { ShowSettings(); }
+    void EnableControls(int on);
     int GetKind() const { return kind; }
+    // The placeholders of metadata fields (group name, field name): "<Group:Field>" each.
+    static std::u16string FieldPlaceholders(const std::vector<std::pair<std::u16string, std::u16string>>& fields);
+    // The caption's fields as the property picker gives them; tests answer
+    // (false: cancelled; null: the picker over the dialog's data manager).
+    std::function<bool(std::vector<std::pair<std::u16string, std::u16string>>& fields)> pickFields;
+    // The rebuilds the typing timer made (tests count them).
+    int GetTypingRebuilds() const { return typingRebuilds; }
+    BOOL PreTranslateMessage(MSG* message) override;
 
 protected:
-    void Refill() override;
+    BOOL OnInitDialog() override;
     BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
+    BOOL OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* result) override;
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 
 private:
+    // The element's values in the current format's record (all null in layouts).
+    struct Fields
+    {
+        uint8_t* use = nullptr;
+        CString* text = nullptr;
+        LOGFONTW* font = nullptr;
+        COLORREF* color = nullptr;
+        uint8_t* align = nullptr; // the caption's position in contact sheets
+        int* lines = nullptr;
+        int* fixedLines = nullptr;
+    };
+    Fields Current() const;
+    bool CaptionPositions() const;
+    void ReplaceSelection(const std::u16string& text);
+    void OnInsert();
+    void OnFont();
+    void LayOutControls(int width, int height);
     int kind;
     bool filling = false;
+    int typingRebuilds = 0;
 };

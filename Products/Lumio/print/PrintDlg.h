@@ -336,6 +336,11 @@ public:
     CPrinterSettingsDlg* GetPrinterPage() const { return printerPage.get(); }
     CPageSettingsDlg* GetPageSettingsPage() const { return pageSettingsPage.get(); }
     CFullPageFormatDlg* GetFullPageFormatPage() const { return fullPageFormatPage.get(); }
+    CHeaderFooterDlg* GetTextPage(int kind) const { return kind >= 0 && kind < 3 ? textPages[kind].get() : nullptr; }
+    CContactSheetOutputDlg* GetOutputPage() const { return outputPage.get(); }
+    // The folder of the first picture (sheets written as pictures go there first).
+    const std::u16string& GetDefaultOutputFolder() const { return defaultOutputFolder; }
+    CDataManager* GetDataManager() const { return dataManager; }
     CLayoutList* GetLayoutList() const { return layoutList.get(); }
     // What the settings pages read of the dialog: millimetres or inches
     // (25.4 or 1.0; 1.0 for sheets written to files), the user's decimal

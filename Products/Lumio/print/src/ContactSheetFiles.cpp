@@ -2,6 +2,7 @@
 // output page's size and written in the chosen format, with an image map
 // beside it when asked.
 #include "Products/Lumio/print/PrintDlg.h"
+#include "Products/Lumio/print/PrintDialogPages.h"
 
 #include "PrintDrawing.h"
 #include "PrintText.h"
@@ -171,6 +172,9 @@ int CPrintDlg::WriteContactSheetFiles()
         CSettingsKey key(HKEY_CURRENT_USER, path.c_str());
         WriteContactSheetSettings(key, s);
     }
+    // The paths used go first in the output page's recent lists.
+    if (outputPage && outputPage->GetSafeHwnd())
+        outputPage->SetSheetFileName(imagePath);
     if (owner)
         EndDialog(IDOK);
     return IDOK;

@@ -205,7 +205,7 @@ BOOL CPrintDlg::OnInitDialog()
     };
     if (launchKind == kLaunchContactSheetFiles)
     {
-        if (pictures.GetCount() > 0 && entries && entries->GetCount() > 0)
+        if (pictures.GetCount() > 0)
         {
             const std::u16string first = pictures.GetAt(0)->GetName();
             const std::size_t slash = first.find_last_of(u'/');
@@ -390,6 +390,8 @@ void CPrintDlg::ShowFormat(int value)
         printerPage->UpdateFromSettings();
     if (format == kFormatContactSheet && contactSheetFormatPage)
         contactSheetFormatPage->Detail().Refresh();
+    if (format == kFormatContactSheetFiles && outputPage && outputPage->IsInitialized())
+        outputPage->InitControls();
     for (auto& page : textPages)
         if (page)
             page->Refresh();

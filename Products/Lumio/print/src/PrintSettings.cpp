@@ -83,6 +83,22 @@ public:
         if (key.QueryValueEx(name, &type, &read, &size) == ERROR_SUCCESS && size > 0)
             field = read;
     }
+    // A printer's settings: a block too short for its own header, or for
+    // the length the header gives (dmSize and the driver's bytes), is
+    // ignored, never read or written past its end.
+    void DeviceSettings(LPCWSTR name, DevModeBlock& field)
+    {
+        std::vector<BYTE> bytes;
+        Blob(name, bytes);
+        if (bytes.size() < offsetof(DEVMODEW, dmFields))
+            return;
+        DEVMODEW header{};
+        std::memcpy(&header, bytes.data(), offsetof(DEVMODEW, dmFields));
+        if (bytes.size() < std::size_t(header.dmSize) + header.dmDriverExtra ||
+            header.dmSize < offsetof(DEVMODEW, dmFormName))
+            return;
+        field.bytes = std::move(bytes);
+    }
     void Blob(LPCWSTR name, std::vector<BYTE>& field)
     {
         DWORD type = 0, size = 0;
@@ -148,6 +164,7 @@ public:
             Text(name, field);
     }
     template <class T> void Binary(LPCWSTR name, const T& field) { key.SetBinary(name, &field, sizeof field); }
+    void DeviceSettings(LPCWSTR name, const DevModeBlock& field) { Blob(name, field.bytes); }
     void Blob(LPCWSTR name, const std::vector<BYTE>& field)
     {
         if (!field.empty())
@@ -196,7 +213,7 @@ void VisitShared(Record& r, Visit& v, LPCWSTR columnsName, Field columns, LPCWST
     v.Byte(u"ftrAlign", r.ftrAlign);
     v.Byte(u"capAlign", r.capAlign);
     v.Text(u"LastPrinter", r.LastPrinter, kPrinterNameLimit);
-    v.Blob(u"LastDevMode", r.LastDevMode.bytes);
+    v.DeviceSettings(u"LastDevMode", r.LastDevMode);
     v.Text(u"strHdrText", r.strHdrText);
     v.Text(u"strFtrText", r.strFtrText);
     v.Text(u"strCaptionText", r.strCaptionText);
@@ -254,6 +271,18 @@ template <class Record, class Visit> void VisitContactSheet(Record& r, Visit& v)
     v.TextIfSet(u"strPresetName", r.strPresetName);
 }
 
+// The stored device settings always ask for one copy; a block too short
+// to hold the count is left as it is.
+void AskOneCopy(DevModeBlock& block)
+{
+    std::vector<uint8_t>& device = block.bytes;
+    if (device.size() >= offsetof(DEVMODEW, dmCopies) + sizeof(short))
+    {
+        const short one = 1;
+        std::memcpy(device.data() + offsetof(DEVMODEW, dmCopies), &one, sizeof one);
+    }
+}
+
 template <class Record> void CheckNetDpi(Record& record)
 {
     if (record.netDPI < 0 || record.netDPI > kMaxNetDpi)
@@ -274,13 +303,7 @@ void ReadFullPageSettings(const CSettingsKey& key, FullPagePrintSettings& record
 void WriteFullPageSettings(CSettingsKey& key, const FullPagePrintSettings& record)
 {
     FullPagePrintSettings stored = record;
-    // The stored device settings always ask for one copy.
-    std::vector<uint8_t>& device = stored.LastDevMode.bytes;
-    if (device.size() >= offsetof(DEVMODEW, dmCopies) + sizeof(short))
-    {
-        const short one = 1;
-        std::memcpy(device.data() + offsetof(DEVMODEW, dmCopies), &one, sizeof one);
-    }
+    AskOneCopy(stored.LastDevMode);
     Writer writer(key);
     CSettingsKey::WriteGroup group(key);
     VisitFullPage(std::as_const(stored), writer);
@@ -309,9 +332,11 @@ void ReadContactSheetSettings(const CSettingsKey& key, ContactSheetSettings& rec
 
 void WriteContactSheetSettings(CSettingsKey& key, const ContactSheetSettings& record)
 {
+    ContactSheetSettings stored = record;
+    AskOneCopy(stored.LastDevMode);
     Writer writer(key);
     CSettingsKey::WriteGroup group(key);
-    VisitContactSheet(record, writer);
+    VisitContactSheet(std::as_const(stored), writer);
 }
 
 std::u16string ContactSheetPresetKind(int launchKind)

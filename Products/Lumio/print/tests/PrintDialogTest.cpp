@@ -22,6 +22,8 @@
 #include "Platform/windows/CommonControls.h"
 #include "Platform/windows/InputHarness.h"
 #include "Platform/windows/ListView.h"
+#include "Platform/windows/Menu.h"
+#include "Platform/windows/CommonDialogs.h"
 #include "Platform/windows/Printers.h"
 #include "Platform/windows/MessageBox.h"
 #include "Platform/windows/Printing.h"
@@ -1406,5 +1408,259 @@ TEST_F(PrintPages, aLayoutChosenInTheListReachesThePrintedPdf)
     EXPECT_TRUE(Near(PixelOf(first, 124, 100), RGB(0x33, 0x66, 0xcc)));
     EXPECT_TRUE(Near(PixelOf(first, 124, 250), RGB(0x33, 0x66, 0xcc)));
     EXPECT_TRUE(Near(PixelOf(first, 124, 175), RGB(255, 255, 255))) << "the gap between them";
+}
+
+// The header, footer and caption pages.
+TEST_F(PrintPages, theTextPagesTurnTheirElementOnAndOff)
+{
+    Open(kLaunchFullPage, {"wide.jpg"}, [](CPrintDlg& d) {
+        d.GetFullPageSettings().strHdrText = CString(u"Holiday");
+        d.GetFullPageSettings().bHeaderNumLines = 1;
+        d.GetFullPageSettings().HeaderNumLines = 3;
+    });
+    CHeaderFooterDlg* header = dialog->GetTextPage(CHeaderFooterDlg::kHeader);
+    ASSERT_NE(header, nullptr);
+    EXPECT_EQ(TextOf(In(header, CHeaderFooterDlg::kTextEdit)), u"Holiday");
+    EXPECT_EQ(TextOf(In(header, CHeaderFooterDlg::kCountEdit)), u"3");
+    const int controls[] = {CHeaderFooterDlg::kTextEdit,       CHeaderFooterDlg::kInsertButton,
+                            CHeaderFooterDlg::kFontButton,     CHeaderFooterDlg::kAlignmentLabel,
+                            CHeaderFooterDlg::kFixedCountCheck, CHeaderFooterDlg::kAlignmentCombo,
+                            CHeaderFooterDlg::kCountEdit};
+    for (int id : controls)
+        EXPECT_FALSE(::IsWindowEnabled(In(header, id))) << "off: " << id;
+    // On: every control, the caret after the last character.
+    Click(header, CHeaderFooterDlg::kUseCheck);
+    EXPECT_EQ(dialog->GetFullPageSettings().fUseHeader, 1);
+    for (int id : controls)
+        EXPECT_TRUE(::IsWindowEnabled(In(header, id))) << "on: " << id;
+    HWND text = In(header, CHeaderFooterDlg::kTextEdit);
+    EXPECT_EQ(::GetFocus(), text);
+    DWORD start = 0, end = 0;
+    ::SendMessageW(text, EM_GETSEL, reinterpret_cast<WPARAM>(&start), reinterpret_cast<LPARAM>(&end));
+    EXPECT_EQ(start, 7u);
+    EXPECT_EQ(end, 7u);
+    header->ShowWindow(SW_SHOW);
+    Save("print-dialog-header-page.png");
+    // The fixed count off: its edit disabled, the number kept.
+    Click(header, CHeaderFooterDlg::kFixedCountCheck);
+    EXPECT_EQ(dialog->GetFullPageSettings().bHeaderNumLines, 0);
+    EXPECT_FALSE(::IsWindowEnabled(In(header, CHeaderFooterDlg::kCountEdit)));
+    EXPECT_EQ(TextOf(In(header, CHeaderFooterDlg::kCountEdit)), u"3");
+    // Alignment right.
+    Choose(header, CHeaderFooterDlg::kAlignmentCombo, 2);
+    EXPECT_EQ(dialog->GetFullPageSettings().hdrAlign, 2);
+    // The font dialog's 10.5 points are stored as 10, with its colour.
+    const auto previousDialogs = win::SetCommonDialogAnswerer([](const win::CommonDialogRequest& request,
+                                                                 win::CommonDialogAnswer& answer) {
+        answer.font = request.font;
+        answer.font.lfHeight = -14; // 10.5 points at 96 pixels an inch
+        answer.color = RGB(200, 0, 0);
+        return request.kind == win::CommonDialogKind::Font;
+    });
+    Click(header, CHeaderFooterDlg::kFontButton);
+    win::SetCommonDialogAnswerer(previousDialogs);
+    EXPECT_EQ(dialog->GetFullPageSettings().fntHeader.lfHeight, 10);
+    EXPECT_EQ(dialog->GetFullPageSettings().clrHeader, RGB(200, 0, 0));
+    // Off again: all off.
+    Click(header, CHeaderFooterDlg::kUseCheck);
+    for (int id : controls)
+        EXPECT_FALSE(::IsWindowEnabled(In(header, id))) << "off again: " << id;
+}
+
+// A burst of typing builds the pages once, 500 ms after the last key.
+TEST_F(PrintPages, theTextPagesBuildThePagesOnceAfterTypingStops)
+{
+    Open(kLaunchFullPage, {"wide.jpg"}, [](CPrintDlg& d) { d.GetFullPageSettings().fUseFooter = 1; });
+    CHeaderFooterDlg* footer = dialog->GetTextPage(CHeaderFooterDlg::kFooter);
+    win::test::UseTestClock();
+    HWND text = In(footer, CHeaderFooterDlg::kTextEdit);
+    ::SetFocus(text);
+    for (const char16_t* key : {u"a", u"b", u"c"})
+    {
+        ASSERT_TRUE(win::test::input::TypeKeys(text, key));
+        win::test::PumpUntilIdle();
+        win::test::AdvanceClock(300);
+        win::test::PumpUntilIdle();
+    }
+    EXPECT_EQ(footer->GetTypingRebuilds(), 0) << "still typing";
+    EXPECT_EQ(dialog->GetFullPageSettings().strFtrText, CString(u"abc")) << "stored at once";
+    win::test::AdvanceClock(250);
+    win::test::PumpUntilIdle();
+    EXPECT_EQ(footer->GetTypingRebuilds(), 1);
+    win::test::AdvanceClock(2000);
+    win::test::PumpUntilIdle();
+    EXPECT_EQ(footer->GetTypingRebuilds(), 1) << "once";
+    win::test::UseRealClock();
+    ASSERT_TRUE(win::test::PumpUntil([&] { return dialog->ArePagesReady(); }));
+}
+
+// The placeholders: page number and count on Ctrl+Shift+P and N in the
+// text only; the caption's picked fields as "<Group:Field>".
+TEST_F(PrintPages, theTextPagesInsertTheirPlaceholders)
+{
+    Open(kLaunchAllFormats, {"wide.jpg"}, [](CPrintDlg& d) {
+        d.GetFullPageSettings().fUseHeader = 1;
+        d.GetFullPageSettings().fUseCaption = 1;
+    });
+    CHeaderFooterDlg* header = dialog->GetTextPage(CHeaderFooterDlg::kHeader);
+    header->ShowWindow(SW_SHOW);
+    HWND text = In(header, CHeaderFooterDlg::kTextEdit);
+    auto chord = [&](HWND target, WPARAM key) {
+        ::SetFocus(target);
+        win::test::input::KeyPress(target, VK_CONTROL);
+        win::test::input::KeyPress(target, VK_SHIFT);
+        win::test::PumpUntilIdle();
+        MSG message{target, WM_KEYDOWN, key, 0, 0, {0, 0}};
+        header->PreTranslateMessage(&message);
+        win::test::input::KeyRelease(target, VK_SHIFT);
+        win::test::input::KeyRelease(target, VK_CONTROL);
+        win::test::PumpUntilIdle();
+    };
+    chord(In(header, CHeaderFooterDlg::kFontButton), 'P');
+    EXPECT_EQ(TextOf(text), u"") << "elsewhere: nothing";
+    chord(text, 'P');
+    chord(text, 'N');
+    EXPECT_EQ(TextOf(text), LoadPrintTextForTest(13348) + LoadPrintTextForTest(13349));
+    // The insert menu's page count.
+    const auto previousMenus = win::SetPopupMenuAnswerer([](const win::PopupMenuRequest&) { return 13024; });
+    Click(header, CHeaderFooterDlg::kInsertButton);
+    win::SetPopupMenuAnswerer(previousMenus);
+    EXPECT_EQ(TextOf(text), LoadPrintTextForTest(13348) + LoadPrintTextForTest(13349) + LoadPrintTextForTest(13349));
+    // The caption's fields.
+    CHeaderFooterDlg* caption = dialog->GetTextPage(CHeaderFooterDlg::kCaption);
+    caption->pickFields = [](std::vector<std::pair<std::u16string, std::u16string>>& fields) {
+        fields = {{u"EXIF", u"Exposure Time"}, {u"File", u"Name"}};
+        return true;
+    };
+    Click(caption, CHeaderFooterDlg::kInsertButton);
+    EXPECT_EQ(TextOf(In(caption, CHeaderFooterDlg::kTextEdit)), u"<EXIF:Exposure Time><File:Name>");
+    EXPECT_EQ(dialog->GetFullPageSettings().strCaptionText, CString(u"<EXIF:Exposure Time><File:Name>"));
+}
+
+// In contact sheets the caption's place is a position above or below.
+TEST_F(PrintPages, theCaptionPageOfContactSheetsOffersPositions)
+{
+    Open(kLaunchContactSheet, {"wide.jpg"}, [](CPrintDlg& d) { d.GetContactSheetSettings().capAlign = 7; });
+    CHeaderFooterDlg* caption = dialog->GetTextPage(CHeaderFooterDlg::kCaption);
+    HWND positions = In(caption, CHeaderFooterDlg::kPositionCombo);
+    EXPECT_TRUE(::IsWindowVisible(positions));
+    EXPECT_FALSE(::IsWindowVisible(In(caption, CHeaderFooterDlg::kAlignmentCombo)));
+    EXPECT_EQ(::SendMessageW(positions, CB_GETCOUNT, 0, 0), 6);
+    EXPECT_EQ(::SendMessageW(positions, CB_GETCURSEL, 0, 0), 4) << "position 7: the fifth item";
+    Choose(caption, CHeaderFooterDlg::kPositionCombo, 2);
+    EXPECT_EQ(dialog->GetContactSheetSettings().capAlign, 2);
+    // Resized: the text fills the page above the buttons.
+    ::MoveWindow(caption->GetSafeHwnd(), 0, 0, 300, 220, TRUE);
+    RECT edit{}, insert{};
+    ::GetWindowRect(In(caption, CHeaderFooterDlg::kTextEdit), &edit);
+    ::GetWindowRect(In(caption, CHeaderFooterDlg::kInsertButton), &insert);
+    ::MapWindowPoints(nullptr, caption->GetSafeHwnd(), reinterpret_cast<POINT*>(&edit), 2);
+    ::MapWindowPoints(nullptr, caption->GetSafeHwnd(), reinterpret_cast<POINT*>(&insert), 2);
+    EXPECT_EQ(edit.left, 5);
+    EXPECT_EQ(edit.right, 295);
+    EXPECT_EQ(edit.bottom, insert.top - 5);
+    RECT fixed{};
+    ::GetWindowRect(In(caption, CHeaderFooterDlg::kFixedCountCheck), &fixed);
+    ::MapWindowPoints(nullptr, caption->GetSafeHwnd(), reinterpret_cast<POINT*>(&fixed), 2);
+    EXPECT_EQ(fixed.bottom, 210);
+}
+
+// The output page of contact sheets written as pictures.
+TEST_F(PrintPages, theOutputPageKeepsTheSheetsSizeAndMarginsInBounds)
+{
+    Open(kLaunchContactSheetFiles, {"wide.jpg", "tall.jpg"});
+    CContactSheetOutputDlg* output = dialog->GetOutputPage();
+    ASSERT_NE(output, nullptr);
+    HWND width = In(output, CContactSheetOutputDlg::kWidthEdit);
+    EXPECT_EQ(TextOf(width), u"1000");
+    struct Case
+    {
+        const char16_t* typed;
+        const char16_t* shown;
+        bool beeps;
+        LONG stored;
+    };
+    const Case cases[] = {{u"0", u"1000", true, 1000}, {u"3001", u"1000", true, 1000}, {u"3000", u"3000", false, 3000}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(win32::Utf16ToUtf8(c.typed));
+        const int beeps = win::MessageBeepCount();
+        ::SetWindowTextW(width, c.typed);
+        EXPECT_EQ(win::MessageBeepCount() > beeps, c.beeps);
+        EXPECT_EQ(TextOf(width), c.shown);
+        EXPECT_EQ(dialog->GetContactSheetSettings().siOutputPage.cx, c.stored);
+    }
+    ::SetWindowTextW(In(output, CContactSheetOutputDlg::kHeightEdit), u"801");
+    ASSERT_EQ(dialog->GetContactSheetSettings().siOutputPage.cy, 801);
+    HWND margin = In(output, CContactSheetOutputDlg::kVerticalMarginEdit);
+    ::SetWindowTextW(margin, u"400");
+    EXPECT_EQ(dialog->GetContactSheetSettings().MarginTop, 400.0f);
+    EXPECT_EQ(dialog->GetContactSheetSettings().MarginBottom, 400.0f);
+    const int beeps = win::MessageBeepCount();
+    ::SetWindowTextW(margin, u"401");
+    EXPECT_GT(win::MessageBeepCount(), beeps);
+    EXPECT_EQ(TextOf(margin), u"400");
+    EXPECT_EQ(dialog->GetContactSheetSettings().MarginTop, 400.0f);
+    ASSERT_TRUE(win::test::PumpUntil([&] { return dialog->ArePagesReady(); }));
+    EXPECT_EQ(dialog->GetTarget().paperWidth, 3000) << "the sheet's pixels";
+}
+
+TEST_F(PrintPages, theOutputPageNamesTheSheetAfterItsFormat)
+{
+    Open(kLaunchContactSheetFiles, {"wide.jpg"});
+    CContactSheetOutputDlg* output = dialog->GetOutputPage();
+    HWND sheet = In(output, CContactSheetOutputDlg::kSheetCombo);
+    // No recent list: the pictures' folder, the default name, the format's extension.
+    EXPECT_EQ(TextOf(sheet), W(folder) + u"/" + LoadPrintTextForTest(13365) + u".jpg");
+    EXPECT_EQ(TextOf(In(output, CContactSheetOutputDlg::kMapCombo)), W(folder) + u"/" + LoadPrintTextForTest(13366));
+    // PNG: the extension follows, in capitals.
+    const int png = int(::SendMessageW(In(output, CContactSheetOutputDlg::kFormatCombo), CB_FINDSTRING, WPARAM(-1),
+                                       reinterpret_cast<LPARAM>(u"PNG")));
+    ASSERT_GE(png, 0);
+    Choose(output, CContactSheetOutputDlg::kFormatCombo, png);
+    EXPECT_EQ(TextOf(sheet), W(folder) + u"/" + LoadPrintTextForTest(13365) + u".PNG");
+    EXPECT_EQ(dialog->GetContactSheetSettings().dwFormatID, 0x474E50u) << "PNG";
+    // An empty path: nothing to write to.
+    ::SetWindowTextW(sheet, u"");
+    ::SendMessageW(output->GetSafeHwnd(), WM_COMMAND, MAKEWPARAM(CContactSheetOutputDlg::kSheetCombo, CBN_EDITCHANGE),
+                   reinterpret_cast<LPARAM>(sheet));
+    EXPECT_FALSE(::IsWindowEnabled(Item(CPrintDlg::kPrintButton)));
+    ::SetWindowTextW(sheet, u"/tmp/x");
+    ::SendMessageW(output->GetSafeHwnd(), WM_COMMAND, MAKEWPARAM(CContactSheetOutputDlg::kSheetCombo, CBN_EDITCHANGE),
+                   reinterpret_cast<LPARAM>(sheet));
+    EXPECT_TRUE(::IsWindowEnabled(Item(CPrintDlg::kPrintButton)));
+}
+
+// The recent paths: newest first, cut before the entry that passes 1024 bytes.
+TEST_F(PrintPages, theOutputPageKeepsItsRecentPathsNewestFirst)
+{
+    Open(kLaunchContactSheetFiles, {"wide.jpg"});
+    CContactSheetOutputDlg* output = dialog->GetOutputPage();
+    HWND sheet = In(output, CContactSheetOutputDlg::kSheetCombo);
+    for (int i = 0; i < 12; ++i)
+    {
+        const std::u16string path = W(folder) + u"/sheet-" + W(std::to_string(i)) + u"-" + std::u16string(20, u'x') + u".jpg";
+        ::SendMessageW(sheet, CB_SETCURSEL, WPARAM(-1), 0);
+        ::SetWindowTextW(sheet, path.c_str());
+        output->SaveFileLists();
+    }
+    DWORD type = 0, size = 0;
+    HKEY key = nullptr;
+    ASSERT_EQ(RegOpenKeyExW(HKEY_CURRENT_USER, (std::u16string(kSettingsKey) + u"\\OutputContactSheet").c_str(), 0,
+                            KEY_READ, &key),
+              ERROR_SUCCESS);
+    ASSERT_EQ(RegQueryValueExW(key, u"ContactSheetFN", nullptr, &type, nullptr, &size), ERROR_SUCCESS);
+    std::vector<BYTE> bytes(size);
+    RegQueryValueExW(key, u"ContactSheetFN", nullptr, &type, bytes.data(), &size);
+    RegCloseKey(key);
+    EXPECT_EQ(type, DWORD(REG_BINARY));
+    EXPECT_LE(size, 1024u);
+    const auto* text = reinterpret_cast<const char16_t*>(bytes.data());
+    EXPECT_EQ(std::u16string(text), W(folder) + u"/sheet-11-" + std::u16string(20, u'x') + u".jpg") << "newest first";
+    int entries = 0;
+    for (std::size_t at = 0; at < size / 2 && text[at]; at += std::u16string(text + at).size() + 1)
+        ++entries;
+    EXPECT_GT(entries, 3);
+    EXPECT_LT(entries, 12) << "cut at 1024 bytes";
 }
 } // namespace print_dialog_test

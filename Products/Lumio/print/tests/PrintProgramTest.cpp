@@ -23,6 +23,11 @@ namespace input = win::test::input;
 
 const std::string kSamples = "/usr/share/gocode/src/github.com/rwcarlsen/goexif/exif/samples/";
 constexpr int kOutputEdit = 13452, kPrintButton = 13019, kPageIndicator = 13129;
+// The settings pages' controls.
+constexpr int kPaperCombo = 13122, kOrientationCombo = 13448, kCopiesEdit = 13111, kSettingsTabs = 13103;
+constexpr int kLeftMarginEdit = 13134, kAddSizeButton = 13146, kRemoveSizeButton = 13145, kSizeList = 13144;
+constexpr int kUnitCombo = 13165, kFirstSizeEdit = 13161, kSecondSizeEdit = 13162, kAcceptSizeButton = 13025;
+constexpr int kTextTabs = 13104, kUseTextCheck = 13148, kTextEdit = 13152;
 
 std::string Quote(const std::string& s) { return "'" + s + "'"; }
 
@@ -142,4 +147,163 @@ TEST_F(PrintProgram, printsTheCommandLinesPicturesAsFullPagesIntoAPdfFile)
     EXPECT_TRUE(White(corner)) << "a transparent corner prints as paper: " << Show(corner);
     Kill(pid);
 }
+// The settings pages in the real program: on the printer page the paper
+// (A5), its orientation (landscape) and two copies; on the page settings a
+// left margin of two inches; on the sizes page a custom size of 2.5 x 3.5
+// inches (64 x 89 mm for a metric user) added through its dialog and ticked; on the header page a header.
+// The PDF the file printer writes has the A5 landscape sheets, each page
+// twice, every picture inside 2.5 x 3.5 inches right of the margin, the
+// turned camera pictures upright and the header's ink above them.
+TEST_F(PrintProgram, takesASettingOfEachPageIntoThePrintedPdf)
+{
+    const std::string pdf = Path("out/settings.pdf");
+    fs::create_directories(Path("out"));
+    const pid_t pid = Launch(program, {"/p", Path("pics/cam1.jpg"), Path("pics/cam6.jpg"), Path("pics/cam8.jpg"),
+                                       Path("pics/alpha.png")});
+    ASSERT_TRUE(WaitFor([&] { return HasLineStarting("print pages") || !Running(pid); }, kProcessHangGuardMs))
+        << JournalText();
+    HWND dialog = nullptr;
+    ASSERT_TRUE(WaitFor([&] { return (dialog = ::FindWindowW(nullptr, u"Lumio - Print")) != nullptr; }, kHangGuardMs));
+    auto shown = [&](int id) {
+        return input::WaitForRemoteWindow(
+            dialog, [id](const input::RemoteWindowInfo& w) { return w.id == id && w.visible; }, kHangGuardMs);
+    };
+    auto typeOver = [](HWND edit, const std::u16string& text) {
+        return input::MouseClick(edit, POINT{5, 5}) && input::KeyClick(edit, 'A', input::kControl) &&
+               input::TypeKeys(edit, text);
+    };
+    auto selection = [](HWND combo) { return int(::SendMessageW(combo, CB_GETCURSEL, 0, 0)); };
+
+    // The printer page: A5 (the file printer's third paper), landscape, two copies.
+    const auto paper = shown(kPaperCombo);
+    ASSERT_NE(paper.hwnd, nullptr);
+    ASSERT_EQ(selection(paper.hwnd), 0) << "A4 first";
+    // A drop-down list: opened by a click, the keys move in it, Enter takes the item.
+    auto chooseDown = [&](HWND combo, int steps) {
+        if (!input::MouseClick(combo, POINT{10, 6}))
+            return false;
+        const auto list = input::WaitForRemoteWindow(
+            dialog, [](const input::RemoteWindowInfo& w) { return w.className == u"ComboLBox" && w.visible; },
+            kHangGuardMs);
+        const HWND keys = list.hwnd ? list.hwnd : combo;
+        for (int i = 0; i < steps; ++i)
+            if (!input::KeyClick(keys, VK_DOWN))
+                return false;
+        return input::KeyClick(keys, VK_RETURN);
+    };
+    ASSERT_TRUE(chooseDown(paper.hwnd, 2));
+    ASSERT_TRUE(WaitFor([&] { return selection(paper.hwnd) == 2; }, kHangGuardMs)) << selection(paper.hwnd);
+    const auto orientation = shown(kOrientationCombo);
+    ASSERT_TRUE(chooseDown(orientation.hwnd, 1));
+    ASSERT_TRUE(WaitFor([&] { return selection(orientation.hwnd) == 1; }, kHangGuardMs));
+    ASSERT_TRUE(typeOver(shown(kCopiesEdit).hwnd, u"2"));
+
+    // The page settings tab: the left margin, two inches in the program's unit.
+    const auto settingsTabs = shown(kSettingsTabs);
+    ASSERT_NE(settingsTabs.hwnd, nullptr);
+    input::RemoteWindowInfo left;
+    for (int x = 60; x <= 120 && !left.hwnd; x += 15)
+    {
+        ASSERT_TRUE(input::MouseClick(settingsTabs.hwnd, POINT{x, 10}));
+        left = input::WaitForRemoteWindow(
+            dialog, [](const input::RemoteWindowInfo& w) { return w.id == kLeftMarginEdit && w.visible; }, 2000);
+    }
+    ASSERT_NE(left.hwnd, nullptr) << "the page settings page";
+    WCHAR shownMargin[32] = {};
+    ::GetWindowTextW(left.hwnd, shownMargin, 32);
+    const bool metric = std::u16string(shownMargin) == u"25.40";
+    ASSERT_TRUE(metric || std::u16string(shownMargin) == u"1.00") << win32::Utf16ToUtf8(shownMargin);
+    ASSERT_TRUE(typeOver(left.hwnd, metric ? u"50.8" : u"2"));
+
+    // The sizes page: Add..., 2.5 x 3.5 inches, OK; the new size ticked.
+    ASSERT_TRUE(input::MouseClick(shown(kAddSizeButton).hwnd, POINT{10, 6}));
+    const auto unit = input::WaitForRemoteWindow(
+        dialog, [](const input::RemoteWindowInfo& w) { return w.id == kUnitCombo && w.visible; }, kHangGuardMs);
+    ASSERT_NE(unit.hwnd, nullptr) << "the custom print size dialog";
+    // In the program's unit: 64 x 89 mm (whole millimetres) or 2.5 x 3.5 in.
+    ASSERT_EQ(selection(unit.hwnd), metric ? 1 : 0);
+    ASSERT_TRUE(typeOver(shown(kFirstSizeEdit).hwnd, metric ? u"64" : u"2.5"));
+    ASSERT_TRUE(typeOver(shown(kSecondSizeEdit).hwnd, metric ? u"89" : u"3.5"));
+    ASSERT_TRUE(input::MouseClick(shown(kAcceptSizeButton).hwnd, POINT{10, 6}));
+    ASSERT_TRUE(WaitFor([&] { return !input::WaitForRemoteWindow(
+                                          dialog, [](const input::RemoteWindowInfo& w) { return w.id == kUnitCombo && w.visible; }, 200)
+                                          .hwnd; },
+                        kHangGuardMs));
+    const auto sizes = shown(kSizeList);
+    ASSERT_TRUE(input::MouseClick(sizes.hwnd, POINT{30, 5}));
+    ASSERT_TRUE(input::KeyClick(sizes.hwnd, VK_END));
+    const auto remove = input::WaitForRemoteWindow(
+        dialog, [](const input::RemoteWindowInfo& w) { return w.id == kRemoveSizeButton && w.visible && w.enabled; },
+        kHangGuardMs);
+    ASSERT_NE(remove.hwnd, nullptr) << "the custom size ticked";
+
+    // The header tab: a header printed on each page.
+    const auto textTabs = shown(kTextTabs);
+    input::RemoteWindowInfo use;
+    for (int x = 50; x <= 140 && !use.hwnd; x += 15)
+    {
+        ASSERT_TRUE(input::MouseClick(textTabs.hwnd, POINT{x, 10}));
+        use = input::WaitForRemoteWindow(
+            dialog,
+            [](const input::RemoteWindowInfo& w) {
+                return w.id == kUseTextCheck && w.visible && w.text.find(u"header") != std::u16string::npos;
+            },
+            2000);
+    }
+    ASSERT_NE(use.hwnd, nullptr) << "the header page";
+    ASSERT_TRUE(input::MouseClick(use.hwnd, POINT{5, 5}));
+    const auto text = input::WaitForRemoteWindow(
+        dialog, [](const input::RemoteWindowInfo& w) { return w.id == kTextEdit && w.visible && w.enabled; },
+        kHangGuardMs);
+    ASSERT_NE(text.hwnd, nullptr);
+    ASSERT_TRUE(input::TypeKeys(text.hwnd, u"WWWWWWWWWWWWWWWWWWWW"));
+    EXPECT_TRUE(win::RenderRemoteWindow(dialog, Artifact("print-program-settings-dialog.png")));
+
+    // Into the PDF file.
+    const auto output = shown(kOutputEdit);
+    if (!output.hwnd)
+    {
+        // Back to the printer tab for the file.
+        for (int x = 20; x <= 40; x += 10)
+            ASSERT_TRUE(input::MouseClick(settingsTabs.hwnd, POINT{x, 10}));
+    }
+    ASSERT_TRUE(typeOver(shown(kOutputEdit).hwnd, win32::Utf8ToUtf16(pdf)));
+    ASSERT_TRUE(input::MouseClick(shown(kPrintButton).hwnd, POINT{10, 6}));
+    ASSERT_TRUE(WaitFor([&] { return HasLineStarting("print job ended") || !Running(pid); }, kProcessHangGuardMs))
+        << JournalText();
+    EXPECT_EQ(LastLineStarting("print job ended"), "print job ended 4 " + pdf);
+
+    const std::string info = lumiotest::PeerOutput("pdfinfo " + Quote(pdf) + " 2>&1");
+    EXPECT_NE(info.find("Pages:           8\n"), std::string::npos) << "four pages, two copies each\n" << info;
+    EXPECT_NE(info.find("595 x 420 pts (A5)"), std::string::npos) << info;
+    ASSERT_EQ(std::system(("pdftoppm -r 30 -png " + Quote(pdf) + " " + Quote(Path("out/settings"))).c_str()), 0);
+    for (int page = 1; page <= 8; page += 2)
+    {
+        const std::string name = Path("out/settings-" + std::to_string(page) + ".png");
+        fs::copy_file(name, Artifact("print-program-settings-page-" + std::to_string(page) + ".png"),
+                      fs::copy_options::overwrite_existing);
+        SCOPED_TRACE(name);
+        // The ink's box (picture and header) at 30 pixels an inch.
+        const std::string box = lumiotest::PeerOutput("/usr/bin/convert " + Quote(name) +
+                                                      " -fuzz 4% -trim -format '%w %h %X %Y' info:");
+        int w = 0, h = 0, x = 0, y = 0;
+        ASSERT_EQ(std::sscanf(box.c_str(), "%d %d +%d +%d", &w, &h, &x, &y), 4) << box;
+        EXPECT_GE(x, 58) << "right of the two-inch margin";
+        EXPECT_LE(h, 140) << "3.5 in and the header";
+        EXPECT_GT(y, 28) << "below the top margin";
+        // Below the header: the picture alone, at most 2.5 x 3.5 in.
+        const std::string picture = lumiotest::PeerOutput(
+            "/usr/bin/convert " + Quote(name) + " -crop 1000x1000+0+" + std::to_string(y + 12) +
+            " +repage -fuzz 4% -trim -format '%w %h' info:");
+        int pw = 0, ph = 0;
+        ASSERT_EQ(std::sscanf(picture.c_str(), "%d %d", &pw, &ph), 2) << picture;
+        EXPECT_LE(pw, 76);
+        EXPECT_LE(ph, 106);
+        if (page < 7)
+            EXPECT_GT(ph, pw) << "the camera pictures stand upright";
+        EXPECT_TRUE(fs::exists(Path("out/settings-" + std::to_string(page + 1) + ".png"))) << "its copy";
+    }
+    Kill(pid);
+}
+
 } // namespace print_program_test

@@ -472,4 +472,51 @@ TEST_F(PrintSettingsStore, placesTheDialogOnTheScreenAtLeastAtItsMinimumSize)
         EXPECT_FALSE(p.maximized);
     }
 }
+// A printer's stored settings count only when the block holds its own
+// header and the length that header gives: a short one (an older driver's,
+// or a damaged value) is ignored, never read or written past its end; a
+// whole one is written with one copy.
+TEST_F(PrintSettingsStore, ignoresAPrintersSettingsShorterThanTheyClaim)
+{
+    DEVMODEW device{};
+    device.dmSize = sizeof device;
+    device.dmDriverExtra = 16;
+    device.dmCopies = 7;
+    device.dmPaperSize = DMPAPER_A5;
+    std::vector<BYTE> whole(sizeof device + 16, 0xAB);
+    std::memcpy(whole.data(), &device, sizeof device);
+    struct Case
+    {
+        std::size_t length;
+        bool kept;
+    };
+    const Case cases[] = {{10, false}, {sizeof device, false}, {sizeof device + 15, false}, {sizeof device + 16, true}};
+    const std::u16string preset = Key(u"Presets\\PrintContactSheet\\Default");
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.length);
+        CSettingsKey(HKEY_CURRENT_USER, preset.c_str()).SetBinary(u"LastDevMode", whole.data(), DWORD(c.length));
+        CSettingsKey(HKEY_CURRENT_USER, Key(u"FullPage").c_str()).SetBinary(u"LastDevMode", whole.data(), DWORD(c.length));
+        const ContactSheetSettings sheet = ReadPreset(preset, false);
+        EXPECT_EQ(sheet.LastDevMode.size(), c.kept ? c.length : 0u);
+        EXPECT_EQ(ReadFullPage().LastDevMode.size(), c.kept ? c.length : 0u);
+    }
+    // Written with one copy, the driver's bytes as they were.
+    ContactSheetSettings sheet = ReadPreset(preset, false);
+    ASSERT_EQ(sheet.LastDevMode.size(), whole.size());
+    CSettingsKey out(HKEY_CURRENT_USER, Key(u"Presets\\PrintContactSheet\\Copy").c_str());
+    WriteContactSheetSettings(out, sheet);
+    const Stored stored = Read(Key(u"Presets\\PrintContactSheet\\Copy"), u"LastDevMode");
+    ASSERT_EQ(stored.bytes.size(), whole.size());
+    DEVMODEW back{};
+    std::memcpy(&back, stored.bytes.data(), sizeof back);
+    EXPECT_EQ(back.dmCopies, 1);
+    EXPECT_EQ(back.dmPaperSize, DMPAPER_A5);
+    EXPECT_EQ(BYTE(stored.bytes.back()), 0xAB);
+    // A record given a short block writes it unchanged.
+    sheet.LastDevMode.bytes.assign(10, 0x11);
+    WriteContactSheetSettings(out, sheet);
+    EXPECT_EQ(Read(Key(u"Presets\\PrintContactSheet\\Copy"), u"LastDevMode").bytes, std::string(10, '\x11'));
+}
+
 } // namespace print_settings_test
