@@ -18,6 +18,7 @@
 #pragma once
 
 #include "Common/foundation/Table.h"
+#include "Common/plugins/PrintSettings.h"
 #include "Platform/mfc/Dialog.h"
 #include "Platform/windows/Controls.h"
 
@@ -352,29 +353,101 @@ private:
     BOOL metricNames = FALSE;
 };
 
-// The contact-sheet detail panel: the grid of the record.
+// The contact-sheet format details panel (template 13007): columns and
+// rows, spacing, frame (solid colour or picture), drop shadow, bevelled
+// edges, coloured edge, matte and background, in inches shown in the
+// user's unit (whole pixels for sheets written as pictures), and the named
+// presets of the whole record under "\Presets\PrintContactSheet" or
+// "\Presets\OutputContactSheet", "Default" holding the settings in use.
+// It scrolls when taller than its place.
 class CContactSheetFormatDetailDlg : public CPrintSettingsPage
 {
 public:
-    static constexpr UINT kTemplate = 13009;
-    static constexpr int kSummary = 13180;
+    static constexpr UINT kTemplate = 13007;
+    enum ControlId : int
+    {
+        kColumnsSlider = 13167,
+        kRowsSlider = 13168,
+        kColumnsText = 13169,
+        kHorizontalSpacingEdit = 13170,
+        kRowsText = 13171,
+        kVerticalSpacingEdit = 13172,
+        kHorizontalSpacingSpin = 13173,
+        kVerticalSpacingSpin = 13174,
+        kFrameCheck = 13175,
+        kFrameAcrossEdit = 13176,
+        kFrameDownEdit = 13177,
+        kFrameAcrossSpin = 13178,
+        kFrameDownSpin = 13179,
+        kFrameSolidRadio = 13180,
+        kFramePictureRadio = 13181,
+        kFrameColorButton = 13182,
+        kFramePictureButton = 13184,
+        kShadowCheck = 13185,
+        kShadowColorButton = 13186,
+        kBevelCheck = 13188,
+        kEdgeCheck = 13190,
+        kEdgeColorButton = 13192,
+        kMatteCheck = 13194,
+        kMatteColorButton = 13196,
+        kBackgroundSolidRadio = 13200,
+        kBackgroundPictureRadio = 13202,
+        kBackgroundColorButton = 13204,
+        kBackgroundPictureButton = 13207,
+        kUnitLabelAcross = 13213,
+        kUnitLabelDown = 13214,
+        kPresetCombo = 13220,
+        kDeletePresetButton = 13221,
+        kSavePresetButton = 13222,
+    };
     explicit CContactSheetFormatDetailDlg(CPrintDlg& owner) : CPrintSettingsPage(kTemplate, owner) {}
-    void Refresh() { Refill(); }
-    void SetColumnRange(int first, int maximum, int current);
-    void SetRowRange(int first, int maximum, int current);
-    // The preset of the launch kind into the record; the record as that preset.
-    void LoadDefaultPreset();
-    void SavePreset();
-    // Every preset of the kind and the record as its Default; 0 when the key cannot be made.
+    ~CContactSheetFormatDetailDlg() override;
+    // The current settings into every control.
+    void ShowSettings();
+    void Refresh() { ShowSettings(); }
+    // Set once ShowSettings has filled the controls; the dialog lays out no sheet before.
+    bool IsShown() const { return shown; }
+    // The presets of the current kind into the list.
+    void FillPresetList();
+    // Every listed preset and the current settings as "Default"; 0 when the key cannot be made.
     int SavePresets();
-    int GetMaxColumns() const { return maxColumns; }
-    int GetMaxRows() const { return maxRows; }
+    void SavePreset();
+    void LoadDefaultPreset();
+    // Saves the current settings as the preset of that name: an empty name
+    // or one with "\" is refused (13225); a name taken in any case is asked
+    // about (13227) and replaced on Yes. 1 when saved.
+    int SavePresetNamed(const std::u16string& name);
+    void DeleteSelectedPreset();
+    int GetPresetCount() const { return int(presets.size()); }
+    // The preset name dialog's work (IDOK with the name); tests answer it
+    // (null: the dialog, template 13223).
+    std::function<int(std::u16string& name)> askPresetName;
 
 protected:
-    void Refill() override;
+    BOOL OnInitDialog() override;
+    BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
+    BOOL OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* result) override;
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 
 private:
-    int maxColumns = 0, maxRows = 0;
+    bool OutputMode() const;
+    std::u16string KindKey() const; // ends in "\"
+    void SetOutputDefaults();
+    void ShowLength(int id, float value);
+    void EnableDependents();
+    float* LengthOf(int id);
+    void OnLengthChanged(int id);
+    void OnCheck(int id);
+    void OnStyle(int id);
+    COLORREF* ColourOf(int button, bool* inEffect);
+    void OnColour(int button);
+    void DrawColourButton(const DRAWITEMSTRUCT* item);
+    void OnPresetChosen();
+    std::vector<std::unique_ptr<ContactSheetSettings>> presets; // the list's records, in its order
+    COLORREF customColours[16] = {};
+    int fullHeight = 0, visibleHeight = 0, scroll = 0;
+    bool shown = false;
+    bool filling = false;
 };
 
 // The contact-sheet format page (template 13004), holding the detail panel.
@@ -385,8 +458,12 @@ public:
     explicit CContactSheetFormatDlg(CPrintDlg& owner) : CPrintSettingsPage(kTemplate, owner), detail(owner) {}
     CContactSheetFormatDetailDlg& Detail() { return detail; }
 
+    static constexpr int kGroupBox = 13166;
+
 protected:
     BOOL OnInitDialog() override;
+    // The group box fills the page, the panel its inside (7 pixels in, 15 at the top).
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 
 private:
     CContactSheetFormatDetailDlg detail;

@@ -338,6 +338,7 @@ public:
     CFullPageFormatDlg* GetFullPageFormatPage() const { return fullPageFormatPage.get(); }
     CHeaderFooterDlg* GetTextPage(int kind) const { return kind >= 0 && kind < 3 ? textPages[kind].get() : nullptr; }
     CContactSheetOutputDlg* GetOutputPage() const { return outputPage.get(); }
+    CContactSheetFormatDetailDlg* GetDetailPanel() const;
     // The folder of the first picture (sheets written as pictures go there first).
     const std::u16string& GetDefaultOutputFolder() const { return defaultOutputFolder; }
     CDataManager* GetDataManager() const { return dataManager; }

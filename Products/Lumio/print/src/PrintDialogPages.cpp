@@ -40,6 +40,20 @@ std::u16string CPrintSettingsPage::ItemText(int id) const
 
 // ---- contact sheets ----------------------------------------------------------------------------
 
+LRESULT CContactSheetFormatDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (message == WM_SIZE && detail.GetSafeHwnd())
+    {
+        HWND group = ::GetDlgItem(GetSafeHwnd(), kGroupBox);
+        const int w = LOWORD(lParam), h = HIWORD(lParam);
+        if (group)
+            ::MoveWindow(group, 0, 0, w, h, TRUE);
+        constexpr int kInset = 7, kTop = 15;
+        ::MoveWindow(detail.GetSafeHwnd(), kInset, kTop, std::max(w - 2 * kInset, 0), std::max(h - kTop - kInset, 0), TRUE);
+    }
+    return CPrintSettingsPage::WindowProc(message, wParam, lParam);
+}
+
 BOOL CContactSheetFormatDlg::OnInitDialog()
 {
     CDialog::OnInitDialog();
@@ -49,49 +63,4 @@ BOOL CContactSheetFormatDlg::OnInitDialog()
     return TRUE;
 }
 
-void CContactSheetFormatDetailDlg::Refill()
-{
-    const ContactSheetSettings& s = dialog.GetContactSheetSettings();
-    SetDlgItemText(kSummary,
-                   win32::Format(LoadPrintText(Texts(dialog), kGridText).c_str(), int(s.iThumbColumns),
-                                 int(s.iThumbRows))
-                       .c_str());
-}
-
-void CContactSheetFormatDetailDlg::SetColumnRange(int, int maximum, int) { maxColumns = maximum; }
-
-void CContactSheetFormatDetailDlg::SetRowRange(int, int maximum, int) { maxRows = maximum; }
-
-void CContactSheetFormatDetailDlg::LoadDefaultPreset()
-{
-    ContactSheetSettings& s = dialog.GetContactSheetSettings();
-    const std::u16string key = dialog.GetRequest().settingsKey;
-    const std::u16string path = ContactSheetPresetToLoad(key, dialog.GetLaunchKind(), s);
-    const CSettingsKey preset(HKEY_CURRENT_USER, path.c_str());
-    ReadContactSheetSettings(preset, s, dialog.GetLaunchKind() == kLaunchContactSheetFiles);
-    Refill();
-}
-
-void CContactSheetFormatDetailDlg::SavePreset()
-{
-    const ContactSheetSettings& s = dialog.GetContactSheetSettings();
-    const std::u16string key = dialog.GetRequest().settingsKey;
-    if (key.empty())
-        return;
-    CSettingsKey preset(HKEY_CURRENT_USER,
-                        ContactSheetPresetToSave(key, dialog.GetLaunchKind(), s, /*asDefault=*/false).c_str());
-    WriteContactSheetSettings(preset, s);
-}
-
-int CContactSheetFormatDetailDlg::SavePresets()
-{
-    const ContactSheetSettings& s = dialog.GetContactSheetSettings();
-    const std::u16string key = dialog.GetRequest().settingsKey;
-    if (key.empty())
-        return 0;
-    CSettingsKey preset(HKEY_CURRENT_USER,
-                        ContactSheetPresetToSave(key, dialog.GetLaunchKind(), s, /*asDefault=*/true).c_str());
-    WriteContactSheetSettings(preset, s);
-    return 1;
-}
 

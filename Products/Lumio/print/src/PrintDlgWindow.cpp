@@ -505,6 +505,11 @@ void CPrintDlg::EnablePrintButton(BOOL enable)
         ::EnableWindow(button, enable);
 }
 
+CContactSheetFormatDetailDlg* CPrintDlg::GetDetailPanel() const
+{
+    return contactSheetFormatPage ? &contactSheetFormatPage->Detail() : nullptr;
+}
+
 int CPrintDlg::PageMessage(const std::u16string& text, UINT type) const
 {
     const std::u16string caption = request.title + u" - " + LoadPrintText(resources, kPrintCaptionText);

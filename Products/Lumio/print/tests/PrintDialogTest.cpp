@@ -1663,4 +1663,148 @@ TEST_F(PrintPages, theOutputPageKeepsItsRecentPathsNewestFirst)
     EXPECT_GT(entries, 3);
     EXPECT_LT(entries, 12) << "cut at 1024 bytes";
 }
+
+// The contact-sheet details panel: lengths in the user's unit, bad entries 0.
+TEST_F(PrintPages, theDetailsPanelShowsLengthsInTheUsersUnit)
+{
+    UseLocale(/*metric=*/true, u",");
+    Open(kLaunchContactSheet, {"wide.jpg", "tall.jpg"});
+    CContactSheetFormatDetailDlg* detail = dialog->GetDetailPanel();
+    ASSERT_NE(detail, nullptr);
+    ASSERT_TRUE(detail->IsShown());
+    HWND across = In(detail, CContactSheetFormatDetailDlg::kHorizontalSpacingEdit);
+    EXPECT_EQ(TextOf(across), u"12.70") << "0.5 in";
+    ::SetWindowTextW(across, u"25,4");
+    EXPECT_FLOAT_EQ(dialog->GetContactSheetSettings().xThumbSpacing, 1.0f);
+    ::SetWindowTextW(across, u"1x");
+    EXPECT_EQ(TextOf(across), u"0.00");
+    EXPECT_EQ(dialog->GetContactSheetSettings().xThumbSpacing, 0.0f);
+    ::SetWindowTextW(across, u"0.05");
+    Spin(detail, CContactSheetFormatDetailDlg::kHorizontalSpacingSpin, 1);
+    EXPECT_EQ(TextOf(across), u"0.00") << "never below 0";
+    // The frame's group follows its box; the style radios their buttons.
+    EXPECT_FALSE(::IsWindowEnabled(In(detail, CContactSheetFormatDetailDlg::kFrameColorButton)));
+    Click(detail, CContactSheetFormatDetailDlg::kFrameCheck);
+    EXPECT_EQ(dialog->GetContactSheetSettings().fUseFrame, 1);
+    EXPECT_TRUE(::IsWindowEnabled(In(detail, CContactSheetFormatDetailDlg::kFrameColorButton)));
+    EXPECT_FALSE(::IsWindowEnabled(In(detail, CContactSheetFormatDetailDlg::kFramePictureButton)));
+    Click(detail, CContactSheetFormatDetailDlg::kShadowCheck);
+    EXPECT_EQ(dialog->GetContactSheetSettings().fUseDropShadow, 1);
+    // A colour chosen goes into the record and its button.
+    const auto previousDialogs =
+        win::SetCommonDialogAnswerer([](const win::CommonDialogRequest& request, win::CommonDialogAnswer& answer) {
+            answer.color = RGB(0, 160, 0);
+            return request.kind == win::CommonDialogKind::Color;
+        });
+    Click(detail, CContactSheetFormatDetailDlg::kFrameColorButton);
+    win::SetCommonDialogAnswerer(previousDialogs);
+    EXPECT_EQ(dialog->GetContactSheetSettings().clrFrame, RGB(0, 160, 0));
+    ASSERT_TRUE(win::test::PumpUntil([&] { return dialog->ArePagesReady(); }));
+    Save("print-dialog-contact-sheet-details.png");
+    RECT button{};
+    ::GetWindowRect(In(detail, CContactSheetFormatDetailDlg::kFrameColorButton), &button);
+    RECT window{};
+    ::GetWindowRect(dialog->GetSafeHwnd(), &window);
+    const win::test::Image shot = win::test::RenderWindow(dialog->GetSafeHwnd());
+    RECT client{};
+    POINT origin{0, 0};
+    ::ClientToScreen(dialog->GetSafeHwnd(), &origin);
+    (void)client;
+    EXPECT_EQ(shot.At((button.left + button.right) / 2 - origin.x, (button.top + button.bottom) / 2 - origin.y),
+              RGB(0, 160, 0))
+        << "the frame's colour on its button";
+}
+
+// Presets: a taken name in any case is asked about, No keeps the old one;
+// a name with a backslash is refused; the last one deleted empties the list.
+TEST_F(PrintPages, theDetailsPanelKeepsNamedPresets)
+{
+    Open(kLaunchContactSheet, {"wide.jpg"});
+    CContactSheetFormatDetailDlg* detail = dialog->GetDetailPanel();
+    HWND list = In(detail, CContactSheetFormatDetailDlg::kPresetCombo);
+    EXPECT_FALSE(::IsWindowEnabled(list)) << "none yet";
+    std::u16string typed;
+    detail->askPresetName = [&](std::u16string& name) {
+        name = typed;
+        return int(IDOK);
+    };
+    auto save = [&](const std::u16string& name) {
+        typed = name;
+        boxes.clear();
+        Click(detail, CContactSheetFormatDetailDlg::kSavePresetButton);
+    };
+    dialog->GetContactSheetSettings().iThumbColumns = 3;
+    save(u"Beach");
+    EXPECT_TRUE(boxes.empty());
+    EXPECT_EQ(detail->GetPresetCount(), 1);
+    EXPECT_TRUE(::IsWindowEnabled(list));
+    // "beach" is the same key: asked; No keeps the old preset.
+    previousAnswerer = win::SetMessageBoxAnswerer([this](const win::MessageBoxRequest& box) {
+        boxes.push_back(box.text);
+        return box.type & MB_YESNO ? IDNO : IDOK;
+    });
+    dialog->GetContactSheetSettings().iThumbColumns = 4;
+    save(u"beach");
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0], LoadPrintTextForTest(13227));
+    EXPECT_EQ(detail->GetPresetCount(), 1);
+    const std::u16string kind = std::u16string(kSettingsKey) + u"\\Presets\\PrintContactSheet\\";
+    DWORD columns = 0;
+    EXPECT_EQ(CSettingsKey(HKEY_CURRENT_USER, (kind + u"Beach").c_str()).GetDWORD(u"iThumbColumns", 0), 3u);
+    // Yes replaces it.
+    win::SetMessageBoxAnswerer([this](const win::MessageBoxRequest& box) {
+        boxes.push_back(box.text);
+        return box.type & MB_YESNO ? IDYES : IDOK;
+    });
+    save(u"beach");
+    EXPECT_EQ(detail->GetPresetCount(), 1);
+    EXPECT_EQ(CSettingsKey(HKEY_CURRENT_USER, (kind + u"beach").c_str()).GetDWORD(u"iThumbColumns", 0), 4u);
+    (void)columns;
+    // Empty, or with a backslash: refused.
+    for (const std::u16string name : {u"", u"a\\b"})
+    {
+        save(name);
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_EQ(boxes[0], LoadPrintTextForTest(13225));
+        EXPECT_EQ(detail->GetPresetCount(), 1);
+    }
+    HKEY nested = nullptr;
+    EXPECT_NE(RegOpenKeyExW(HKEY_CURRENT_USER, (kind + u"a").c_str(), 0, KEY_READ, &nested), ERROR_SUCCESS);
+    // "Default" in any case is not listed after the next start.
+    save(u"DEFAULT");
+    EXPECT_EQ(detail->GetPresetCount(), 2);
+    detail->FillPresetList();
+    EXPECT_EQ(detail->GetPresetCount(), 1) << "only beach";
+    // Deleting the last one.
+    ::SendMessageW(list, CB_SETCURSEL, 0, 0);
+    detail->DeleteSelectedPreset();
+    EXPECT_EQ(detail->GetPresetCount(), 0);
+    EXPECT_FALSE(::IsWindowEnabled(list));
+    EXPECT_FALSE(::IsWindowEnabled(In(detail, CContactSheetFormatDetailDlg::kDeletePresetButton)));
+}
+
+// Sheets written as pictures without a "Default": spacings 30, frames 1, in pixels.
+TEST_F(PrintPages, theDetailsPanelOfPictureSheetsStartsFromPixelDefaults)
+{
+    Open(kLaunchContactSheetFiles, {"wide.jpg"});
+    CContactSheetFormatDetailDlg* detail = dialog->GetDetailPanel();
+    EXPECT_EQ(TextOf(In(detail, CContactSheetFormatDetailDlg::kHorizontalSpacingEdit)), u"30");
+    EXPECT_EQ(TextOf(In(detail, CContactSheetFormatDetailDlg::kFrameAcrossEdit)), u"1");
+    EXPECT_EQ(TextOf(In(detail, CContactSheetFormatDetailDlg::kUnitLabelAcross)), LoadPrintTextForTest(13393));
+    HWND down = In(detail, CContactSheetFormatDetailDlg::kVerticalSpacingEdit);
+    ::SetWindowTextW(down, u"1x");
+    EXPECT_EQ(TextOf(down), u"0");
+    // Scrolling: a short place scrolls the panel by its steps, back to the top on a size change.
+    ::MoveWindow(detail->GetSafeHwnd(), 0, 0, 200, 100, TRUE);
+    RECT before{};
+    ::GetWindowRect(In(detail, CContactSheetFormatDetailDlg::kColumnsSlider), &before);
+    ::SendMessageW(detail->GetSafeHwnd(), WM_VSCROLL, MAKEWPARAM(SB_PAGEDOWN, 0), 0);
+    RECT after{};
+    ::GetWindowRect(In(detail, CContactSheetFormatDetailDlg::kColumnsSlider), &after);
+    EXPECT_LT(after.top, before.top) << "moved up";
+    EXPECT_EQ(::GetScrollPos(detail->GetSafeHwnd(), SB_VERT), before.top - after.top);
+    ::MoveWindow(detail->GetSafeHwnd(), 0, 0, 200, 120, TRUE);
+    ::GetWindowRect(In(detail, CContactSheetFormatDetailDlg::kColumnsSlider), &after);
+    EXPECT_EQ(after.top, before.top) << "back at the top";
+}
 } // namespace print_dialog_test
