@@ -12,6 +12,7 @@
 #include <string>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
 extern char** environ;
@@ -38,6 +39,36 @@ protected:
     }
     // Reopens the hives from their files, as a new process would.
     void Reopen() { win32::CloseRegistryHives(); }
+    // A value as stored under HKEY_CURRENT_USER: its type and bytes; type 0
+    // when missing. Read from the hives' files.
+    static std::pair<DWORD, std::vector<BYTE>> RawValue(const std::u16string& keyPath, const std::u16string& name)
+    {
+        win32::CloseRegistryHives();
+        HKEY key = nullptr;
+        std::pair<DWORD, std::vector<BYTE>> out{0, {}};
+        if (RegOpenKeyExW(HKEY_CURRENT_USER, keyPath.c_str(), 0, KEY_READ, &key) != ERROR_SUCCESS)
+            return out;
+        DWORD size = 0;
+        if (RegQueryValueExW(key, name.c_str(), nullptr, &out.first, nullptr, &size) == ERROR_SUCCESS)
+        {
+            out.second.resize(size);
+            RegQueryValueExW(key, name.c_str(), nullptr, &out.first, out.second.data(), &size);
+        }
+        RegCloseKey(key);
+        return out;
+    }
+    // Stores a value of any type and bytes, as another program would.
+    static void PutRawValue(const std::u16string& keyPath, const std::u16string& name, DWORD type, const void* data,
+                            DWORD size)
+    {
+        HKEY key = nullptr;
+        ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, keyPath.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key,
+                                  nullptr),
+                  ERROR_SUCCESS);
+        ASSERT_EQ(RegSetValueExW(key, name.c_str(), 0, type, static_cast<const BYTE*>(data), size), ERROR_SUCCESS);
+        RegCloseKey(key);
+        win32::CloseRegistryHives();
+    }
 
     std::string dir;
 };

@@ -34,6 +34,19 @@ enum SlideShowSource : int
     kSourceBasket = 8,             // the image basket
 };
 
+class CSettingsKey;
+
+namespace slideshow
+{
+// The stock GUI font's LOGFONTW.
+LOGFONTW DefaultGuiFont();
+// A text value of the key; empty when missing.
+std::u16string ReadSettingsText(const CSettingsKey& key, const std::u16string& name);
+// A font value of exactly its 92 bytes; anything else (missing, empty,
+// shorter or longer) gives the GUI font.
+LOGFONTW ReadSettingsFont(const CSettingsKey& key, const std::u16string& name);
+} // namespace slideshow
+
 class CSlideShowOptions
 {
 public:

@@ -20,7 +20,11 @@ std::u16string ResourceText(UINT id)
     return std::u16string(buffer, n > 0 ? size_t(n) : 0);
 }
 
-std::u16string ReadString(const CSettingsKey& key, const std::u16string& name)
+} // namespace
+
+namespace slideshow
+{
+std::u16string ReadSettingsText(const CSettingsKey& key, const std::u16string& name)
 {
     BYTE* raw = key.GetString(name.c_str());
     if (!raw)
@@ -37,9 +41,7 @@ LOGFONTW DefaultGuiFont()
     return font;
 }
 
-// A stored font of exactly its 92 bytes; anything else (missing, empty,
-// shorter or longer) gives the default GUI font.
-LOGFONTW ReadFont(const CSettingsKey& key, const std::u16string& name)
+LOGFONTW ReadSettingsFont(const CSettingsKey& key, const std::u16string& name)
 {
     BYTE buffer[kFontBytes] = {};
     DWORD size = kFontBytes;
@@ -49,7 +51,9 @@ LOGFONTW ReadFont(const CSettingsKey& key, const std::u16string& name)
     std::memcpy(&font, buffer, kFontBytes);
     return font;
 }
-} // namespace
+} // namespace slideshow
+
+using slideshow::DefaultGuiFont;
 
 CSlideShowOptions::CSlideShowOptions(std::u16string keyPath, std::u16string section)
     : section(std::move(section)), keyPath(std::move(keyPath))
@@ -112,8 +116,8 @@ void CSlideShowOptions::Load()
     auto dword = [&](const char16_t* name, DWORD fallback) { return key.GetDWORD(Name(name).c_str(), fallback); };
     bgColor = dword(u"BGColor", 0);
     delay = int(dword(u"Delay", 9));
-    effect = ReadString(key, Name(u"Effect"));
-    theme = ReadString(key, Name(u"Theme"));
+    effect = slideshow::ReadSettingsText(key, Name(u"Effect"));
+    theme = slideshow::ReadSettingsText(key, Name(u"Theme"));
     if (theme.empty())
         theme = ResourceText(kTextDefaultTheme);
     transitions.clear();
@@ -135,16 +139,16 @@ void CSlideShowOptions::Load()
     autoHide = int(dword(u"AutoHide", 1));
     direction = int(dword(u"Direction", 0));
     repeat = int(dword(u"Repeat", 1));
-    monitor = ReadString(key, Name(u"Monitor"));
-    musicFolder = ReadString(key, Name(u"MusicFolder"));
+    monitor = slideshow::ReadSettingsText(key, Name(u"Monitor"));
+    musicFolder = slideshow::ReadSettingsText(key, Name(u"MusicFolder"));
     auto caption = [&](Caption& c, const std::u16string& which) {
         c.use = int(key.GetDWORD(Name((u"Use" + which).c_str()).c_str(), 0));
         c.useBackground = int(key.GetDWORD(Name((u"Use" + which + u"BG").c_str()).c_str(), 1));
         c.align = int(key.GetDWORD(Name((which + u"Align").c_str()).c_str(), 1));
-        c.text = ReadString(key, Name((which + u"Text").c_str()));
+        c.text = slideshow::ReadSettingsText(key, Name((which + u"Text").c_str()));
         c.background = key.GetDWORD(Name((which + u"BGColor").c_str()).c_str(), 0);
         c.fontColour = key.GetDWORD(Name((which + u"FontColor").c_str()).c_str(), 0xFFFFFF);
-        c.font = ReadFont(key, Name((which + u"Font").c_str()));
+        c.font = slideshow::ReadSettingsFont(key, Name((which + u"Font").c_str()));
     };
     caption(header, u"Header");
     caption(footer, u"Footer");

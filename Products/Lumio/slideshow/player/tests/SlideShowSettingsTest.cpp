@@ -27,31 +27,10 @@ protected:
         const int n = LoadStringW(AfxGetResourceHandle(), id, buffer, 256);
         return std::u16string(buffer, n > 0 ? size_t(n) : 0);
     }
-    // A raw value: its type and bytes; type 0 when missing.
-    std::pair<DWORD, std::vector<BYTE>> Raw(const std::u16string& name)
+    static std::pair<DWORD, std::vector<BYTE>> Raw(const std::u16string& name) { return RawValue(kKey, name); }
+    static void PutRaw(const std::u16string& name, DWORD type, const void* data, DWORD size)
     {
-        win32::CloseRegistryHives();
-        HKEY key = nullptr;
-        std::pair<DWORD, std::vector<BYTE>> out{0, {}};
-        if (RegOpenKeyExW(HKEY_CURRENT_USER, kKey, 0, KEY_READ, &key) != ERROR_SUCCESS)
-            return out;
-        DWORD size = 0;
-        if (RegQueryValueExW(key, name.c_str(), nullptr, &out.first, nullptr, &size) == ERROR_SUCCESS)
-        {
-            out.second.resize(size);
-            RegQueryValueExW(key, name.c_str(), nullptr, &out.first, out.second.data(), &size);
-        }
-        RegCloseKey(key);
-        return out;
-    }
-    void PutRaw(const std::u16string& name, DWORD type, const void* data, DWORD size)
-    {
-        HKEY key = nullptr;
-        ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, kKey, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr),
-                  ERROR_SUCCESS);
-        ASSERT_EQ(RegSetValueExW(key, name.c_str(), 0, type, static_cast<const BYTE*>(data), size), ERROR_SUCCESS);
-        RegCloseKey(key);
-        win32::CloseRegistryHives();
+        PutRawValue(kKey, name, type, data, size);
     }
     static bool SameFont(const LOGFONTW& a, const LOGFONTW& b) { return std::memcmp(&a, &b, sizeof a) == 0; }
 };
