@@ -70,7 +70,12 @@ void CTransitionFrameWorker::Loop()
         const HANDLE wake[] = {m_go, m_quit};
         const DWORD woke = WaitForMultipleObjects(2, wake, FALSE, INFINITE);
         if (woke != WAIT_OBJECT_0 || WaitForSingleObject(m_quit, 0) == WAIT_OBJECT_0)
-            return; // the idle event stays set for Quit
+        {
+            // Quit waits for idle: a job given just before the quit (whose
+            // Go cleared idle) is never started.
+            SetEvent(m_idle);
+            return;
+        }
         ResetEvent(m_idle);
         const Job job = m_job;
         const float step = 1.0f / static_cast<float>(job.frames + 1);

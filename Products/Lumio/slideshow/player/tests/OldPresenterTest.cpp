@@ -6,15 +6,20 @@
 // (3000 ms after the last picture, at once by Next, left by Previous, its
 // links), the top captions following the bar, new surfaces after a resize,
 // the display kept on at each preparation, Close met on the timer thread,
-// and the input table.
+// the input table, Next while a transition's frames show, the top captions
+// of the coming picture drawn again at a transition's end after the bar
+// changed, the end of the play order under each music mode, and video
+// slides placed by their size and moving the show on at their end.
 #include "PlayerTestSupport.h"
 
 #include "Products/Lumio/slideshow/player/OldSlideShow.h"
 
 #include "Platform/media/FilterGraph.h"
+#include "Platform/win32/tests/TempFolder.h"
 #include "Platform/windows/Input.h"
 #include "Platform/windows/TestHarness.h"
 
+#include <cstdlib>
 #include <functional>
 
 namespace old_presenter_test {
@@ -405,6 +410,163 @@ TEST_F(AnOldPresenter, answersTheInputTable)
     EXPECT_FALSE(Closed()) << "keys keep their meaning";
     ::SendMessageW(window, WM_MOUSEMOVE, 0, MAKELPARAM(40, 40));
     EXPECT_TRUE(Closed());
+}
+
+// Next while the frames of a transition show: the picture coming in becomes
+// the current one, and the show goes on to the one after it through its own
+// transition, as soon as its frames are rendered.
+TEST_F(AnOldPresenter, nextWhileATransitionShowsGoesOnFromThePictureComingIn)
+{
+    MakeShow(4, 1000, 500);
+    ShowIt();
+    Run(300);
+    ASSERT_TRUE(FramesReady());
+    Run(800); // the display over: the frames show
+    ASSERT_TRUE(show->InTransition());
+    EXPECT_EQ(show->CurrentItem(), 0);
+    ASSERT_TRUE(show->Next());
+    EXPECT_EQ(show->CurrentItem(), 1) << "the picture coming in";
+    EXPECT_EQ(show->NextItem(), 2);
+    ASSERT_TRUE(FramesReady()) << "the transition to the one after it rendered";
+    Run(10);
+    EXPECT_TRUE(show->InTransition()) << "played at once";
+    Run(600);
+    EXPECT_FALSE(show->InTransition());
+    EXPECT_EQ(show->CurrentItem(), 2);
+    EXPECT_EQ(show->NextItem(), 3);
+}
+
+// The bar shown or hidden during a transition: the picture coming in was
+// drawn with its header where the bar was; it is drawn again at the end of
+// the transition, its header where the bar is now.
+TEST_F(AnOldPresenter, drawsTheComingPicturesCaptionsAgainAtTheTransitionsEnd)
+{
+    MakeShow(3, 1000, 500, true, [](COldSlideShow& s) {
+        LOGFONTW font{};
+        font.lfHeight = -16;
+        for (int i = 0; i < 3; ++i)
+        {
+            s.ItemForTests(i)->SetHeaderFont(font, RGB(255, 255, 255));
+            s.ItemForTests(i)->SetHeader(u"Header", 0, 0, 0);
+        }
+    });
+    ShowIt();
+    Run(300);
+    ASSERT_TRUE(FramesReady());
+    Run(800);
+    ASSERT_TRUE(show->InTransition());
+    EXPECT_EQ(show->ItemForTests(1)->HeaderBox().top, 42) << "drawn below the bar";
+    show->SetBarVisible(0);
+    EXPECT_EQ(show->ItemForTests(1)->HeaderBox().top, 42) << "not while the frames show";
+    Run(600);
+    ASSERT_FALSE(show->InTransition());
+    ASSERT_EQ(show->CurrentItem(), 1);
+    EXPECT_EQ(show->ItemForTests(1)->HeaderBox().top, 8) << "drawn again at the end";
+}
+
+// The end of the play order under each music mode (the music a long tone,
+// far from its own end): the folder's music ends the show after the end
+// delay unless it repeats, the slides' music always ends it, the music's
+// own length makes the show wait, and the looping show wraps.
+TEST_F(AnOldPresenter, endsOrWrapsAtTheEndOfThePlayOrderByItsMusicMode)
+{
+    const std::string folder = lumiotest::MakeTempFolder("old-presenter-music");
+    const std::string music = folder + "/tone.wav";
+    ASSERT_EQ(std::system(("ffmpeg -nostdin -v error -y -f lavfi -i 'sine=frequency=440:sample_rate=22050:duration=30' -ac 1 '" +
+                           music + "'")
+                              .c_str()),
+              0);
+    struct Case
+    {
+        int mode, repeat;
+        int currentAfterDisplay; // the item shown once the last one's display is over
+        bool endScreen;          // shown 3000 ms after the end was reached
+        int state;
+    };
+    const Case cases[] = {
+        {kMusicFolder, 0, 1, true, kStateStopped},
+        {kMusicFolder, 1, 0, false, kStatePlaying},
+        {kMusicUntilSlides, 0, 1, true, kStateStopped},
+        {kMusicUntilSlides, 1, 1, false, kStateStopped},
+        {kMusicUntilMusic, 0, 1, false, kStatePlaying},
+        {kMusicLoopShow, 0, 0, false, kStatePlaying},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << "mode " << c.mode << " repeat " << c.repeat);
+        MakeShow(2, 1000, 500, /*transitions=*/false, [&](COldSlideShow& s) {
+            s.SetRepeat(c.repeat);
+            s.SetMusic(c.mode, W(music));
+        });
+        ShowIt();
+        ASSERT_NE(show->Graph(), nullptr) << "the music's graph";
+        ASSERT_TRUE(show->Next());
+        Run(60); // the last picture: the end of the play order reached
+        ASSERT_EQ(show->CurrentItem(), 1);
+        Run(1100);
+        EXPECT_EQ(show->CurrentItem(), c.currentAfterDisplay);
+        Run(2000);
+        EXPECT_EQ(show->EndScreenShown(), c.endScreen);
+        EXPECT_EQ(show->PlayState(), c.state);
+        show.reset();
+    }
+    lumiotest::RemoveFolder(folder);
+}
+
+// A video slide in the window of the presenter: kept at its size and
+// centred when it fits, scaled down keeping its shape (each side rounded,
+// halves up) when it does not, the whole client with stretch video; its end
+// moves the show on through the next transition.
+TEST_F(AnOldPresenter, placesAVideoSlideByItsSizeAndMovesOnAtItsEnd)
+{
+    const std::string folder = lumiotest::MakeTempFolder("old-presenter-video");
+    ASSERT_NO_FATAL_FAILURE(MakeTestVideos(folder));
+    for (const VideoPlacement& c : kVideoPlacements)
+    {
+        SCOPED_TRACE(c.file);
+        show = std::make_unique<COldSlideShow>(0);
+        auto* video = new COldSlideShowItem(W(folder + "/" + c.file), 1);
+        video->SetIsPicture(0);
+        video->SetTransition(2); // fade
+        video->SetBackgroundColor(RGB(0, 0, 128));
+        show->AddItem(video);
+        for (int i = 0; i < 2; ++i)
+        {
+            auto* slide = new COldSlideShowItem(W(kGoexif + kPictures[i]), 1);
+            slide->SetTransition(2);
+            show->AddItem(slide);
+        }
+        show->SetDelay(20000);
+        show->SetTransitionTime(500);
+        show->SetCacheSize(5);
+        show->SetStretchVideo(c.stretch);
+        ASSERT_TRUE(show->CreatePreview(frameObject.get(), RECT{0, 0, 200, 150}, 320, /*child=*/0));
+        window = show->m_hWnd;
+        ShowIt();
+        const media::FilterGraph* graph = show->Graph();
+        ASSERT_NE(graph, nullptr);
+        ASSERT_TRUE(graph->HasVideo());
+        EXPECT_EQ(graph->GetState(), media::FilterGraph::State::Running);
+        EXPECT_EQ(GetParent(graph->VideoWindow()), window);
+        EXPECT_EQ(graph->BorderColor(), RGB(0, 0, 128));
+        EXPECT_EQ(graph->MessageDrain(), window);
+        long l = 0, t = 0, w = 0, h = 0;
+        ASSERT_TRUE(graph->GetWindowPosition(&l, &t, &w, &h));
+        EXPECT_EQ((std::vector<long>{l, t, l + w, t + h}),
+                  (std::vector<long>{c.placed.left, c.placed.top, c.placed.right, c.placed.bottom}));
+        EXPECT_FALSE(show->SlideTimerArmed()) << "the video's end moves the show on";
+        Run(300);
+        ASSERT_TRUE(FramesReady());
+        Run(600);
+        EXPECT_FALSE(show->InTransition());
+        EXPECT_EQ(show->CurrentItem(), 0);
+        Run(200);
+        EXPECT_TRUE(show->InTransition()) << "at the video's end";
+        Run(700);
+        EXPECT_EQ(show->CurrentItem(), 1);
+        show.reset();
+    }
+    lumiotest::RemoveFolder(folder);
 }
 
 } // namespace old_presenter_test

@@ -64,13 +64,7 @@ public: // the cases' lambdas drive the fixture
         MakeSound(sounds + "/music/c.wma", 0.6);
         MakeSound(sounds + "/long.wav", 4.0);
         MakeSound(sounds + "/short.wav", 0.4);
-        for (const auto& [name, size] : {std::pair{"small.wmv", "120x90"}, std::pair{"wide.avi", "400x200"},
-                                         std::pair{"odd.avi", "90x250"}})
-        {
-            const std::string command = "ffmpeg -v error -y -f lavfi -i 'testsrc=size=" + std::string(size) +
-                                        ":rate=25:duration=1' -pix_fmt yuv420p '" + sounds + "/" + name + "'";
-            ASSERT_EQ(std::system(command.c_str()), 0) << command;
-        }
+        MakeTestVideos(sounds);
         FILE* junk = std::fopen((sounds + "/junk.avi").c_str(), "w");
         std::fputs("not a video", junk);
         std::fclose(junk);
@@ -567,19 +561,7 @@ TEST_F(APlayback, answersTheInputTable)
 
 TEST_F(APlayback, placesAVideoSlideByItsSizeAndMovesOnAtItsEnd)
 {
-    struct Case
-    {
-        const char* file;
-        int stretch;
-        RECT placed; // in the 200 x 150 window
-    };
-    const Case cases[] = {
-        {"small.wmv", 0, {40, 30, 160, 120}}, // native size, centred
-        {"wide.avi", 0, {0, 25, 200, 125}},   // halved to fit the width
-        {"odd.avi", 0, {73, 0, 127, 150}},    // 90 x 250 by 0.6: 54 x 150
-        {"small.wmv", 1, {0, 0, 200, 150}},   // the whole client
-    };
-    for (const Case& c : cases)
+    for (const VideoPlacement& c : kVideoPlacements)
     {
         SCOPED_TRACE(c.file);
         show = std::make_unique<CD3DSlideShow>();

@@ -15,7 +15,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
+#include <utility>
 
 namespace player_test
 {
@@ -132,5 +134,32 @@ inline CTextProperties CaptionStyle(int pixels, COLORREF text, COLORREF box, int
 inline int R(std::uint32_t c) { return static_cast<int>((c >> 16) & 0xFF); }
 inline int G(std::uint32_t c) { return static_cast<int>((c >> 8) & 0xFF); }
 inline int B(std::uint32_t c) { return static_cast<int>(c & 0xFF); }
+
+// Videos of a second of ffmpeg's test picture, and where a presenter's
+// 200 x 150 window places each: kept at its size and centred when it fits,
+// scaled down keeping its shape when it does not, the whole client with
+// stretch video.
+struct VideoPlacement
+{
+    const char* file;
+    int stretch;
+    RECT placed;
+};
+inline const VideoPlacement kVideoPlacements[] = {
+    {"small.wmv", 0, {40, 30, 160, 120}}, // its own size, centred
+    {"wide.avi", 0, {0, 25, 200, 125}},   // halved to fit the width
+    {"odd.avi", 0, {73, 0, 127, 150}},    // 90 x 250 by 0.6: 54 x 150
+    {"small.wmv", 1, {0, 0, 200, 150}},   // the whole client
+};
+inline void MakeTestVideos(const std::string& folder)
+{
+    for (const auto& [name, size] : {std::pair{"small.wmv", "120x90"}, std::pair{"wide.avi", "400x200"},
+                                     std::pair{"odd.avi", "90x250"}})
+    {
+        const std::string command = "ffmpeg -nostdin -v error -y -f lavfi -i 'testsrc=size=" + std::string(size) +
+                                    ":rate=25:duration=1' -pix_fmt yuv420p '" + folder + "/" + name + "'";
+        ASSERT_EQ(std::system(command.c_str()), 0) << command;
+    }
+}
 
 } // namespace player_test

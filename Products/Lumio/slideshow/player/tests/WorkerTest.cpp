@@ -224,4 +224,25 @@ TEST_F(AWorker, endsItsThreadWhenToldToQuitInTheMiddleOfAJob)
     EXPECT_LE(t.Seen().size(), 3u) << "the job stops at the quit";
 }
 
+// A quit right after a job is given, before the thread has woken for it:
+// the thread ends without the job and the quit returns (it waited for an
+// idle signal the thread never gave again).
+TEST_F(AWorker, endsItsThreadWhenToldToQuitRightAfterAJobIsGiven)
+{
+    RecordingTransform t;
+    for (int round = 0; round < 200; ++round)
+    {
+        CTransitionFrameWorker quick;
+        ASSERT_TRUE(quick.Start(cache, surfaces, window));
+        // A first job done: the thread is back waiting for the next one (the
+        // round before may have finished its job before its quit and told it).
+        g_ready = 0;
+        quick.Go(1, &t, &t, output);
+        ASSERT_TRUE(win::test::PumpUntil([&] { return g_ready >= 1 && quick.IsIdle(); })) << round;
+        quick.Go(10, &t, &t, output);
+        quick.Quit();
+        ASSERT_FALSE(quick.IsRunning()) << round;
+    }
+}
+
 } // namespace worker_test
