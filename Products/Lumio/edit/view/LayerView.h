@@ -96,6 +96,13 @@ struct ViewColorManagement
 
 // The longest profile path the view applies (its buffer holds 260 characters).
 inline constexpr size_t kMaxProfilePath = 259;
+// The record's settings (a profile path longer than kMaxProfilePath refused:
+// the record stays unmanaged and keeps no paths); the colour space is copied.
+void SetViewColorManagement(ViewColorManagement& record, bool enabled, HCOLORSPACE space, const WCHAR* monitorProfile,
+                            const WCHAR* targetProfile, bool proof);
+// The record on a device context: ICM off, or on with the colour space and
+// the monitor's profile, or (proof) matched to the target's.
+void ApplyViewColorManagement(const ViewColorManagement& record, HDC dc);
 
 // The process-wide switch (the viewer sets it) that gives every new non-empty
 // picture of a layer view an empty selection when it has none.

@@ -3,6 +3,7 @@
 
 #include "Products/Lumio/edit/panels/FilterPage.h"
 #include "Products/Lumio/edit/panels/PanelTheme.h"
+#include "Products/Lumio/edit/ui/Credits.h"
 
 #include "Platform/mfc/WinApp.h"
 #include "Platform/win32/CodePage.h"
@@ -67,6 +68,7 @@ ON_BN_CLICKED(kPresetDeleteId, OnDelete)
 ON_WM_DESTROY()
 ON_WM_CTLCOLOR()
 ON_WM_SYSCOLORCHANGE()
+ON_WM_LBUTTONDBLCLK()
 END_MESSAGE_MAP()
 
 CPresetControlsDialog::CPresetControlsDialog() : CDialog(kPresetStripTemplate, nullptr)
@@ -462,6 +464,16 @@ BOOL CPresetControlsDialog::PreTranslateMessage(MSG* pMsg)
         }
     }
     return CDialog::PreTranslateMessage(pMsg);
+}
+
+void CPresetControlsDialog::OnLButtonDblClk(UINT flags, CPoint)
+{
+    // The credits, for those who know: a double click beside the controls with Ctrl and Shift held.
+    if ((flags & MK_CONTROL) && (flags & MK_SHIFT))
+    {
+        CCredits credits(this);
+        credits.DoModal();
+    }
 }
 
 void CPresetControlsDialog::OnDestroy()

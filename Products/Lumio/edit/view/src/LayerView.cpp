@@ -650,33 +650,33 @@ void CLayerView::DrawMessageBox(HDC dc, const RECT& rect, const std::u16string& 
 
 // ---- colour management -----------------------------------------------------------------------------------
 
-void CLayerView::SetColorManagement(bool enabled, HCOLORSPACE space, const WCHAR* monitorProfile,
-                                    const WCHAR* targetProfile, bool proof)
+void SetViewColorManagement(ViewColorManagement& record, bool enabled, HCOLORSPACE space, const WCHAR* monitorProfile,
+                            const WCHAR* targetProfile, bool proof)
 {
-    if (colourMgmt.colourSpace)
-        DeleteColorSpace(colourMgmt.colourSpace);
-    colourMgmt = ViewColorManagement{};
+    if (record.colourSpace)
+        DeleteColorSpace(record.colourSpace);
+    record = ViewColorManagement{};
     const std::u16string monitor = monitorProfile ? monitorProfile : u"";
     const std::u16string target = targetProfile ? targetProfile : u"";
     // A path longer than the buffer the profiles are applied from is refused
     // whole, never cut into the name of another file.
     if (monitor.size() > kMaxProfilePath || target.size() > kMaxProfilePath)
         return;
-    colourMgmt.enabled = enabled ? 1 : 0;
+    record.enabled = enabled ? 1 : 0;
     if (enabled && space)
     {
         LOGCOLORSPACEW logical{};
         if (GetLogColorSpaceW(space, &logical, sizeof logical))
-            colourMgmt.colourSpace = CreateColorSpaceW(&logical);
+            record.colourSpace = CreateColorSpaceW(&logical);
     }
-    colourMgmt.monitorProfile = monitor;
-    colourMgmt.targetProfile = target;
-    colourMgmt.proof = proof ? 1 : 0;
+    record.monitorProfile = monitor;
+    record.targetProfile = target;
+    record.proof = proof ? 1 : 0;
 }
 
-void CLayerView::ApplyColorManagement(HDC dc)
+void ApplyViewColorManagement(const ViewColorManagement& record, HDC dc)
 {
-    if (!colourMgmt.enabled)
+    if (!record.enabled)
     {
         SetICMMode(dc, ICM_OFF);
         return;
@@ -684,26 +684,34 @@ void CLayerView::ApplyColorManagement(HDC dc)
     SetICMMode(dc, ICM_ON);
     WCHAR monitor[kMaxProfilePath + 1] = {};
     WCHAR target[kMaxProfilePath + 1] = {};
-    std::copy(colourMgmt.monitorProfile.begin(), colourMgmt.monitorProfile.end(), monitor);
-    std::copy(colourMgmt.targetProfile.begin(), colourMgmt.targetProfile.end(), target);
-    if (colourMgmt.proof)
+    std::copy(record.monitorProfile.begin(), record.monitorProfile.end(), monitor);
+    std::copy(record.targetProfile.begin(), record.targetProfile.end(), target);
+    if (record.proof)
     {
         SetICMProfileW(dc, monitor);
         HDC proofDC = CreateCompatibleDC(dc);
         SetICMMode(proofDC, ICM_ON);
-        if (colourMgmt.colourSpace)
-            SetColorSpace(proofDC, colourMgmt.colourSpace);
+        if (record.colourSpace)
+            SetColorSpace(proofDC, record.colourSpace);
         SetICMProfileW(proofDC, target);
         ColorMatchToTarget(dc, proofDC, CS_ENABLE);
         DeleteDC(proofDC);
     }
     else
     {
-        if (colourMgmt.colourSpace)
-            SetColorSpace(dc, colourMgmt.colourSpace);
+        if (record.colourSpace)
+            SetColorSpace(dc, record.colourSpace);
         SetICMProfileW(dc, monitor);
     }
 }
+
+void CLayerView::SetColorManagement(bool enabled, HCOLORSPACE space, const WCHAR* monitorProfile,
+                                    const WCHAR* targetProfile, bool proof)
+{
+    SetViewColorManagement(colourMgmt, enabled, space, monitorProfile, targetProfile, proof);
+}
+
+void CLayerView::ApplyColorManagement(HDC dc) { ApplyViewColorManagement(colourMgmt, dc); }
 
 // ---- messages -------------------------------------------------------------------------------------------------
 
