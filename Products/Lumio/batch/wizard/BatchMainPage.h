@@ -71,6 +71,19 @@ CBatchPlusOperation* BatchOperationSettings(CBatchProfile* profile, int type);
 // x > 1, (w, h x + 0.5) for x < 1, the area for x = 1.
 SIZE BatchPreviewFittedSize(int w, int h, int W, int H);
 
+// The preview's first picture of a file: decoded to at most 2048 x 2048 in
+// 24 bits (with the develop settings of a raw file), the decoder's full
+// size, and the copy fitted into an area (BatchPreviewFittedSize); empty
+// pictures when the file cannot be decoded or the progress callback
+// cancelled. Any thread.
+struct BatchPreviewPicture
+{
+    CDIBPtr decoded, fitted;
+    int fullWidth = 0, fullHeight = 0;
+};
+BatchPreviewPicture LoadBatchPreviewPicture(const WCHAR* path, const WCHAR* developSettings, SIZE area,
+                                            IP_ProgressCallback progress, void* context);
+
 class CBatchProcessMainPage : public CPropertyPage,
                               public IFilterCB,
                               public Observer,

@@ -64,6 +64,52 @@ CDIBPtr PasteRegion(const CDIBPtr& whole, const CDIBPtr& part, const RECT& at)
 }
 } // namespace
 
+BatchPreviewPicture LoadBatchPreviewPicture(const WCHAR* path, const WCHAR* developSettings, SIZE area,
+                                            IP_ProgressCallback progress, void* context)
+{
+    BatchPreviewPicture out;
+    if (!path || !*path)
+        return out;
+    CDIBPtr picture;
+    try
+    {
+        Image image(path, u"BatchPreview");
+        if (!image.ReadInfo())
+            return out;
+        if (developSettings && *developSettings)
+        {
+            image.SetDevelopSettings(developSettings);
+            image.SetUseDevelopSize(true);
+        }
+        out.fullWidth = image.GetWidth(-1);
+        out.fullHeight = image.GetHeight(-1);
+        ImageLoadOptions options;
+        options.maxWidth = std::min(out.fullWidth, CBatchProcessMainPage::kDecodeLimit);
+        options.maxHeight = std::min(out.fullHeight, CBatchProcessMainPage::kDecodeLimit);
+        options.bitsPerPixel = 32;
+        options.progress = progress;
+        options.progressContext = context;
+        if (!image.Load(options))
+            return out;
+        picture = image.GetBestPageDIB(-1);
+    }
+    catch (...)
+    {
+        return out;
+    }
+    if (picture.IsNull())
+        return out;
+    if (picture->GetPixelFormat() != PF_RGB24)
+        if (CDIBPtr converted = IP_ConvertDIB(picture, PF_RGB24, nullptr, nullptr, nullptr, 0); !converted.IsNull())
+            picture = converted;
+    out.decoded = picture;
+    const SIZE fitted = BatchPreviewFittedSize(area.cx, area.cy, picture->GetWidth(), picture->GetHeight());
+    out.fitted = fitted.cx == picture->GetWidth() && fitted.cy == picture->GetHeight()
+                     ? picture
+                     : IP_ResizeDIB(picture, fitted.cx, fitted.cy);
+    return out;
+}
+
 SIZE BatchPreviewFittedSize(int w, int h, int W, int H)
 {
     if (w <= 0 || h <= 0 || W <= 0 || H <= 0 || (w >= W && h >= H))
@@ -164,49 +210,6 @@ bool RenderChain(const CBatchProcessMainPage::RenderJob& job, const CDIBPtr& sou
     return !out.IsNull();
 }
 
-// Decodes the job's entry to at most 2048 x 2048 in 24 bits; empty on failure.
-CDIBPtr DecodeEntry(CBatchProcessMainPage::RenderJob& job, int& fullWidth, int& fullHeight,
-                    IP_ProgressCallback progress)
-{
-    if (job.entry.IsNull())
-        return CDIBPtr();
-    const CWideString path = job.entry->GetPath(/*followShortcut=*/FALSE);
-    if (!path.GetText())
-        return CDIBPtr();
-    CDIBPtr picture;
-    try
-    {
-        Image image(path.GetText(), u"BatchPreview");
-        if (!image.ReadInfo())
-            return CDIBPtr();
-        if (job.entry->IsRaw())
-        {
-            const CWideString develop = job.entry->GetDevelopSettings();
-            if (develop.GetText() && *develop.GetText())
-                image.SetDevelopSettings(develop.GetText());
-            image.SetUseDevelopSize(true);
-        }
-        fullWidth = image.GetWidth(-1);
-        fullHeight = image.GetHeight(-1);
-        ImageLoadOptions options;
-        options.maxWidth = std::min(fullWidth, CBatchProcessMainPage::kDecodeLimit);
-        options.maxHeight = std::min(fullHeight, CBatchProcessMainPage::kDecodeLimit);
-        options.bitsPerPixel = 32;
-        options.progress = progress;
-        options.progressContext = job.page;
-        if (!image.Load(options))
-            return CDIBPtr();
-        picture = image.GetBestPageDIB(-1);
-    }
-    catch (...)
-    {
-        return CDIBPtr();
-    }
-    if (!picture.IsNull() && picture->GetPixelFormat() != PF_RGB24)
-        if (CDIBPtr converted = IP_ConvertDIB(picture, PF_RGB24, nullptr, nullptr, nullptr, 0); !converted.IsNull())
-            picture = converted;
-    return picture;
-}
 } // namespace
 
 // ---- requests (user-interface thread) ----------------------------------------------------------
@@ -503,8 +506,12 @@ unsigned CBatchProcessMainPage::RenderThreadProc(void* param)
     bool usable = !job->Pending();
     if (usable && (job->flags & kFlagReload))
     {
-        int fw = 0, fh = 0;
-        CDIBPtr decoded = DecodeEntry(*job, fw, fh, progress);
+        const CWideString path = job->entry.IsNull() ? CWideString() : job->entry->GetPath(/*followShortcut=*/FALSE);
+        const CWideString develop =
+            !job->entry.IsNull() && job->entry->IsRaw() ? job->entry->GetDevelopSettings() : CWideString();
+        BatchPreviewPicture loaded = LoadBatchPreviewPicture(path.GetText(), develop.GetText(), job->client, progress, page);
+        CDIBPtr decoded = loaded.decoded;
+        const int fw = loaded.fullWidth, fh = loaded.fullHeight;
         if (job->Pending())
             usable = false;
         else if (decoded.IsNull())
@@ -523,9 +530,7 @@ unsigned CBatchProcessMainPage::RenderThreadProc(void* param)
             result->fullWidth = job->fullWidth = fw;
             result->fullHeight = job->fullHeight = fh;
             zoom = FitZoom(job->client, decoded->GetWidth(), decoded->GetHeight());
-            const SIZE fitted = BatchPreviewFittedSize(job->client.cx, job->client.cy, decoded->GetWidth(),
-                                                       decoded->GetHeight());
-            job->input = IP_ResizeDIB(decoded, fitted.cx, fitted.cy);
+            job->input = loaded.fitted;
             result->input = job->input;
             result->sizeReference = decoded;
             job->sizeReference = decoded;

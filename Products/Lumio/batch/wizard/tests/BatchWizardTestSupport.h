@@ -16,6 +16,10 @@
 #include "Products/Lumio/batch/profiles/BatchProfileManager.h"
 #include "Products/Lumio/batch/wizard/BatchFileList.h"
 #include "Products/Lumio/batch/wizard/BatchMainPage.h"
+#include "Products/Lumio/batch/wizard/BatchPopupProgress.h"
+#include "Products/Lumio/browse/FileListCtrl.h"
+#include "Products/Lumio/browse/SelectItemsDialog.h"
+#include "Products/Lumio/edit/tools/BatchPreviewTools.h"
 #include "Products/Lumio/batch/wizard/BatchProcessWizard.h"
 #include "Products/Lumio/batch/wizard/TabFilterPageEx.h"
 #include "Products/Lumio/edit/ui/BatchViewTabManager.h"
@@ -146,6 +150,8 @@ public:
                 break;
             released.wait_for(lock, std::chrono::milliseconds(1));
         }
+        if (cancelled && onCancelled)
+            onCancelled();
         --threadsInside;
         if (cancelled)
         {
@@ -172,5 +178,63 @@ public:
     std::mutex mutex;
     std::condition_variable entered, released;
     bool hold = true;
+    // Called on the render thread when the callback cancelled a render.
+    std::function<void()> onCancelled;
+};
+
+// A filter that notes what it is given (the input's size, the scale) and
+// copies its input; view-dependent when asked.
+class RecordingFilter : public CBatchBaseFilter
+{
+public:
+    explicit RecordingFilter(int viewDependent = 0) : viewDependent(viewDependent) {}
+    int IsViewDependent() const override { return viewDependent; }
+    int Process(const CDIBPtr& input, CDIBPtr& output, int num, int den, const void*, int, int, const SIZE*,
+                IP_ProgressCallback, void*, CBatchPlusOperation*, DirEntryRefCountPtr,
+                const CBrowserOptions*) override
+    {
+        if (input.IsNull())
+            return 0;
+        std::lock_guard lock(mutex);
+        calls.push_back({input->GetWidth(), input->GetHeight(), num, den});
+        output = DuplicatePicture(input);
+        return 1;
+    }
+    struct Call
+    {
+        int width, height, num, den;
+    };
+    std::vector<Call> Calls()
+    {
+        std::lock_guard lock(mutex);
+        return calls;
+    }
+    int viewDependent;
+    std::mutex mutex;
+    std::vector<Call> calls;
+};
+
+
+// The engine's filter that hands everything to a filter the test keeps (the
+// engine deletes its own filters with the wizard's context).
+class ForwardingFilter : public CBatchBaseFilter
+{
+public:
+    explicit ForwardingFilter(CBatchBaseFilter* to) : to(to) {}
+    int IsViewDependent() const override { return to->IsViewDependent(); }
+    int Process(const CDIBPtr& input, CDIBPtr& output, int num, int den, const void* region, int fullWidth,
+                int fullHeight, const SIZE* maxSize, IP_ProgressCallback progress, void* context,
+                CBatchPlusOperation* settings, DirEntryRefCountPtr entry, const CBrowserOptions* options) override
+    {
+        return to->Process(input, output, num, den, region, fullWidth, fullHeight, maxSize, progress, context, settings,
+                           entry, options);
+    }
+    SIZE MapSize(int width, int height, const CBatchPlusOperation* settings) const override
+    {
+        return to->MapSize(width, height, settings);
+    }
+
+private:
+    CBatchBaseFilter* to;
 };
 } // namespace wizardtest
