@@ -442,6 +442,8 @@ private:
     COLORREF* ColourOf(int button, bool* inEffect);
     void OnColour(int button);
     void DrawColourButton(const DRAWITEMSTRUCT* item);
+    // The frame's or the background's picture chosen in the open dialog.
+    void OnPicture(int button);
     void OnPresetChosen();
     std::vector<std::unique_ptr<ContactSheetSettings>> presets; // the list's records, in its order
     COLORREF customColours[16] = {};

@@ -339,6 +339,8 @@ public:
     CHeaderFooterDlg* GetTextPage(int kind) const { return kind >= 0 && kind < 3 ? textPages[kind].get() : nullptr; }
     CContactSheetOutputDlg* GetOutputPage() const { return outputPage.get(); }
     CContactSheetFormatDetailDlg* GetDetailPanel() const;
+    // The sheet's background picture is read again at the next drawing (its path changed).
+    void ForgetDecorationPictures() { backgroundPicture.reset(); }
     // The folder of the first picture (sheets written as pictures go there first).
     const std::u16string& GetDefaultOutputFolder() const { return defaultOutputFolder; }
     CDataManager* GetDataManager() const { return dataManager; }

@@ -7,6 +7,7 @@
 
 #include "Common/foundation/LocaleFormat.h"
 #include "Common/foundation/SettingsKey.h"
+#include "Common/plugins/PlugInManager.h"
 #include "Platform/win32/CaseMap.h"
 #include "Platform/win32/Format.h"
 #include "Platform/win32/Registry.h"
@@ -34,6 +35,9 @@ enum DetailText : UINT
     kReplaceCaption = 13228,
     kDeleteText = 13229,
     kDeleteCaption = 13230,
+    kPictureTitle = 13363,
+    kNoPictureText = 13397,
+    kNoPictureCaption = 13373,
 };
 constexpr UINT kNameTemplate = 13223;
 constexpr int kNameEdit = 13224;
@@ -304,6 +308,49 @@ void CContactSheetFormatDetailDlg::DrawColourButton(const DRAWITEMSTRUCT* item)
         ::DrawFocusRect(item->hDC, &r);
 }
 
+void CContactSheetFormatDetailDlg::OnPicture(int button)
+{
+    ContactSheetSettings& s = dialog.GetContactSheetSettings();
+    const bool frame = button == kFramePictureButton;
+    CString& stored = frame ? s.strFrameImageFN : s.strBkgndImageFN;
+    const HINSTANCE texts = dialog.GetRequest().resources;
+    WCHAR path[MAX_PATH] = {};
+    std::u16string folder;
+    const std::u16string old = TextOf(stored);
+    if (!old.empty() && ::GetFileAttributesW(old.c_str()) != INVALID_FILE_ATTRIBUTES)
+    {
+        std::copy(old.begin(), old.begin() + std::min<std::size_t>(old.size(), MAX_PATH - 1), path);
+        folder = old.substr(0, old.find_last_of(u'/') == std::u16string::npos ? 0 : old.find_last_of(u'/'));
+    }
+    const std::u16string title = LoadPrintText(texts, kPictureTitle);
+    OPENFILENAMEW ofn{};
+    ofn.lStructSize = sizeof ofn;
+    ofn.hwndOwner = GetSafeHwnd();
+    ofn.lpstrFile = path;
+    ofn.nMaxFile = MAX_PATH;
+    ofn.lpstrInitialDir = folder.empty() ? nullptr : folder.c_str();
+    ofn.lpstrTitle = title.c_str();
+    ofn.Flags = OFN_FILEMUSTEXIST | OFN_HIDEREADONLY;
+    const int solid = frame ? kFrameSolidRadio : kBackgroundSolidRadio;
+    if (!::GetOpenFileNameW(&ofn))
+    {
+        OnStyle(solid); // cancelled: back to the solid colour
+        return;
+    }
+    if (GetPlugInManager().CanDecodeFile(path) == NO_FORMAT_ID)
+    {
+        OnStyle(solid);
+        ::MessageBoxW(GetSafeHwnd(), LoadPrintText(texts, kNoPictureText).c_str(),
+                      LoadPrintText(texts, kNoPictureCaption).c_str(), MB_OK | MB_ICONWARNING);
+        return;
+    }
+    if (std::u16string(path) == old)
+        return;
+    stored = CString(path);
+    dialog.ForgetDecorationPictures();
+    dialog.RebuildPages(FALSE);
+}
+
 // ---- presets ----------------------------------------------------------------------------------
 
 void CContactSheetFormatDetailDlg::FillPresetList()
@@ -441,6 +488,7 @@ void CContactSheetFormatDetailDlg::OnPresetChosen()
     if (at >= 0 && std::size_t(at) < presets.size())
     {
         dialog.GetContactSheetSettings() = *presets[std::size_t(at)];
+        dialog.ForgetDecorationPictures();
         ShowSettings();
         for (int id : {int(kFrameColorButton), int(kShadowColorButton), int(kEdgeColorButton), int(kMatteColorButton),
                        int(kBackgroundColorButton)})
@@ -490,6 +538,11 @@ BOOL CContactSheetFormatDetailDlg::OnCommand(WPARAM wParam, LPARAM lParam)
     case kBackgroundColorButton:
         if (code == BN_CLICKED)
             OnColour(id);
+        return TRUE;
+    case kFramePictureButton:
+    case kBackgroundPictureButton:
+        if (code == BN_CLICKED)
+            OnPicture(id);
         return TRUE;
     case kPresetCombo:
         if (code == CBN_SELCHANGE)

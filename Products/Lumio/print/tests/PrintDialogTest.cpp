@@ -1807,4 +1807,50 @@ TEST_F(PrintPages, theDetailsPanelOfPictureSheetsStartsFromPixelDefaults)
     ::GetWindowRect(In(detail, CContactSheetFormatDetailDlg::kColumnsSlider), &after);
     EXPECT_EQ(after.top, before.top) << "back at the top";
 }
+
+// The background's picture: chosen in the open dialog and drawn behind the
+// sheet; a cancel or a file that is no picture goes back to the solid colour.
+TEST_F(PrintPages, theDetailsPanelTakesABackgroundPicture)
+{
+    Open(kLaunchContactSheet, {"wide.jpg"});
+    CContactSheetFormatDetailDlg* detail = dialog->GetDetailPanel();
+    std::u16string offered;
+    auto answerWith = [&](std::u16string path) {
+        return win::SetCommonDialogAnswerer([&offered, path](const win::CommonDialogRequest& request,
+                                                             win::CommonDialogAnswer& answer) {
+            offered = request.title;
+            if (path.empty())
+                return false;
+            answer.paths = {path};
+            return true;
+        });
+    };
+    const auto previous = answerWith(W(folder) + u"/tall.jpg");
+    Click(detail, CContactSheetFormatDetailDlg::kBackgroundPictureRadio);
+    EXPECT_EQ(dialog->GetContactSheetSettings().fUseBkgndSolidColor, 0);
+    Click(detail, CContactSheetFormatDetailDlg::kBackgroundPictureButton);
+    EXPECT_EQ(offered, LoadPrintTextForTest(13363));
+    EXPECT_EQ(dialog->GetContactSheetSettings().strBkgndImageFN, CString((W(folder) + u"/tall.jpg").c_str()));
+    ASSERT_TRUE(win::test::PumpUntil([&] { return dialog->ArePagesReady(); }));
+    // Cancelled: the solid colour again.
+    answerWith(u"");
+    Click(detail, CContactSheetFormatDetailDlg::kBackgroundPictureButton);
+    EXPECT_EQ(dialog->GetContactSheetSettings().fUseBkgndSolidColor, 1);
+    EXPECT_EQ(::IsDlgButtonChecked(detail->GetSafeHwnd(), CContactSheetFormatDetailDlg::kBackgroundSolidRadio),
+              UINT(BST_CHECKED));
+    // A file that is no picture: warned, the solid colour.
+    const std::string text = registry + "/notes.txt";
+    FILE* file = std::fopen(text.c_str(), "w");
+    ASSERT_NE(file, nullptr);
+    std::fputs("no picture", file);
+    std::fclose(file);
+    Click(detail, CContactSheetFormatDetailDlg::kBackgroundPictureRadio);
+    answerWith(W(text));
+    boxes.clear();
+    Click(detail, CContactSheetFormatDetailDlg::kBackgroundPictureButton);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0], LoadPrintTextForTest(13397));
+    EXPECT_EQ(dialog->GetContactSheetSettings().fUseBkgndSolidColor, 1);
+    win::SetCommonDialogAnswerer(previous);
+}
 } // namespace print_dialog_test
