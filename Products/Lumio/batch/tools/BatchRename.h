@@ -29,6 +29,7 @@
 
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <string>
 
 class CDataManager;
@@ -90,6 +91,19 @@ CString ExpandNamePlaceholders(const CString& text, CDataManager* data, COptions
 // before its last ".", the extension the text after it).
 CString ApplyFileNameCase(const CString& name, int caseOption);
 
+// What a rename run (CBatchRename::RenameFiles) ends with; every name is
+// as before unless it is kRenameDone.
+enum RenameRunResult : int
+{
+    kRenameDone = 0,
+    kRenameStopped = 1,           // the user stopped it through the progress page
+    kRenameFailed = 2,            // a file could not take its new or temporary name
+    kRenameBadCharacter = 3,      // a new name holds a character no file name can hold
+    kRenameClashDeclined = 4,     // the user declined the question about clashing names
+    kRenameExtensionDeclined = 5, // the user declined the warning about a changed extension
+    kRenamePathTooLong = 6,       // a new path would be too long
+};
+
 class CBatchRename : public CBatchOperation
 {
 public:
@@ -149,7 +163,30 @@ public:
     int m_numberFromName = 0;  // the number found in a file name
     int m_saveSettings = 0;    // 1 after loading: written back on Finish
 
+    // ---- the run ----
+    // The whole tool, modal (its wizard is BatchRenameWizard.h): the first
+    // file's name gives the template and the start value.
+    INT_PTR Run(const std::u16string& settingsKey, const std::u16string& defaultFolder, CDirRefTable* files);
+    // Every file to its new name: the new names checked first (nothing is
+    // touched when one cannot be a file name, or an extension change is
+    // declined), clashing new names numbered "_1", "_2" ... after one
+    // question (or without it when conflicts are resolved automatically),
+    // then every file to a temporary name and on to its new one (a name
+    // taken on disk gets a counter); anything failing or stopped puts every
+    // name back. `step` is called once per file in each of the two passes
+    // and answers 0 to stop. The old entries go into the removed table, the
+    // renamed ones into the added table. A RenameRunResult.
+    using StepCallback = int (*)(void* context);
+    int RenameFiles(HWND owner, StepCallback step, void* context);
+    // Exactly one of the names has a "."; or both, and the texts after their
+    // last "." differ (letter case not counting), one of them not empty.
+    static bool ExtensionChanged(const CString& oldName, const CString& newName);
+
 private:
+    // One file of `folder` from one name to another through the file
+    // operations (its side files follow); never over an existing file.
+    bool RenameOne(const std::u16string& folder, const std::u16string& from, const std::u16string& to);
+    std::unique_ptr<CDirRefTable> m_ownFiles;
     std::map<std::u16string, int> m_groups; // base name -> index of first occurrence
     CDataManager* m_placeholderData = nullptr;
     COptions* m_options = nullptr;

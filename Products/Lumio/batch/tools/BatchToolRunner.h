@@ -15,7 +15,8 @@ class IBrowser;
 namespace batchtools
 {
 // The runner: the rotate tool for kBatchRotateFlip, the convert tool for
-// kBatchConvert, the time stamp tool for kBatchTimeStamp.
+// kBatchConvert, the time stamp tool for kBatchTimeStamp, the rename tool for
+// kBatchRename.
 void RunBatchToolCommand(CBrowserFrame& browser, browser::BatchToolRun& run);
 // Installs the runners in the browser and the viewer.
 void InstallBatchTools();

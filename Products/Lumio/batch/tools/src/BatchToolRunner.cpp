@@ -6,6 +6,7 @@
 #include "Platform/win32/Format.h"
 #include "Products/Lumio/app/Frames.h"
 #include "Products/Lumio/batch/tools/BatchConvert.h"
+#include "Products/Lumio/batch/tools/BatchRename.h"
 #include "Products/Lumio/batch/tools/BatchRotate.h"
 #include "Products/Lumio/batch/tools/BatchTimeStamp.h"
 #include "Products/Lumio/browser/BrowserFrame.h"
@@ -87,6 +88,14 @@ void RunTool(IBrowser& host, HWND window, browser::BatchToolRun& run)
             NoteFrameJournal(win32::Format(u"batch process: %d", run.filesChanged));
         }
         break;
+    case browser::kBatchRename:
+    {
+        CBatchRename tool(&host, &run.changed, &run.created, &run.removed, kHelpFile);
+        const INT_PTR result = tool.Run(run.registryKey, run.outputFolder, &run.files);
+        NoteFrameJournal(win32::Format(u"batch rename %d: %d renamed", static_cast<int>(result),
+                                       run.created.GetCount()));
+        break;
+    }
     default: break;
     }
 }

@@ -345,29 +345,70 @@ TEST_F(BatchToolsProgram, rotatesThePictureOnShowFromTheViewersFileToolsAndShows
     ASSERT_TRUE(WaitFor([&] { return win::RenderRemoteWindow(viewer, after) && Bytes(after) != Bytes(before); },
                         kProcessHangGuardMs));
 }
-// Tools > Change Time Stamp (Alt+T, S) on three selected camera JPEGs, the
-// way stored from an earlier run being the shift: Next, Start, Finish; each
-// file's modified time is an hour later on disk, and the journal tells
-// three changed.
-TEST_F(BatchToolsProgram, shiftsTheModifiedTimesOfThreeFilesByAnHourThroughTheTimeStampWizard)
+// Tools > Rename (Alt+T, N) on three selected camera JPEGs: the template
+// "Trip_##" typed into the wizard's template box, Rename, Finish: the files
+// are Trip_01.jpg to Trip_03.jpg on disk and in the list. Then Tools >
+// Change Time Stamp (Alt+T, S) on the three, the way stored from an earlier
+// run being the shift: Next, Start, Finish; each file's modified time is an
+// hour later on disk.
+TEST_F(BatchToolsProgram, renamesThreeFilesAndShiftsTheirModifiedTimesByAnHourThroughTheWizards)
 {
     SetDword(HKEY_CURRENT_USER, LUMIO_PRODUCT_KEY, u"BatchTimeStampDestination", 3);
-    const std::vector<std::string> files = {Path("pics/a.jpg"), Path("pics/b.jpg"), Path("pics/c.jpg")};
+    const std::vector<std::string> originals = {Path("pics/a.jpg"), Path("pics/b.jpg"), Path("pics/c.jpg")};
+    const std::vector<std::string> files = {Path("pics/Trip_01.jpg"), Path("pics/Trip_02.jpg"), Path("pics/Trip_03.jpg")};
     const char* samples[] = {"f3-exif.jpg", "f6-exif.jpg", "has-lens-info.jpg"};
+    std::vector<std::string> bytes;
     for (int i = 0; i < 3; ++i)
     {
-        fs::copy_file(kSamples + samples[i], files[i]);
-        ASSERT_EQ(Shell("touch -d '2021-0" + std::to_string(i + 1) + "-15 08:30:00 UTC' " + Quote(files[i])), 0);
+        fs::copy_file(kSamples + samples[i], originals[i]);
+        ASSERT_EQ(Shell("touch -d '2021-0" + std::to_string(i + 1) + "-15 08:30:00 UTC' " + Quote(originals[i])), 0);
+        bytes.push_back(Bytes(originals[i]));
     }
     std::vector<long long> before;
-    for (const std::string& f : files)
+    for (const std::string& f : originals)
         before.push_back(std::stoll(PeerText("stat -c %Y " + Quote(f))));
     const HWND list = Start();
     ASSERT_NE(list, nullptr);
     ASSERT_TRUE(input::MouseClick(list, kFirstCell));
     ASSERT_TRUE(input::KeyClick(list, 'A', input::kControl));
+    ASSERT_TRUE(ChooseTool(list, 'N'));
+    ASSERT_TRUE(WaitFor([&] { return FileJournalHas("browser batch 2220 3: " + originals[0] + " " + originals[1] + " " +
+                                                    originals[2]); },
+                        kProcessHangGuardMs))
+        << JournalText();
+    const HWND rename = Wizard(u"Rename Files");
+    ASSERT_NE(rename, nullptr) << JournalText();
+    HWND combo = nullptr;
+    ASSERT_TRUE(WaitFor([&] { return (combo = win::GetRemoteDlgItem(rename, 4498)) != nullptr; }));
+    HWND edit = win::GetRemoteChildOfClass(combo, u"Edit");
+    ASSERT_NE(edit, nullptr);
+    EXPECT_EQ(Text(rename, 4498), u"a###");
+    ASSERT_TRUE(input::MouseClick(edit, POINT{4, 4}));
+    ASSERT_TRUE(input::KeyClick(edit, VK_END));
+    for (int i = 0; i < 8; ++i)
+        ASSERT_TRUE(input::KeyClick(edit, VK_BACK));
+    ASSERT_TRUE(input::TypeKeys(edit, u"Trip_##"));
+    ASSERT_TRUE(WaitFor([&] { return Text(rename, 4498) == u"Trip_##"; }, kProcessHangGuardMs));
+    EXPECT_TRUE(win::RenderRemoteWindow(rename, Artifact("batch-rename-program.png")));
+    EXPECT_EQ(Text(rename, 12324), u"&Rename");
+    ASSERT_TRUE(Click(rename, 12324));
+    ASSERT_TRUE(WaitFor([&] { return Text(rename, 12325) == u"Done"; }, kProcessHangGuardMs)) << JournalText();
+    ASSERT_TRUE(Click(rename, 12325));
+    ASSERT_TRUE(WaitFor([&] { return HasLineStarting("batch rename 12325: 3 renamed"); }, kProcessHangGuardMs))
+        << JournalText();
+    for (int i = 0; i < 3; ++i)
+    {
+        EXPECT_FALSE(fs::exists(originals[i])) << originals[i];
+        EXPECT_EQ(Bytes(files[i]), bytes[i]) << files[i];
+        EXPECT_EQ(std::stoll(PeerText("stat -c %Y " + Quote(files[i]))), before[i]) << "a rename keeps the time";
+    }
+    ASSERT_TRUE(WaitFor([&] { return !IsWindow(rename); }));
+
+    ASSERT_TRUE(input::MouseClick(list, kFirstCell));
+    ASSERT_TRUE(input::KeyClick(list, 'A', input::kControl));
     ASSERT_TRUE(ChooseTool(list, 'S'));
-    ASSERT_TRUE(WaitFor([&] { return FileJournalHas("browser batch 2047 3: " + files[0] + " " + files[1] + " " + files[2]); }, kProcessHangGuardMs))
+    ASSERT_TRUE(WaitFor([&] { return FileJournalHas("browser batch 2047 3: " + files[0] + " " + files[1] + " " + files[2]); },
+                        kProcessHangGuardMs))
         << JournalText();
     const HWND wizard = Wizard(u"Change Time Stamps");
     ASSERT_NE(wizard, nullptr) << JournalText();
@@ -397,6 +438,7 @@ TEST_F(BatchToolsProgram, opensEachToolsWizardFromTheViewersFileTools)
         const char* cancelled; // the journal's line after Cancel
     } rows[] = {
         {'S', u"Change Time Stamps", "2047", "batch time stamp 2: 0 changed"},
+        {'N', u"Rename Files", "2220", "batch rename 2: 0 renamed"},
     };
     const std::string file = Path("pics/a.jpg");
     fs::copy_file(kSamples + "f5-exif.jpg", file);
