@@ -16,7 +16,7 @@ namespace batchtools
 {
 // The runner: the rotate tool for kBatchRotateFlip, the convert tool for
 // kBatchConvert, the time stamp tool for kBatchTimeStamp, the rename tool for
-// kBatchRename.
+// kBatchRename, the resize tool for kBatchResize.
 void RunBatchToolCommand(CBrowserFrame& browser, browser::BatchToolRun& run);
 // Installs the runners in the browser and the viewer.
 void InstallBatchTools();

@@ -1001,8 +1001,8 @@ TEST_F(BrowserProgram, copiesAPictureAsAPictureThroughTheEditMenu)
 
 // Edit > Rename on one picture opens its name's editor in the list, and the
 // name typed there renames the file; on the three, it hands them to the
-// batch rename tool (the program has none installed: the hand-over is
-// written to its journal).
+// batch rename tool (the hand-over is written to the journal), whose wizard
+// is cancelled with the files as they were.
 TEST_F(BrowserProgram, renamesOnePictureInPlaceAndHandsThreeToTheBatchRenameTool)
 {
     pid_t pid = -1;
@@ -1037,6 +1037,19 @@ TEST_F(BrowserProgram, renamesOnePictureInPlaceAndHandsThreeToTheBatchRenameTool
             EXPECT_NE(line.find(" " + Path("pics/") + kPictures[1]), std::string::npos) << line;
             EXPECT_NE(line.find(" " + Path("pics/") + kPictures[2]), std::string::npos) << line;
         }
+    const HWND wizard = input::WaitForRemoteWindow(
+                            window, [](const input::RemoteWindowInfo& w) {
+                                return w.className == u"#32770" && w.text == u"Rename Files";
+                            },
+                            kProcessHangGuardMs)
+                            .hwnd;
+    ASSERT_NE(wizard, nullptr) << JournalText();
+    HWND cancel = win::GetRemoteDlgItem(wizard, IDCANCEL);
+    RECT r{};
+    ASSERT_TRUE(cancel && win::GetRemoteWindowRect(cancel, &r));
+    ASSERT_TRUE(input::MouseClick(cancel, POINT{(r.right - r.left) / 2, (r.bottom - r.top) / 2}));
+    ASSERT_TRUE(WaitFor([&] { return HasLineStarting("batch rename 2: 0 renamed"); }, kProcessHangGuardMs))
+        << JournalText();
     EXPECT_TRUE(fs::exists(renamed));
     Kill(pid);
     EXPECT_EQ(CrashDetected(), 0u);

@@ -7,6 +7,7 @@
 #include "Products/Lumio/app/Frames.h"
 #include "Products/Lumio/batch/tools/BatchConvert.h"
 #include "Products/Lumio/batch/tools/BatchRename.h"
+#include "Products/Lumio/batch/tools/BatchResize.h"
 #include "Products/Lumio/batch/tools/BatchRotate.h"
 #include "Products/Lumio/batch/tools/BatchTimeStamp.h"
 #include "Products/Lumio/browser/BrowserFrame.h"
@@ -94,6 +95,14 @@ void RunTool(IBrowser& host, HWND window, browser::BatchToolRun& run)
         const INT_PTR result = tool.Run(run.registryKey, run.outputFolder, &run.files);
         NoteFrameJournal(win32::Format(u"batch rename %d: %d renamed", static_cast<int>(result),
                                        run.created.GetCount()));
+        break;
+    }
+    case browser::kBatchResize:
+    {
+        CBatchResize tool(&host, &run.changed, &run.created, &run.removed, kHelpFile);
+        const INT_PTR result = tool.Run(run.registryKey, run.outputFolder, &run.files);
+        NoteFrameJournal(win32::Format(u"batch resize %d: %d changed, %d added", static_cast<int>(result),
+                                       run.changed.GetCount(), run.created.GetCount()));
         break;
     }
     default: break;

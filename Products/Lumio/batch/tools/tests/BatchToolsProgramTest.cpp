@@ -439,6 +439,7 @@ TEST_F(BatchToolsProgram, opensEachToolsWizardFromTheViewersFileTools)
     } rows[] = {
         {'S', u"Change Time Stamps", "2047", "batch time stamp 2: 0 changed"},
         {'N', u"Rename Files", "2220", "batch rename 2: 0 renamed"},
+        {'Z', u"Resize Pictures", "2045", "batch resize 2: 0 changed, 0 added"},
     };
     const std::string file = Path("pics/a.jpg");
     fs::copy_file(kSamples + "f5-exif.jpg", file);
