@@ -191,6 +191,10 @@ using LPLVHITTESTINFO = LVHITTESTINFO*;
 
 #define LVSIL_NORMAL 0
 #define LVSIL_SMALL 1
+// With LVS_EX_CHECKBOXES: the pictures of the states in place of the tick
+// box (picture n for state image n); a click or Space steps to the next
+// state, after the last back to 1.
+#define LVSIL_STATE 2
 
 #define LVN_FIRST (0U - 100U)
 #define LVN_ITEMCHANGED (LVN_FIRST - 1)

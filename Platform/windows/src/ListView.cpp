@@ -41,6 +41,7 @@ struct ListState
     DWORD exStyle = 0;
     HIMAGELIST normal = nullptr;
     HIMAGELIST small = nullptr;
+    HIMAGELIST stateImages = nullptr; // LVSIL_STATE
     HFONT font = nullptr;
     COLORREF bk = CLR_DEFAULT;
     COLORREF textBk = CLR_DEFAULT;
@@ -493,8 +494,13 @@ bool PaintItemCells(const PaintContext& p, ListState*& s, int i, ListItem& item,
             {
                 RECT box{text.left, r.top + (p.l.cellH - kCheckBoxSize) / 2, text.left + kCheckBoxSize,
                          r.top + (p.l.cellH - kCheckBoxSize) / 2 + kCheckBoxSize};
-                DrawFrameControl(hdc, &box, DFC_BUTTON,
-                                 DFCS_BUTTONCHECK | ((item.state & LVIS_STATEIMAGEMASK) == kTicked ? DFCS_CHECKED : 0));
+                const int stateImage = static_cast<int>((item.state & LVIS_STATEIMAGEMASK) >> 12);
+                if (s->stateImages && stateImage > 0 && stateImage < ImageList_GetImageCount(s->stateImages))
+                    ImageList_Draw(s->stateImages, stateImage, hdc, box.left, box.top, ILD_TRANSPARENT);
+                else
+                    DrawFrameControl(hdc, &box, DFC_BUTTON,
+                                     DFCS_BUTTONCHECK |
+                                         ((item.state & LVIS_STATEIMAGEMASK) == kTicked ? DFCS_CHECKED : 0));
                 text.left += kCheckBoxRoom;
             }
             text.left += item.indent * std::max<int>(p.icon.cx, 16);
@@ -783,8 +789,15 @@ void ToggleCheck(HWND hwnd, int index)
     ListState* s = StatesOf<ListState>().Find(hwnd);
     if (!s || index < 0 || index >= ItemCount(*s))
         return;
-    const bool ticked = (s->items[static_cast<std::size_t>(index)].state & LVIS_STATEIMAGEMASK) == kTicked;
-    SetState(hwnd, index, ticked ? kUnticked : kTicked, LVIS_STATEIMAGEMASK);
+    const UINT state = s->items[static_cast<std::size_t>(index)].state & LVIS_STATEIMAGEMASK;
+    UINT next = state == kTicked ? kUnticked : kTicked;
+    // With pictures of the states: the next one, after the last the first.
+    if (s->stateImages && ImageList_GetImageCount(s->stateImages) > 3)
+    {
+        const UINT after = (state >> 12) + 1;
+        next = INDEXTOSTATEIMAGEMASK(after < UINT(ImageList_GetImageCount(s->stateImages)) ? after : 1);
+    }
+    SetState(hwnd, index, next, LVIS_STATEIMAGEMASK);
     InvalidateRect(hwnd, nullptr, TRUE);
 }
 
@@ -1329,7 +1342,10 @@ LRESULT OnSetExtendedStyle(HWND hwnd, ListState& s, DWORD mask, DWORD style)
 
 HIMAGELIST* ImageListSlot(ListState& s, WPARAM which)
 {
-    return which == LVSIL_NORMAL ? &s.normal : which == LVSIL_SMALL ? &s.small : nullptr;
+    return which == LVSIL_NORMAL  ? &s.normal
+           : which == LVSIL_SMALL ? &s.small
+           : which == LVSIL_STATE ? &s.stateImages
+                                  : nullptr;
 }
 
 LRESULT OnGetImageList(ListState& s, WPARAM which)

@@ -1,23 +1,32 @@
 // The real Lumio12, started offscreen as the device watcher starts it for a
 // memory card ("/detect:" and the card's mount point, the card a folder of
-// the test mounted from a FAT image in a test mount table), imports the
-// card with the import preset stored for it: the source listed behind the
-// preparation window, every camera JPEG (EXIF orientations 1 to 8) and the
-// Canon raw into the preset's destination in a subfolder of their date,
-// turned upright as ImageMagick's -auto-orient shows them (the raw
-// untouched), catalogued, followed by the progress window, whose "show
-// files" then shows that folder in the browser; the preset stays selected
-// with the import's settings kept beside it. A folder of three thousand
-// pictures is listed behind the preparation window and its import
-// cancelled from the progress window.
+// the test mounted from a FAT image in a test mount table), opens the import
+// dialog on the card with the import preset stored for it; Import takes
+// every camera JPEG (EXIF orientations 1 to 8) and the Canon raw into the
+// preset's destination in a subfolder of their date, turned upright as
+// ImageMagick's -auto-orient shows them (the raw untouched), catalogued,
+// followed by the progress window, whose "show files" then shows that
+// folder in the browser; the preset stays selected with the import's
+// settings kept beside it. On the same card the user unchecks a day in the
+// group list, renames by template, types keywords into field 358 and ticks
+// a category: only that day comes in, renamed, the keywords in the files
+// (exiftool) and the category in the catalog. A folder of three thousand
+// pictures is listed behind the preparation window and its import cancelled
+// from the progress window. A camera ("/detect:wia:" and a Directory Browse
+// camera named by LUMIO_CAMERAS) opens the dialog on its files.
 #include "Products/Lumio/app/tests/ProgramCatalog.h"
 #include "Products/Lumio/app/tests/ProgramTestSupport.h"
 
+#include "Common/catalog/CatalogAccess.h"
+#include "Common/catalog/Collections.h"
+#include "Common/catalog/Records.h"
 #include "Common/foundation/SettingsKey.h"
 #include "Platform/win32/tests/ExiftoolSession.h"
+#include "Platform/windows/InputHarness.h"
 #include "Platform/windows/RemoteWindows.h"
 #include "Products/Lumio/acquire/ImportSettings.h"
 
+#include <regex>
 #include <sys/stat.h>
 
 namespace import_program_test
@@ -64,12 +73,43 @@ protected:
         trip->subfoldersOn = true;
         trip->subfolderMode = 3;
         trip->subfolderText = u"yyyy-mm-dd";
+        trip->templateName = u"Camera model and number"; // the template the dialog selects
         trip->rotateOn = true;
         presets.Insert(std::move(trip), -1);
         presets.Save();
     }
     // The import's progress window (its title is the template's).
     HWND ProgressWindow() const { return FindWindowW(u"#32770", u"Importing"); }
+    // The import dialog once it shows (its title names the source).
+    HWND ImportDialog(pid_t pid)
+    {
+        HWND found = nullptr;
+        WaitFor(
+            [&] {
+                HWND any = FindWindowW(u"#32770", nullptr);
+                WCHAR title[256] = {};
+                if (any)
+                    GetWindowTextW(any, title, 256);
+                if (win32::Utf16ToUtf8(title).rfind("Import Pictures from ", 0) == 0)
+                    found = any;
+                return found != nullptr || !Running(pid);
+            },
+            kProcessHangGuardMs);
+        return found;
+    }
+    // The dialog's Import: after the file list's first check notices have come in.
+    void PressImport(HWND dialog)
+    {
+        ASSERT_TRUE(WaitFor(
+            [&] {
+                for (const auto& window : win::test::input::ListRemoteWindows(dialog))
+                    if (window.parent == dialog && window.id == IDOK)
+                        return window.enabled;
+                return false;
+            },
+            kProcessHangGuardMs));
+        PostMessageW(dialog, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+    }
     std::string RemoteText(HWND window, int id) const
     {
         HWND item = win::GetRemoteDlgItem(window, id);
@@ -88,11 +128,13 @@ protected:
 TEST_F(ImportProgram, importsACardIntoDatedFoldersTurnedUprightCataloguedAndShowsThem)
 {
     const pid_t pid = Launch(program, {"/detect:" + Path("card")});
+    HWND dialog = ImportDialog(pid);
+    ASSERT_NE(dialog, nullptr) << JournalText();
+    EXPECT_TRUE(win::RenderRemoteWindow(dialog, Artifact("import-program-dialog.png")));
+    PressImport(dialog);
     ASSERT_TRUE(WaitFor([&] { return HasLineStarting("browser import finished ") || !Running(pid); },
                         kProcessHangGuardMs))
         << JournalText();
-    EXPECT_TRUE(FileJournalHas("browser import prepared 1")) << JournalText();
-    EXPECT_TRUE(FileJournalHas("browser import preset Trip")) << JournalText();
     EXPECT_TRUE(FileJournalHas("browser import 9 from " + Path("card") + " to " + Path("library"))) << JournalText();
     EXPECT_TRUE(FileJournalHas("browser import finished 9, 0 errors")) << JournalText();
     // The progress window shows its result; its "show files" shows the folder that received them.
@@ -167,10 +209,12 @@ TEST_F(ImportProgram, listsAFolderOfThousandsBehindThePreparationAndCancelsItsIm
     for (int o = 1; o <= 8; ++o)
         fs::copy_file(kSamples + "f" + std::to_string(o) + "-exif.jpg", folder + "/camera" + std::to_string(o) + ".jpg");
     const pid_t pid = Launch(program, {"/detect:" + folder});
+    HWND dialog = ImportDialog(pid);
+    ASSERT_NE(dialog, nullptr) << JournalText();
+    PressImport(dialog);
     ASSERT_TRUE(WaitFor([&] { return HasLineStarting("browser import 3008 from ") || !Running(pid); },
                         kProcessHangGuardMs))
         << JournalText();
-    EXPECT_TRUE(FileJournalHas("browser import prepared 1")) << JournalText();
     // Running: the count goes up; Cancel asks, Yes ends the import quietly.
     HWND progress = nullptr;
     ASSERT_TRUE(WaitFor(
@@ -203,5 +247,129 @@ TEST_F(ImportProgram, listsAFolderOfThousandsBehindThePreparationAndCancelsItsIm
         kept += entry.is_regular_file() ? 1 : 0;
     EXPECT_GE(kept, size_t(imported));
     EXPECT_LE(kept, size_t(imported) + 1);
+}
+TEST_F(ImportProgram, importsOneDayRenamedWithKeywordsAndACategoryChosenInTheDialog)
+{
+    // Four of the JPEGs are of another day; a category waits in the catalog.
+    for (int o = 5; o <= 8; ++o)
+        ASSERT_EQ(std::system(("touch -d '2010-07-04 09:00' '" + Path("card/DCIM/100CANON/IMG_000" + std::to_string(o) +
+                               ".JPG") + "'").c_str()),
+                  0);
+    INT64 places = 0;
+    WithProgramCatalog(App().GetCatalogFolder().c_str(), [&](CCatalogDataManager& catalog) {
+        CDBCategoryRootRec root;
+        root.NAME = u"Places";
+        ASSERT_TRUE(catalog.GetCatalogAccess()->AddCategoryRoot(&root, &places, /*createTop=*/1));
+    });
+    ASSERT_GT(places, 0);
+    const pid_t pid = Launch(program, {"/detect:" + Path("card")});
+    HWND dialog = ImportDialog(pid);
+    ASSERT_NE(dialog, nullptr) << JournalText();
+    using namespace win::test::input;
+    const auto child = [&](int id) {
+        for (const auto& window : ListRemoteWindows(dialog))
+            if (window.id == id && window.visible)
+                return window.hwnd;
+        return HWND(nullptr);
+    };
+    // The group list has the focus's neighbour: Tab into it, the second day
+    // (the newer, 2010) unticked with Space.
+    ASSERT_TRUE(KeyClick(dialog, VK_TAB));
+    ASSERT_TRUE(KeyClick(dialog, VK_DOWN));
+    ASSERT_TRUE(KeyClick(dialog, VK_SPACE));
+    // Renamed by "Name and number" (the third template by name).
+    PostMessageW(child(21467), BM_SETCHECK, BST_CHECKED, 0);
+    PostMessageW(dialog, WM_COMMAND, MAKEWPARAM(21467, BN_CLICKED), LPARAM(child(21467)));
+    PostMessageW(child(21466), CB_SETCURSEL, 2, 0);
+    PostMessageW(dialog, WM_COMMAND, MAKEWPARAM(21466, CBN_SELCHANGE), LPARAM(child(21466)));
+    // Keywords typed into field 358: the list's twelfth row.
+    HWND list = child(1425);
+    ASSERT_NE(list, nullptr);
+    ASSERT_TRUE(MouseClick(list, POINT{40, 26})); // the second row's label
+    ASSERT_TRUE(KeyClick(dialog, VK_HOME));
+    for (int i = 0; i < 11; ++i)
+        ASSERT_TRUE(KeyClick(dialog, VK_DOWN));
+    ASSERT_TRUE(KeyClick(dialog, VK_RETURN));
+    ASSERT_TRUE(TypeKeys(dialog, u"Harbour, Boats"));
+    ASSERT_TRUE(KeyClick(dialog, VK_RETURN));
+    EXPECT_TRUE(win::RenderRemoteWindow(dialog, Artifact("import-program-keywords.png")));
+    // The category ticked on the categories tab.
+    HWND tabs = child(3913);
+    ASSERT_NE(tabs, nullptr);
+    RECT strip{};
+    GetWindowRect(tabs, &strip);
+    ASSERT_TRUE(MouseClick(tabs, POINT{110, (strip.bottom - strip.top) / 2}));
+    HWND tree = nullptr;
+    ASSERT_TRUE(WaitFor([&] { return (tree = child(3594)) != nullptr; }, kProcessHangGuardMs));
+    ASSERT_TRUE(MouseClick(tree, POINT{60, 8}));
+    ASSERT_TRUE(KeyClick(dialog, VK_HOME));
+    ASSERT_TRUE(KeyClick(dialog, VK_SPACE));
+    EXPECT_TRUE(win::RenderRemoteWindow(dialog, Artifact("import-program-choices.png")));
+    PressImport(dialog);
+    ASSERT_TRUE(WaitFor([&] { return HasLineStarting("browser import finished ") || !Running(pid); },
+                        kProcessHangGuardMs))
+        << JournalText();
+    EXPECT_TRUE(FileJournalHas("browser import 5 from " + Path("card") + " to " + Path("library"))) << JournalText();
+    EXPECT_TRUE(FileJournalHas("browser import finished 5, 0 errors")) << JournalText();
+    // "Show files" shows the day's folder.
+    HWND progress = nullptr;
+    ASSERT_TRUE(WaitFor(
+        [&] {
+            progress = ProgressWindow();
+            return progress && RemoteText(progress, 21631) == "&Show Files";
+        },
+        kProcessHangGuardMs));
+    PostMessageW(progress, WM_COMMAND, MAKEWPARAM(21631, BN_CLICKED), 0);
+    EXPECT_TRUE(WaitFor([&] { return FindWindowW(LUMIO_BROWSER_CLASS, u"2009-05-03 - Lumio") != nullptr; },
+                        kProcessHangGuardMs))
+        << JournalText();
+    EXPECT_EQ(ExitFromTray(pid), 0);
+    EXPECT_EQ(CrashDetected(), 0u);
+    // Only the first day, each file under its name and number.
+    EXPECT_FALSE(fs::exists(Path("library/2010-07-04")));
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(Path("library/2009-05-03")))
+        if (entry.path().extension() != ".xmp") // the raw's keywords go into its sidecar
+            names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    ASSERT_EQ(names.size(), 5u) << ::testing::PrintToString(names);
+    for (const std::string& name : names)
+        EXPECT_TRUE(std::regex_match(name, std::regex(R"(IMG_(000[1-4]|5952)_00[1-5]\.(JPG|CR2))"))) << name;
+    std::vector<std::string> jpegs;
+    for (const std::string& name : names)
+        if (name.size() > 4 && name.substr(name.size() - 4) == ".JPG")
+            jpegs.push_back(Path("library/2009-05-03/" + name));
+    ASSERT_EQ(jpegs.size(), 4u);
+    // The keywords are in the files, as exiftool reads them.
+    for (const std::string& jpeg : jpegs)
+    {
+        const std::string json = lumiotest::PeerOutput("exiftool -j -Keywords '" + jpeg + "'");
+        EXPECT_NE(json.find("Harbour"), std::string::npos) << jpeg << json;
+        EXPECT_NE(json.find("Boats"), std::string::npos) << jpeg << json;
+    }
+    // The category is the pictures' in the catalog.
+    std::vector<INT64> assets;
+    WithProgramCatalog(App().GetCatalogFolder().c_str(), [&](CCatalogDataManager& catalog) {
+        CollectionClass<CDBJoinCategoryAssetRec> joins;
+        ASSERT_TRUE(catalog.GetCatalogAccess()->GetCategoryAssetJoinList(places, /*includeSubtree=*/0, &joins));
+        for (CDBJoinCategoryAssetRec* join = joins.GetFirst(); join; join = joins.GetNext())
+            assets.push_back(join->ASSET_ID);
+    });
+    EXPECT_EQ(assets.size(), 5u);
+}
+
+TEST_F(ImportProgram, opensTheDialogOnACameraTheDeviceWatcherNames)
+{
+    std::ofstream(Path("cameras")) << "Directory Browse\tdisk:" << Path("card") << "\n";
+    Set("LUMIO_CAMERAS", Path("cameras"));
+    const pid_t pid = Launch(program, {"/detect:wia:disk:" + Path("card")});
+    HWND dialog = ImportDialog(pid);
+    ASSERT_NE(dialog, nullptr) << JournalText();
+    EXPECT_TRUE(win::RenderRemoteWindow(dialog, Artifact("import-program-camera.png")));
+    PostMessageW(dialog, WM_COMMAND, MAKEWPARAM(21693, BN_CLICKED), 0);
+    EXPECT_TRUE(WaitFor([&] { return HasLineStarting("browser import dialog 0 kind 16"); }, kProcessHangGuardMs))
+        << JournalText();
+    EXPECT_EQ(ExitFromTray(pid), 0);
+    EXPECT_EQ(CrashDetected(), 0u);
 }
 } // namespace import_program_test

@@ -1,0 +1,483 @@
+// The import dialog, run modally offscreen by RunImportDialog on a folder of
+// goexif camera JPEGs (five of them, three of 3 May 2009 and two of 4 July
+// 2010) with a private registry, XDG folders and catalog: what it answers
+// when it cannot open, what it starts from (stored lists or none, a disc,
+// the window's place), what an import takes from it (the folders made, the
+// subfolder text cleaned, refused or taken, the state, the registry values
+// and their types), the folder and format lists, the presets, the group
+// list's three states, the views and the metadata pane. Renders go to the
+// build's test-artifacts folder.
+
+#include "AcquireFixture.h"
+
+#include "Common/items/ItemIDList.h"
+#include "Common/ui/ColorScheme.h"
+#include "Platform/win32/Registry.h"
+#include "Platform/windows/CommonDialogs.h"
+#include "Platform/windows/ComboBoxEx.h"
+#include "Platform/windows/Controls.h"
+#include "Platform/windows/ListView.h"
+#include "Platform/windows/Message.h"
+#include "Platform/windows/MessageBox.h"
+#include "Platform/windows/TestHarness.h"
+#include "Products/Lumio/acquire/ImportDialog.h"
+#include "Products/Lumio/acquire/ImportDialogRules.h"
+#include "Products/Lumio/acquire/ImportFileListView.h"
+#include "Products/Lumio/acquire/ImportFileMetadata.h"
+#include "Products/Lumio/acquire/ImportSettings.h"
+#include "Products/Lumio/acquire/ListComboCtrl.h"
+#include "Products/Lumio/acquire/OfflinePropertyList.h"
+#include "Products/Lumio/acquire/OfflinePropertyPages.h"
+#include "Products/Lumio/acquire/OfflinePropertyPane.h"
+#include "Products/Lumio/app/AcquireOptions.h"
+#include "Products/Lumio/app/AppServices.h"
+#include "Products/Lumio/app/BackgroundEngine.h"
+#include "Products/Lumio/browse/FileListCtrl.h"
+
+#include <functional>
+
+namespace acquiretest
+{
+namespace
+{
+class ImportDialogRun : public AcquireTest
+{
+protected:
+    void SetUp() override
+    {
+        AcquireTest::SetUp();
+        win::test::InitGui();
+        InitCommonControls();
+        SelectColorScheme(kColorSchemeLight); // as the program starts
+        win::SetMessageBoxAnswerer([this](const win::MessageBoxRequest& r) {
+            boxes.push_back(N(r.text));
+            return answer;
+        });
+        fs::create_directories(dir + "/config");
+        std::ofstream(dir + "/config/user-dirs.dirs") << "XDG_PICTURES_DIR=\"$HOME/Pictures\"\n"
+                                                      << "XDG_DOCUMENTS_DIR=\"$HOME/Documents\"\n"
+                                                      << "XDG_DESKTOP_DIR=\"$HOME/Desktop\"\n";
+        fs::create_directories(Pictures());
+        InitSpecialFolders();
+        source = dir + "/source";
+        for (int i = 1; i <= 5; ++i)
+        {
+            const std::string path = source + "/DCIM/100CANON/IMG_000" + std::to_string(i) + ".JPG";
+            fs::create_directories(fs::path(path).parent_path());
+            fs::copy_file(OrientationSample(i), path);
+            const std::string day = i <= 3 ? "2009-05-03 12:00" : "2010-07-04 09:00";
+            EXPECT_EQ(std::system(("touch -d '" + day + "' '" + path + "'").c_str()), 0);
+        }
+        {
+            auto acquire = options->GetAcquireOptions();
+            auto locked = acquire.Lock();
+            root = locked->GetRootKey();
+            keyPath = locked->GetKeyPath().GetString();
+        }
+        engine = std::make_unique<CBackgroundEngine>();
+        engine->Pause(); // an import handed over stays waiting: the test looks at it
+    }
+    void TearDown() override
+    {
+        engine.reset();
+        win::SetMessageBoxAnswerer(nullptr);
+        AcquireTest::TearDown();
+    }
+    // RunImportDialog on the folder; `script` runs once the dialog is up.
+    int Run(std::function<void(CImportDialog&)> script, int kind = kImportSourceFolder)
+    {
+        static std::function<void()> current;
+        bool ran = false;
+        current = [&] {
+            CImportDialog* dialog = CImportDialog::GetCurrentImportDialog();
+            if (ran || !dialog || !dialog->GetSafeHwnd() || !::IsWindowVisible(dialog->GetSafeHwnd()))
+                return;
+            ran = true;
+            win::test::PumpUntilIdle();
+            script(*dialog);
+            if (CImportDialog::GetCurrentImportDialog() && ::IsWindow(dialog->GetSafeHwnd()))
+                ::PostMessageW(dialog->GetSafeHwnd(), WM_CLOSE, 0, 0);
+        };
+        const UINT_PTR timer = ::SetTimer(nullptr, 0, 10, [](HWND, UINT, UINT_PTR, DWORD) { current(); });
+        const int result = RunImportDialog({.host = &host, .engine = engine.get(), .kind = kind, .source = W(source)});
+        ::KillTimer(nullptr, timer);
+        EXPECT_TRUE(ran);
+        return result;
+    }
+    static void Press(CImportDialog& d, int id)
+    {
+        d.SendMessage(WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), LPARAM(::GetDlgItem(d.m_hWnd, id)));
+    }
+    static void SetCheck(CImportDialog& d, int id, bool on)
+    {
+        ::SendMessageW(::GetDlgItem(d.m_hWnd, id), BM_SETCHECK, on ? BST_CHECKED : BST_UNCHECKED, 0);
+        Press(d, id);
+    }
+    static void Choose(CImportDialog& d, int id, int index)
+    {
+        ::SendMessageW(::GetDlgItem(d.m_hWnd, id), CB_SETCURSEL, WPARAM(index), 0);
+        d.SendMessage(WM_COMMAND, MAKEWPARAM(id, CBN_SELCHANGE), LPARAM(::GetDlgItem(d.m_hWnd, id)));
+        win::test::PumpUntilIdle();
+    }
+    static void ChooseMode(CImportDialog& d, int mode)
+    {
+        HWND combo = ::GetDlgItem(d.m_hWnd, CImportDialog::kSubfolderMode);
+        for (int i = 0; i < int(::SendMessageW(combo, CB_GETCOUNT, 0, 0)); ++i)
+            if (int(::SendMessageW(combo, CB_GETITEMDATA, WPARAM(i), 0)) == mode)
+                Choose(d, CImportDialog::kSubfolderMode, i);
+    }
+    static void TypeFormat(CImportDialog& d, const std::u16string& text)
+    {
+        HWND combo = ::GetDlgItem(d.m_hWnd, CImportDialog::kSubfolderFormat);
+        ::SetWindowTextW(combo, text.c_str());
+        d.SendMessage(WM_COMMAND, MAKEWPARAM(CImportDialog::kSubfolderFormat, CBN_EDITCHANGE), LPARAM(combo));
+    }
+    static std::string Text(CImportDialog& d, int id)
+    {
+        WCHAR text[512] = {};
+        ::GetWindowTextW(::GetDlgItem(d.m_hWnd, id), text, 512);
+        return N(text);
+    }
+    static bool Enabled(CImportDialog& d, int id) { return ::IsWindowEnabled(::GetDlgItem(d.m_hWnd, id)); }
+    static CImportFLController& Files(CImportDialog& d) { return *d.GetImportInfo()->GetFileList(); }
+    static HWND Groups(CImportDialog& d) { return d.GetGroupList()->GetGroupList(); }
+    static int GroupState(CImportDialog& d, int row)
+    {
+        return int((::SendMessageW(Groups(d), LVM_GETITEMSTATE, WPARAM(row), LVIS_STATEIMAGEMASK) & 0xF000) >> 12);
+    }
+    // A click on a group row's box as the list view makes it: the next state.
+    static void ClickGroup(CImportDialog& d, int row)
+    {
+        const int now = GroupState(d, row);
+        LVITEMW item{};
+        item.stateMask = LVIS_STATEIMAGEMASK;
+        item.state = INDEXTOSTATEIMAGEMASK(now >= 3 ? 1 : now + 1);
+        ::SendMessageW(Groups(d), LVM_SETITEMSTATE, WPARAM(row), LPARAM(&item));
+        win::test::PumpUntilIdle();
+    }
+    bool ReadValue(const WCHAR* name, DWORD* type, std::vector<BYTE>& bytes)
+    {
+        HKEY key = nullptr;
+        if (RegOpenKeyExW(root, keyPath.c_str(), 0, KEY_READ, &key) != ERROR_SUCCESS)
+            return false;
+        DWORD size = 0;
+        LONG status = RegQueryValueExW(key, name, nullptr, type, nullptr, &size);
+        bytes.assign(size, 0);
+        if (status == ERROR_SUCCESS)
+            status = RegQueryValueExW(key, name, nullptr, type, bytes.data(), &size);
+        RegCloseKey(key);
+        return status == ERROR_SUCCESS;
+    }
+    void WriteValue(const WCHAR* name, DWORD type, const void* data, DWORD size)
+    {
+        HKEY key = nullptr;
+        ASSERT_EQ(RegCreateKeyExW(root, keyPath.c_str(), 0, nullptr, 0, KEY_WRITE, nullptr, &key, nullptr),
+                  ERROR_SUCCESS);
+        RegSetValueExW(key, name, 0, type, static_cast<const BYTE*>(data), size);
+        RegCloseKey(key);
+    }
+    void StoreFolders(const WCHAR* name, const std::vector<std::string>& paths)
+    {
+        std::vector<std::vector<BYTE>> lists;
+        for (const auto& path : paths)
+        {
+            LPITEMIDLIST pidl = PathToPidl(W(path).c_str(), nullptr);
+            const BYTE* p = reinterpret_cast<const BYTE*>(pidl);
+            lists.emplace_back(p, p + GetPIDLSize(pidl));
+            ShellFree(pidl);
+        }
+        const std::vector<BYTE> value = FolderListValue(lists);
+        WriteValue(name, REG_BINARY, value.data(), DWORD(value.size()));
+    }
+    std::string Pictures() const { return dir + "/Pictures"; }
+    // The import state the progress window took over.
+    CImportInfo* Handed(CImportDialog& d) { return d.GetImportInfo(); }
+
+    std::string source;
+    HKEY root = nullptr;
+    std::u16string keyPath;
+    std::unique_ptr<CBackgroundEngine> engine;
+    std::vector<std::string> boxes;
+    int answer = IDOK;
+};
+
+TEST_F(ImportDialogRun, answersWhenItCannotOpenOrAnImportRunsAlready)
+{
+    // No source: the folder browser cancelled.
+    win::SetCommonDialogAnswerer([](const win::CommonDialogRequest&, win::CommonDialogAnswer&) { return false; });
+    EXPECT_EQ(RunImportDialog({.host = &host, .engine = engine.get(), .kind = kImportSourceFolder}), kImportNoSource);
+    win::SetCommonDialogAnswerer(nullptr);
+    // A dialog open: a second one answers 2 and opens nothing.
+    int second = -1;
+    EXPECT_EQ(Run([&](CImportDialog&) {
+                  second = RunImportDialog({.host = &host, .engine = engine.get(), .kind = kImportSourceFolder,
+                                            .source = W(source)});
+              }),
+              kImportDialogRan);
+    EXPECT_EQ(second, kImportDialogAlreadyOpen);
+    // An import handed over and waiting: the next request answers 1.
+    Run([&](CImportDialog& d) { Press(d, IDOK); });
+    EXPECT_TRUE(engine->HasTasks(kMaskImports));
+    EXPECT_EQ(RunImportDialog({.host = &host, .engine = engine.get(), .kind = kImportSourceFolder,
+                               .source = W(source)}),
+              kImportAlreadyRunning);
+}
+
+TEST_F(ImportDialogRun, rendersItsFilesGroupsFoldersAndPane)
+{
+    Run([&](CImportDialog& d) {
+        // Every file checked to begin with, the days newest first.
+        EXPECT_EQ(Files(d).GetCheckedCount(), 5);
+        EXPECT_EQ(int(::SendMessageW(Groups(d), LVM_GETITEMCOUNT, 0, 0)), 3);
+        EXPECT_EQ(GroupState(d, 0), CImportDialog::kGroupAll);
+        EXPECT_TRUE(Enabled(d, IDOK));
+        EXPECT_EQ(Text(d, CImportDialog::kCount), "5 files chosen");
+        // The destination is the Pictures folder by its name.
+        EXPECT_EQ(d.GetFolderCount(CImportDialog::kDestination), 1);
+        EXPECT_EQ(N(d.FolderText(CImportDialog::kDestination, 0)), "Pictures");
+        SaveRender(d.m_hWnd, "import-dialog-all-files.png");
+        d.GetPane()->ShowTab(COfflinePropertyPane::kCategoriesTab);
+        SaveRender(d.m_hWnd, "import-dialog-categories.png");
+        d.GetPane()->ShowTab(COfflinePropertyPane::kMetadataTab);
+    });
+}
+
+TEST_F(ImportDialogRun, startsNothingWithoutCheckedFilesAndHandsEveryChoiceToTheImport)
+{
+    const std::string deep = dir + "/library/a/b/c/d";
+    Run([&](CImportDialog& d) {
+        // Nothing checked: Import is disabled and Enter or the button start nothing.
+        ClickGroup(d, 0);
+        EXPECT_EQ(Files(d).GetCheckedCount(), 0);
+        EXPECT_FALSE(Enabled(d, IDOK));
+        ::SendMessageW(d.GetFileListView()->GetList()->GetSafeHwnd(), WM_KEYDOWN, VK_RETURN, 0);
+        Press(d, IDOK);
+        win::test::PumpUntilIdle();
+        EXPECT_FALSE(engine->HasTasks(kMaskImports));
+        ClickGroup(d, 0);
+        EXPECT_EQ(Files(d).GetCheckedCount(), 5);
+        // A destination four levels down, backup checked with no folder listed
+        // (the browser cancelled), subfolders by each picture's date.
+        win::SetCommonDialogAnswerer([](const win::CommonDialogRequest&, win::CommonDialogAnswer&) { return false; });
+        d.AddFolder(CImportDialog::kDestination, W(deep));
+        SetCheck(d, CImportDialog::kBackup, true);
+        EXPECT_EQ(::SendMessageW(::GetDlgItem(d.m_hWnd, CImportDialog::kBackup), BM_GETCHECK, 0, 0), BST_UNCHECKED);
+        win::SetCommonDialogAnswerer(nullptr);
+        SetCheck(d, CImportDialog::kSubfolders, true);
+        ChooseMode(d, kSubfolderFileDate);
+        TypeFormat(d, u"yyyy / MM / dd");
+        d.GetImportInfo()->SetDateSource(kDateChosen);
+        d.GetImportInfo()->SetPairSubfolder(u"Raw files");
+        Press(d, IDOK);
+    });
+    ASSERT_TRUE(engine->HasTasks(kMaskImports));
+    EXPECT_TRUE(fs::is_directory(deep));
+    // What the state holds is what the waiting task will run with.
+    std::vector<int> ids;
+    CImportDialog* none = CImportDialog::GetCurrentImportDialog();
+    EXPECT_EQ(none, nullptr);
+    DWORD type = 0;
+    std::vector<BYTE> bytes;
+    ASSERT_TRUE(ReadValue(u"ImportSubfolderFormatManyByDate", &type, bytes));
+    EXPECT_EQ(type, REG_MULTI_SZ);
+    const auto formats = ReadFormatListValue(bytes.data(), DWORD(bytes.size()));
+    ASSERT_FALSE(formats.empty());
+    EXPECT_EQ(N(formats.front()), "yyyy\\MM\\dd");
+    ASSERT_TRUE(ReadValue(u"ImportWindowPos", &type, bytes));
+    EXPECT_EQ(type, REG_BINARY);
+    EXPECT_EQ(bytes.size(), 16u);
+    ASSERT_TRUE(ReadValue(u"ImportWindowMaximized", &type, bytes));
+    EXPECT_EQ(type, REG_DWORD);
+    ASSERT_TRUE(ReadValue(u"ImportAdvSysTime", &type, bytes));
+    EXPECT_EQ(bytes.size(), 16u);
+    ASSERT_TRUE(ReadValue(u"ImportAdvSubFolder", &type, bytes));
+    EXPECT_EQ(type, REG_EXPAND_SZ);
+    EXPECT_EQ(bytes.size(), (std::u16string(u"Raw files").size() + 1) * 2);
+    ASSERT_TRUE(ReadValue(u"ImportDestinationFolder", &type, bytes));
+    const auto folders = ReadFolderListValue(bytes.data(), DWORD(bytes.size()));
+    ASSERT_FALSE(folders.empty());
+    WCHAR first[MAX_PATH] = {};
+    SHGetPathFromIDListW(reinterpret_cast<LPCITEMIDLIST>(folders.front().data()), first);
+    EXPECT_EQ(N(first), deep);
+}
+
+TEST_F(ImportDialogRun, importsWhatItWasToldIntoSubfoldersOfTheCleanedText)
+{
+    Run([&](CImportDialog& d) {
+        d.AddFolder(CImportDialog::kDestination, W(Library()));
+        SetCheck(d, CImportDialog::kSubfolders, true);
+        ChooseMode(d, kSubfolderFileDate);
+        TypeFormat(d, u"yyyy / MM / dd");
+        // The 2010 day unchecked: three files go.
+        ClickGroup(d, 1);
+        EXPECT_EQ(Files(d).GetCheckedCount(), 3);
+        EXPECT_EQ(GroupState(d, 0), CImportDialog::kGroupSome);
+        Press(d, IDOK);
+    });
+    ASSERT_TRUE(engine->HasTasks(kMaskImports));
+    engine->Resume();
+    ASSERT_TRUE(win::test::PumpUntil([&] { return !engine->HasTasks(kMaskImports); }, 60000));
+    for (int i = 1; i <= 3; ++i)
+        EXPECT_TRUE(fs::exists(Library() + "/2009/05/03/IMG_000" + std::to_string(i) + ".JPG")) << i;
+    EXPECT_FALSE(fs::exists(Library() + "/2010"));
+}
+
+TEST_F(ImportDialogRun, refusesEmptyFormatsAndSeparatorsAlone)
+{
+    answer = IDOK;
+    Run([&](CImportDialog& d) {
+        SetCheck(d, CImportDialog::kSubfolders, true);
+        const std::tuple<int, std::u16string, UINT> cases[] = {
+            {kSubfolderToday, u"", IDS_IMPORT_EMPTY_DATE_FORMAT},
+            {kSubfolderFileDate, u" / ", IDS_IMPORT_EMPTY_DATE_FORMAT},
+            {kSubfolderFixedText, u"", IDS_IMPORT_BAD_FOLDER_NAME},
+        };
+        for (const auto& [mode, text, message] : cases)
+        {
+            ChooseMode(d, mode);
+            TypeFormat(d, text);
+            boxes.clear();
+            Press(d, IDOK);
+            ASSERT_EQ(boxes.size(), 1u) << mode;
+            EXPECT_EQ(boxes.front(), N(LoadAppString(message).GetString())) << mode;
+            EXPECT_FALSE(engine->HasTasks(kMaskImports));
+        }
+        // The filter of mode 0 as the user types: a|b keeps ab.
+        ChooseMode(d, kSubfolderFixedText);
+        TypeFormat(d, u"a|b");
+        EXPECT_EQ(Text(d, CImportDialog::kSubfolderFormat), "ab");
+        ChooseMode(d, kSubfolderToday);
+        TypeFormat(d, u"YYYY-mm-DDx");
+        EXPECT_EQ(Text(d, CImportDialog::kSubfolderFormat), "yyyy-MM-dd");
+        // Mode 4 takes no text.
+        ChooseMode(d, kSubfolderSourceFolder);
+        EXPECT_FALSE(Enabled(d, CImportDialog::kSubfolderFormat));
+    });
+}
+
+TEST_F(ImportDialogRun, startsFromTheStoredListsAndPlacesItselfOnScreen)
+{
+    StoreFolders(u"ImportDestinationFolder", {dir + "/one", dir + "/Documents", "//server/share"});
+    fs::create_directories(dir + "/Documents");
+    // A rectangle left of every screen is not used.
+    const RECT away{-3000, 100, -2000, 800};
+    WriteValue(u"ImportWindowPos", REG_BINARY, &away, sizeof away);
+    const DWORD zero = 0;
+    WriteValue(u"ImportWindowMaximized", REG_DWORD, &zero, sizeof zero);
+    const DWORD deleteFiles = 1;
+    {
+        auto acquire = options->GetAcquireOptions();
+        acquire.Lock()->deleteFiles = int(deleteFiles);
+    }
+    Run(
+        [&](CImportDialog& d) {
+            ASSERT_EQ(d.GetFolderCount(CImportDialog::kDestination), 3);
+            EXPECT_EQ(N(d.FolderOfEntry(CImportDialog::kDestination, 0)), dir + "/one");
+            // A long path is cut in its middle to fit the closed box; the user's folders by name.
+            const std::string shown = N(d.FolderText(CImportDialog::kDestination, 0));
+            EXPECT_NE(shown.find("..."), std::string::npos) << shown;
+            EXPECT_EQ(shown.substr(shown.size() - 4), "/one");
+            EXPECT_EQ(N(d.FolderText(CImportDialog::kDestination, 1)), "Documents");
+            EXPECT_EQ(N(d.FolderText(CImportDialog::kDestination, 2)), "//server/share");
+            RECT r{};
+            ::GetWindowRect(d.m_hWnd, &r);
+            EXPECT_GE(r.left, 0);
+            EXPECT_GE(r.top, 0);
+            // A disc: deleting from the source is off and cannot be chosen.
+            EXPECT_FALSE(Enabled(d, CImportDialog::kDeleteAfter));
+            EXPECT_EQ(::SendMessageW(::GetDlgItem(d.m_hWnd, CImportDialog::kDeleteAfter), BM_GETCHECK, 0, 0),
+                      BST_UNCHECKED);
+            // Ten folders at most, the oldest leaving; a listed one moves up without a second entry.
+            for (int i = 0; i < 9; ++i)
+                d.AddFolder(CImportDialog::kDestination, W(dir + "/more" + std::to_string(i)));
+            ASSERT_EQ(d.GetFolderCount(CImportDialog::kDestination), 10);
+            EXPECT_EQ(N(d.FolderOfEntry(CImportDialog::kDestination, 9)), dir + "/one");
+            d.AddFolder(CImportDialog::kDestination, W(dir + "/more3"));
+            ASSERT_EQ(d.GetFolderCount(CImportDialog::kDestination), 10);
+            EXPECT_EQ(N(d.FolderOfEntry(CImportDialog::kDestination, 0)), dir + "/more3");
+            int copies = 0;
+            for (int i = 0; i < 10; ++i)
+                copies += N(d.FolderOfEntry(CImportDialog::kDestination, i)) == dir + "/more3";
+            EXPECT_EQ(copies, 1);
+            EXPECT_EQ(N(d.FolderOfEntry(CImportDialog::kDestination, 9)), dir + "/one");
+        },
+        kImportSourceDisc);
+    // Closed without an import: the placement is not written.
+    DWORD type = 0;
+    std::vector<BYTE> bytes;
+    ASSERT_TRUE(ReadValue(u"ImportWindowPos", &type, bytes));
+    RECT kept{};
+    std::memcpy(&kept, bytes.data(), sizeof kept);
+    EXPECT_EQ(kept.left, -3000);
+}
+
+TEST_F(ImportDialogRun, groupsCheckWholeDaysAndTheCheckedViewSurvivesRegrouping)
+{
+    Run([&](CImportDialog& d) {
+        // All of 2010 -> none; item 0 partly.
+        ClickGroup(d, 1);
+        EXPECT_EQ(GroupState(d, 1), CImportDialog::kGroupNone);
+        EXPECT_EQ(GroupState(d, 0), CImportDialog::kGroupSome);
+        // A partly checked group (one file of 2009 unchecked) -> all.
+        Files(d).SetCheck(2, false);
+        win::test::PumpUntilIdle();
+        EXPECT_EQ(GroupState(d, 2), CImportDialog::kGroupSome);
+        ClickGroup(d, 2);
+        EXPECT_EQ(GroupState(d, 2), CImportDialog::kGroupAll);
+        EXPECT_EQ(Files(d).GetCheckedCount(), 3);
+        EXPECT_TRUE(Enabled(d, IImportListView::IDC_IMPORT_CHECKED_FILES));
+        // Only the checked files shown, then grouped by type: still only those.
+        SetCheck(d, IImportListView::IDC_IMPORT_CHECKED_FILES, true);
+        EXPECT_EQ(d.GetListViewMode(), 1);
+        EXPECT_EQ(d.GetFileListView()->GetList()->GetItemCount(), 3);
+        SaveRender(d.m_hWnd, "import-dialog-checked-files.png");
+        Choose(*reinterpret_cast<CImportDialog*>(d.GetGroupList()), CListComboCtrl::kGrouping, 1);
+        EXPECT_EQ(d.GetListViewMode(), 1);
+        EXPECT_EQ(Files(d).GetItemCount(), 3);
+        // Item 0 of the type groups: 3 of 5 checked, partly; a click checks all, the next none.
+        EXPECT_EQ(GroupState(d, 0), CImportDialog::kGroupSome);
+        ClickGroup(d, 0);
+        EXPECT_EQ(Files(d).GetCheckedCount(), 5);
+        EXPECT_EQ(GroupState(d, 0), CImportDialog::kGroupAll);
+        ClickGroup(d, 0);
+        EXPECT_EQ(Files(d).GetCheckedCount(), 0);
+        EXPECT_FALSE(Enabled(d, IDOK));
+        SetCheck(d, IImportListView::IDC_IMPORT_ALL_FILES, true);
+        EXPECT_EQ(::SendMessageW(::GetDlgItem(d.m_hWnd, IImportListView::IDC_IMPORT_ALL_FILES), BM_GETCHECK, 0, 0),
+                  BST_CHECKED);
+    });
+}
+
+TEST_F(ImportDialogRun, paneStartsOnItsStoredTabAndGivesTheDefaultsToTheCheckedFiles)
+{
+    const DWORD seven = 7;
+    WriteValue(COfflinePropertyPane::kTabValue, REG_DWORD, &seven, sizeof seven);
+    CImportInfo* kept = nullptr;
+    Run([&](CImportDialog& d) {
+        EXPECT_EQ(d.GetPane()->GetShownTab(), COfflinePropertyPane::kMetadataTab);
+        CImportFileMetadata* defaults = d.GetPane()->GetDefaultObject();
+        ASSERT_NE(defaults, nullptr);
+        defaults->SetCategories({41, 0x500000007LL});
+        Files(d).SetCheck(3, false);
+        Files(d).SetCheck(4, false);
+        d.AddFolder(CImportDialog::kDestination, W(Library()));
+        Press(d, IDOK);
+        kept = d.GetImportInfo();
+    });
+    DWORD type = 0;
+    std::vector<BYTE> bytes;
+    ASSERT_TRUE(ReadValue(COfflinePropertyPane::kTabValue, &type, bytes));
+    EXPECT_EQ(bytes.size(), 4u);
+    EXPECT_EQ(bytes[0], 1);
+    ASSERT_NE(kept, nullptr);
+    CImportFLController* files = kept->GetFileList();
+    for (int i = 0; i < 5; ++i)
+    {
+        std::vector<INT64> categories;
+        files->GetItemMetadata(i)->GetCategories(categories);
+        const std::vector<INT64> expected = i < 3 ? std::vector<INT64>{41, 0x500000007LL} : std::vector<INT64>{};
+        EXPECT_EQ(categories, expected) << i;
+    }
+}
+} // namespace
+} // namespace acquiretest
