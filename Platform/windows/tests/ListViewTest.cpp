@@ -648,6 +648,59 @@ TEST_F(AListView, flipsTickBoxesByClickAndSpaceAndTellsTheParent)
 }
 
 
+// A list of state pictures (LVSIL_STATE) shows the item's state picture in
+// place of the tick box, and a click or Space steps to the next state, after
+// the last back to the first.
+TEST_F(AListView, showsTheStatePicturesAndStepsThroughThemWithClicksAndSpace)
+{
+    HWND lv = List(LVS_REPORT | LVS_NOCOLUMNHEADER);
+    LVCOLUMNW column{};
+    column.mask = LVCF_WIDTH;
+    column.cx = 200;
+    SendMessageW(lv, LVM_INSERTCOLUMNW, 0, reinterpret_cast<LPARAM>(&column));
+    Fill(lv, 2);
+    SendMessageW(lv, LVM_SETEXTENDEDLISTVIEWSTYLE, LVS_EX_CHECKBOXES, LVS_EX_CHECKBOXES);
+    const COLORREF colours[4] = {RGB(9, 9, 9), RGB(200, 0, 0), RGB(0, 160, 0), RGB(0, 0, 220)};
+    HIMAGELIST states = ImageList_Create(16, 16, ILC_COLOR24, 4, 1);
+    for (COLORREF c : colours)
+    {
+        HBITMAP picture = SolidPicture(c);
+        ImageList_Add(states, picture, nullptr);
+        DeleteObject(picture);
+    }
+    SendMessageW(lv, LVM_SETIMAGELIST, LVSIL_STATE, reinterpret_cast<LPARAM>(states));
+    auto state = [&](int item) {
+        return (SendMessageW(lv, LVM_GETITEMSTATE, static_cast<WPARAM>(item), LVIS_STATEIMAGEMASK)) >> 12;
+    };
+    auto shows = [&](COLORREF colour) {
+        const Image image = RenderWindow(lv);
+        int n = 0;
+        const RECT row = ItemRect(lv, 1);
+        for (int y = row.top; y < row.bottom && y < image.height; ++y)
+            for (int x = 0; x < 30 && x < image.width; ++x)
+                n += image.At(x, y) == colour;
+        return n;
+    };
+    EXPECT_EQ(state(1), 1);
+    EXPECT_GT(shows(colours[1]), 100);
+    const RECT row = ItemRect(lv, 1);
+    const POINT box = ScreenPoint(lv, row.left + 4 + 6, (row.top + row.bottom) / 2);
+    Click(box);
+    PumpUntilIdle();
+    EXPECT_EQ(state(1), 2);
+    EXPECT_GT(shows(colours[2]), 100);
+    KeyDown(VK_SPACE); // the focus item, clicked
+    PumpUntilIdle();
+    EXPECT_EQ(state(1), 3);
+    EXPECT_GT(shows(colours[3]), 100);
+    KeyDown(VK_SPACE); // after the last picture: the first again
+    PumpUntilIdle();
+    EXPECT_EQ(state(1), 1);
+    EXPECT_EQ(shows(colours[0]), 0) << "picture 0 is no state";
+    DestroyWindow(lv);
+    ImageList_Destroy(states);
+}
+
 // Auto-sizing: as wide as the column's widest text plus the cell's margins,
 // the heading counted only when asked; a tick box widens the first column.
 TEST_F(AReportView, sizesAColumnToItsTextsAndOptionallyItsHeading)

@@ -103,7 +103,7 @@ private:
     int RowAt(POINT at) const;
     int VisibleNext(int from, int step) const;
     const MetadataField* FieldOf(int tag) const;
-    void SetOnObjects(int tag, const MetadataValue& value);
+    void SetOnObjects(int tag, const MetadataValue& value, bool removeWhenEmpty);
 
     OfflinePropertyListOptions settings;
     std::vector<std::unique_ptr<CPropertyListItem>> rows;

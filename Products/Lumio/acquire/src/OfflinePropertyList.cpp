@@ -455,9 +455,9 @@ const MetadataField* COfflinePropertyList::FieldOf(int tag) const
     return handler ? handler->GetTagField(METADATA_TAG(tag)) : nullptr;
 }
 
-void COfflinePropertyList::SetOnObjects(int tag, const MetadataValue& value)
+void COfflinePropertyList::SetOnObjects(int tag, const MetadataValue& value, bool removeWhenEmpty)
 {
-    const bool empty = Trim(DisplayText(value)).empty() && tag != kTaggedField;
+    const bool empty = removeWhenEmpty && Trim(DisplayText(value)).empty();
     for (CImportFileMetadata* object : edited)
     {
         if (empty)
@@ -646,7 +646,9 @@ void COfflinePropertyList::Commit(bool commit)
     }
     default: return;
     }
-    SetOnObjects(tag, value);
+    // A choice ("(none)" included: item id 0) and the tagged mark are kept
+    // as they are; an emptied text removes the field.
+    SetOnObjects(tag, value, row->GetEditorKind() == CPropertyListItem::kEditText);
     mixed.erase(tag);
     Invalidate();
     if (settings.owner)

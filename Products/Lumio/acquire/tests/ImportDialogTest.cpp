@@ -479,5 +479,72 @@ TEST_F(ImportDialogRun, paneStartsOnItsStoredTabAndGivesTheDefaultsToTheCheckedF
         EXPECT_EQ(categories, expected) << i;
     }
 }
+TEST_F(ImportDialogRun, presetsMarkChangesOnlyOffNamedOnesAndAskBeforeGoingBackOrDeleting)
+{
+    fs::create_directories(Library());
+    {
+        CImportSettings store;
+        store.SetLocation(root, keyPath);
+        auto trip = std::make_unique<ImportSettings>();
+        trip->name = u"Trip";
+        trip->destination.reset(PathToPidl(W(Library()).c_str(), nullptr));
+        trip->subfoldersOn = true;
+        trip->subfolderMode = kSubfolderFixedText;
+        trip->subfolderText = u"Rome";
+        trip->rotateOn = true;
+        store.Insert(std::move(trip), -1);
+        auto last = std::make_unique<ImportSettings>();
+        last->destination.reset(PathToPidl(W(Pictures()).c_str(), nullptr));
+        last->rotateOn = false;
+        store.Insert(std::move(last), -1);
+        store.Save();
+    }
+    const auto indexOf = [](CImportDialog& d, LPARAM data) {
+        HWND combo = ::GetDlgItem(d.m_hWnd, CImportDialog::kImportPresets);
+        for (int i = 0; i < int(::SendMessageW(combo, CB_GETCOUNT, 0, 0)); ++i)
+            if (LPARAM(::SendMessageW(combo, CB_GETITEMDATA, WPARAM(i), 0)) == data)
+                return i;
+        return -1;
+    };
+    const auto selected = [](CImportDialog& d) {
+        HWND combo = ::GetDlgItem(d.m_hWnd, CImportDialog::kImportPresets);
+        return LPARAM(::SendMessageW(combo, CB_GETITEMDATA, ::SendMessageW(combo, CB_GETCURSEL, 0, 0), 0));
+    };
+    Run([&](CImportDialog& d) {
+        // The last import's settings are current: unrotated.
+        EXPECT_EQ(selected(d), 1);
+        EXPECT_EQ(::SendMessageW(::GetDlgItem(d.m_hWnd, CImportDialog::kRotate), BM_GETCHECK, 0, 0), BST_UNCHECKED);
+        // A change off the last import's settings: the modified entry on top, selected.
+        SetCheck(d, CImportDialog::kRotate, true);
+        EXPECT_EQ(indexOf(d, CImportDialog::kModifiedEntry), 0);
+        EXPECT_EQ(selected(d), CImportDialog::kModifiedEntry);
+        // Back to no preset, answered No: the modified entry stays chosen.
+        answer = IDNO;
+        boxes.clear();
+        Choose(d, CImportDialog::kImportPresets, indexOf(d, CImportDialog::kDefaultEntry));
+        EXPECT_EQ(boxes, std::vector<std::string>{N(LoadAppString(CImportDialog::IDS_ASK_DEFAULT_PRESET).GetString())});
+        EXPECT_EQ(selected(d), CImportDialog::kModifiedEntry);
+        // A named preset is applied and the modified entry goes.
+        Choose(d, CImportDialog::kImportPresets, indexOf(d, 0));
+        EXPECT_EQ(indexOf(d, CImportDialog::kModifiedEntry), -1);
+        EXPECT_EQ(N(d.FolderOfEntry(CImportDialog::kDestination, -1)), Library());
+        EXPECT_EQ(Text(d, CImportDialog::kSubfolderFormat), "Rome");
+        EXPECT_TRUE(Enabled(d, CImportDialog::kDeleteImportPreset));
+        // A change while it is chosen adds no entry.
+        SetCheck(d, CImportDialog::kRotate, false);
+        EXPECT_EQ(indexOf(d, CImportDialog::kModifiedEntry), -1);
+        EXPECT_EQ(selected(d), 0);
+        // Deleting it, answered No, keeps it.
+        boxes.clear();
+        Press(d, CImportDialog::kDeleteImportPreset);
+        EXPECT_EQ(boxes.size(), 1u);
+        EXPECT_NE(indexOf(d, 0), -1);
+        answer = IDOK;
+    });
+    CImportSettings kept;
+    kept.SetLocation(root, keyPath);
+    kept.Load();
+    EXPECT_EQ(kept.FindByName(u"Trip"), 0);
+}
 } // namespace
 } // namespace acquiretest
