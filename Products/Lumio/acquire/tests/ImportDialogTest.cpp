@@ -25,6 +25,7 @@
 #include "Products/Lumio/acquire/ImportFileListView.h"
 #include "Products/Lumio/acquire/ImportFileMetadata.h"
 #include "Products/Lumio/acquire/ImportSettings.h"
+#include "Products/Lumio/acquire/ImportSmallDlg.h"
 #include "Products/Lumio/acquire/ListComboCtrl.h"
 #include "Products/Lumio/acquire/OfflinePropertyList.h"
 #include "Products/Lumio/acquire/OfflinePropertyPages.h"
@@ -79,6 +80,14 @@ protected:
     }
     void TearDown() override
     {
+        // Every import handed over runs to its end, and its progress window
+        // goes with its state, before the host and the catalog do.
+        engine->Resume();
+        EXPECT_TRUE(win::test::PumpUntil([&] { return !engine->HasTasks(kMaskImports); }, 60000));
+        for (HWND window : progressWindows)
+            if (::IsWindow(window))
+                ::DestroyWindow(window);
+        EXPECT_TRUE(win::test::PumpUntil([] { return CImportSmallDlg::LiveCount() == 0; }, 60000));
         engine.reset();
         win::SetMessageBoxAnswerer(nullptr);
         AcquireTest::TearDown();
@@ -95,6 +104,8 @@ protected:
             ran = true;
             win::test::PumpUntilIdle();
             script(*dialog);
+            if (CImportSmallDlg* progress = dialog->GetProgressWindow())
+                progressWindows.push_back(progress->GetSafeHwnd());
             if (CImportDialog::GetCurrentImportDialog() && ::IsWindow(dialog->GetSafeHwnd()))
                 ::PostMessageW(dialog->GetSafeHwnd(), WM_CLOSE, 0, 0);
         };
@@ -197,6 +208,7 @@ protected:
     HKEY root = nullptr;
     std::u16string keyPath;
     std::unique_ptr<CBackgroundEngine> engine;
+    std::vector<HWND> progressWindows;
     std::vector<std::string> boxes;
     int answer = IDOK;
 };
