@@ -432,6 +432,8 @@ void CSlideShowDlg::OnOK()
         }
     if (!UpdateData(TRUE))
         return;
+    if (saveHidden)
+        save = 1; // the screen saver's settings are always kept
     if (save && settings)
     {
         basicPage.WriteSettings(*settings);

@@ -680,10 +680,16 @@ void CSlideShowAdvancedPage::DoDataExchange(CDataExchange* pDX)
     DDX_Check(pDX, kStretchVideo, stretchVideo);
     DDX_Check(pDX, kAutoHide, autoHide);
     DDX_Check(pDX, kRepeat, repeat);
+    if (screenSaver)
+        repeat = 1; // a screen saver always plays on
     DDX_Slider(pDX, kCacheSize, cacheSize);
     if (!pDX->m_bSaveAndValidate)
-        ::CheckRadioButton(m_hWnd, kForward, kRandom,
-                           direction == kPlayReverse ? kBackward : direction == kPlayRandom ? kRandom : kForward);
+    {
+        // One by one: the check boxes' numbers lie between the order's buttons.
+        const UINT chosen = direction == kPlayReverse ? kBackward : direction == kPlayRandom ? kRandom : kForward;
+        for (UINT id : {UINT(kForward), UINT(kBackward), UINT(kRandom)})
+            ::SendDlgItemMessageW(m_hWnd, int(id), BM_SETCHECK, id == chosen ? BST_CHECKED : BST_UNCHECKED, 0);
+    }
 }
 
 std::u16string CSlideShowAdvancedPage::MusicText() const

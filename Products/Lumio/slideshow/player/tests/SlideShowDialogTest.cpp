@@ -14,11 +14,13 @@
 #include "Platform/win32/Registry.h"
 #include "Platform/win32/tests/RegistryTestSupport.h"
 #include "Platform/windows/CommonControls.h"
+#include "Platform/windows/HtmlHelp.h"
 #include "Platform/windows/ListView.h"
 #include "Platform/windows/MessageBox.h"
 #include "Platform/windows/TestHarness.h"
 
 #include <functional>
+#include <map>
 
 namespace slide_show_dialog_test
 {
@@ -496,5 +498,123 @@ TEST_F(SlideShowDialog, offersTheFileSourcesOfEachKindOfSelection)
     EXPECT_EQ(page.GetChoice(), -1);
     page.WriteSettings(settings);
     EXPECT_EQ(settings.GetNoSel(), -1);
+}
+namespace
+{
+std::vector<std::pair<UINT, DWORD_PTR>> g_help;
+HWND RecordHelp(HWND, LPCWSTR, UINT command, DWORD_PTR data)
+{
+    g_help.emplace_back(command, data);
+    return nullptr;
+}
+} // namespace
+
+// The screen saver's variant: its title, its own line, no file source and
+// no save box (it always saves), repeat forced on and hidden with the
+// controls' hiding, the stretching of videos and the music; help 7000. The
+// slide show's own dialog asks for help 6000.
+TEST_F(SlideShowDialog, hasAScreenSaverVariantThatAlwaysSaves)
+{
+    const win::HtmlHelpHandler before = win::SetHtmlHelpHandler(RecordHelp);
+    g_help.clear();
+    {
+        CSlideShowOptions settings(kKey, u"Nimbo");
+        settings.SetRepeat(0);
+        CSlideShowDlg dialog({.presenter = &presenter});
+        dialog.SetOptions(settings);
+        dialog.SetScreenSaverMode();
+        std::u16string title;
+        int pages = 0;
+        bool saveShown = true, intro = true, saverIntro = false, repeatShown = true, autoHideShown = true,
+             stretchVideoShown = true, musicShown = true, noteShown = false, repeatTicked = false;
+        int repeatHeld = -1;
+        const INT_PTR answer = Run(dialog, [&](HWND shown) {
+            title = WindowText(shown);
+            pages = dialog.Sheet().GetPageCount();
+            saveShown = IsWindowVisible(GetDlgItem(shown, CSlideShowDlg::kSave));
+            intro = IsWindowVisible(GetDlgItem(shown, CSlideShowDlg::kIntro));
+            saverIntro = IsWindowVisible(GetDlgItem(shown, CSlideShowDlg::kScreenSaverIntro));
+            noteShown = IsWindowVisible(
+                GetDlgItem(dialog.BasicPage().GetSafeHwnd(), CSlideShowBasicPage::kScreenSaverNote));
+            dialog.Sheet().SetActivePage(1);
+            const HWND advanced = dialog.AdvancedPage().GetSafeHwnd();
+            repeatShown = IsWindowVisible(GetDlgItem(advanced, CSlideShowAdvancedPage::kRepeat));
+            repeatTicked = SendDlgItemMessageW(advanced, CSlideShowAdvancedPage::kRepeat, BM_GETCHECK, 0, 0) == BST_CHECKED;
+            repeatHeld = dialog.AdvancedPage().GetRepeat();
+            autoHideShown = IsWindowVisible(GetDlgItem(advanced, CSlideShowAdvancedPage::kAutoHide));
+            stretchVideoShown = IsWindowVisible(GetDlgItem(advanced, CSlideShowAdvancedPage::kStretchVideo));
+            musicShown = IsWindowVisible(GetDlgItem(advanced, CSlideShowAdvancedPage::kMusicFolder));
+            Save(shown, "screen-saver");
+            SendMessageW(shown, WM_COMMAND, MAKEWPARAM(CSlideShowDlg::kHelp, BN_CLICKED), 0);
+            // The save box cleared by hand still saves in this variant.
+            SendDlgItemMessageW(shown, CSlideShowDlg::kSave, BM_SETCHECK, BST_UNCHECKED, 0);
+            PostMessageW(shown, WM_COMMAND, IDOK, 0);
+        });
+        EXPECT_EQ(answer, IDOK);
+        EXPECT_TRUE(told.empty()) << (told.empty() ? "" : win32::Utf16ToUtf8(told[0]));
+        EXPECT_TRUE(repeatTicked);
+        EXPECT_EQ(repeatHeld, 1);
+        EXPECT_EQ(dialog.AdvancedPage().GetRepeat(), 1);
+        EXPECT_EQ(title, Text(CSlideShowDlg::kTextScreenSaverTitle));
+        EXPECT_EQ(pages, 3);
+        EXPECT_FALSE(saveShown);
+        EXPECT_FALSE(intro);
+        EXPECT_TRUE(saverIntro);
+        EXPECT_TRUE(noteShown);
+        EXPECT_FALSE(repeatShown);
+        EXPECT_FALSE(autoHideShown);
+        EXPECT_FALSE(stretchVideoShown);
+        EXPECT_FALSE(musicShown);
+        EXPECT_EQ(settings.GetRepeat(), 1) << "repeat forced on and saved";
+    }
+    EXPECT_EQ(StoredDword(u"NimboRepeat"), 1u);
+    EXPECT_EQ(StoredDword(u"SlideShowRepeat"), 0xFFFFFFFFu) << "the slide show's section untouched";
+    // The slide show's own dialog.
+    CSlideShowOptions settings(kKey, u"SlideShow");
+    CSlideShowDlg dialog({.presenter = &presenter});
+    dialog.SetOptions(settings);
+    Run(dialog, [&](HWND shown) {
+        SendMessageW(shown, WM_COMMAND, MAKEWPARAM(CSlideShowDlg::kHelp, BN_CLICKED), 0);
+        PostMessageW(shown, WM_COMMAND, IDCANCEL, 0);
+    });
+    win::SetHtmlHelpHandler(before);
+    ASSERT_EQ(g_help.size(), 2u);
+    EXPECT_EQ(g_help[0], (std::pair<UINT, DWORD_PTR>{HH_HELP_CONTEXT, 7000}));
+    EXPECT_EQ(g_help[1], (std::pair<UINT, DWORD_PTR>{HH_HELP_CONTEXT, 6000}));
+}
+// The advanced page shows the stored choices (its order's buttons set one
+// by one: the check boxes' numbers lie between theirs) and OK gives them
+// back unchanged.
+TEST_F(SlideShowDialog, showsTheAdvancedChoicesAsStoredAndKeepsThem)
+{
+    CSlideShowOptions settings(kKey, u"SlideShow");
+    settings.SetStretchImages(1);
+    settings.SetStretchVideo(0);
+    settings.SetAutoHide(1);
+    settings.SetRepeat(0);
+    settings.SetDirection(kPlayRandom);
+    CSlideShowDlg dialog({.presenter = &presenter});
+    dialog.SetOptions(settings);
+    dialog.HideSourcePage();
+    std::map<UINT, bool> ticked;
+    Run(dialog, [&](HWND shown) {
+        dialog.Sheet().SetActivePage(1);
+        const HWND advanced = dialog.AdvancedPage().GetSafeHwnd();
+        for (UINT id : {CSlideShowAdvancedPage::kStretchImages, CSlideShowAdvancedPage::kStretchVideo,
+                        CSlideShowAdvancedPage::kAutoHide, CSlideShowAdvancedPage::kRepeat,
+                        CSlideShowAdvancedPage::kForward, CSlideShowAdvancedPage::kRandom})
+            ticked[id] = SendDlgItemMessageW(advanced, int(id), BM_GETCHECK, 0, 0) == BST_CHECKED;
+        PostMessageW(shown, WM_COMMAND, IDOK, 0);
+    });
+    EXPECT_TRUE(ticked[CSlideShowAdvancedPage::kStretchImages]);
+    EXPECT_FALSE(ticked[CSlideShowAdvancedPage::kStretchVideo]);
+    EXPECT_TRUE(ticked[CSlideShowAdvancedPage::kAutoHide]);
+    EXPECT_FALSE(ticked[CSlideShowAdvancedPage::kRepeat]);
+    EXPECT_FALSE(ticked[CSlideShowAdvancedPage::kForward]);
+    EXPECT_TRUE(ticked[CSlideShowAdvancedPage::kRandom]);
+    EXPECT_EQ(settings.GetStretchImages(), 1);
+    EXPECT_EQ(settings.GetAutoHide(), 1);
+    EXPECT_EQ(settings.GetRepeat(), 0);
+    EXPECT_EQ(settings.GetDirection(), kPlayRandom);
 }
 } // namespace slide_show_dialog_test
