@@ -169,13 +169,14 @@ bool PrivateBus::RecordCalls(const std::string& name)
     recorder = std::make_unique<Recorder>();
     recorder->connectionName = QStringLiteral("lumio-test-recorder-%1").arg(::getpid());
     recorder->object = new CallRecorder;
+    QDBusConnection bus = QDBusConnection::connectToBus(QString::fromStdString(address), recorder->connectionName);
+    if (!bus.isConnected() || !bus.registerVirtualObject(QStringLiteral("/"), recorder->object, QDBusConnection::SubPath))
+        return false;
+    // Registered here, served on the thread: calls are answered while this
+    // thread waits in a call of its own.
     recorder->thread.start();
     recorder->object->moveToThread(&recorder->thread);
-    QDBusConnection bus = QDBusConnection::connectToBus(QString::fromStdString(address), recorder->connectionName);
-    if (!bus.isConnected())
-        return false;
-    return bus.registerVirtualObject(QStringLiteral("/"), recorder->object, QDBusConnection::SubPath) &&
-           bus.registerService(QString::fromStdString(name));
+    return bus.registerService(QString::fromStdString(name));
 }
 
 std::vector<std::string> PrivateBus::RecordedCalls() const

@@ -9,14 +9,17 @@
 #include "ToolTestSupport.h"
 
 #include "Common/foundation/SettingsKey.h"
+#include "Common/foundation/TextConvert.h"
 #include "Common/foundation/WindowState.h"
 #include "Common/items/SpecialFolders.h"
+#include "Platform/mfc/WinApp.h"
 #include "Platform/windows/Clipboard.h"
 #include "Platform/windows/Controls.h"
 #include "Platform/windows/CommonDialogs.h"
 #include "Platform/windows/DesktopOpen.h"
 #include "Platform/windows/ListView.h"
 #include "Platform/windows/MessageBox.h"
+#include "Platform/windows/Resource.h"
 #include "Products/Lumio/batch/engine/BatchEngineCallbackParam.h"
 #include "Products/Lumio/batch/engine/BatchEngineHolder.h"
 #include "Products/Lumio/batch/profiles/BatchProfile.h"
@@ -102,12 +105,19 @@ protected:
     void SetUp() override
     {
         ToolTest::SetUp();
+        // The profile's operation names are the program's texts, read as the
+        // program reads them.
+        previousTexts = win::GetDefaultResourceModule();
+        win::SetDefaultResourceModule(AfxGetResourceHandle());
+        SetStringResourceLoader(&LoadStringW);
         context = std::make_unique<CBatchEngineHolder>(&host, &data);
         win::RegisterStandardControls();
     }
     void TearDown() override
     {
         context.reset();
+        SetStringResourceLoader(nullptr);
+        win::SetDefaultResourceModule(previousTexts);
         ToolTest::TearDown();
     }
     static HWND Sheet() { return WizardScript::Dialog(kCaption); }
@@ -192,6 +202,7 @@ protected:
         return found;
     }
     std::unique_ptr<CBatchEngineHolder> context;
+    HINSTANCE previousTexts = nullptr;
 };
 
 TEST_F(BatchWizardPages, theOutputPageListsTheEncodersChecksAndStoresWhatWasChosen)
@@ -375,6 +386,15 @@ TEST_F(BatchWizardPages, aRunOverThreeCameraJpegsEndsOnTheFinishPageWithItsCount
         {OnPageWith(kFileCountText,
                     [&] {
                         HWND progressPage = progress.GetSafeHwnd();
+                        // The progress page as it stood at the end, the last picture
+                        // before and after in its views.
+                        ShowWindow(progressPage, SW_SHOW);
+                        CBatchEngineCallbackParam last;
+                        last.SetActionId(CBatchEngineCallbackParam::ID_FINAL_IMAGE_AVAILABLE);
+                        progress.HandleNotification(&last);
+                        EXPECT_TRUE(win::test::SavePng(win::test::RenderWindow(progressPage),
+                                                       Artifact("batch-wizard-progress.png")));
+                        ShowWindow(progressPage, SW_HIDE);
                         estimate = TextOf(GetDlgItem(progressPage, kEstimateText));
                         counts = TextOf(GetDlgItem(progressPage, kCountsText));
                         filesBar = static_cast<int>(SendMessageW(GetDlgItem(progressPage, kFilesBar), PBM_GETPOS, 0, 0));
