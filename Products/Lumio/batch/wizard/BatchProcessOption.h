@@ -127,6 +127,10 @@ std::vector<ListItem> PixelFormatItems(const int* codes, int count);
 // The "#" marks InsertNumberMarks appends for n = entries + start: none for
 // 0 or less, else the whole part of log10(n) + 1, plus one.
 int NumberMarkCount(int n);
+// The metadata bits after the three boxes (EXIF and IPTC: bit 1; sound
+// notes: bits 2 and 4; colour profile: bit 8) are stored: a box that is
+// enabled sets or clears its bits by its state, a disabled one leaves them.
+int StoreMetadataBits(int bits, const bool (&enabled)[3], const bool (&checked)[3]);
 // Whether a format's list text lets metadata boxes be offered: lower-cased,
 // it holds "jpeg" or "tif".
 bool FormatTextOffersMetadata(const CString& text);

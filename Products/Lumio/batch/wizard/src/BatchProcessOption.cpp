@@ -118,6 +118,15 @@ int NumberMarkCount(int n)
     return marks;
 }
 
+int StoreMetadataBits(int bits, const bool (&enabled)[3], const bool (&checked)[3])
+{
+    const int boxBits[3] = {kBitIptc, kBitExif | kBitExifToo, kBitOther};
+    for (int box = 0; box < 3; ++box)
+        if (enabled[box])
+            bits = checked[box] ? (bits | boxBits[box]) : (bits & ~boxBits[box]);
+    return bits;
+}
+
 bool FormatTextOffersMetadata(const CString& text)
 {
     CString lower = text;
@@ -624,15 +633,14 @@ void CBatchProcessOption::StoreOutputOptions()
         output->m_nPixelFormat = static_cast<int>(::SendMessageW(pixel, CB_GETITEMDATA, pixelItem, 0));
     if (!ControlText(kFormatCombo).IsEmpty())
         output->SetFormatWord(ControlText(kFormatCombo));
-    auto storeBits = [&](int id, std::initializer_list<int> bits) {
-        if (!::IsWindowEnabled(::GetDlgItem(m_hWnd, id)))
-            return;
-        for (int bit : bits)
-            output->SetMetadataBit(bit, Checked(id) ? 1 : 0);
-    };
-    storeBits(kMetadataIptc, {kBitIptc});
-    storeBits(kMetadataExif, {kBitExif, kBitExifToo});
-    storeBits(kMetadataOther, {kBitOther});
+    const int boxes[3] = {kMetadataIptc, kMetadataExif, kMetadataOther};
+    bool enabled[3] = {}, checked[3] = {};
+    for (int i = 0; i < 3; ++i)
+    {
+        enabled[i] = ::IsWindowEnabled(::GetDlgItem(m_hWnd, boxes[i])) != FALSE;
+        checked[i] = Checked(boxes[i]);
+    }
+    output->SetMetadata(StoreMetadataBits(output->GetMetadata(), enabled, checked));
     output->SetPreserveModifiedDate(Checked(kKeepModifiedDate) ? 1 : 0);
     output->SetCopyDatabaseInfo(Checked(kCopyCatalogInfo) ? 1 : 0);
     HWND exist = ::GetDlgItem(m_hWnd, kExistCombo);

@@ -124,6 +124,22 @@ TEST_F(BatchWizardRules, listsPixelFormatsInThreePassesAndCountsNumberMarks)
 
     for (auto [n, marks] : std::vector<std::pair<int, int>>{{0, 0}, {-3, 0}, {1, 2}, {9, 2}, {10, 3}, {99, 3}, {100, 4}})
         EXPECT_EQ(NumberMarkCount(n), marks) << n;
+    struct Bits
+    {
+        int stored;
+        bool enabled[3], checked[3];
+        int expected;
+    };
+    const Bits bits[] = {
+        {11, {true, true, true}, {true, true, true}, 15},    // bit 4 follows bit 2
+        {11, {true, true, true}, {false, false, false}, 0},
+        {11, {true, false, true}, {false, false, false}, 2}, // a disabled box keeps its bits
+        {4, {false, true, false}, {false, true, false}, 6},
+        {15, {false, true, false}, {false, false, false}, 9}, // both go together
+        {11, {false, false, false}, {true, true, true}, 11},
+    };
+    for (const Bits& b : bits)
+        EXPECT_EQ(StoreMetadataBits(b.stored, b.enabled, b.checked), b.expected) << b.stored << " -> " << b.expected;
     EXPECT_TRUE(FormatTextOffersMetadata(u"JPG - JPEG picture"));
     EXPECT_TRUE(FormatTextOffersMetadata(u"TIF - Tagged image"));
     EXPECT_FALSE(FormatTextOffersMetadata(u"PNG - Portable network graphics"));
