@@ -19,6 +19,7 @@
 
 #include "Common/items/DirRefTable.h"
 #include "Platform/mfc/PropertySheet.h"
+#include "Products/Lumio/batch/wizard/BatchProcessFinishPreset.h"
 
 #include <string>
 #include <vector>
@@ -94,6 +95,8 @@ public:
     int OutputInHostFolder();
 
     int m_showOutputFolder = 1;
+    // How the profile dialog asks for a new name.
+    void SetProfileNameAsker(CBatchProcessFinishPreset::NameAsker asker) { m_askName = std::move(asker); }
 
     // The follow-ups (the buttons' commands).
     void RevealOutput();
@@ -109,6 +112,7 @@ protected:
     CBatchEngineHolder* m_context;
     CDirRefTable* m_entries;
     IBrowser* m_host;
+    CBatchProcessFinishPreset::NameAsker m_askName;
     HICON m_revealIcon = nullptr;
     HICON m_profileIcon = nullptr;
 };

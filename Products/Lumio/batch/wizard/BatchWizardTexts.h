@@ -12,6 +12,11 @@ class CBatchProfile;
 namespace batchwizard
 {
 constexpr UINT kHelpTopic = 1500;
+// The pages' caption and header texts.
+constexpr UINT kWizardCaption = 10704;
+constexpr UINT kOutputTitle = 10763, kOutputSubtitle = 10764;
+constexpr UINT kProgressTitle = 10765, kProgressSubtitle = 10730;
+constexpr UINT kFinishTitle = 10731;
 inline constexpr const WCHAR* kHelpFile = u"Lumio12.chm";
 
 // A text of the resource module by number (empty when there is none).

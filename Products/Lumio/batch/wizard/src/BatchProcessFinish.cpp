@@ -156,7 +156,7 @@ ON_COMMAND(ID_HELP, OnHelp)
 END_MESSAGE_MAP()
 
 CBatchProcessFinish::CBatchProcessFinish(CBatchEngineHolder* context, CDirRefTable* entries, IBrowser* host)
-    : CPropertyPage(kFinishTemplate), m_context(context), m_entries(entries), m_host(host)
+    : CPropertyPage(kFinishTemplate, kWizardCaption, kFinishTitle), m_context(context), m_entries(entries), m_host(host)
 {
 }
 
@@ -251,6 +251,7 @@ void CBatchProcessFinish::ShowLog()
 void CBatchProcessFinish::SaveAsProfile()
 {
     CBatchProcessFinishPreset preset(m_context, nullptr);
+    preset.SetNameAsker(m_askName);
     preset.DoModal();
 }
 

@@ -160,11 +160,15 @@ ON_COMMAND(ID_HELP, OnHelp)
 END_MESSAGE_MAP()
 
 CBatchProcessOption::CBatchProcessOption(CBatchEngineHolder* context, CDirRefTable* entries, IBrowser* host)
-    : CPropertyPage(kOutputTemplate), m_context(context), m_entries(entries), m_host(host), m_productKey(kProductKey)
+    : CPropertyPage(kOutputTemplate, kWizardCaption, kOutputTitle, kOutputSubtitle), m_context(context),
+      m_entries(entries), m_host(host), m_productKey(kProductKey)
 {
 }
 
-CBatchProcessOption::CBatchProcessOption() : CPropertyPage(kOutputTemplate) {}
+CBatchProcessOption::CBatchProcessOption()
+    : CPropertyPage(kOutputTemplate, kWizardCaption, kOutputTitle, kOutputSubtitle)
+{
+}
 
 CBatchProcessOption::~CBatchProcessOption() = default;
 

@@ -117,7 +117,7 @@ ON_COMMAND(ID_HELP, OnHelp)
 END_MESSAGE_MAP()
 
 CBatchProcessProgress2::CBatchProcessProgress2(IBrowser* host, CBatchEngineHolder* context, CDirRefTable* entries)
-    : CPropertyPage(kProgressTemplate), m_host(host), m_context(context), m_entries(entries),
+    : CPropertyPage(kProgressTemplate, kWizardCaption, kProgressTitle, kProgressSubtitle), m_host(host), m_context(context), m_entries(entries),
       m_sourceView(std::make_unique<CEditDIBView>()), m_resultView(std::make_unique<CEditDIBView>())
 {
 }
