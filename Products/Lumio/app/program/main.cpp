@@ -9,6 +9,7 @@
 #include "Products/Lumio/app/CommandLineRouter.h"
 #include "Products/Lumio/app/LumioApp.h"
 #include "Products/Lumio/batch/tools/BatchToolRunner.h"
+#include "Products/Lumio/batch/wizard/BatchWizardLaterPages.h"
 #include "Products/Lumio/batch/wizard/BatchWizardRunner.h"
 #include "Products/Lumio/browse/CategoryTree.h"
 #include "Products/Lumio/browse/CategoryTreeBar.h"
@@ -59,6 +60,8 @@ int main(int argc, char** argv)
     // The Tools menu's rotate and convert commands run the batch tools.
     batchtools::InstallBatchTools();
     batchwizard::InstallBatchWizard();
+    // Its output, progress and finish pages.
+    batchwizard::InstallBatchWizardOutputPages();
     // With a frame journal (tests), message boxes are written there and
     // answered with their default button instead of waiting for a user.
     if (std::getenv("LUMIO_FRAME_JOURNAL"))

@@ -24,7 +24,7 @@
 #include <string>
 #include <vector>
 
-class CBatchEngineHolder;
+class CBatchContext;
 class CBatchOutputOption;
 class IBrowser;
 
@@ -85,7 +85,7 @@ class CBatchProcessFinish : public CPropertyPage
 {
     DECLARE_MESSAGE_MAP()
 public:
-    CBatchProcessFinish(CBatchEngineHolder* context, CDirRefTable* entries, IBrowser* host);
+    CBatchProcessFinish(CBatchContext* context, CDirRefTable* entries, IBrowser* host);
     ~CBatchProcessFinish() override;
 
     BOOL OnInitDialog() override;
@@ -109,7 +109,7 @@ protected:
     void FillCounts();
     void OnHelp();
 
-    CBatchEngineHolder* m_context;
+    CBatchContext* m_context;
     CDirRefTable* m_entries;
     IBrowser* m_host;
     CBatchProcessFinishPreset::NameAsker m_askName;

@@ -15,7 +15,7 @@
 
 #include <functional>
 
-class CBatchEngineHolder;
+class CBatchContext;
 
 namespace batchwizard
 {
@@ -47,7 +47,7 @@ public:
     // Asks for a new profile name; false when the user cancelled.
     using NameAsker = std::function<bool(CWnd* parent, CString& name)>;
 
-    CBatchProcessFinishPreset(CBatchEngineHolder* context, CWnd* parent);
+    CBatchProcessFinishPreset(CBatchContext* context, CWnd* parent);
     void SetNameAsker(NameAsker asker) { m_askName = std::move(asker); }
 
     BOOL OnInitDialog() override;
@@ -62,7 +62,7 @@ protected:
     void Message(UINT textId, const CString& name, UINT style) const;
     int Ask(UINT textId, const CString& name) const;
 
-    CBatchEngineHolder* m_context;
+    CBatchContext* m_context;
     NameAsker m_askName;
     HICON m_menuIcon = nullptr;
     HICON m_deleteIcon = nullptr;

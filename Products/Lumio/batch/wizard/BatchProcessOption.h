@@ -25,7 +25,7 @@
 #include <memory>
 #include <vector>
 
-class CBatchEngineHolder;
+class CBatchContext;
 class CBatchOutputOption;
 class CPlugInManager;
 class IBrowser;
@@ -140,7 +140,7 @@ class CBatchProcessOption : public CPropertyPage
 {
     DECLARE_MESSAGE_MAP()
 public:
-    CBatchProcessOption(CBatchEngineHolder* context, CDirRefTable* entries, IBrowser* host);
+    CBatchProcessOption(CBatchContext* context, CDirRefTable* entries, IBrowser* host);
     CBatchProcessOption();
     ~CBatchProcessOption() override;
 
@@ -197,7 +197,7 @@ protected:
     void Enable(int id, bool on);
     CString ControlText(int id) const;
 
-    CBatchEngineHolder* m_context = nullptr;
+    CBatchContext* m_context = nullptr;
     CDirRefTable* m_entries = nullptr;
     IBrowser* m_host = nullptr;
     CString m_productKey;

@@ -25,7 +25,7 @@
 #include <memory>
 
 class CBatchEngineCallbackParam;
-class CBatchEngineHolder;
+class CBatchContext;
 class CEditDIBView;
 class IBrowser;
 
@@ -98,7 +98,7 @@ class CBatchProcessProgress2 : public CPropertyPage
 {
     DECLARE_MESSAGE_MAP()
 public:
-    CBatchProcessProgress2(IBrowser* host, CBatchEngineHolder* context, CDirRefTable* entries);
+    CBatchProcessProgress2(IBrowser* host, CBatchContext* context, CDirRefTable* entries);
     ~CBatchProcessProgress2() override;
 
     BOOL OnInitDialog() override;
@@ -129,7 +129,7 @@ protected:
     bool AskStop();
 
     IBrowser* m_host;
-    CBatchEngineHolder* m_context;
+    CBatchContext* m_context;
     CDirRefTable* m_entries;
     int m_running = 0;
     int m_stopped = 0;

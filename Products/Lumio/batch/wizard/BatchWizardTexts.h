@@ -6,7 +6,7 @@
 #include "Platform/mfc/String.h"
 #include "Platform/win32/Types.h"
 
-class CBatchEngineHolder;
+class CBatchContext;
 class CBatchProfile;
 
 namespace batchwizard
@@ -26,5 +26,5 @@ CString WizardText(UINT id);
 HICON SetButtonIcon(HWND dialog, int button, UINT icon);
 // The run's profile: the profile manager's current one, else its default
 // (null without a context).
-CBatchProfile* CurrentProfile(CBatchEngineHolder* context);
+CBatchProfile* CurrentProfile(CBatchContext* context);
 } // namespace batchwizard

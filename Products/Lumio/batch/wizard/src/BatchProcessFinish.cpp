@@ -15,7 +15,7 @@
 #include "Platform/windows/HtmlHelp.h"
 #include "Platform/windows/Resource.h"
 #include "Products/Lumio/app/Browser.h"
-#include "Products/Lumio/batch/engine/BatchEngineHolder.h"
+#include "Products/Lumio/batch/wizard/BatchContext.h"
 #include "Products/Lumio/batch/profiles/BatchProfile.h"
 #include "Products/Lumio/batch/wizard/BatchProcessFinishLog.h"
 #include "Products/Lumio/batch/wizard/BatchProcessFinishPreset.h"
@@ -155,7 +155,7 @@ ON_BN_CLICKED(kSaveProfileButton, SaveAsProfile)
 ON_COMMAND(ID_HELP, OnHelp)
 END_MESSAGE_MAP()
 
-CBatchProcessFinish::CBatchProcessFinish(CBatchEngineHolder* context, CDirRefTable* entries, IBrowser* host)
+CBatchProcessFinish::CBatchProcessFinish(CBatchContext* context, CDirRefTable* entries, IBrowser* host)
     : CPropertyPage(kFinishTemplate, kWizardCaption, kFinishTitle), m_context(context), m_entries(entries), m_host(host)
 {
 }

@@ -6,7 +6,7 @@
 #include "Platform/mfc/WinApp.h"
 #include "Platform/windows/Menu.h"
 #include "Platform/windows/Resource.h"
-#include "Products/Lumio/batch/engine/BatchEngineHolder.h"
+#include "Products/Lumio/batch/wizard/BatchContext.h"
 #include "Products/Lumio/batch/profiles/BatchProfile.h"
 
 #include <algorithm>
@@ -32,7 +32,7 @@ ON_COMMAND(kPresetSave, Save)
 ON_COMMAND(kPresetSaveAs, SaveAs)
 END_MESSAGE_MAP()
 
-CBatchProcessFinishPreset::CBatchProcessFinishPreset(CBatchEngineHolder* context, CWnd* parent)
+CBatchProcessFinishPreset::CBatchProcessFinishPreset(CBatchContext* context, CWnd* parent)
     : CDialog(kPresetTemplate, parent), m_context(context)
 {
 }

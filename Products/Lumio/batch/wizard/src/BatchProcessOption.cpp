@@ -21,7 +21,7 @@
 #include "Platform/windows/Menu.h"
 #include "Platform/windows/Resource.h"
 #include "Products/Lumio/app/Browser.h"
-#include "Products/Lumio/batch/engine/BatchEngineHolder.h"
+#include "Products/Lumio/batch/wizard/BatchContext.h"
 #include "Products/Lumio/batch/engine/BatchPlusFileRename.h"
 #include "Products/Lumio/batch/profiles/BatchProfile.h"
 #include "Products/Lumio/batch/tools/BatchRename.h"
@@ -159,7 +159,7 @@ ON_CONTROL(CBN_KILLFOCUS, kTemplateCombo, OnTemplateKillFocus)
 ON_COMMAND(ID_HELP, OnHelp)
 END_MESSAGE_MAP()
 
-CBatchProcessOption::CBatchProcessOption(CBatchEngineHolder* context, CDirRefTable* entries, IBrowser* host)
+CBatchProcessOption::CBatchProcessOption(CBatchContext* context, CDirRefTable* entries, IBrowser* host)
     : CPropertyPage(kOutputTemplate, kWizardCaption, kOutputTitle, kOutputSubtitle), m_context(context),
       m_entries(entries), m_host(host), m_productKey(kProductKey)
 {

@@ -9,7 +9,7 @@
 #include "Platform/win32/Time.h"
 #include "Platform/windows/HtmlHelp.h"
 #include "Products/Lumio/batch/engine/BatchEngineCallbackParam.h"
-#include "Products/Lumio/batch/engine/BatchEngineHolder.h"
+#include "Products/Lumio/batch/wizard/BatchContext.h"
 #include "Products/Lumio/batch/profiles/BatchProfile.h"
 #include "Products/Lumio/batch/tools/BatchOperation.h"
 #include "Products/Lumio/edit/view/EditDIBView.h"
@@ -116,7 +116,7 @@ ON_MESSAGE(CBatchEngine::kNotifyMessage, OnEngineMessage)
 ON_COMMAND(ID_HELP, OnHelp)
 END_MESSAGE_MAP()
 
-CBatchProcessProgress2::CBatchProcessProgress2(IBrowser* host, CBatchEngineHolder* context, CDirRefTable* entries)
+CBatchProcessProgress2::CBatchProcessProgress2(IBrowser* host, CBatchContext* context, CDirRefTable* entries)
     : CPropertyPage(kProgressTemplate, kWizardCaption, kProgressTitle, kProgressSubtitle), m_host(host), m_context(context), m_entries(entries),
       m_sourceView(std::make_unique<CEditDIBView>()), m_resultView(std::make_unique<CEditDIBView>())
 {

@@ -4,7 +4,7 @@
 #include "Platform/mfc/WinApp.h"
 #include "Platform/windows/Controls.h"
 #include "Platform/windows/Resource.h"
-#include "Products/Lumio/batch/engine/BatchEngineHolder.h"
+#include "Products/Lumio/batch/wizard/BatchContext.h"
 #include "Products/Lumio/batch/profiles/BatchProfile.h"
 #include "Products/Lumio/batch/tools/BatchOperation.h"
 
@@ -20,11 +20,11 @@ HICON SetButtonIcon(HWND dialog, int button, UINT icon)
     return handle;
 }
 
-CBatchProfile* CurrentProfile(CBatchEngineHolder* context)
+CBatchProfile* CurrentProfile(CBatchContext* context)
 {
     BatchProfileManager* profiles = context ? context->GetProfileManager() : nullptr;
     if (!profiles)
         return nullptr;
-    return profiles->GetCurrentProfile() ? profiles->GetCurrentProfile() : profiles->GetDefaultProfile();
+    return context->GetProfile() ? context->GetProfile() : profiles->GetDefaultProfile();
 }
 } // namespace batchwizard

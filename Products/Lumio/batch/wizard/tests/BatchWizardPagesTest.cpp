@@ -21,7 +21,7 @@
 #include "Platform/windows/MessageBox.h"
 #include "Platform/windows/Resource.h"
 #include "Products/Lumio/batch/engine/BatchEngineCallbackParam.h"
-#include "Products/Lumio/batch/engine/BatchEngineHolder.h"
+#include "Products/Lumio/batch/wizard/BatchContext.h"
 #include "Products/Lumio/batch/profiles/BatchProfile.h"
 #include "Products/Lumio/batch/tools/BatchOperation.h"
 #include "Products/Lumio/batch/wizard/BatchProcessFinish.h"
@@ -110,7 +110,7 @@ protected:
         previousTexts = win::GetDefaultResourceModule();
         win::SetDefaultResourceModule(AfxGetResourceHandle());
         SetStringResourceLoader(&LoadStringW);
-        context = std::make_unique<CBatchEngineHolder>(&host, &data);
+        context = std::make_unique<CBatchContext>(BatchContextOptions{.host = &host, .data = &data});
         win::RegisterStandardControls();
     }
     void TearDown() override
@@ -201,7 +201,7 @@ protected:
                 found += N(box.text) + "|";
         return found;
     }
-    std::unique_ptr<CBatchEngineHolder> context;
+    std::unique_ptr<CBatchContext> context;
     HINSTANCE previousTexts = nullptr;
 };
 
