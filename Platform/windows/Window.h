@@ -413,7 +413,12 @@ BOOL GetLayeredWindowAttributes(HWND hwnd, COLORREF* key, BYTE* alpha, DWORD* fl
 // a modal dialog's loop, MSGF_DIALOGBOX)
 // calls them with the code and a MSG in lParam (pointer messages with their
 // point in screen coordinates) before it handles a message; a nonzero answer
-// swallows it. There is no system-wide hook.
+// swallows it.
+// WH_KEYBOARD: the input router calls them with HC_ACTION, the virtual key in
+// wParam and the key message's flags in lParam (repeat count, scan code,
+// previous state in bit 30, transition in bit 31) before it posts the key
+// message to the focus window of the thread; a nonzero answer swallows the
+// key (it posts nothing and leaves no character). There is no system-wide hook.
 struct HHOOK__
 {
     int unused;
@@ -421,6 +426,7 @@ struct HHOOK__
 using HHOOK = HHOOK__*;
 using HOOKPROC = LRESULT (*)(int code, WPARAM wParam, LPARAM lParam);
 #define WH_MSGFILTER (-1)
+#define WH_KEYBOARD 2
 #define WH_CBT 5
 #define WH_MOUSE 7
 #define MSGF_DIALOGBOX 0

@@ -1,4 +1,4 @@
-// Window hooks (WH_CBT, WH_MOUSE, WH_MSGFILTER) of each thread.
+// Window hooks (WH_CBT, WH_MOUSE, WH_KEYBOARD, WH_MSGFILTER) of each thread.
 
 #include "WindowSystem.h"
 
@@ -39,13 +39,23 @@ bool MouseHookSwallows(UINT msg, const MOUSEHOOKSTRUCTEX& info)
         }
     return false;
 }
+bool KeyboardHookSwallows(WPARAM vk, LPARAM flags)
+{
+    for (auto& h : hooks)
+        if (h.id == WH_KEYBOARD)
+        {
+            HOOKPROC proc = h.proc;
+            return proc(HC_ACTION, vk, flags) != 0;
+        }
+    return false;
+}
 } // namespace win
 
 using namespace win;
 
 HHOOK SetWindowsHookExW(int idHook, HOOKPROC proc, HINSTANCE, DWORD threadId)
 {
-    if ((idHook != WH_CBT && idHook != WH_MOUSE && idHook != WH_MSGFILTER) || !proc ||
+    if ((idHook != WH_CBT && idHook != WH_MOUSE && idHook != WH_KEYBOARD && idHook != WH_MSGFILTER) || !proc ||
         (threadId != 0 && threadId != ThreadId()))
     {
         SetLastError(ERROR_INVALID_PARAMETER);

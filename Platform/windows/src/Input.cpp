@@ -499,6 +499,8 @@ void RouteKey(int vk, bool down, const std::u16string& text, bool autoRepeat, Ke
                     ((down ? (wasDown || autoRepeat) : true) ? (1 << 30) : 0);
     if (!down)
         lParam |= static_cast<LPARAM>(1u << 31);
+    if (KeyboardHookSwallows(static_cast<WPARAM>(vk), lParam))
+        return;
     DWORD time = static_cast<DWORD>(Now());
     if (down)
     {

@@ -161,6 +161,8 @@ HICON LoadIconFromModule(HINSTANCE module, LPCWSTR name, bool cursor);
 bool CbtRefuses(int code, WPARAM wParam, LPARAM lParam);
 // Runs the WH_MOUSE hooks of the calling thread; true when one swallows the message.
 bool MouseHookSwallows(UINT msg, const MOUSEHOOKSTRUCTEX& info);
+// The thread's WH_KEYBOARD hooks on a key about to be posted; true when one swallowed it.
+bool KeyboardHookSwallows(WPARAM vk, LPARAM flags);
 
 // ---- messages ---------------------------------------------------------------------------
 LRESULT CallProc(const WindowPtr& w, UINT msg, WPARAM wParam, LPARAM lParam);

@@ -350,6 +350,57 @@ TEST_F(Input, mouseHookSeesPointerMessagesAndMaySwallowThem)
     mouseHook = nullptr;
 }
 
+namespace
+{
+HHOOK keyboardHook = nullptr;
+std::vector<std::pair<WPARAM, LPARAM>> keysHooked;
+LRESULT KeyboardHookProc(int code, WPARAM wParam, LPARAM lParam)
+{
+    if (code == HC_ACTION)
+    {
+        keysHooked.emplace_back(wParam, lParam);
+        if (wParam == 'Z')
+            return 1;
+    }
+    return CallNextHookEx(keyboardHook, code, wParam, lParam);
+}
+} // namespace
+
+// A thread's keyboard hook sees each key before it is posted, with the key
+// message's flags, and a nonzero answer keeps the key (and its character)
+// from the focus window.
+TEST_F(Input, keyboardHookSeesKeysBeforeTheFocusAndMaySwallowThem)
+{
+    EXPECT_EQ(SetWindowsHookExW(WH_KEYBOARD, KeyboardHookProc, nullptr, GetCurrentThreadId() + 1), nullptr);
+    keyboardHook = SetWindowsHookExW(WH_KEYBOARD, KeyboardHookProc, nullptr, 0);
+    ASSERT_NE(keyboardHook, nullptr);
+    keysHooked.clear();
+    SetFocus(right);
+    Log().clear();
+    KeyDown('A');
+    KeyUp('A');
+    KeyDown('Z');
+    KeyUp('Z');
+    PumpUntilIdle();
+    ASSERT_EQ(keysHooked.size(), 4u);
+    EXPECT_EQ(keysHooked[0].first, WPARAM('A'));
+    EXPECT_EQ(keysHooked[0].second & (1 << 30), 0) << "a first press: the key was up";
+    EXPECT_EQ(keysHooked[0].second & LPARAM(1u << 31), 0);
+    EXPECT_NE(keysHooked[1].second & LPARAM(1u << 31), 0) << "the release";
+    EXPECT_EQ(Of(right, WM_KEYDOWN).size(), 1u) << "A reaches the focus, Z does not";
+    EXPECT_EQ(Of(right, WM_KEYDOWN)[0].wParam, WPARAM('A'));
+    EXPECT_EQ(Of(right, WM_KEYUP).size(), 1u);
+    for (const auto& m : Of(right, WM_CHAR))
+        EXPECT_NE(m.wParam, WPARAM(u'z')) << "a swallowed key leaves no character";
+    EXPECT_TRUE(UnhookWindowsHookEx(keyboardHook));
+    keysHooked.clear();
+    KeyDown('Z');
+    KeyUp('Z');
+    PumpUntilIdle();
+    EXPECT_TRUE(keysHooked.empty());
+    keyboardHook = nullptr;
+}
+
 // The mouse's side buttons and the keyboard's browser keys reach the top
 // window as WM_APPCOMMAND back and forward, passed up from the window under
 // them.

@@ -64,6 +64,7 @@ namespace viewer
 class CViewerHost;
 }
 class CEditMgr;
+class CDevelopPage;
 class CEditPanel;
 class CViewTabManager;
 class CHistogramBar;
@@ -1072,6 +1073,8 @@ private:
     bool EditPaneCommand(UINT id);
     bool ConfirmModeAllowed(bool develop);
     CDIBPtr DevelopSource();
+    // Develop mode's page when the engine's DEVELOP group exists, else null.
+    CDevelopPage* GetDevelopPage();
     std::unique_ptr<CEditMgr> engine;
     std::unique_ptr<CViewTabManager> tabBar;
     std::unique_ptr<CEditPanel> editPanel;

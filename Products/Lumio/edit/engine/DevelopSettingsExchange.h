@@ -16,6 +16,9 @@
 #include "Common/imaging/develop/DevelopSettings.h"
 #include "Platform/win32/Types.h"
 
+#include <string>
+#include <vector>
+
 // The clipboard format's name and its registered number.
 inline constexpr const WCHAR* kDevelopSettingsFormatName = u"Lumio Develop Settings";
 UINT DevelopSettingsClipboardFormat();
@@ -66,6 +69,29 @@ inline BOOL ReadGroupPreset(const WCHAR* group, const WCHAR* name, CDevelopParam
 {
     return ReadDevelopPreset(kPresetGroup, group, name, params, flags);
 }
+// The key of a preset family under HKEY_CURRENT_USER ("...\\Presets\\Global",
+// "...\\Presets\\Tab\\<tab>", "...\\Presets\\Group\\<group>"); empty for an
+// unknown kind.
+std::u16string DevelopPresetFamilyKey(int kind, const WCHAR* container);
+// Whether `name` can name a preset: preset names are registry key names, so
+// a name that cannot name a file (empty, blank, one of \ / : * ? " < > |,
+// "." or "..") is refused, as workspace names are; at most 100 characters.
+inline constexpr int kMaxPresetNameLength = 100;
+BOOL IsValidDevelopPresetName(const WCHAR* name);
+// The presets of a family in the registry's order.
+std::vector<std::u16string> ListDevelopPresets(int kind, const WCHAR* container);
+// The flagged groups of params written as the preset's text (the key made
+// when missing): FALSE for a refused name, a text that cannot be made or a
+// write the registry refused.
+BOOL WriteDevelopPreset(int kind, const WCHAR* container, const WCHAR* name, const CDevelopParams& params,
+                        const CDevelopSettingsFlags& flags);
+// Whether the preset's key holds a text already.
+BOOL DevelopPresetExists(int kind, const WCHAR* container, const WCHAR* name);
+// Every group of params as the stored last-used settings (the value named by
+// text 27408): FALSE when the write failed.
+BOOL StoreDevelopDefaults(const CDevelopParams& params);
+// The stored last-used value exists with a non-zero size.
+BOOL HasDevelopDefaults();
 // Whether applying the preset's groups that are also wanted would leave
 // `current` as it is.
 BOOL PresetMatches(int kind, const WCHAR* container, const WCHAR* name, const CDevelopParams& current,

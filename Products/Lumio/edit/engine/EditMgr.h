@@ -190,6 +190,8 @@ public:
     // a name outside the table is refused.
     static bool SetGroupMaker(const WCHAR* name, FilterGroupMaker maker);
     static int GroupIndexInTable(const WCHAR* name);
+    // Whether a group dialog is registered for `name`.
+    static bool HasGroupMaker(const WCHAR* name);
     IFilterBase* CreateFilterGroup(const WCHAR* name, int page);
     BOOL GroupHasEffect(const WCHAR* name, int effect);
     IFilterBase* GetActiveFilter() const { return activeFilter; }

@@ -40,6 +40,10 @@ public:
     CEditModePage& GetEditModePage() { return page; }
     // Binds the engine to the page and the frame.
     void SetEngine(CEditMgr* engine);
+    // A panel that fills the dialog in place of the frame and the page
+    // (develop mode's page); null gives them back.
+    void SetPanelChild(HWND child);
+    HWND GetPanelChild() const { return panelChild; }
 
     BOOL OnInitDialog() override;
     void OnOK() override {}
@@ -52,4 +56,5 @@ private:
     std::unique_ptr<IFilterFrame> frame;
     CEditModePage page;
     int shown = -1;
+    HWND panelChild = nullptr;
 };

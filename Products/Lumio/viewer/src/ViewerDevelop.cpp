@@ -15,7 +15,7 @@
 #include "Platform/mfc/WinApp.h"
 #include "Products/Lumio/app/AppServices.h"
 #include "Products/Lumio/app/OptionsTemplate.h"
-#include "Products/Lumio/viewer/DevelopCopySettingsDialog.h"
+#include "Products/Lumio/edit/developmode/DevelopSettingsDialogs.h"
 #include "Common/foundation/FeatureFlags.h"
 #include "FrameSupport.h"
 

@@ -17,6 +17,7 @@
 #include "Common/items/Asset.h"
 #include "Common/items/DataManager.h"
 #include "Common/items/ImageProxyUtil.h"
+#include "Common/items/OriginalsController.h"
 #include "Platform/windows/MessageBox.h"
 #include "Common/foundation/MessageBoxes.h"
 #include "Platform/mfc/WinApp.h"
@@ -33,6 +34,7 @@
 #include "Common/items/MetadataUtility.h"
 #include "Products/Lumio/app/BrowserOptions.h"
 #include "Products/Lumio/properties/MultiplePropertyPickerDialog.h"
+#include "Products/Lumio/edit/developmode/DevelopModeGroup.h"
 #include "Products/Lumio/edit/engine/EditMgr.h"
 #include "Products/Lumio/edit/panels/GroupDialogs.h"
 #include "Products/Lumio/viewer/EditPanes.h"
@@ -64,8 +66,19 @@ constexpr const WCHAR* kDevelopGroup = u"DEVELOP";
 CEditMgr& CViewerFrame::GetEditEngine()
 {
     if (!engine)
+    {
+        // Develop mode's page is the engine's DEVELOP group.
+        static const bool registered = (RegisterDevelopModeGroup(), true);
+        (void)registered;
         engine = std::make_unique<CEditMgr>();
+    }
     return *engine;
+}
+
+CDevelopPage* CViewerFrame::GetDevelopPage()
+{
+    CDevelopModeGroup* group = engine ? CDevelopModeGroup::FromEngine(*engine) : nullptr;
+    return group ? &group->GetPage() : nullptr;
 }
 
 viewer::CViewerHost& CViewerFrame::GetHost()
@@ -183,6 +196,15 @@ bool CViewerFrame::EnterEditMode()
     {
         edit.SetDisplayFlags(1, 1);
         edit.OpenPanelGroup(kDevelopGroup, /*page=*/-1, /*effects=*/0, /*immediate=*/1);
+        // The page in the edit panel, filling it.
+        if (CDevelopModeGroup* group = CDevelopModeGroup::FromEngine(edit); group && editPanel)
+        {
+            CWnd* window = nullptr;
+            group->CreateFilterWindow(&editPanel->GetDialog(), &window, /*create=*/1);
+            group->GetPage().SetImageKind(entry->IsRaw() != 0, /*greyscale=*/FALSE);
+            editPanel->GetDialog().SetPanelChild(window ? window->m_hWnd : nullptr);
+            group->ShowGroup();
+        }
         const CWideString stored = StoredSettings(entry);
         int width = source.IsNull() ? 0 : source->GetWidth(), height = source.IsNull() ? 0 : source->GetHeight();
         edit.DevelopModePrepareForNewImage(entry->IsRaw() != 0, stored.GetText() ? stored.GetText() : u"", width,
@@ -371,6 +393,8 @@ bool CViewerFrame::LeaveEditMode()
     if (wasDeveloping)
         edit.EndDevelopSession();
     edit.Close(/*keepMode=*/false);
+    if (editPanel)
+        editPanel->GetDialog().SetPanelChild(nullptr);
     SetEditViewSelecting(false);
     if (tabBar)
     {
@@ -486,6 +510,13 @@ void CViewerFrame::OnDoneDevelopMode(CDIBPtr result, int leave, int cancelled)
     bool stored = false, succeeded = true;
     if (changed && !entry.IsNull())
     {
+        // A picture developed in place keeps its original first: its
+        // settings go with the kept original.
+        CWideString output;
+        const std::u16string path = viewer::frame::PathOf(entry);
+        if (GetDevelopedPath(entry, output) && output.GetText() && path == output.GetText())
+            if (COriginalsController* originals = data ? data->GetOriginalsController() : nullptr)
+                originals->SaveOriginal(path.c_str(), viewer.GetSafeHwnd(), /*force=*/TRUE);
         CAsset* asset = entry->GetAsset();
         stored = asset && asset->SetDevelopSettings({.text = text.c_str(), .entry = entry, .cache = nullptr, .regenerate = true});
         if (!stored)
@@ -495,6 +526,9 @@ void CViewerFrame::OnDoneDevelopMode(CDIBPtr result, int leave, int cancelled)
         }
     }
     pictureModified = false;
+    // The settings the user left become the last used ones (never the defaults).
+    if (CDevelopPage* page = GetDevelopPage())
+        page->SaveLastUsedSettings();
     if (changed && stored)
     {
         const HCURSOR before = SetCursor(LoadCursorW(nullptr, IDC_WAIT));
@@ -543,7 +577,10 @@ void CViewerFrame::SwitchDevelopToEdit()
     if (changed)
         if (CAsset* asset = entry->GetAsset())
             asset->SetDevelopSettings({.text = text.c_str(), .entry = entry, .cache = nullptr, .regenerate = true});
-    const CDIBPtr developed = edit.GetSource().IsNull() ? GetEditSource() : edit.GetSource();
+    // The developed picture becomes the one edited.
+    CDIBPtr developed = GetDevelopPage() ? edit.GetDevelopedImage(0, 0, nullptr, 0) : CDIBPtr();
+    if (developed.IsNull())
+        developed = edit.GetSource().IsNull() ? GetEditSource() : edit.GetSource();
     if (developed.IsNull())
         return;
     pictureModified = false;
@@ -568,6 +605,12 @@ void CViewerFrame::OnDevelopSettingsStored(const DirEntryRefCountPtr& entry)
         return;
     const CWideString stored = StoredSettings(entry);
     GetEditEngine().SetDevelopSettingsText(stored.GetText() ? stored.GetText() : u"");
+    if (CDevelopPage* page = GetDevelopPage())
+    {
+        // The page shows the stored settings as the picture's own.
+        page->SetSettingsXml(stored.GetText() ? stored.GetText() : u"");
+        return;
+    }
     const CDIBPtr source = DevelopSource();
     GetEditEngine().SetSource(source, CDIBPtr());
     if (previewPane)
@@ -577,10 +620,22 @@ void CViewerFrame::OnDevelopSettingsStored(const DirEntryRefCountPtr& entry)
 CDIBPtr CViewerFrame::DevelopSource()
 {
     const DirEntryRefCountPtr entry = GetCurrentEntry();
-    const std::unique_ptr<Image> full(viewer::frame::OpenEntryFile(entry, u"DevelopSource"));
+    // A picture developed in place is developed again from its kept original.
+    std::unique_ptr<Image> full;
+    if (!entry.IsNull() && CEditMgr::HasGroupMaker(kDevelopGroup) && !viewer::frame::IsArchiveMember(entry))
+    {
+        const std::u16string path = viewer::frame::PathOf(entry);
+        const CWideString original = GetOriginalPath(path.c_str());
+        if (original.GetLength() > 0 && OriginalExists(path.c_str(), data))
+            full.reset(new Image(original.GetText(), u"DevelopSource"));
+    }
+    if (!full)
+        full.reset(viewer::frame::OpenEntryFile(entry, u"DevelopSource"));
     if (!full || !full->ReadInfo())
         return CDIBPtr();
-    if (const CWideString settings = StoredSettings(entry); settings.GetLength() > 0)
+    // Develop mode's page develops the picture itself: its source is the
+    // picture as decoded, without the stored settings.
+    if (const CWideString settings = StoredSettings(entry); settings.GetLength() > 0 && !CEditMgr::HasGroupMaker(kDevelopGroup))
         full->SetDevelopSettings(settings.GetText());
     ImageLoadOptions options;
     options.bitsPerPixel = 24;

@@ -24,7 +24,7 @@
 #include "Products/Lumio/app/Frames.h"
 #include "Products/Lumio/app/Options.h"
 #include "Products/Lumio/app/ShellMessages.h"
-#include "Products/Lumio/viewer/DevelopCopySettingsDialog.h"
+#include "Products/Lumio/edit/developmode/DevelopSettingsDialogs.h"
 #include "Products/Lumio/viewer/ViewerFrame.h"
 #include "Products/Lumio/browse/RawProcessFileList.h"
 #include "Products/Lumio/browse/ViewerThumbnailListWrapper.h"

@@ -23,7 +23,7 @@
 #include "Products/Lumio/app/ViewerOptions.h"
 #include "Products/Lumio/app/ShellMessages.h"
 #include "Products/Lumio/viewer/ViewerFrame.h"
-#include "Products/Lumio/viewer/DevelopCopySettingsDialog.h"
+#include "Products/Lumio/edit/developmode/DevelopSettingsDialogs.h"
 #include "DialogDriver.h"
 #include "Products/Lumio/viewer/CaptionSettings.h"
 #include "Products/Lumio/app/OptionsTemplate.h"

@@ -1,6 +1,8 @@
 #include "Products/Lumio/edit/engine/DevelopSettingsExchange.h"
 
+#include "Common/foundation/AppWindowRoutines.h"
 #include "Common/foundation/SettingsKey.h"
+#include "Common/foundation/Table.h"
 #include "Platform/win32/Registry.h"
 #include "Platform/windows/Clipboard.h"
 #include "../../ui/src/PaneTexts.h"
@@ -29,15 +31,8 @@ bool ReadText(const std::u16string& keyPath, const WCHAR* valueName, std::u16str
 
 std::u16string PresetKey(int kind, const WCHAR* container, const WCHAR* name)
 {
-    std::u16string path = std::u16string(kDevelopSettingsKey) + u"\\Presets\\";
-    switch (kind)
-    {
-    case kPresetGlobal: path += u"Global"; break;
-    case kPresetTab: path += std::u16string(u"Tab\\") + (container ? container : u""); break;
-    case kPresetGroup: path += std::u16string(u"Group\\") + (container ? container : u""); break;
-    default: return std::u16string();
-    }
-    return path + u"\\" + (name ? name : u"");
+    const std::u16string family = DevelopPresetFamilyKey(kind, container);
+    return family.empty() ? family : family + u"\\" + (name ? name : u"");
 }
 
 // The clipboard's settings text, or empty.
@@ -141,6 +136,81 @@ BOOL ReadDevelopPreset(int kind, const WCHAR* container, const WCHAR* name, CDev
     params = *read;
     flags = carried;
     return TRUE;
+}
+
+std::u16string DevelopPresetFamilyKey(int kind, const WCHAR* container)
+{
+    std::u16string path = std::u16string(kDevelopSettingsKey) + u"\\Presets\\";
+    switch (kind)
+    {
+    case kPresetGlobal: return path + u"Global";
+    case kPresetTab: return path + u"Tab\\" + (container ? container : u"");
+    case kPresetGroup: return path + u"Group\\" + (container ? container : u"");
+    default: return std::u16string();
+    }
+}
+
+BOOL IsValidDevelopPresetName(const WCHAR* name)
+{
+    if (!name || std::char_traits<char16_t>::length(name) > size_t(kMaxPresetNameLength))
+        return FALSE;
+    return ValidateFileNameDefault(nullptr, nullptr, name) ? TRUE : FALSE;
+}
+
+std::vector<std::u16string> ListDevelopPresets(int kind, const WCHAR* container)
+{
+    std::vector<std::u16string> names;
+    const std::u16string family = DevelopPresetFamilyKey(kind, container);
+    if (family.empty())
+        return names;
+    CSettingsKey key(HKEY_CURRENT_USER, family.c_str());
+    StringTable table;
+    if (key.EnumSubKeys(table) != ERROR_SUCCESS)
+        return names;
+    for (int i = 0; i < table.GetCount(); ++i)
+        if (const WCHAR* n = table.GetAt(i))
+            names.emplace_back(n);
+    return names;
+}
+
+BOOL WriteDevelopPreset(int kind, const WCHAR* container, const WCHAR* name, const CDevelopParams& params,
+                        const CDevelopSettingsFlags& flags)
+{
+    if (!IsValidDevelopPresetName(name))
+        return FALSE;
+    const std::u16string path = PresetKey(kind, container, name);
+    CWideString text;
+    if (path.empty() || !DevelopParamsToXMLSelective(params, flags, text) || !text.GetText())
+        return FALSE;
+    CSettingsKey key(HKEY_CURRENT_USER, path.c_str());
+    return key.SetString(nullptr, text.GetText()) == ERROR_SUCCESS ? TRUE : FALSE;
+}
+
+BOOL DevelopPresetExists(int kind, const WCHAR* container, const WCHAR* name)
+{
+    std::u16string text;
+    const std::u16string path = PresetKey(kind, container, name);
+    return !path.empty() && name && *name && ReadText(path, nullptr, text) ? TRUE : FALSE;
+}
+
+BOOL StoreDevelopDefaults(const CDevelopParams& params)
+{
+    const std::u16string valueName = PaneText(kTextDefaultSettingsValue);
+    CWideString text;
+    if (valueName.empty() || !DevelopParamsToXML(params, text) || !text.GetText())
+        return FALSE;
+    CSettingsKey key(HKEY_CURRENT_USER, kDevelopSettingsKey);
+    return key.SetString(valueName.c_str(), text.GetText()) == ERROR_SUCCESS ? TRUE : FALSE;
+}
+
+BOOL HasDevelopDefaults()
+{
+    const std::u16string valueName = PaneText(kTextDefaultSettingsValue);
+    CSettingsKey key(HKEY_CURRENT_USER, kDevelopSettingsKey);
+    DWORD size = 0;
+    return !valueName.empty() && key.QueryValue(valueName.c_str(), nullptr, &size) == ERROR_SUCCESS && size > 0
+               ? TRUE
+               : FALSE;
 }
 
 BOOL PresetMatches(int kind, const WCHAR* container, const WCHAR* name, const CDevelopParams& current,

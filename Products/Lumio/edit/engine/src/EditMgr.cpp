@@ -479,6 +479,12 @@ bool CEditMgr::SetGroupMaker(const WCHAR* name, FilterGroupMaker maker)
     return true;
 }
 
+bool CEditMgr::HasGroupMaker(const WCHAR* name)
+{
+    const int index = GroupIndexInTable(name);
+    return index >= 0 && GroupMakers()[static_cast<size_t>(index)] != nullptr;
+}
+
 IFilterBase* CEditMgr::CreateFilterGroup(const WCHAR* name, int page)
 {
     const int index = GroupIndexInTable(name);

@@ -258,9 +258,12 @@ void CEditMgr::DevelopModePrepareForNewImage(bool raw, const WCHAR* text, int wi
     developedHeight = developed.cy;
     if (developPage)
     {
+        // The page tells the engine its settings as they change: the
+        // picture's own text is handed over from a copy.
+        const std::u16string stored = developSettingsXml;
         developPage->Reset();
         applyingSettings = 1;
-        developPage->SetSettingsXml(developSettingsXml);
+        developPage->SetSettingsXml(stored);
         applyingSettings = 0;
         if (pane && pane->m_hWnd)
             pane->ShowZoomControls(developPage->GetCurrentTab() == IDevelopPage::kGeometryTab ? FALSE : TRUE);

@@ -48,11 +48,30 @@ void CEditPanelDlg::SetEngine(CEditMgr* engine)
         frame->SetEngine(engine);
 }
 
+void CEditPanelDlg::SetPanelChild(HWND child)
+{
+    panelChild = child && ::IsWindow(child) ? child : nullptr;
+    if (!panelChild)
+    {
+        if (shown >= 0)
+            ShowPanel(shown);
+        return;
+    }
+    for (HWND other : {frame ? frame->GetFrameWindow() : nullptr, page.m_hWnd})
+        if (other)
+            ::ShowWindow(other, SW_HIDE);
+    RECT client{};
+    GetClientRect(&client);
+    ::SetWindowPos(panelChild, HWND_TOP, 0, 0, client.right, client.bottom, SWP_SHOWWINDOW);
+}
+
 void CEditPanelDlg::ShowPanel(int which)
 {
     if (which != 0 && which != 1)
         return;
     shown = which;
+    if (panelChild)
+        return; // the panel child stays in their place
     const HWND frameWindow = frame ? frame->GetFrameWindow() : nullptr;
     if (frameWindow)
         ::ShowWindow(frameWindow, which == 0 ? SW_SHOW : SW_HIDE);
@@ -77,7 +96,7 @@ LRESULT CEditPanelDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
     {
     case WM_SIZE: {
         const LRESULT result = CDialog::WindowProc(message, wParam, lParam);
-        for (HWND child : {frame ? frame->GetFrameWindow() : nullptr, page.m_hWnd})
+        for (HWND child : {frame ? frame->GetFrameWindow() : nullptr, page.m_hWnd, panelChild})
             if (child)
                 ::MoveWindow(child, 0, 0, LOWORD(lParam), HIWORD(lParam), TRUE);
         return result;
