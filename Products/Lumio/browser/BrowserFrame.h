@@ -448,6 +448,8 @@ public:
     static constexpr UINT kResetCommand = 2107;
     static constexpr UINT kResetAgainCommand = 21781;
     static constexpr UINT kPredefinedWorkspaceCommand = 21782;
+    // Save or Load a Workspace: the workspace chooser.
+    static constexpr UINT kManageWorkspacesCommand = 21780;
     static constexpr UINT kTextPredefinedWorkspace = 21778;
     static constexpr UINT kTextWorkspaceSaved = 11144;
     // ---- full screen and the maximised list ----

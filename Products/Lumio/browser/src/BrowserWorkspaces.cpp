@@ -19,6 +19,7 @@
 #include "Products/Lumio/app/FileListOptions.h"
 #include "Products/Lumio/app/Options.h"
 #include "Products/Lumio/browse/ViewOrderCommands.h"
+#include "Products/Lumio/edit/developmode/WorkspaceProfiles.h"
 
 #include <string>
 
@@ -170,6 +171,23 @@ BOOL CBrowserFrame::OnWorkspaceCommand(UINT id)
     if (id == kPredefinedWorkspaceCommand)
     {
         LoadPredefinedWorkspace();
+        return TRUE;
+    }
+    if (id == kManageWorkspacesCommand)
+    {
+        if (!IsFeatureAvailable(CBrowserPopupMenus::kWorkspacesFeature))
+            return TRUE;
+        // The chooser: a stored workspace is loaded, a new name has the
+        // window's layout saved under it.
+        CSelectProfileDlg chooser(CWnd::FromHandle(hwnd), GetWorkspaceKey());
+        if (chooser.DoModal() == IDOK && !chooser.GetName().IsEmpty())
+        {
+            const std::u16string name = chooser.GetName().GetString();
+            if (chooser.IsExistingWorkspace())
+                LoadWorkspace(name);
+            else
+                SaveWorkspace(name, /*tell=*/TRUE);
+        }
         return TRUE;
     }
     if (id >= CBrowserPopupMenus::kFirstWorkspace && id <= CBrowserPopupMenus::kLastWorkspace)

@@ -512,12 +512,11 @@ void CViewerFrame::OnDoneDevelopMode(CDIBPtr result, int leave, int cancelled)
     {
         // A picture developed in place keeps its original first: its
         // settings go with the kept original.
-        CWideString output;
+        CAsset* asset = entry->GetAsset();
         const std::u16string path = viewer::frame::PathOf(entry);
-        if (GetDevelopedPath(entry, output) && output.GetText() && path == output.GetText())
+        if (asset && asset->IsWritableFormat())
             if (COriginalsController* originals = data ? data->GetOriginalsController() : nullptr)
                 originals->SaveOriginal(path.c_str(), viewer.GetSafeHwnd(), /*force=*/TRUE);
-        CAsset* asset = entry->GetAsset();
         stored = asset && asset->SetDevelopSettings({.text = text.c_str(), .entry = entry, .cache = nullptr, .regenerate = true});
         if (!stored)
         {
