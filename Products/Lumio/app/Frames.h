@@ -827,6 +827,9 @@ public:
     // Work done while the program's queue is empty (a held arrow key
     // scrolling the picture); true while the view wants more of it.
     virtual bool OnIdle() { return false; }
+    // Entries whose files or data changed elsewhere (a tool of the browser):
+    // what the view shows of them is made again.
+    virtual void EntriesChanged(const CDirRefTable& entries) { (void)entries; }
 };
 using ViewerViewMaker = std::unique_ptr<IViewerView> (*)(Viewer& viewer, HWND parent);
 void SetViewerViewMaker(ViewerViewMaker maker);
@@ -869,6 +872,12 @@ public:
     CDBNotificationHandlers* GetNotificationHandlers() override { return nullptr; }
     // The picture its view shows (the group's browser comes back to it).
     DirEntryRefCountPtr GetCurrentEntry() override { return view ? view->GetCurrentEntry() : DirEntryRefCountPtr(); }
+    // Entries changed (CLumioApp::BroadcastEntriesChanged): the view's part.
+    void AnnounceEntriesChanged(CDirRefTable entries) override
+    {
+        if (view)
+            view->EntriesChanged(entries);
+    }
 
 protected:
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;

@@ -152,8 +152,9 @@ public:
     void OnMediaChanged(CBrowser* from, LONG event, const std::u16string& root);
     void BroadcastEntriesAdded(const DirEntryRefCountPtr& folder, const CDirRefTable& entries, int flag);
     void BroadcastEntriesDeleted(const CDirRefTable& entries);
-    // Entries whose name or place changed (a rename): every browser's
-    // folder trees follow (AnnounceEntriesChanged).
+    // Entries whose name, place or file changed (a rename, a tool): every
+    // browser's folder trees follow (AnnounceEntriesChanged) and every
+    // viewer's strip makes their thumbnails again.
     void BroadcastEntriesChanged(const CDirRefTable& entries);
     void BroadcastEntrySwapped(const DirEntryRefCountPtr& oldEntry, const DirEntryRefCountPtr& newEntry);
     void BroadcastEntriesReplaced(const CDirRefTable& entries);

@@ -163,6 +163,9 @@ public:
     // A held arrow scrolls the picture while the queue is empty: one step
     // (ScrollStep with the tick count) each time; true while an arrow is held.
     bool OnIdle() override;
+    // The strip's thumbnails of changed entries made again from their files
+    // (the picture shown is read again by whoever changed it).
+    void EntriesChanged(const CDirRefTable& entries) override;
     // One step of that scrolling at tick `now` (ms): each axis moves by its
     // window step (a tenth of the client, Shift /16, Ctrl x4) times the
     // running average of the intervals between steps over kScrollStepPeriod,

@@ -893,6 +893,8 @@ void CLumioApp::BroadcastEntriesChanged(const CDirRefTable& entries)
 {
     for (CBrowser* browser : frames.CollectBrowsers(true))
         browser->AnnounceEntriesChanged(entries);
+    for (Viewer* viewer : frames.CollectViewers())
+        viewer->AnnounceEntriesChanged(entries);
 }
 
 void CLumioApp::BroadcastEntrySwapped(const DirEntryRefCountPtr& oldEntry, const DirEntryRefCountPtr& newEntry)

@@ -2106,6 +2106,12 @@ void CViewerFrame::NoteEntryChanged(const DirEntryRefCountPtr& entry)
 
 void CViewerFrame::ResetDevelopPage() { OpenPicture(); }
 
+void CViewerFrame::EntriesChanged(const CDirRefTable& entries)
+{
+    if (pane && pane->GetStrip() && entries.GetCount() > 0)
+        pane->GetStrip()->RebuildThumbnails(entries);
+}
+
 // ---- the develop settings ------------------------------------------------------------------------
 
 CWideString CViewerFrame::StoredSettings(const DirEntryRefCountPtr& entry)

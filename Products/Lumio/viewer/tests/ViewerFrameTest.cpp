@@ -75,6 +75,7 @@
 #include <atomic>
 #include <set>
 #include <cstdlib>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -266,6 +267,41 @@ TEST_F(TheViewer, showsItsPictureFittedAboveTheFilmStripOfItsFiles)
         return GetBValue(at) > 180 && GetRValue(at) < 60;
     }));
     win::test::SavePng(win::test::RenderWindow(viewer->GetSafeHwnd()), ArtifactFolder() + "viewer-strip.png");
+}
+
+// A file of the strip changed by someone else (a browser's tool turning or
+// rewriting it, its date kept): the frame hears it and the strip's thumbnail is made again
+// from the file, not kept from before.
+TEST_F(TheViewer, makesTheStripsThumbnailAgainWhenItsFileChangedElsewhere)
+{
+    ASSERT_TRUE(Open({"a.jpg", "b.jpg", "c.jpg"}));
+    CViewerFrame* view = View();
+    ASSERT_NE(view, nullptr);
+    CRawProcessFileListCtrl* strip = view->GetPane()->GetStrip()->GetListCtrl();
+    const RECT cell = strip->GetItemRect(2);
+    auto cellColour = [&] {
+        const win::test::Image image = win::test::RenderWindow(strip->GetSafeHwnd());
+        return image.At((cell.left + cell.right) / 2, (cell.top + cell.bottom) / 2);
+    };
+    ASSERT_TRUE(win::test::PumpUntil([&] {
+        const COLORREF at = cellColour();
+        return GetBValue(at) > 180 && GetRValue(at) < 60;
+    }));
+
+    // c.jpg rewritten yellow with its date kept (as the batch tools keep it).
+    const auto written = std::filesystem::last_write_time(folder.Path("c.jpg"));
+    ASSERT_TRUE(MakePicture("-size 320x240 xc:'rgb(230,220,20)' -quality 95", folder.Path("c.jpg")));
+    std::filesystem::last_write_time(folder.Path("c.jpg"), written);
+    CDirRefTable changed;
+    changed.Add(view->GetPane()->GetStrip()->GetEntry(2));
+    viewer->AnnounceEntriesChanged(changed);
+    EXPECT_TRUE(win::test::PumpUntil([&] {
+        const COLORREF at = cellColour();
+        return GetRValue(at) > 180 && GetGValue(at) > 180 && GetBValue(at) < 80;
+    }));
+    // The picture shown (a.jpg) stays as it was.
+    EXPECT_EQ(view->GetCurrentIndex(), 0);
+    EXPECT_TRUE(ShowsColour(kPictures[0]));
 }
 
 // Camera files without settings show their embedded preview while the
