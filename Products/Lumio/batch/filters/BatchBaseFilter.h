@@ -107,5 +107,5 @@ CDIBPtr DuplicatePicture(const CDIBPtr& picture);
 int TakeResult(const CDIBPtr& result, CDIBPtr& output);
 
 // One filter per operation type, indexed by BatchOperationType; an entry is
-// null where this library has no filter for the type (exposure, watermark).
+// null where this library has no filter for the type (exposure).
 std::vector<std::unique_ptr<CBatchBaseFilter>> CreateBatchFilters();

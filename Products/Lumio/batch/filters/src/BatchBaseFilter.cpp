@@ -4,6 +4,7 @@
 #include "Common/imaging/DIBFactory.h"
 #include "Products/Lumio/batch/filters/BatchColourFilters.h"
 #include "Products/Lumio/batch/filters/BatchDetailFilters.h"
+#include "Products/Lumio/batch/filters/BatchFilterImageOverlay.h"
 #include "Products/Lumio/batch/filters/BatchFilterLCE.h"
 #include "Products/Lumio/batch/filters/BatchFilterResize.h"
 #include "Products/Lumio/batch/filters/BatchFilterRotate.h"
@@ -48,5 +49,6 @@ std::vector<std::unique_ptr<CBatchBaseFilter>> CreateBatchFilters()
     filters[kBatchSharpness] = std::make_unique<CBatchFilterSharpness>();
     filters[kBatchVignette] = std::make_unique<CBatchFilterVignette>();
     filters[kBatchTextOverlay] = std::make_unique<CBatchFilterTextOverlay>();
+    filters[kBatchImageOverlay] = std::make_unique<CBatchFilterImageOverlay>();
     return filters;
 }

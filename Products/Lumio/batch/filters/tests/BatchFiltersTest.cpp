@@ -5,6 +5,7 @@
 #include "Products/Lumio/batch/settings/BatchChannelMixer.h"
 #include "Products/Lumio/batch/settings/BatchColor.h"
 #include "Products/Lumio/batch/settings/BatchCrop.h"
+#include "Products/Lumio/batch/settings/BatchImageOverlay.h"
 #include "Products/Lumio/batch/settings/BatchLCE.h"
 #include "Products/Lumio/batch/settings/BatchNoiseRemoval.h"
 #include "Products/Lumio/batch/settings/BatchPlusResize.h"
@@ -36,6 +37,7 @@ struct OperationSettings
     CBatchSharpness sharpness;
     CBatchVignette vignette;
     CBatchTextOverlay text;
+    CBatchImageOverlay watermark;
 
     OperationSettings()
     {
@@ -60,6 +62,7 @@ struct OperationSettings
         case kBatchSharpness: return &sharpness;
         case kBatchVignette: return &vignette;
         case kBatchTextOverlay: return &text;
+        case kBatchImageOverlay: return &watermark;
         default: return nullptr;
         }
     }
@@ -82,12 +85,12 @@ std::vector<Row> Rows(std::vector<std::unique_ptr<CBatchBaseFilter>>& table, CBa
 }
 } // namespace
 
-TEST(TheFilterTable, holdsAFilterForEveryOperationButExposureAndTheWatermark)
+TEST(TheFilterTable, holdsAFilterForEveryOperationButExposure)
 {
     auto table = CreateBatchFilters();
     ASSERT_EQ(table.size(), static_cast<size_t>(kBatchOperationCount));
     for (int type = 0; type < kBatchOperationCount; ++type)
-        EXPECT_EQ(table[type] == nullptr, type == kBatchExposure || type == kBatchImageOverlay) << type;
+        EXPECT_EQ(table[type] == nullptr, type == kBatchExposure) << type;
     // Only sharpness and noise removal follow the preview's view.
     for (int type = 0; type < kBatchOperationCount; ++type)
         if (table[type])
