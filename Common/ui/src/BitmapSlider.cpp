@@ -3,6 +3,8 @@
 
 #include "Common/ui/BitmapSlider.h"
 
+#include "Common/ui/ControlsResources.h"
+
 #include "Common/imaging/Border.h"
 #include "Common/imaging/DIBFactory.h"
 #include "Common/imaging/Resample.h"
@@ -35,9 +37,10 @@ constexpr int kDisabledTextLift = 100;
 constexpr int kEnlargement = 3;
 int g_generatedChannels = 0;
 
+// The channel and thumb pictures are the controls' own resources.
 HBITMAP LoadResourceBitmap(UINT id)
 {
-    return LoadBitmapW(AfxGetResourceHandle(), MAKEINTRESOURCEW(id));
+    return LoadBitmapW(ControlsResources(), MAKEINTRESOURCEW(id));
 }
 
 // A copy of a bitmap as a 32-bit section.

@@ -8,6 +8,7 @@
 #include "Platform/windows/MessageBox.h"
 #include "Products/Lumio/app/CommandLineRouter.h"
 #include "Products/Lumio/app/LumioApp.h"
+#include "Products/Lumio/batch/pages/BatchOperationPages.h"
 #include "Products/Lumio/batch/tools/BatchToolRunner.h"
 #include "Products/Lumio/batch/wizard/BatchWizardLaterPages.h"
 #include "Products/Lumio/batch/wizard/BatchWizardRunner.h"
@@ -62,6 +63,8 @@ int main(int argc, char** argv)
     batchwizard::InstallBatchWizard();
     // Its output, progress and finish pages.
     batchwizard::InstallBatchWizardOutputPages();
+    // The operation pages of its main page.
+    batchpages::InstallBatchOperationPages();
     // With a frame journal (tests), message boxes are written there and
     // answered with their default button instead of waiting for a user.
     if (std::getenv("LUMIO_FRAME_JOURNAL"))

@@ -59,8 +59,14 @@ class CTabFilterPageEx;
 class IBrowser;
 class IP_Histogram;
 
-// The operation page of a type (null: the operation has no page yet).
+// The operation page of a type, made by the maker installed for it (null:
+// none installed, or a type outside 0 to 12).
 std::unique_ptr<CTabFilterPageEx> CreateBatchOperationPage(int type);
+// Who makes an operation's page. The program installs the pages at start
+// (InstallBatchOperationPages, Products/Lumio/batch/pages); a null maker
+// removes a type's page. User-interface thread.
+using BatchOperationPageMaker = std::unique_ptr<CTabFilterPageEx> (*)();
+void SetBatchOperationPageMaker(int type, BatchOperationPageMaker maker);
 
 // The settings object of an operation type in a profile (the type order of
 // the operation list and the filter table), null outside 0 to 12.
@@ -184,6 +190,12 @@ public:
     int GetRendersEnded() const { return rendersEnded.load(); }
     int GetRendersStarted() const { return rendersStarted.load(); }
     bool IsRenderRunning() const { return renderThreadCount.load() > 0; }
+    // No render asked for, none running and no render's pictures waiting to
+    // be shown: the views show the newest state.
+    bool IsPreviewSettled() const
+    {
+        return renderPending.load() == 0 && renderThreadCount.load() == 0 && resultsWaiting.load() == 0;
+    }
 
     // The page factory (tests give their own); by default CreateBatchOperationPage.
     std::function<std::unique_ptr<CTabFilterPageEx>(int type)> makePage;
@@ -312,7 +324,7 @@ private:
     std::atomic<int> popupShown{0};
     std::atomic<HWND> popupBar{nullptr};
     std::atomic<int> rendersEnded{0}, rendersStarted{0};
-    int resultsWaiting = 0; // posted results not yet taken (user-interface thread)
+    std::atomic<int> resultsWaiting{0}; // pictures posted by a render and not yet taken
     int reloadSource = 0, renderInput = 0, renderCurrent = 0, renderFinal = 0;
     int pageRefreshDue = 0;
     CDIBPtr sourcePicture, inputPicture, resultPicture, finalPicture, sizeReference;

@@ -41,7 +41,23 @@ constexpr int kFinalRow = 14;
 constexpr DWORD kMenuAlign = TPM_LEFTBUTTON;
 } // namespace
 
-std::unique_ptr<CTabFilterPageEx> CreateBatchOperationPage(int) { return nullptr; }
+namespace
+{
+BatchOperationPageMaker pageMakers[kBatchOperationCount] = {};
+}
+
+void SetBatchOperationPageMaker(int type, BatchOperationPageMaker maker)
+{
+    if (type >= 0 && type < kBatchOperationCount)
+        pageMakers[type] = maker;
+}
+
+std::unique_ptr<CTabFilterPageEx> CreateBatchOperationPage(int type)
+{
+    if (type < 0 || type >= kBatchOperationCount || !pageMakers[type])
+        return nullptr;
+    return pageMakers[type]();
+}
 
 CBatchPlusOperation* BatchOperationSettings(CBatchProfile* p, int type)
 {

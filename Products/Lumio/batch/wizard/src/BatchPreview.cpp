@@ -349,7 +349,7 @@ void CBatchProcessMainPage::OnTimer(UINT_PTR id)
     {
     case kTimerRender:
         // One render at a time, and none while the last one's pictures are on their way.
-        if (renderThreadCount.load() > 0 || resultsWaiting > 0)
+        if (renderThreadCount.load() > 0 || resultsWaiting.load() > 0)
             return;
         KillTimer(kTimerRender);
         StartRenderThread();
@@ -670,6 +670,7 @@ unsigned CBatchProcessMainPage::RenderThreadProc(void* param)
         std::lock_guard lock(page->renderLock);
         page->mailbox = std::move(result);
     }
+    ++page->resultsWaiting;
     ::PostMessageW(window, kPreviewDoneMessage, 0, 0);
     page->renderThread = 0;
     --page->renderThreadCount;
@@ -692,6 +693,8 @@ LRESULT CBatchProcessMainPage::OnPreviewDone(WPARAM, LPARAM)
         std::lock_guard lock(renderLock);
         result = std::move(mailbox);
     }
+    if (resultsWaiting.load() > 0)
+        --resultsWaiting;
     if (result && !previewStopped.load())
         ApplyResult(*result);
     if (popupProgress && popupProgress->GetSafeHwnd() && renderThreadCount.load() == 0)

@@ -15,6 +15,8 @@
 CTabFilterPageEx::CTabFilterPageEx(UINT templateId, UINT titleId, CWnd* parent)
     : CTabFilterPage(templateId, parent), titleId(titleId)
 {
+    // The dialog's own colours, not the edit panels' scheme.
+    SetSchemeColors(FALSE);
 }
 
 CTabFilterPageEx::~CTabFilterPageEx() = default;

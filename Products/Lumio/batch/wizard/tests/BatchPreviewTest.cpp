@@ -160,17 +160,17 @@ TEST_F(APreview, rendersOnlyTheVisiblePartAtOneToOneAboveOneHundredPercent)
                                CBatchProcessMainPage& page = *Main(wizard);
                                wizard.GetContext()->GetProfile()->m_sharpness.SetActivated(1);
                                page.GetOperationList().SelectRow(kBatchSharpness + 1);
-                               return Until([&] { return !recording->Calls().empty() && !page.IsRenderRunning(); });
+                               // Every render the selection asked for is shown before the zoom changes.
+                               return Until([&] { return !recording->Calls().empty() && page.IsPreviewSettled(); });
                            },
                            [&] {
                                CBatchProcessMainPage& page = *Main(wizard);
+                               const size_t before = recording->Calls().size();
                                page.GetPreviewTabs()->ApplyZoom(200, 100, FALSE);
                                page.OnViewChanged();
-                               const size_t before = recording->Calls().size();
-                               return Until([&] {
-                                   return recording->Calls().size() > before && !page.IsRenderRunning() &&
-                                          page.GetRendersEnded() == page.GetRendersStarted();
-                               });
+                               // The zoom's render asked for: settled again means it is shown.
+                               EXPECT_FALSE(page.IsPreviewSettled());
+                               return Until([&] { return recording->Calls().size() > before && page.IsPreviewSettled(); });
                            },
                            [&] {
                                last = recording->Calls().back();

@@ -1,0 +1,42 @@
+// One line per page: the operation type and the maker of its page.
+#include "Products/Lumio/batch/pages/BatchOperationPages.h"
+
+#include "Products/Lumio/batch/filters/BatchBaseFilter.h"
+#include "Products/Lumio/batch/pages/BatchChannelMixerPage.h"
+#include "Products/Lumio/batch/pages/BatchDetailPages.h"
+#include "Products/Lumio/batch/pages/BatchVignettePage.h"
+#include "Products/Lumio/batch/wizard/BatchMainPage.h"
+
+#include <memory>
+
+namespace
+{
+template <class Page>
+std::unique_ptr<CTabFilterPageEx> Make()
+{
+    return std::make_unique<Page>();
+}
+
+struct PageMaker
+{
+    int type;
+    BatchOperationPageMaker maker;
+};
+
+constexpr PageMaker kPages[] = {
+    {kBatchChannelMixer, &Make<CDialogBatchChannelMixer>},
+    {kBatchSepia, &Make<CDialogBatchSepia>},
+    {kBatchNoiseRemoval, &Make<CDialogBatchNoiseReduction>},
+    {kBatchSharpness, &Make<CDialogBatchSharpness>},
+    {kBatchVignette, &Make<CDialogBatchProcessVignette>},
+};
+} // namespace
+
+namespace batchpages
+{
+void InstallBatchOperationPages()
+{
+    for (const PageMaker& page : kPages)
+        SetBatchOperationPageMaker(page.type, page.maker);
+}
+} // namespace batchpages
