@@ -18,6 +18,8 @@
 
 #include "Platform/windows/Message.h"
 
+#include <string>
+
 // ---- window styles -------------------------------------------------------------
 #define WS_OVERLAPPED 0x00000000L
 #define WS_POPUP 0x80000000L
@@ -246,6 +248,11 @@ HANDLE RemovePropW(HWND hwnd, LPCWSTR name);
 int GetWindowTextW(HWND hwnd, LPWSTR text, int maxCount);
 int GetWindowTextLengthW(HWND hwnd);
 BOOL SetWindowTextW(HWND hwnd, LPCWSTR text);
+namespace win
+{
+// The window's whole text; empty for no window.
+std::u16string WindowText(HWND hwnd);
+} // namespace win
 
 DWORD GetWindowThreadProcessId(HWND hwnd, LPDWORD processId);
 

@@ -41,14 +41,7 @@ std::u16string ItemText(HWND combo, int index)
     return text;
 }
 
-std::u16string WindowText(HWND combo)
-{
-    int length = GetWindowTextLengthW(combo);
-    std::u16string text(static_cast<size_t>(length) + 1, u'\0');
-    int copied = GetWindowTextW(combo, text.data(), length + 1);
-    text.resize(static_cast<size_t>(copied > 0 ? copied : 0));
-    return text;
-}
+using win::WindowText;
 
 // Whether `bytes` bytes hold a whole item-ID list: items that stay inside
 // them, ended by a 16-bit zero.

@@ -45,12 +45,7 @@ std::u16string LoadText(HINSTANCE module, UINT id)
     return buffer;
 }
 
-std::u16string WindowText(HWND hwnd)
-{
-    WCHAR buffer[kTextChars] = {};
-    GetWindowTextW(hwnd, buffer, kTextChars);
-    return buffer;
-}
+using win::WindowText;
 
 // Major, minor and build (the third part) of the product version; zeros
 // without a version record.

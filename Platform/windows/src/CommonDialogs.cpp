@@ -171,14 +171,7 @@ struct HookedDialog
 
 HookedDialog* StateOf(HWND dialog) { return reinterpret_cast<HookedDialog*>(GetWindowLongPtrW(dialog, DWLP_USER)); }
 
-std::u16string WindowText(HWND hwnd)
-{
-    if (!hwnd)
-        return {};
-    std::u16string text(static_cast<size_t>(GetWindowTextLengthW(hwnd)) + 1, u'\0');
-    text.resize(static_cast<size_t>(GetWindowTextW(hwnd, text.data(), static_cast<int>(text.size()))));
-    return text;
-}
+using win::WindowText;
 std::u16string ItemText(HWND dialog, int id) { return WindowText(GetDlgItem(dialog, id)); }
 
 std::u16string JoinPath(const std::u16string& folder, const std::u16string& name)

@@ -749,6 +749,15 @@ HANDLE RemovePropW(HWND hwnd, LPCWSTR name)
     return data;
 }
 
+std::u16string win::WindowText(HWND hwnd)
+{
+    if (!hwnd)
+        return {};
+    std::u16string text(static_cast<size_t>(std::max(0, GetWindowTextLengthW(hwnd))) + 1, u'\0');
+    text.resize(static_cast<size_t>(std::max(0, GetWindowTextW(hwnd, text.data(), static_cast<int>(text.size())))));
+    return text;
+}
+
 int GetWindowTextW(HWND hwnd, LPWSTR text, int maxCount)
 {
     if (IsRemoteWindow(hwnd))

@@ -346,6 +346,14 @@ TEST_F(AWindow, answersTextThroughItsMessages)
     EXPECT_EQ(std::u16string(small), u"Hello");
     EXPECT_EQ(Count(w, WM_SETTEXT), 1);
     EXPECT_EQ(Count(w, WM_GETTEXT), 1);
+
+    // The whole text, however long (a path past any fixed buffer), and none of no window.
+    const std::u16string longText(700, u'x');
+    EXPECT_TRUE(SetWindowTextW(w, (longText + u"\u00e9").c_str()));
+    EXPECT_EQ(win::WindowText(w), longText + u"\u00e9");
+    EXPECT_TRUE(SetWindowTextW(w, u""));
+    EXPECT_EQ(win::WindowText(w), u"");
+    EXPECT_EQ(win::WindowText(nullptr), u"");
 }
 
 TEST_F(AWindow, messageOnlyWindowHasNoPlaceOnScreen)

@@ -68,13 +68,7 @@ constexpr int kFirstColumnMargin = 17;
 
 std::u16string Text(UINT id) { return std::u16string(LoadAppString(id).GetString()); }
 
-std::u16string WindowText(HWND window)
-{
-    const int n = ::GetWindowTextLengthW(window);
-    std::u16string text(static_cast<size_t>(n) + 1, u'\0');
-    text.resize(static_cast<size_t>(::GetWindowTextW(window, text.data(), n + 1)));
-    return text;
-}
+using win::WindowText;
 
 std::u16string PathOfPidl(LPCITEMIDLIST list)
 {

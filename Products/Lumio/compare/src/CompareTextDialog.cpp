@@ -18,14 +18,7 @@ int32_t* Flag(CComparePropDisplay& d, int box)
     return flags[box];
 }
 
-std::u16string WindowText(HWND window)
-{
-    const int length = ::GetWindowTextLengthW(window);
-    std::u16string text(size_t(length) + 1, u'\0');
-    ::GetWindowTextW(window, text.data(), length + 1);
-    text.resize(size_t(length));
-    return text;
-}
+using win::WindowText;
 } // namespace
 
 // ---- a page ----------------------------------------------------------------------------------------------------

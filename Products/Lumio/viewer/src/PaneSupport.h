@@ -35,14 +35,7 @@ inline LRESULT ControlColour(HDC dc, HBRUSH& brush, COLORREF back, COLORREF text
     return reinterpret_cast<LRESULT>(brush);
 }
 
-inline std::u16string WindowText(HWND window)
-{
-    if (!window)
-        return {};
-    WCHAR text[128] = {};
-    GetWindowTextW(window, text, 128);
-    return text;
-}
+using win::WindowText;
 
 // F1 opens the pane's help topic; the wheel goes on to the frame unchanged.
 // True when the message was taken, its answer in `result`.
