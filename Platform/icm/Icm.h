@@ -248,6 +248,10 @@ BOOL GetColorDirectoryW(LPCWSTR machine, LPWSTR buffer, PDWORD size);
 
 namespace icm
 {
+// Tests point GetColorDirectoryW at a folder of their own (empty: the
+// system's again). Any thread; set before the answer is asked for.
+void SetColorDirectoryForTests(const std::u16string& folder);
+
 // Threads that translate one large picture: 0 (the default) one per
 // processor. The colours are the same whatever the count.
 void SetTranslationThreads(int threads);

@@ -815,17 +815,44 @@ BOOL TranslateBitmapBits(HTRANSFORM transform, PVOID srcBits, BMFORMAT srcFormat
 
 // ---- the colour directory ---------------------------------------------------------------
 
+namespace
+{
+std::u16string& TestColorDirectory()
+{
+    static std::u16string folder;
+    return folder;
+}
+std::mutex& TestColorDirectoryLock()
+{
+    static std::mutex lock;
+    return lock;
+}
+} // namespace
+
 BOOL GetColorDirectoryW(LPCWSTR machine, LPWSTR buffer, PDWORD size)
 {
     if (machine && *machine)
         return Fail<BOOL>(ERROR_NOT_SUPPORTED, FALSE);
     if (!size)
         return Fail<BOOL>(ERROR_INVALID_PARAMETER, FALSE);
-    const DWORD needed = DWORD(sizeof kSystemColorDirectory);
+    std::u16string folder;
+    {
+        std::lock_guard<std::mutex> hold(TestColorDirectoryLock());
+        folder = TestColorDirectory();
+    }
+    if (folder.empty())
+        folder = kSystemColorDirectory;
+    const DWORD needed = DWORD((folder.size() + 1) * sizeof(char16_t));
     const bool fits = buffer && *size >= needed;
     *size = needed;
     if (!fits)
         return Fail<BOOL>(ERROR_INSUFFICIENT_BUFFER, FALSE);
-    std::memcpy(buffer, kSystemColorDirectory, needed);
+    std::memcpy(buffer, folder.c_str(), needed);
     return TRUE;
+}
+
+void icm::SetColorDirectoryForTests(const std::u16string& folder)
+{
+    std::lock_guard<std::mutex> hold(TestColorDirectoryLock());
+    TestColorDirectory() = folder;
 }

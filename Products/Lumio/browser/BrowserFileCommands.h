@@ -31,22 +31,48 @@ class CBrowser;
 class CDevelopPresetMenu;
 class CWideString;
 
-// The files one command could not handle: four texts per file (the
-// operation, the message, the detail, the path), shown in one box.
+// The processing error log: the files one command could not handle, each a
+// time-stamped entry (local time "%04d-%02d-%02d %02d:%02d:%02d") of the
+// operation's kind text, a message, a detail and the file's path, in the
+// order they came. Show hands a log with entries to the log viewer the
+// batch wizard installs (the log dialog: time, kind, file, step, message);
+// without one, one warning box lists them. An empty log shows nothing.
 class CImageProcessingErrorLog
 {
 public:
     struct Entry
     {
-        std::u16string operation, message, detail, path;
+        std::u16string time, operation, message, detail, path;
+        // The five texts in the log dialog's column order: the time, the
+        // kind, the file, the step (the detail) and the message.
+        std::vector<std::u16string> Columns() const { return {time, operation, path, detail, message}; }
     };
+    explicit CImageProcessingErrorLog(HWND owner = nullptr) : owner(owner) {}
+    virtual ~CImageProcessingErrorLog() = default;
+    CImageProcessingErrorLog(const CImageProcessingErrorLog&) = default;
+    CImageProcessingErrorLog& operator=(const CImageProcessingErrorLog&) = default;
+
+    // An entry of the kind text a, the message b, the detail c and the path d.
+    void Add(const std::u16string& a, const std::u16string& b, const std::u16string& c, const std::u16string& d);
+    // The same with the program's texts by number.
     void Add(UINT operation, UINT message, UINT detail, const std::u16string& path);
     const std::vector<Entry>& GetEntries() const { return entries; }
-    // One warning box titled with the text, listing every entry; nothing
-    // when the log is empty.
-    void Show(HWND owner, UINT title) const;
+    // The log under the caption (a text of the program), over `window`
+    // (null: the log's owner); nothing when the log is empty.
+    void Show(HWND window, UINT caption) const;
+
+    // Who shows a log: the owner, the caption and the entries.
+    using Viewer = void (*)(HWND owner, const std::u16string& caption, const std::vector<Entry>& entries);
+    static void SetViewer(Viewer viewer);
+    // The clock of the time stamps (tests fix it; null: the system's).
+    static void SetClockForTests(long long (*secondsSinceEpoch)());
+    // The stamp of a moment in seconds since 1970 in local time; a moment
+    // that cannot be converted reads 0000-00-00 -1:-1:-1 as "%04d-%02d-%02d
+    // %02d:%02d:%02d" prints it.
+    static std::u16string TimeStamp(long long secondsSinceEpoch);
 
 private:
+    HWND owner = nullptr;
     std::vector<Entry> entries;
 };
 

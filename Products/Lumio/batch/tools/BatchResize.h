@@ -14,6 +14,7 @@
 #pragma once
 
 #include "Products/Lumio/batch/tools/BatchOperation.h"
+#include "Products/Lumio/batch/tools/BatchToolOutput.h"
 
 #include <memory>
 #include <string>
@@ -48,13 +49,6 @@ enum ResizeUnit : int
 };
 // The resolution entries' pixels per inch.
 inline constexpr int kResizeResolutions[] = {72, 96, 120, 300, 600};
-// The output modes and the existing-file policies.
-enum ResizeOutput : int
-{
-    kResizeReplace = 0,
-    kResizeBeside = 1,
-    kResizeIntoFolder = 2,
-};
 
 class CBatchResize : public CBatchOperation
 {
@@ -71,9 +65,15 @@ public:
     // The size a picture of width × height gets with the settings; false
     // (with the error text's id) when the resize condition refuses it.
     bool TargetSize(int width, int height, int* outWidth, int* outHeight, UINT* refusal) const;
+    // A box fitted to a picture's aspect ratio by a fit mode (halves up).
+    static SIZE FitSize(SIZE picture, SIZE box, int fit);
     // One file: resized and written as the output settings say; failures
-    // and refusals go into the error list.
-    void ProcessFile(int index, CBatchProgressPage* page);
+    // and refusals go into the error list. 1 when it was written.
+    int ProcessFile(int index, CBatchProgressPage* page);
+    // The written file given the resolution in its EXIF table (printed
+    // sizes): ResolutionUnit inches, X and Y resolution; the date kept as
+    // the settings say, a read-only file's mark given back.
+    void WriteResolution(const std::u16string& output);
     // The factor from one unit to another.
     static double UnitFactor(int from, int to);
     // The unit a first run starts with: centimetres where the user's
@@ -94,19 +94,12 @@ public:
     int m_resolution = 3;
     double m_printedWidth = 6.0;
     double m_printedHeight = 4.0;
-    int m_outputMode = kResizeBeside;
-    std::u16string m_outputFolder;
-    int m_overwrite = 0;
-    int m_keepLastModified = 0;
-    int m_closeWhenDone = 0;
-    int m_keepCatalogInfo = 1;
-    int m_keepMetadata = 1;
+    // Where the output goes and the rest of the shared output block.
+    CBatchToolOutput m_output;
     int m_saveSettings = 1;
     std::u16string m_settingsKey;
-    std::unique_ptr<BYTE[]> m_encoderParams;
     HBITMAP m_watermark = nullptr;
     HBITMAP m_header = nullptr;
-    DWORD m_overwriteAll = 0, m_skipAll = 0;
 };
 
 class CBatchResizePercentageDialog;
@@ -198,22 +191,6 @@ protected:
     int m_shownUnit = kUnitInches;
 };
 
-class CBatchResizeOptionsDialog : public CDialog
-{
-    DECLARE_MESSAGE_MAP()
-public:
-    CBatchResizeOptionsDialog(CBatchResize* operation, CWnd* parent);
-    BOOL OnInitDialog() override;
-    void OnOK() override;
-
-protected:
-    void UpdateEnabled(bool selectFirstFolder);
-    void OnMode();
-    void OnBrowse();
-    void OnEncoder();
-    void OnHelpButton();
-    CBatchResize* m_operation;
-};
 
 class CBatchResizeProgressDialog : public CBatchProgressPage
 {
@@ -225,6 +202,6 @@ public:
 protected:
     bool BeforeRun() override;
     void ProcessFile(int index) override { m_resize->ProcessFile(index, this); }
-    bool CloseWhenDone() const override { return m_resize->m_closeWhenDone != 0; }
+    bool CloseWhenDone() const override { return m_resize->m_output.closeWhenDone != 0; }
     CBatchResize* m_resize;
 };

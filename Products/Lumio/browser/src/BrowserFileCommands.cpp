@@ -30,6 +30,7 @@
 #include "Products/Lumio/browser/BrowserOpenCommands.h"
 #include "Products/Lumio/browser/Rotate.h"
 
+#include <ctime>
 #include <memory>
 
 namespace
@@ -176,19 +177,58 @@ bool TurnInDevelopSettings(const DirEntryRefCountPtr& entry, int turn)
 
 // ---- the error log ----------------------------------------------------------------------------------------
 
-void CImageProcessingErrorLog::Add(UINT operation, UINT message, UINT detail, const std::u16string& path)
+namespace
 {
-    entries.push_back(Entry{Text(operation), Text(message), Text(detail), path});
+CImageProcessingErrorLog::Viewer logViewer = nullptr;
+long long (*logClock)() = nullptr;
+} // namespace
+
+void CImageProcessingErrorLog::SetViewer(Viewer viewer) { logViewer = viewer; }
+void CImageProcessingErrorLog::SetClockForTests(long long (*secondsSinceEpoch)()) { logClock = secondsSinceEpoch; }
+
+std::u16string CImageProcessingErrorLog::TimeStamp(long long secondsSinceEpoch)
+{
+    const time_t moment = static_cast<time_t>(secondsSinceEpoch);
+    struct tm local{};
+    int year = 0, month = 0, day = 0, hour = -1, minute = -1, second = -1;
+    if (localtime_r(&moment, &local))
+    {
+        year = local.tm_year + 1900;
+        month = local.tm_mon + 1;
+        day = local.tm_mday;
+        hour = local.tm_hour;
+        minute = local.tm_min;
+        second = local.tm_sec;
+    }
+    return win32::Format(u"%04d-%02d-%02d %02d:%02d:%02d", year, month, day, hour, minute, second);
 }
 
-void CImageProcessingErrorLog::Show(HWND owner, UINT title) const
+void CImageProcessingErrorLog::Add(const std::u16string& a, const std::u16string& b, const std::u16string& c,
+                                   const std::u16string& d)
+{
+    const long long now = logClock ? logClock() : static_cast<long long>(time(nullptr));
+    entries.push_back(Entry{TimeStamp(now), a, b, c, d});
+}
+
+void CImageProcessingErrorLog::Add(UINT operation, UINT message, UINT detail, const std::u16string& path)
+{
+    Add(Text(operation), Text(message), Text(detail), path);
+}
+
+void CImageProcessingErrorLog::Show(HWND window, UINT caption) const
 {
     if (entries.empty())
         return;
+    HWND parent = window ? window : owner;
+    if (logViewer)
+    {
+        logViewer(parent, Text(caption), entries);
+        return;
+    }
     std::u16string text;
     for (const Entry& e : entries)
         text += e.path + u"\n" + e.operation + u": " + e.message + u" " + e.detail + u"\n";
-    MessageBoxW(owner, text.c_str(), Text(title).c_str(), MB_OK | MB_ICONWARNING);
+    MessageBoxW(parent, text.c_str(), Text(caption).c_str(), MB_OK | MB_ICONWARNING);
 }
 
 // ---- the commands -----------------------------------------------------------------------------------------

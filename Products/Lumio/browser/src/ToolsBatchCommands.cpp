@@ -12,6 +12,7 @@
 #include "Common/plugins/SpecialPlugIns.h"
 #include "Platform/win32/Format.h"
 #include "Products/Lumio/app/Frames.h"
+#include "Products/Lumio/app/LumioColorManager.h"
 #include "Products/Lumio/app/LumioApp.h"
 #include "Products/Lumio/browser/BrowserFrame.h"
 
@@ -234,6 +235,13 @@ int RunBatchTool(CBrowserFrame& browser, UINT command)
     run.outputFolder = GetMyPicturesPath();
     if (command == kBatchExposure)
         run.filterName = u"EXPOSURE";
+    // The colour manager's profile is the conversion's destination when it names one.
+    if (command == kBatchIccProfile)
+        if (CLumioColorManager* colour = browser.GetColorManager())
+        {
+            const CString profile = colour->GetInputProfile();
+            run.defaultProfile = profile.GetString() ? profile.GetString() : u"";
+        }
     browser.SetNoAccelerators(TRUE);
     if (BatchToolRunner runner = Runner())
         runner(browser, run);

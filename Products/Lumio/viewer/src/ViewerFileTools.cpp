@@ -24,6 +24,7 @@
 #include "Platform/windows/Resource.h"
 #include "Products/Lumio/app/FileOperationOptions.h"
 #include "Products/Lumio/app/LumioApp.h"
+#include "Products/Lumio/app/LumioColorManager.h"
 #include "Products/Lumio/app/OrphanHandler.h"
 #include "Products/Lumio/app/Options.h"
 #include "Products/Lumio/browse/PrivateFolderTreeBar.h"
@@ -202,6 +203,13 @@ bool CViewerFrame::RunFileTool(UINT command)
     run.outputFolder = GetMyPicturesPath();
     if (command == viewer::kToolExposure)
         run.filterName = u"EXPOSURE";
+    // The colour manager's profile is the conversion's destination when it names one.
+    if (command == viewer::kToolIccProfile)
+        if (CLumioColorManager* colour = viewer.GetColorManager())
+        {
+            const CString profile = colour->GetInputProfile();
+            run.defaultProfile = profile.GetString() ? profile.GetString() : u"";
+        }
     run.files.Add(entry);
     const std::u16string path = PathOf(entry);
 

@@ -6,9 +6,11 @@
 #include "Common/foundation/SettingsKey.h"
 #include "Common/imaging/Image.h"
 #include "Common/imaging/ImageFileWriter.h"
+#include "Common/imaging/EmbeddedMetadataWriter.h"
 #include "Common/imaging/Scale.h"
 #include "Common/items/DataManager.h"
 #include "Common/items/DirEntry.h"
+#include "Common/metadata/ExifMetadata.h"
 #include "Common/plugins/EncoderPlugIn.h"
 #include "Common/plugins/PlugInManager.h"
 #include "Platform/mfc/WinApp.h"
@@ -41,14 +43,16 @@ enum ResizeText : UINT
     kTextBadSize = 4172,
     kTextWouldShrink = 4153,
     kTextWouldGrow = 4154,
-    kTextBesideSuffix = 4791,
-    kTextCannotWrite = 4183, // the tools' "could not be written"
+    kTextBesideSuffix = 4147, // the text after "_" of a picture beside its source
+    kTextExists = 4176,       // the output exists and was not written over
+    kTextCannotOpen = 4159,
+    kTextNotResized = 4046,   // the write failed without a text of its own
+    kTextSameSize = 4170,     // the picture has the size already
 };
 constexpr UINT kFitTexts[] = {4179, 4163, 4178, 4180};
 constexpr UINT kConditionTexts[] = {4157, 4175, 4158};
 constexpr UINT kUnitTexts[] = {4164, 4156, 4168};
 constexpr UINT kResolutionTexts[] = {4148, 4149, 4150, 4151, 4152};
-constexpr UINT kOverwriteTexts[] = {4097, 4131, 4126, 4124};
 constexpr UINT kSettingsTemplate = 4608, kPercentageTemplate = 4631, kPixelsTemplate = 4632,
                kPrintedTemplate = 4633, kProgressTemplate = 4610, kFinishTemplate = 4607, kOptionsTemplate = 4609;
 constexpr int kPercentRadio = 4336, kPixelsRadio = 4335, kPrintedRadio = 4337, kPlaceholder = 4652,
@@ -60,18 +64,16 @@ constexpr int kPixelsAspect = 4286, kPixelsFit = 4294, kCondition = 4296, kPixel
 constexpr int kPrintedAspect = 4287, kPrintedFit = 4295, kUnitCombo = 4293, kResolutionCombo = 4292,
               kPrintedWidth = 4523, kPrintedHeight = 4522, kPrintedHeightSpin = 4468, kPrintedWidthSpin = 4469,
               kPrintedWidthLabel = 4558, kPrintedHeightLabel = 4559, kPrintedFitLabel = 4561;
-constexpr int kModeReplace = 4546, kModeBeside = 4544, kModeFolder = 4547, kFolderCombo = 4513, kBrowseButton = 4284,
-              kOverwriteList = 4497, kKeepModifiedBox = 4499, kCloseBox = 4504, kRememberBox = 4500,
-              kKeepCatalogBox = 4691, kKeepMetadataBox = 4692, kEncoderButton = 4491;
+constexpr int kKeepCatalogBox = 4691, kKeepMetadataBox = 4692;
 constexpr int kFileBar = 4330, kOverallBar = 4331, kPathText = 4301, kCounterText = 4345, kFinishEdit = 4310;
 constexpr DWORD kResizeHelp = 3500, kOptionsHelp = 3550;
 constexpr int kMaxPercent = 5000, kMaxPixels = 20000;
 constexpr double kMaxPrinted = 20000.0, kPrintedStep = 0.01;
-constexpr int kLastNumber = 98;
-constexpr uint32_t kFormatJpeg = 0x47504A;
 constexpr double kInchesPerMetre = 39.3700787;
-constexpr int kLoadMode = 2;
 constexpr int kResampleMode = 0;
+// The EXIF resolution tags and their types.
+constexpr uint16_t kTagXResolution = 282, kTagYResolution = 283, kTagResolutionUnit = 296;
+constexpr uint16_t kTypeShort = 3, kTypeRational = 5, kUnitInch = 2;
 
 constexpr LPCWSTR kKindValue = u"BatchResizeOperation", kPercentValue = u"BatchResizePercent",
                   kApplyToValue = u"BatchResizePercentageApplyTo", kAspectValue = u"BatchResizebAspectRatio",
@@ -80,11 +82,11 @@ constexpr LPCWSTR kKindValue = u"BatchResizeOperation", kPercentValue = u"BatchR
                   kAspectPrintedValue = u"BatchResizebAspectRatioForActual",
                   kFitPrintedValue = u"BatchResizeAspectRatioForActual", kUnitValue = u"BatchResizeActualUnit",
                   kResolutionValue = u"BatchResizeActualResolution", kPrintedWidthValue = u"BatchResizeActualWidth",
-                  kPrintedHeightValue = u"BatchResizeActualHeight", kOutputValue = u"BatchResizeFileOutput",
-                  kFolderValue = u"BatchResizeOutputFolder", kOverwriteValue = u"BatchResizeOverwrite",
-                  kKeepModifiedValue = u"BatchResizeSaveLastModified", kAutoCloseValue = u"BatchResizeAutoClose",
-                  kCatalogValue = u"BatchResizeSaveDBInfo", kMetadataValue = u"BatchResizeSaveMetadata",
-                  kParamsName = u"BatchResizeEncoderParams", kHistoryValue = u"BatchRotateHistDstFolders";
+                  kPrintedHeightValue = u"BatchResizeActualHeight";
+const ToolOutputValues kOutputValues{u"BatchResizeFileOutput",       u"BatchResizeOverwrite",
+                                     u"BatchResizeSaveLastModified", u"BatchResizeAutoClose",
+                                     u"BatchResizeSaveDBInfo",       u"BatchResizeSaveMetadata",
+                                     u"BatchResizeOutputFolder",     u"BatchResizeEncoderParams"};
 
 HWND Item(HWND dialog, int id) { return ::GetDlgItem(dialog, id); }
 bool Checked(HWND dialog, int id) { return ::IsDlgButtonChecked(dialog, id) == BST_CHECKED; }
@@ -152,19 +154,6 @@ void ShowDecimal(HWND dialog, int id, double value)
 }
 double RoundToHundredths(double value) { return std::floor(value * 100.0 + 0.5) / 100.0; }
 int RoundHalfUp(double value) { return static_cast<int>(std::floor(value + 0.5)); }
-bool Exists(const std::u16string& path) { return ::GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
-void SplitExtension(const std::u16string& path, std::u16string* stem, std::u16string* extension)
-{
-    const size_t slash = path.rfind(u'/'), dot = path.rfind(u'.');
-    if (dot == std::u16string::npos || (slash != std::u16string::npos && dot < slash))
-    {
-        *stem = path;
-        extension->clear();
-        return;
-    }
-    *stem = path.substr(0, dot);
-    *extension = path.substr(dot);
-}
 double StoredDouble(const CSettingsKey& key, LPCWSTR name, double fallback)
 {
     double value = 0;
@@ -181,8 +170,9 @@ using namespace resizetool;
 
 CBatchResize::CBatchResize(IBrowser* host, CDirRefTable* changed, CDirRefTable* added, CDirRefTable* removed,
                            LPCWSTR helpFile)
-    : CBatchOperation(host, changed, added, removed, helpFile)
+    : CBatchOperation(host, changed, added, removed, helpFile), m_output(this, kOutputValues)
 {
+    m_output.suffix = ToolText(kTextBesideSuffix);
     m_watermark = ::LoadBitmapW(AfxGetResourceHandle(), MAKEINTRESOURCEW(4277));
     m_header = ::LoadBitmapW(AfxGetResourceHandle(), MAKEINTRESOURCEW(4276));
 }
@@ -215,7 +205,6 @@ void CBatchResize::LoadSettings(const std::u16string& settingsKey, const std::u1
 {
     m_settingsKey = settingsKey;
     m_saveSettings = 1;
-    m_overwriteAll = m_skipAll = 0;
     SetFiles(files);
     CSettingsKey key(HKEY_CURRENT_USER, settingsKey.c_str());
     const auto get = [&](LPCWSTR name, int fallback, int low, int high) {
@@ -237,21 +226,7 @@ void CBatchResize::LoadSettings(const std::u16string& settingsKey, const std::u1
     m_resolution = get(kResolutionValue, 3, 0, 4);
     m_printedWidth = StoredDouble(key, kPrintedWidthValue, 6.0);
     m_printedHeight = StoredDouble(key, kPrintedHeightValue, 4.0);
-    m_outputMode = get(kOutputValue, kResizeBeside, 0, 2);
-    m_overwrite = get(kOverwriteValue, 0, 0, 3);
-    m_keepLastModified = get(kKeepModifiedValue, 0, 0, 1);
-    m_closeWhenDone = get(kAutoCloseValue, 0, 0, 1);
-    m_keepCatalogInfo = get(kCatalogValue, 1, 0, 1);
-    m_keepMetadata = get(kMetadataValue, 1, 0, 1);
-    m_outputFolder = defaultOutputFolder;
-    if (BYTE* folder = key.GetStringValue(kFolderValue))
-    {
-        const std::u16string stored(reinterpret_cast<const WCHAR*>(folder));
-        if (!stored.empty())
-            m_outputFolder = stored;
-        delete[] folder;
-    }
-    m_encoderParams.reset(LoadEncoderParams(settingsKey.c_str(), kParamsName, kFormatJpeg, HKEY_CURRENT_USER));
+    m_output.Load(settingsKey, defaultOutputFolder);
 }
 
 void CBatchResize::SaveSettings()
@@ -271,13 +246,7 @@ void CBatchResize::SaveSettings()
     key.SetDWORD(kResolutionValue, static_cast<DWORD>(m_resolution));
     key.SetBinary(kPrintedWidthValue, &m_printedWidth, sizeof m_printedWidth);
     key.SetBinary(kPrintedHeightValue, &m_printedHeight, sizeof m_printedHeight);
-    key.SetDWORD(kOutputValue, static_cast<DWORD>(m_outputMode));
-    key.SetString(kFolderValue, m_outputFolder.c_str());
-    key.SetDWORD(kOverwriteValue, static_cast<DWORD>(m_overwrite));
-    key.SetDWORD(kKeepModifiedValue, static_cast<DWORD>(m_keepLastModified));
-    key.SetDWORD(kAutoCloseValue, static_cast<DWORD>(m_closeWhenDone));
-    key.SetDWORD(kCatalogValue, static_cast<DWORD>(m_keepCatalogInfo));
-    key.SetDWORD(kMetadataValue, static_cast<DWORD>(m_keepMetadata));
+    m_output.Save(m_settingsKey);
 }
 
 INT_PTR CBatchResize::Run(const std::u16string& settingsKey, const std::u16string& defaultOutputFolder,
@@ -330,6 +299,18 @@ void Fit(int width, int height, double boxWidth, double boxHeight, int fit, int*
 }
 } // namespace
 
+SIZE CBatchResize::FitSize(SIZE picture, SIZE box, int fit)
+{
+    SIZE out{0, 0};
+    if (picture.cx <= 0 || picture.cy <= 0 || box.cx <= 0 || box.cy <= 0)
+        return box;
+    int w = 0, h = 0;
+    Fit(picture.cx, picture.cy, box.cx, box.cy, fit, &w, &h);
+    out.cx = w;
+    out.cy = h;
+    return out;
+}
+
 bool CBatchResize::TargetSize(int width, int height, int* outWidth, int* outHeight, UINT* refusal) const
 {
     *refusal = 0;
@@ -365,124 +346,45 @@ bool CBatchResize::TargetSize(int width, int height, int* outWidth, int* outHeig
     {
         const double perInch = kResizeResolutions[std::clamp(m_resolution, 0, 4)];
         const double factor = UnitFactor(m_unit, kUnitInches);
-        const double boxWidth = perInch * m_printedWidth * factor, boxHeight = perInch * m_printedHeight * factor;
+        // The box's whole pixels (15 cm at 300 are 1771), then fitted.
+        const double boxWidth = std::max(1.0, std::floor(perInch * m_printedWidth * factor)),
+                     boxHeight = std::max(1.0, std::floor(perInch * m_printedHeight * factor));
         if (m_keepAspectPrinted)
             Fit(width, height, boxWidth, boxHeight, m_fitPrinted, outWidth, outHeight);
         else
         {
-            *outWidth = std::max(1, RoundHalfUp(boxWidth));
-            *outHeight = std::max(1, RoundHalfUp(boxHeight));
+            *outWidth = static_cast<int>(boxWidth);
+            *outHeight = static_cast<int>(boxHeight);
         }
         return true;
     }
     }
 }
 
-void CBatchResize::ProcessFile(int index, CBatchProgressPage* page)
+int CBatchResize::ProcessFile(int index, CBatchProgressPage* page)
 {
     const DirEntryRefCountPtr entry = GetFile(index);
-    if (entry.IsNull())
-        return;
     const std::u16string source = EntryPathOf(entry);
-    std::unique_ptr<Image> image(entry->OpenImage(/*flags=*/1));
-    if (!image || image->ReadAllPageInfo() != 0)
-    {
-        AddError(kTextCannotWrite, source);
-        return;
-    }
-    HWND owner = page ? page->GetSafeHwnd() : nullptr;
-    // Where it goes.
-    std::u16string output = source, stem, extension;
-    SplitExtension(source, &stem, &extension);
-    if (m_outputMode == kResizeBeside)
-        output = stem + ToolText(kTextBesideSuffix) + extension;
-    else if (m_outputMode == kResizeIntoFolder)
-    {
-        std::u16string folder = AbsoluteFolder(m_outputFolder);
-        if (!folder.empty() && folder.back() != u'/')
-            folder += u'/';
-        output = folder + FileNameOfPath(source);
-    }
-    if (m_outputMode != kResizeReplace && Exists(output) && !m_overwriteAll)
-    {
-        if (m_skipAll)
-            return;
-        switch (m_overwrite)
-        {
-        case 0:
-        {
-            QuestionBoxParams params;
-            params.Set(win32::Format(ToolText(4094).c_str(), FileNameOfPath(output).c_str()).c_str(),
-                       ToolText(4095).c_str(), AfxGetResourceHandle());
-            QuestionBox(&params, owner, AfxGetResourceHandle());
-            if (params.result == kAnswerWriteAll)
-                m_overwriteAll = 1;
-            else if (params.result == kAnswerSkipAll)
-            {
-                m_skipAll = 1;
-                return;
-            }
-            else if (params.result != kAnswerWrite)
-                return;
-            break;
-        }
-        case 1: return;
-        case 2: break;
-        default:
-        {
-            std::u16string numbered;
-            SplitExtension(output, &stem, &extension);
-            for (int n = 2; n <= kLastNumber; ++n)
-            {
-                numbered = stem + win32::Format(u"_%d", n) + extension;
-                if (!Exists(numbered))
-                    break;
-            }
-            if (Exists(numbered))
-            {
-                AddError(kTextCannotWrite, output);
-                return;
-            }
-            output = numbered;
-            break;
-        }
-        }
-    }
-    SaveImageRequest request;
-    request.entry = entry;
-    request.sourcePath = source;
-    request.targetPath = output;
-    request.picture = image.get();
-    request.pageCount = image->GetPageCount();
-    request.keepDate = m_keepLastModified != 0;
-    request.withMetadata = m_keepMetadata != 0;
-    request.encoderParams = image->GetImageType() == static_cast<int>(kFormatJpeg) ? m_encoderParams.get() : nullptr;
-    request.changed = m_changed;
-    request.added = m_added;
-    request.host = m_host;
-    request.progress = page ? &CBatchProgressPage::ProgressCallback : nullptr;
-    request.progressContext = page;
-    bool refused = false;
-    request.page = [&](int p) -> CDIBPtr {
-        if (image->SetCurrentPage(p) != 0)
-            return {};
-        ImageLoadOptions options;
-        options.mode = kLoadMode;
-        options.progress = request.progress;
-        options.progressContext = request.progressContext;
-        if (!image->Load(options))
-            return {};
-        CDIBPtr picture = image->GetPageDIB(p);
-        if (picture.IsNull())
-            return {};
+    ToolFileStep step;
+    step.existsText = kTextExists;
+    step.openFailureText = kTextCannotOpen;
+    step.writeFailureText = kTextNotResized;
+    step.picture = [&](Image&, int, const CDIBPtr& picture) -> CDIBPtr {
         int width = 0, height = 0;
         UINT refusal = 0;
         const BITMAPINFOHEADER* header = picture->GetInfoHeader();
-        if (!TargetSize(header->biWidth, std::abs(header->biHeight), &width, &height, &refusal))
+        const int oldWidth = header->biWidth, oldHeight = std::abs(header->biHeight);
+        if (!TargetSize(oldWidth, oldHeight, &width, &height, &refusal))
         {
-            if (refusal && !refused)
+            if (refusal)
                 AddError(refusal, source);
-            refused = true;
+            m_output.NoteStepLine();
+            return {};
+        }
+        if (width == oldWidth && height == oldHeight)
+        {
+            AddError(kTextSameSize, source);
+            m_output.NoteStepLine();
             return {};
         }
         CDIBPtr scaled = IP_ResampleDIB(picture, width, height, kResampleMode, /*progress=*/nullptr, /*data=*/nullptr);
@@ -498,27 +400,38 @@ void CBatchResize::ProcessFile(int index, CBatchProgressPage* page)
         }
         return scaled;
     };
-    SaveImageResult result;
-    if (!CImageOperationHelper::SaveImage(request, result))
-    {
-        if (refused || (page && page->Cancelled()))
-            return;
-        if (!result.errorText.empty())
-            AddErrorText(result.errorText, output);
-        else
-            AddError(kTextCannotWrite, output);
+    step.afterWrite = [&](const std::u16string& written) {
+        if (m_kind == kResizePrinted)
+            WriteResolution(written);
+    };
+    return m_output.ProcessFile(index, page, step);
+}
+
+void CBatchResize::WriteResolution(const std::u16string& output)
+{
+    std::unique_ptr<Image> written = std::make_unique<Image>(output.c_str(), u"BatchResize");
+    if (!written->ReadInfo())
         return;
-    }
-    if (m_data)
-    {
-        const DirEntryRefCountPtr written = m_data->GetDirEntry(result.written.c_str());
-        CatalogInfo info;
-        const bool haveInfo = m_keepCatalogInfo && CMetadataUtility::GetCatalogInfo(entry, info);
-        RescanFile(written, TRUE, TRUE);
-        CImageOperationHelper::TransferCatalogInfo(entry, result.written, haveInfo ? &info : nullptr,
-                                                   m_keepCatalogInfo != 0, /*addToCatalog=*/false, m_data);
-    }
-    m_written.push_back(result.written);
+    std::unique_ptr<ExifMetadata> exif = written->CopyExifMetadata(0);
+    written.reset();
+    if (!exif)
+        return;
+    const auto findOrAdd = [&](uint16_t tag, uint16_t type) {
+        ExifMetadataItem* item = exif->Find(tag);
+        if (!item)
+        {
+            item = new ExifMetadataItem(tag, type);
+            exif->Add(item);
+        }
+        return item;
+    };
+    const uint32_t perInch = static_cast<uint32_t>(kResizeResolutions[std::clamp(m_resolution, 0, 4)]);
+    findOrAdd(kTagResolutionUnit, kTypeShort)->SetShort(kUnitInch);
+    findOrAdd(kTagXResolution, kTypeRational)->SetRational(perInch, 1);
+    findOrAdd(kTagYResolution, kTypeRational)->SetRational(perInch, 1);
+    exif->Sort();
+    RewriteWrittenFile(output, m_output.keepLastModified != 0,
+                       [&] { return WriteMetadataToFile(output.c_str(), 0, exif.get(), nullptr, nullptr); });
 }
 
 // ---- the settings page -------------------------------------------------------------------------
@@ -618,7 +531,9 @@ LRESULT CBatchResizeDialog::OnWizardNext()
 
 void CBatchResizeDialog::OnOptions()
 {
-    CBatchResizeOptionsDialog dialog(m_operation, this);
+    const ToolOptionsControls controls{kOptionsTemplate, kKeepCatalogBox, kKeepMetadataBox, kOptionsHelp};
+    CBatchToolOptionsDialog dialog(controls, m_operation, &m_operation->m_output, m_operation->m_settingsKey,
+                                   &m_operation->m_saveSettings, this);
     dialog.DoModal();
 }
 
@@ -797,103 +712,6 @@ void CBatchResizeActualDialog::OnSpin(NMHDR* header, LRESULT* result)
         ShowDecimal(m_hWnd, edit, std::max(0.0, RoundToHundredths(value + (change->iDelta > 0 ? kPrintedStep : -kPrintedStep))));
     if (result)
         *result = 1; // the panel sets the field itself
-}
-
-// ---- the options dialog ------------------------------------------------------------------------
-
-BEGIN_MESSAGE_MAP(CBatchResizeOptionsDialog, CDialog)
-ON_BN_CLICKED(4546, OnMode)
-ON_BN_CLICKED(4544, OnMode)
-ON_BN_CLICKED(4547, OnMode)
-ON_BN_CLICKED(4284, OnBrowse)
-ON_BN_CLICKED(4491, OnEncoder)
-ON_BN_CLICKED(9, OnHelpButton)
-END_MESSAGE_MAP()
-
-CBatchResizeOptionsDialog::CBatchResizeOptionsDialog(CBatchResize* operation, CWnd* parent)
-    : CDialog(kOptionsTemplate, parent), m_operation(operation)
-{
-}
-
-BOOL CBatchResizeOptionsDialog::OnInitDialog()
-{
-    CDialog::OnInitDialog();
-    CBatchResize& o = *m_operation;
-    Check(m_hWnd, kKeepModifiedBox, o.m_keepLastModified);
-    Check(m_hWnd, kCloseBox, o.m_closeWhenDone);
-    Check(m_hWnd, kRememberBox, o.m_saveSettings);
-    Check(m_hWnd, kKeepCatalogBox, o.m_keepCatalogInfo);
-    Check(m_hWnd, kKeepMetadataBox, o.m_keepMetadata);
-    const int modes[] = {kModeReplace, kModeBeside, kModeFolder};
-    ::CheckRadioButton(m_hWnd, kModeBeside, kModeFolder, modes[std::clamp(o.m_outputMode, 0, 2)]);
-    FillFolderHistory(Item(m_hWnd, kFolderCombo), o.m_settingsKey, kHistoryValue, o.m_outputFolder);
-    FillCombo(Item(m_hWnd, kOverwriteList), {kOverwriteTexts[0], kOverwriteTexts[1], kOverwriteTexts[2], kOverwriteTexts[3]},
-              o.m_overwrite);
-    UpdateEnabled(false);
-    return TRUE;
-}
-
-void CBatchResizeOptionsDialog::UpdateEnabled(bool selectFirstFolder)
-{
-    const bool beside = Checked(m_hWnd, kModeBeside), folder = Checked(m_hWnd, kModeFolder);
-    Enable(m_hWnd, {kFolderCombo, kBrowseButton}, folder);
-    Enable(m_hWnd, {kOverwriteList}, folder || beside);
-    if (folder && selectFirstFolder)
-        ::SendDlgItemMessageW(m_hWnd, kFolderCombo, CB_SETCURSEL, 0, 0);
-}
-
-void CBatchResizeOptionsDialog::OnMode() { UpdateEnabled(true); }
-
-void CBatchResizeOptionsDialog::OnBrowse()
-{
-    WCHAR path[kMaxPath] = {};
-    ::GetDlgItemTextW(m_hWnd, kFolderCombo, path, kMaxPath);
-    if (!m_operation->BrowseForFolder(m_hWnd, path))
-        return;
-    HWND combo = Item(m_hWnd, kFolderCombo);
-    ::SendMessageW(combo, CB_INSERTSTRING, 0, reinterpret_cast<LPARAM>(path));
-    ::SendMessageW(combo, CB_SETCURSEL, 0, 0);
-}
-
-void CBatchResizeOptionsDialog::OnEncoder()
-{
-    int index = 0;
-    IE_PlugIn* encoder = GetPlugInManager().FindEncoderPlugIn(kFormatJpeg, &index);
-    CBatchResize& o = *m_operation;
-    if (!o.m_encoderParams)
-        o.m_encoderParams.reset(LoadEncoderParams(o.m_settingsKey.c_str(), kParamsName, kFormatJpeg, HKEY_CURRENT_USER));
-    BYTE* block = o.m_encoderParams.get();
-    if (!encoder || !block || encoder->ShowEncodeParamsDialog(kFormatJpeg, m_hWnd, block) == IEP_MISSING)
-        return;
-    // Stored at once when the encoder's dialog was confirmed.
-    if (reinterpret_cast<const DWORD*>(block)[1] & 1)
-        SaveEncoderParams(o.m_settingsKey.c_str(), kParamsName, kFormatJpeg, block, HKEY_CURRENT_USER);
-}
-
-void CBatchResizeOptionsDialog::OnHelpButton() { ShowToolHelp(*m_operation, m_hWnd, kOptionsHelp); }
-
-void CBatchResizeOptionsDialog::OnOK()
-{
-    CBatchResize& o = *m_operation;
-    const int mode = Checked(m_hWnd, kModeFolder) ? kResizeIntoFolder : Checked(m_hWnd, kModeBeside) ? kResizeBeside
-                                                                                                      : kResizeReplace;
-    WCHAR folder[kMaxPath] = {};
-    ::GetDlgItemTextW(m_hWnd, kFolderCombo, folder, kMaxPath);
-    if (mode == kResizeIntoFolder)
-    {
-        if (!o.CheckOutputFolder(folder, m_hWnd))
-            return;
-        SaveFolderHistory(Item(m_hWnd, kFolderCombo), o.m_settingsKey, kHistoryValue);
-        o.m_outputFolder = folder;
-    }
-    o.m_outputMode = mode;
-    o.m_overwrite = Selected(m_hWnd, kOverwriteList, o.m_overwrite);
-    o.m_keepLastModified = Checked(m_hWnd, kKeepModifiedBox) ? 1 : 0;
-    o.m_closeWhenDone = Checked(m_hWnd, kCloseBox) ? 1 : 0;
-    o.m_saveSettings = Checked(m_hWnd, kRememberBox) ? 1 : 0;
-    o.m_keepCatalogInfo = Checked(m_hWnd, kKeepCatalogBox) ? 1 : 0;
-    o.m_keepMetadata = Checked(m_hWnd, kKeepMetadataBox) ? 1 : 0;
-    EndDialog(IDOK);
 }
 
 // ---- the progress page -------------------------------------------------------------------------

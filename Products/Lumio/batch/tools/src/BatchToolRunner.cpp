@@ -6,6 +6,7 @@
 #include "Platform/win32/Format.h"
 #include "Products/Lumio/app/Frames.h"
 #include "Products/Lumio/batch/tools/BatchConvert.h"
+#include "Products/Lumio/batch/tools/BatchIccProfile.h"
 #include "Products/Lumio/batch/tools/BatchRename.h"
 #include "Products/Lumio/batch/tools/BatchResize.h"
 #include "Products/Lumio/batch/tools/BatchRotate.h"
@@ -102,6 +103,15 @@ void RunTool(IBrowser& host, HWND window, browser::BatchToolRun& run)
         CBatchResize tool(&host, &run.changed, &run.created, &run.removed, kHelpFile);
         const INT_PTR result = tool.Run(run.registryKey, run.outputFolder, &run.files);
         NoteFrameJournal(win32::Format(u"batch resize %d: %d changed, %d added", static_cast<int>(result),
+                                       run.changed.GetCount(), run.created.GetCount()));
+        break;
+    }
+    case browser::kBatchIccProfile:
+    {
+        CBatchIccProfile tool(&host, &run.changed, &run.created, &run.removed, kHelpFile);
+        tool.SetHandedProfile(run.defaultProfile);
+        const INT_PTR result = tool.Run(run.registryKey, run.outputFolder, &run.files);
+        NoteFrameJournal(win32::Format(u"batch colour profile %d: %d changed, %d added", static_cast<int>(result),
                                        run.changed.GetCount(), run.created.GetCount()));
         break;
     }

@@ -13,6 +13,8 @@
 #include "Platform/windows/InputHarness.h"
 #include "Platform/windows/RemoteWindows.h"
 
+#include <cmath>
+
 namespace batch_tools_program_test
 {
 using namespace tooltest;
@@ -426,6 +428,88 @@ TEST_F(BatchToolsProgram, renamesThreeFilesAndShiftsTheirModifiedTimesByAnHourTh
     for (int i = 0; i < 3; ++i)
         EXPECT_EQ(std::stoll(PeerText("stat -c %Y " + Quote(files[i]))), before[i] + 3600) << files[i];
 }
+// The picture tools from the browser's Tools menu on three camera JPEGs
+// (colour-profile conversion switched on, as the program leaves it off):
+// Resize (Alt+T, Z) fits them into 800 x 600 in a folder of their own;
+// Convert Colour Profile (Alt+T, P) converts them beside themselves from
+// sRGB to the Adobe-compatible profile, which each output carries.
+TEST_F(BatchToolsProgram, resizesAndConvertsTheColoursOfThreeCameraJpegsThroughTheToolsMenu)
+{
+    Set("LUMIO_TEST_FEATURES", "39");
+    const std::string srgb = "/usr/share/color/icc/sRGB.icc",
+                      adobe = "/usr/share/color/icc/compatibleWithAdobeRGB1998.icc";
+    SetDword(HKEY_CURRENT_USER, LUMIO_PRODUCT_KEY, u"BatchResizeFileOutput", 2);
+    SetText(HKEY_CURRENT_USER, LUMIO_PRODUCT_KEY, u"BatchResizeOutputFolder", W(Path("out")));
+    SetText(HKEY_CURRENT_USER, LUMIO_PRODUCT_KEY, u"BatchIccProfileFrom", W(srgb));
+    SetText(HKEY_CURRENT_USER, LUMIO_PRODUCT_KEY, u"BatchIccProfileTo", W(adobe));
+    fs::create_directories(Path("out"));
+    const char* names[] = {"a.jpg", "b.jpg", "c.jpg"};
+    const char* samples[] = {"f3-exif.jpg", "f6-exif.jpg", "has-lens-info.jpg"};
+    std::vector<std::string> files;
+    for (int i = 0; i < 3; ++i)
+    {
+        files.push_back(Path(std::string("pics/") + names[i]));
+        fs::copy_file(kSamples + samples[i], files.back());
+    }
+    // A picture's size as it shows, turned by its orientation.
+    const auto upright = [](const std::string& path) {
+        return PeerText("/usr/bin/convert " + Quote(path) + " -auto-orient -format '%w %h' info:");
+    };
+    const HWND list = Start();
+    ASSERT_NE(list, nullptr);
+    const auto runTool = [&](char key, const char* command, const std::u16string& caption, int firstControl,
+                             const char16_t* start, const std::string& artifact, const std::string& ended) {
+        ASSERT_TRUE(input::MouseClick(list, kFirstCell));
+        ASSERT_TRUE(input::KeyClick(list, 'A', input::kControl));
+        ASSERT_TRUE(ChooseTool(list, key));
+        ASSERT_TRUE(WaitFor([&] {
+            return FileJournalHas(std::string("browser batch ") + command + " 3: " + files[0] + " " + files[1] + " " +
+                                  files[2]);
+        }, kProcessHangGuardMs))
+            << JournalText();
+        const HWND wizard = Wizard(caption);
+        ASSERT_NE(wizard, nullptr) << JournalText();
+        ASSERT_TRUE(WaitFor([&] { return win::GetRemoteDlgItem(wizard, firstControl) != nullptr; }));
+        EXPECT_TRUE(win::RenderRemoteWindow(wizard, Artifact(artifact)));
+        EXPECT_EQ(Text(wizard, 12324), start);
+        ASSERT_TRUE(Click(wizard, 12324));
+        ASSERT_TRUE(WaitFor([&] { return Text(wizard, 12325) == u"Done"; }, kProcessHangGuardMs)) << JournalText();
+        ASSERT_TRUE(Click(wizard, 12325));
+        ASSERT_TRUE(WaitFor([&] { return HasLineStarting(ended); }, kProcessHangGuardMs)) << JournalText();
+        ASSERT_TRUE(WaitFor([&] { return !IsWindow(wizard); }));
+    };
+    runTool('Z', "2045", u"Resize Pictures", 4336, u"&Resize", "batch-resize-program.png",
+            "batch resize 12325: 0 changed, 3 added");
+    for (int i = 0; i < 3; ++i)
+    {
+        SCOPED_TRACE(names[i]);
+        const std::string out = Path(std::string("out/") + names[i]);
+        // The pictures are written upright (orientations 3 and 6 here).
+        const std::string size = upright(files[i]);
+        const int w = std::stoi(size), h = std::stoi(size.substr(size.find(' ') + 1));
+        // Inside 800 x 600, the aspect ratio kept (halves up).
+        const bool wide = 800.0 / 600.0 <= double(w) / h;
+        const int ow = wide ? 800 : int(std::floor(600.0 * w / h + 0.5)), oh = wide ? int(std::floor(800.0 * h / w + 0.5)) : 600;
+        EXPECT_EQ(upright(out), std::to_string(ow) + " " + std::to_string(oh));
+        EXPECT_EQ(PeerText("exiftool -n -s -s -s -Orientation " + Quote(out)), "1\n");
+        EXPECT_EQ(PeerText("exiftool -s -s -s -Model " + Quote(out)), PeerText("exiftool -s -s -s -Model " + Quote(files[i])));
+    }
+    runTool('P', "11169", u"Convert Colour Profiles", 4658, u"&Convert", "batch-icc-profile-program.png",
+            "batch colour profile 12325: 0 changed, 3 added");
+    for (int i = 0; i < 3; ++i)
+    {
+        SCOPED_TRACE(names[i]);
+        const std::string out = Path(std::string("pics/") + std::string(names[i]).substr(0, 1) + "_converted.jpg");
+        EXPECT_EQ(upright(out), upright(files[i]));
+        EXPECT_EQ(PeerText("exiftool -n -s -s -s -Orientation " + Quote(out)), "1\n");
+        const std::string embedded = Path("embedded.icc");
+        ASSERT_EQ(Shell("exiftool -icc_profile -b " + Quote(out) + " > " + Quote(embedded)), 0);
+        EXPECT_EQ(Bytes(embedded), Bytes(adobe));
+        EXPECT_EQ(PeerText("exiftool -s -s -s -DateTimeOriginal " + Quote(out)),
+                  PeerText("exiftool -s -s -s -DateTimeOriginal " + Quote(files[i])));
+    }
+}
+
 // The viewer's Tools > File Tools commands open each tool's wizard on the
 // picture on show, held by the wizard until it is cancelled.
 TEST_F(BatchToolsProgram, opensEachToolsWizardFromTheViewersFileTools)

@@ -29,6 +29,7 @@
 #include "Products/Lumio/batch/wizard/BatchProcessFinishPreset.h"
 #include "Products/Lumio/batch/wizard/BatchProcessOption.h"
 #include "Products/Lumio/batch/wizard/BatchProcessProgress.h"
+#include "Products/Lumio/batch/wizard/BatchWizardRunner.h"
 #include "Products/Lumio/batch/wizard/BatchWizardTexts.h"
 
 #include <set>
@@ -585,6 +586,53 @@ TEST_F(BatchWizardPages, theLogDialogShowsShortTextsAndSavesTheEntries)
                               ",Written,\"/pics/holiday/a,b.jpg\",Output,\"/out/a,b.jpg\"\r\n");
     CBatchProcessFinishLog none(nullptr);
     EXPECT_EQ(none.GetLogCount(), -1);
+}
+
+// The browser's processing error log shown by the installed viewer: the log
+// dialog under the log's caption, a row per entry in its order (the time of
+// day, the kind, the file's name, the step, the message).
+TEST_F(BatchWizardPages, theProcessingErrorLogShowsInTheLogDialog)
+{
+    CImageProcessingErrorLog log;
+    log.Add(u"Not changed", u"The file is read-only.", u"Rotate", u"/pics/holiday/a.jpg");
+    log.Add(u"Not changed", u"The file is gone.", u"Rotate", u"/pics/b.jpg");
+    const std::u16string stamp = log.GetEntries()[0].time;
+    std::vector<std::vector<std::u16string>> rows;
+    std::u16string caption;
+    PostedSteps script({[&] {
+        HWND box = WizardScript::Dialog(u"Some Pictures Were Not Changed");
+        HWND list = box ? GetDlgItem(box, kLogList) : nullptr;
+        if (!list)
+            return false;
+        caption = TextOf(box);
+        for (int row = 0; row < static_cast<int>(SendMessageW(list, LVM_GETITEMCOUNT, 0, 0)); ++row)
+        {
+            rows.emplace_back();
+            for (int column = 0; column < kLogColumns; ++column)
+            {
+                WCHAR buffer[512] = {};
+                LVITEMW item{};
+                item.iSubItem = column;
+                item.pszText = buffer;
+                item.cchTextMax = 512;
+                SendMessageW(list, LVM_GETITEMTEXTW, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&item));
+                rows.back().emplace_back(buffer);
+            }
+        }
+        EXPECT_TRUE(win::test::SavePng(win::test::RenderWindow(box), Artifact("processing-error-log.png")));
+        WizardScript::Click(box, kLogClose);
+        return true;
+    }});
+    InstallBatchWizard();
+    log.Show(nullptr, 22023);
+    EXPECT_TRUE(script.Finished());
+    CImageProcessingErrorLog::SetViewer(nullptr);
+    EXPECT_EQ(caption, u"Some Pictures Were Not Changed");
+    const std::u16string time = stamp.substr(stamp.find(u' ') + 1);
+    EXPECT_EQ(rows, (std::vector<std::vector<std::u16string>>{
+                        {time, u"Not changed", u"a.jpg", u"Rotate", u"The file is read-only."},
+                        {log.GetEntries()[1].time.substr(stamp.find(u' ') + 1), u"Not changed", u"b.jpg", u"Rotate",
+                         u"The file is gone."}}));
 }
 
 TEST_F(BatchWizardPages, theProfileDialogRefusesATakenNameCarriesTheRecordsAndDisablesDeleteAtTheEnd)
