@@ -110,6 +110,15 @@ public:
     bool CreateLightingCurves(const CDevelopParams& params);
     // Copies of the engine's two maps; true when both exist.
     bool GetLightingPictures(CDIBPtr* minimumMap, CDIBPtr* maximumMap) const;
+    // The engine's brightening and darkening histograms (256 x 256 blocks,
+    // level x 256 + pixel level), valid until its next preparation; true
+    // when both exist.
+    bool GetLightingHistograms(const DWORD** brightening, const DWORD** darkening) const
+    {
+        *brightening = lce.GetBrighteningHistogram();
+        *darkening = lce.GetDarkeningHistogram();
+        return *brightening && *darkening;
+    }
     // Empties the engine's maps (the picture or its frame changed).
     void ResetLightingPictures();
     // The smallest decode size worth decoding for a requested output size.

@@ -1,5 +1,7 @@
 #include "Common/imaging/develop/DevelopProcessor.h"
 
+#include "Common/imaging/HSLConversion.h"
+
 #include "Common/foundation/Timing.h"
 #include "Common/imaging/DIBFactory.h"
 #include "Common/imaging/DevelopStep.h"
@@ -833,6 +835,72 @@ bool PrepareLighting(LightingPass& pass, const CLocalContrastEnhancement& lce, C
 
 // ---- tuning --------------------------------------------------------------------------
 
+namespace
+{
+// The per-hue adjustment of "AdvancedHSL": the saturation curve scales a
+// pixel's saturation (lowered: blended towards luminance; raised: rebuilt
+// with the hue moved by the hue curve), the brightness curve adds to its
+// channels. Grey pixels are left alone.
+void AdvancedHSLPixel(int& R, int& G, int& B, int maxValue, const CDevelopParams& p)
+{
+    R = std::clamp(R, 0, maxValue), G = std::clamp(G, 0, maxValue), B = std::clamp(B, 0, maxValue);
+    float hue = 0, s0 = 0, lightness = 0;
+    if (maxValue == 255)
+        RGBToHSL8(R, G, B, &hue, &s0, &lightness);
+    else
+        RGBToHSL16(R, G, B, &hue, &s0, &lightness);
+    if (hue < 0.0f)
+        return;
+    const int i = std::clamp(int(hue * 255.0f), 0, 255);
+    const int a = p.advancedHSLSaturationCurve[i];
+    const int hueShift = p.advancedHSLHueCurve[i];
+    double saturation = s0 * (a < 0 ? 1.0 + a * 0.01 : 1.0 + a / 64.0);
+    // The colour from the hue moved by the hue table, a saturation and the lightness.
+    const auto rebuild = [&](double sat) {
+        double h = hue + hueShift * 0.5 / 128.0;
+        h = std::clamp(h < 0 ? h + 1 : h > 1 ? h - 1 : h, 0.0, 1.0);
+        if (maxValue == 255)
+        {
+            BYTE r = 0, g = 0, b = 0;
+            IP_HSLToRGB(h, sat, lightness, &r, &g, &b);
+            R = r, G = g, B = b;
+        }
+        else
+        {
+            WORD r = 0, g = 0, b = 0;
+            IP_HSLToRGB16(h, sat, lightness, &r, &g, &b);
+            R = r, G = g, B = b;
+        }
+    };
+    if (saturation < s0)
+    {
+        saturation = std::clamp(saturation, 0.0, 2.0);
+        if (hueShift != 0)
+            rebuild(s0);
+        const double r = s0 > 0 ? saturation / s0 : 1.0;
+        const int w1 = int((1 - r) * 79), w2 = int((1 - r) * 156), w3 = int((1 - r) * 21);
+        const int l = (R * w1 + G * w2 + B * w3) / 256;
+        R = std::clamp(int(l + r * R), 0, maxValue);
+        G = std::clamp(int(l + r * G), 0, maxValue);
+        B = std::clamp(int(l + r * B), 0, maxValue);
+    }
+    else if (saturation > s0 || hueShift != 0)
+    {
+        rebuild(std::clamp(saturation, 0.0, 1.0));
+    }
+    const int bright = p.advancedHSLBrightnessCurve[i];
+    if (bright != 0)
+    {
+        const double amount = maxValue == 255 ? bright * 2.0 : bright * 256.0 * 2.0;
+        const double L = lightness > 0.5 ? 1.0 - lightness : lightness;
+        const int delta = int((1.0 - 0.2 * std::pow(4.8, -2.6 * (L - 0.4))) * amount * s0);
+        R = std::clamp(R + delta, 0, maxValue);
+        G = std::clamp(G + delta, 0, maxValue);
+        B = std::clamp(B + delta, 0, maxValue);
+    }
+}
+} // namespace
+
 CDIBPtr CDevelopProcessor::RAWApplyTuning(const CDIBPtr& input, const RECT& region, CDevelopParams& p,
                                           bool alreadyScaled, bool /*noStatistics*/, bool convertStage, bool tuneStage,
                                           bool explicitSize, int fullWidth, int fullHeight, const CDIBPtr& given)
@@ -890,6 +958,7 @@ CDIBPtr CDevelopProcessor::RAWApplyTuning(const CDIBPtr& input, const RECT& regi
             matrix[i][j] = j < colours ? record.cameraMatrix[i][j] : 0.0;
     const bool identityMatrix = colours <= 1;
     const bool lighting = IsLightingEffective(p) && tuneStage;
+    const bool advancedHSL = IsAdvancedHSLEffective(p);
     LightingPass light;
     if (lighting && (!CreateLightingCurves(p) || !PrepareLighting(light, lce, lightCurve, region)))
         return {};
@@ -978,6 +1047,8 @@ CDIBPtr CDevelopProcessor::RAWApplyTuning(const CDIBPtr& input, const RECT& regi
                     G = std::clamp(int(l + G * s), 0, maxValue);
                     B = std::clamp(int(l + B * s), 0, maxValue);
                 }
+                if (advancedHSL)
+                    AdvancedHSLPixel(R, G, B, maxValue, p);
                 if (tone)
                 {
                     R = tone[R];
@@ -1130,6 +1201,7 @@ CDIBPtr CDevelopProcessor::ApplyTuning(const CDIBPtr& input, const RECT& region,
     const int channels = bits == 64 ? 4 : bits == 24 ? 3 : 1;
     const bool palette = bits == 8;
     const bool lighting = IsLightingEffective(p);
+    const bool advancedHSL = IsAdvancedHSLEffective(p) && !palette;
     LightingPass light;
     if (lighting && (!CreateLightingCurves(p) || !PrepareLighting(light, lce, lightCurve, region)))
         return {};
@@ -1188,6 +1260,8 @@ CDIBPtr CDevelopProcessor::ApplyTuning(const CDIBPtr& input, const RECT& region,
                 for (int& v : c)
                     v = std::clamp(int(l + v * s + 0.5), 0, maxValue);
             }
+            if (advancedHSL && channels >= 3)
+                AdvancedHSLPixel(c[0], c[1], c[2], maxValue, p);
             if (!tone.empty())
                 for (int k = 0; k < 3; ++k)
                     c[k] = tone[size_t(k) * entries + c[k]];

@@ -677,3 +677,47 @@ TEST(TheTuneMode, onAQuarterSizeViewMatchesTheStandardResultScaledDown)
     EXPECT_EQ(processor.GetStatus(), DevelopStatusNothingNew);
 }
 } // namespace develop_modes_test
+
+namespace develop_modes_test
+{
+// Colour by hue: the saturation table lowers a red pixel's saturation (a
+// blend towards its luminance) and raises it elsewhere, the hue table turns
+// a raised colour, and a grey pixel is left alone.
+TEST(TheTuning, changesColoursByTheirHueAndLeavesGreyAlone)
+{
+    CDIBFactoryLock factory;
+    CDIBPtr rgb = factory->GetDIB(3, 1, 24, 0, nullptr, nullptr, FALSE);
+    BYTE* px = rgb->GetScanLine(0);
+    const BYTE pixels[9] = {50, 50, 200, /*grey*/ 120, 120, 120, /*green*/ 60, 160, 60}; // blue, green, red
+    std::memcpy(px, pixels, sizeof pixels);
+    CDevelopProcessor processor;
+    processor.InvalidateCaches(CDevelopState());
+    auto p = std::make_unique<CDevelopParams>();
+    p->advancedHSLActive = 1;
+    p->advancedHSLSaturationCurve[0] = -50;  // red, at both ends of the hue circle: half the saturation
+    p->advancedHSLSaturationCurve[255] = -50;
+    p->advancedHSLSaturationCurve[85] = 32;  // green (hue 1/3): half as much again
+    p->advancedHSLHueCurve[85] = 20;
+    const CDIBPtr out = processor.ApplyTuning(rgb, rgb->GetRect(), *p, false, true);
+    ASSERT_FALSE(out.IsNull());
+    const BYTE* o = out->GetScanLine(0);
+    float h0 = 0, s0 = 0, l0 = 0, h1 = 0, s1 = 0, l1 = 0;
+    RGBToHSL8(200, 50, 50, &h0, &s0, &l0);
+    RGBToHSL8(o[2], o[1], o[0], &h1, &s1, &l1);
+    EXPECT_NEAR(s1, s0 * 0.5, 0.08) << int(o[2]) << " " << int(o[1]) << " " << int(o[0]);
+    EXPECT_GT(o[2], o[1]) << "still red";
+    EXPECT_EQ(o[3], 120);
+    EXPECT_EQ(o[4], 120);
+    EXPECT_EQ(o[5], 120);
+    float hg = 0, sg = 0, lg = 0, hg1 = 0, sg1 = 0, lg1 = 0;
+    RGBToHSL8(60, 160, 60, &hg, &sg, &lg);
+    RGBToHSL8(o[8], o[7], o[6], &hg1, &sg1, &lg1);
+    EXPECT_GT(sg1, sg);
+    EXPECT_NEAR(hg1, hg + 20 * 0.5 / 128, 0.01) << "turned by the hue table";
+    // Off, or every table 0: nothing changes.
+    p->advancedHSLActive = 0;
+    const CDIBPtr off = processor.ApplyTuning(rgb, rgb->GetRect(), *p, false, true);
+    ASSERT_FALSE(off.IsNull());
+    EXPECT_EQ(std::memcmp(off->GetScanLine(0), pixels, sizeof pixels), 0);
+}
+} // namespace develop_modes_test

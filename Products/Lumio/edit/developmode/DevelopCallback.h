@@ -16,10 +16,18 @@
 #include "Common/imaging/DecoderRawInfo.h"
 #include "Common/imaging/develop/DevelopSettings.h"
 #include "Platform/mfc/String.h"
+#include "Platform/win32/Guid.h"
 #include "Platform/win32/Types.h"
 
+#include <vector>
+
 class CEditViewTool;
-struct CImageFileInfo;
+// The file information of the picture the page develops.
+struct CImageFileInfo
+{
+    int lightSource = 9; // the camera's light-source tag (1 to 7 name one; 9 unknown)
+};
+struct ToolInfoRecord;
 
 // The change kinds of the hints.
 enum DevelopChangeKind : int
@@ -39,7 +47,9 @@ public:
     virtual void CommitChange(const CString& description, int hint) = 0;
     virtual BOOL IsRawImage() = 0;
     virtual BOOL IsGreyscaleImage() = 0;
-    virtual int CreateTool(int a, int b, int c, int d, int e) = 0;
+    // Makes the edit view's tool of `kind` (the engine's tool table) with the
+    // hint the view shows while it is active; answers the view's tool after it.
+    virtual CEditViewTool* CreateTool(const GUID& kind, const ToolInfoRecord& hint) = 0;
     virtual void OnToolChanged() = 0;
     virtual CEditViewTool* GetCurrentTool() = 0;
     virtual void DestroyTool() = 0;
@@ -51,7 +61,9 @@ public:
     virtual BOOL GetCameraWhiteBalance(double out[4]) = 0;
     virtual void GetSourceImage(CDIBPtr& out) = 0;
     virtual void UpdateDetailPreview() = 0;
-    virtual BOOL GetLightingAnalysis(int& a, int& b) = 0;
+    // The lighting engine's brightening and darkening histograms (256 x 256
+    // blocks) after the last render; FALSE before there are any.
+    virtual BOOL GetLightingAnalysis(const DWORD*& brightening, const DWORD*& darkening) = 0;
     virtual BOOL SampleLightingMaps(double x, double y, int& first, int& second) = 0;
     virtual void GetInitialParams(CDevelopParams* out) = 0;
     virtual void ShowStatus(const CString& text, double seconds) = 0;
@@ -59,7 +71,10 @@ public:
     virtual void Undo() = 0;
     virtual void Redo() = 0;
     virtual void PushUndo(int kind, const CString& description) = 0;
-    virtual BOOL GetTransformedOutline(const CDevelopParams* params, POINT* points, int* count) = 0;
+    // The outline of what the lens, straightening and perspective corrections
+    // of `params` leave covered, in the pixels of the picture before the crop
+    // (`size`); the number of points (0 when the size is not known yet).
+    virtual int GetTransformedOutline(const CDevelopParams* params, std::vector<POINT>& points, SIZE& size) = 0;
     virtual void GetOrientedSourceSize(SIZE& out) = 0;
     virtual BOOL GetAutoCollapse() = 0;
     virtual void SetAutoCollapse(BOOL on, BOOL apply) = 0;

@@ -106,6 +106,14 @@ public:
 
     // The picture's facts, set by the engine's host for each picture.
     void SetImageKind(BOOL raw, BOOL greyscale);
+    // Whether a camera raw's decode data is to come (FALSE: the page develops
+    // the decoder's RGB picture of it, whose size is known at once).
+    // Whether the picture's file information can be read (a picture made in
+    // memory has none).
+    void SetHasFileInfo(BOOL has) { m_hasFileInfo = has ? TRUE : FALSE; }
+    // A camera raw's decode record (its camera multipliers and matrix).
+    void SetRawDecodeData(const DecoderRawInfo* record);
+    void SetRawDecodeExpected(BOOL expected) { m_rawDecodeExpected = expected ? TRUE : FALSE; }
     void SetCameraDefaults(double contrast, double vibrance, double sharpening, double noise);
 
     // ---- the engine's page operations ----
@@ -175,19 +183,29 @@ public:
     void CommitChange(const CString& description, int hint) override;
     BOOL IsRawImage() override { return m_isRaw; }
     BOOL IsGreyscaleImage() override { return m_isGreyscale; }
-    int CreateTool(int a, int b, int c, int d, int e) override;
+    CEditViewTool* CreateTool(const GUID& kind, const ToolInfoRecord& hint) override;
     void OnToolChanged() override;
     CEditViewTool* GetCurrentTool() override;
     void DestroyTool() override;
     void RefreshTool() override;
-    const DecoderRawInfo* GetRawDecodeData() override { return m_hasRawDecodeData ? &m_state.rawDecodeRecord : nullptr; }
+    const DecoderRawInfo* GetRawDecodeData() override
+    {
+        return m_hasRawDecodeData ? &m_state.rawDecodeRecord : m_hasRawRecord ? &m_rawRecord : nullptr;
+    }
     const CDevelopParams* GetCameraCurveDefaults() override { return nullptr; }
     void SetCameraCurveMode(BOOL) override {}
-    int GetImageFileInfo(CImageFileInfo*) override { return 0; }
+    int GetImageFileInfo(CImageFileInfo* record) override
+    {
+        if (!m_hasFileInfo)
+            return 0;
+        if (record)
+            record->lightSource = 9;
+        return 1;
+    }
     BOOL GetCameraWhiteBalance(double out[4]) override;
     void GetSourceImage(CDIBPtr& out) override;
-    void UpdateDetailPreview() override {}
-    BOOL GetLightingAnalysis(int&, int&) override { return FALSE; }
+    void UpdateDetailPreview() override;
+    BOOL GetLightingAnalysis(const DWORD*& brightening, const DWORD*& darkening) override;
     BOOL SampleLightingMaps(double x, double y, int& first, int& second) override;
     void GetInitialParams(CDevelopParams* out) override { *out = m_initialParams; }
     void ShowStatus(const CString& text, double seconds) override;
@@ -195,12 +213,7 @@ public:
     void Undo() override;
     void Redo() override;
     void PushUndo(int kind, const CString& description) override;
-    BOOL GetTransformedOutline(const CDevelopParams*, POINT*, int* count) override
-    {
-        if (count)
-            *count = 0;
-        return FALSE;
-    }
+    int GetTransformedOutline(const CDevelopParams* params, std::vector<POINT>& points, SIZE& size) override;
     void GetOrientedSourceSize(SIZE& out) override;
     BOOL GetAutoCollapse() override { return m_autoCollapse; }
     void SetAutoCollapse(BOOL on, BOOL apply) override;
@@ -265,6 +278,11 @@ private:
     BOOL m_settingsLoaded = FALSE;
     BOOL m_proofFullSize = FALSE, m_proofKeepsDepth = FALSE, m_proofViewFlag = FALSE;
     BOOL m_isRaw = FALSE, m_isGreyscale = FALSE;
+    BOOL m_rawDecodeExpected = TRUE;
+    BOOL m_hasFileInfo = TRUE;
+    BOOL m_hasRawRecord = FALSE;
+    CDIBPtr m_lastRendered; // the last preview render's picture
+    DecoderRawInfo m_rawRecord{}; // a camera raw's record handed without its sensor picture
     int m_cameraDefaults[4] = {0, 0, 0, 0}; // contrast, vibrance, sharpening, noise, each x 100
     CEditMgr* m_engine = nullptr;
     int m_previewRenders = 0;

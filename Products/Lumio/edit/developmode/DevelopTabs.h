@@ -22,6 +22,19 @@
 
 class CDevelopGroup;
 class CDevelopExposureGroup;
+class CDevelopHistogramGroup;
+class CDevelopColorGroup;
+class CDevelopHSLColorGroup;
+class CDevelopCurvesGroup;
+class CDevelopLightingGroup;
+class CDevelopAdvancedColorGroup;
+class CDevelopPreviewGroup;
+class CDevelopSharpeningGroup;
+class CDevelopNoiseReductionGroup;
+class CDevelopLensDistortionGroup;
+class CDevelopRotateGroup;
+class CDevelopPerspectiveGroup;
+class CDevelopCropGroup;
 
 // What SetUndoRedo hands a tab.
 struct DevelopUndoState
@@ -56,6 +69,8 @@ public:
     virtual void ActivateTool() {}
     virtual void SetCurrentTool(CEditViewTool* tool);
     virtual void AfterRender();
+    // The picture the last preview render made, before AfterRender.
+    virtual void ShowRendered(const CDIBPtr& picture) { (void)picture; }
     virtual void GetSettingsFlags(CDevelopSettingsFlags& out) { out.SetAll(0); }
     virtual void GetTitle(CString& out) = 0;
     virtual int OnKey(int key, BOOL pressed) { return (void)key, (void)pressed, 0; }
@@ -115,6 +130,17 @@ public:
     BOOL IsClippingShown() const { return m_btnShowClipping.m_hWnd && m_btnShowClipping.GetCheck() == BST_CHECKED; }
     BOOL GetSavedClipping() const { return m_savedClipping; }
     CDevelopExposureGroup* GetExposureGroup() const { return m_exposure; }
+    CDevelopHistogramGroup* GetHistogramGroup() const { return m_histogram; }
+    CDevelopColorGroup* GetColorGroup() const { return m_color; }
+    CDevelopHSLColorGroup* GetHSLGroup() const { return m_hsl; }
+    CDevelopCurvesGroup* GetCurvesGroup() const { return m_curves; }
+    CDevelopLightingGroup* GetLightingGroup() const { return m_lighting; }
+    CDevelopAdvancedColorGroup* GetAdvancedColorGroup() const { return m_advancedColor; }
+    void AfterRender() override;
+    void ShowRendered(const CDIBPtr& picture) override;
+    // The clipped shares of the last render (shadows, highlights).
+    void ShowClipFractions(double shadow, double highlight);
+    void RefreshCurves();
 
 protected:
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
@@ -124,7 +150,13 @@ protected:
 private:
     void ArrangeGroups();
     CButton m_btnShowHistogram, m_btnShowClipping;
+    CDevelopHistogramGroup* m_histogram = nullptr;
+    CDevelopColorGroup* m_color = nullptr;
+    CDevelopHSLColorGroup* m_hsl = nullptr;
     CDevelopExposureGroup* m_exposure = nullptr;
+    CDevelopCurvesGroup* m_curves = nullptr;
+    CDevelopLightingGroup* m_lighting = nullptr;
+    CDevelopAdvancedColorGroup* m_advancedColor = nullptr;
     BOOL m_savedClipping = FALSE;
 };
 
@@ -140,6 +172,12 @@ public:
     void GetSettingsFlags(CDevelopSettingsFlags& out) override;
     void GetTitle(CString& out) override;
     int GetHelpContext() override { return 12010; }
+    void PrepareForImage() override;
+    void OnSettingsLoaded() override;
+    CDevelopPreviewGroup* GetPreviewGroup() const { return m_preview; }
+    CDevelopSharpeningGroup* GetSharpeningGroup() const { return m_sharpening; }
+    CDevelopNoiseReductionGroup* GetNoiseGroup() const { return m_noise; }
+    BOOL IsPreviewShown() const { return m_btnShowPreview.m_hWnd && m_btnShowPreview.GetCheck() == BST_CHECKED; }
 
 protected:
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
@@ -148,6 +186,9 @@ protected:
 
 private:
     CButton m_btnShowPreview;
+    CDevelopPreviewGroup* m_preview = nullptr;
+    CDevelopSharpeningGroup* m_sharpening = nullptr;
+    CDevelopNoiseReductionGroup* m_noise = nullptr;
 };
 
 class CDevelopGeometryTab : public CDevelopTab
@@ -163,11 +204,23 @@ public:
     void GetSettingsFlags(CDevelopSettingsFlags& out) override;
     void GetTitle(CString& out) override;
     int GetHelpContext() override { return 12020; }
+    void ActivateTool() override;
+    void ShowRendered(const CDIBPtr& picture) override;
+    int OnKey(int key, BOOL pressed) override;
+    CDevelopLensDistortionGroup* GetLensGroup() const { return m_lens; }
+    CDevelopRotateGroup* GetRotateGroup() const { return m_rotate; }
+    CDevelopPerspectiveGroup* GetPerspectiveGroup() const { return m_perspective; }
+    CDevelopCropGroup* GetCropGroup() const { return m_crop; }
 
 protected:
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
     void LayoutTop(int cx, int cy) override;
     void SaveSwitches() override;
 
 private:
     CButton m_btnShowGrid, m_btnCropHold;
+    CDevelopLensDistortionGroup* m_lens = nullptr;
+    CDevelopRotateGroup* m_rotate = nullptr;
+    CDevelopPerspectiveGroup* m_perspective = nullptr;
+    CDevelopCropGroup* m_crop = nullptr;
 };

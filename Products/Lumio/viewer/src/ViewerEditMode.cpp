@@ -202,6 +202,8 @@ bool CViewerFrame::EnterEditMode()
             CWnd* window = nullptr;
             group->CreateFilterWindow(&editPanel->GetDialog(), &window, /*create=*/1);
             group->GetPage().SetImageKind(entry->IsRaw() != 0, /*greyscale=*/FALSE);
+            // A camera raw is developed from its decoder's RGB picture here.
+            group->GetPage().SetRawDecodeExpected(FALSE);
             editPanel->GetDialog().SetPanelChild(window ? window->m_hWnd : nullptr);
             group->ShowGroup();
         }

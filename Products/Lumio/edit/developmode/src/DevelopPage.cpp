@@ -13,7 +13,10 @@
 #include "Platform/windows/Menu.h"
 #include "Platform/windows/Resource.h"
 #include "Platform/windows/Window.h"
+#include "Products/Lumio/edit/developmode/DevelopDetailGroups.h"
 #include "Products/Lumio/edit/developmode/DevelopExposureGroup.h"
+#include "Products/Lumio/edit/developmode/DevelopTabs.h"
+#include "Products/Lumio/edit/ui/ViewTabManager.h"
 #include "Products/Lumio/edit/developmode/DevelopKeyboard.h"
 #include "Products/Lumio/edit/developmode/DevelopSettingsDialogs.h"
 #include "Products/Lumio/edit/developmode/src/DevelopTexts.h"
@@ -23,6 +26,7 @@
 #include "Products/Lumio/edit/panels/ScreenMessage.h"
 
 #include <algorithm>
+#include <cstring>
 #include <cmath>
 
 namespace
@@ -547,11 +551,33 @@ CDIBPtr CDevelopPage::WorkingImage()
     return m_engine ? m_engine->GetWorkingImage(FALSE) : CDIBPtr();
 }
 
-int CDevelopPage::CreateTool(int a, int b, int c, int d, int e)
+CEditViewTool* CDevelopPage::CreateTool(const GUID& kind, const ToolInfoRecord& hint)
 {
-    (void)b, (void)c, (void)d;
+    if (!m_engine)
+        return nullptr;
+    m_engine->CreateTool(kind, &hint);
     OnToolChanged();
-    return m_engine ? 1 : a + e;
+    return GetCurrentTool();
+}
+
+int CDevelopPage::GetTransformedOutline(const CDevelopParams* params, std::vector<POINT>& points, SIZE& size)
+{
+    points.clear();
+    size = SIZE{0, 0};
+    SIZE oriented{};
+    GetOrientedSourceSize(oriented);
+    if (!params || oriented.cx <= 0 || oriented.cy <= 0)
+        return 0;
+    // The corners after straightening and perspective, in the box the
+    // geometry pass gives them; a lens correction keeps its corners.
+    CDevelopParams p = *params;
+    if (!p.rotationActive)
+        p.rotationStraightenAngle = 0.0;
+    POINT quad[4];
+    PerspectiveQuad(quad, int(oriented.cx), int(oriented.cy), p, &size);
+    points.assign(quad, quad + 4);
+    points.push_back(quad[0]); // closed, as the region functions take it
+    return int(points.size());
 }
 
 void CDevelopPage::OnToolChanged()
@@ -581,8 +607,21 @@ void CDevelopPage::RefreshTool()
     }
 }
 
+void CDevelopPage::SetRawDecodeData(const DecoderRawInfo* record)
+{
+    m_hasRawRecord = record ? TRUE : FALSE;
+    m_rawRecord = record ? *record : DecoderRawInfo{};
+    m_rawRecord.decoderName = nullptr;
+}
+
 BOOL CDevelopPage::GetCameraWhiteBalance(double out[4])
 {
+    if (!m_hasCameraWhiteBalance && m_hasRawRecord && m_rawRecord.cameraValues[0] > 0.0f)
+    {
+        for (int i = 0; i < 4; ++i)
+            out[i] = m_rawRecord.cameraValues[i];
+        return TRUE;
+    }
     if (!m_hasCameraWhiteBalance)
         return FALSE;
     for (int i = 0; i < 4; ++i)
@@ -591,6 +630,45 @@ BOOL CDevelopPage::GetCameraWhiteBalance(double out[4])
 }
 
 void CDevelopPage::GetSourceImage(CDIBPtr& out) { out = m_engine ? m_engine->GetSource() : CDIBPtr(); }
+
+void CDevelopPage::UpdateDetailPreview()
+{
+    // The region at full size, cut from the developed picture once the proof has it.
+    auto* detail = static_cast<CDevelopDetailTab*>(GetTab(kTabDetail));
+    CDevelopPreviewGroup* group = detail && detail->m_hWnd ? detail->GetPreviewGroup() : nullptr;
+    RECT r{};
+    if (!group || !group->GetPreviewRect(r) || m_background.IsRunning())
+        return;
+    const CDIBPtr& developed = m_background.GetResult();
+    if (developed.IsNull() || (developed->GetBitCount() != 24 && developed->GetBitCount() != 32))
+        return;
+    const int W = developed->GetWidth(), H = developed->GetHeight();
+    OffsetRect(&r, std::max<LONG>(0, -r.left), std::max<LONG>(0, -r.top));
+    OffsetRect(&r, -std::max<LONG>(0, r.right - W), -std::max<LONG>(0, r.bottom - H));
+    r.left = std::max<LONG>(0, r.left), r.top = std::max<LONG>(0, r.top);
+    const int w = int(std::min<LONG>(r.right, W) - r.left), h = int(std::min<LONG>(r.bottom, H) - r.top);
+    if (w <= 0 || h <= 0)
+        return;
+    CDIBFactoryLock factory;
+    CDIBPtr region = factory->GetDIB(w, h, developed->GetBitCount(), 0, nullptr, nullptr, FALSE);
+    if (region.IsNull())
+        return;
+    const int step = developed->GetBitCount() / 8;
+    for (int y = 0; y < h; ++y) // rows from the top of each
+        std::memcpy(region->GetScanLine(h - 1 - y), developed->GetScanLine(H - 1 - (int(r.top) + y)) + size_t(r.left) * step,
+                    size_t(w) * step);
+    group->SetPreviewImage(region);
+}
+
+BOOL CDevelopPage::GetLightingAnalysis(const DWORD*& brightening, const DWORD*& darkening)
+{
+    const DWORD *b = nullptr, *d = nullptr;
+    if (!m_previewProcessor.GetLightingHistograms(&b, &d))
+        return FALSE;
+    brightening = b;
+    darkening = d;
+    return TRUE;
+}
 
 BOOL CDevelopPage::SampleLightingMaps(double x, double y, int& first, int& second)
 {
@@ -624,7 +702,7 @@ void CDevelopPage::GetOrientedSourceSize(SIZE& out)
     if (m_isRaw && !m_hasRawDecodeData && m_state.source.IsNull() && !m_engine)
         return;
     const CDIBPtr working = WorkingImage();
-    if (m_isRaw && !m_hasRawDecodeData)
+    if (m_isRaw && !m_hasRawDecodeData && m_rawDecodeExpected)
         return; // the decode data has not arrived
     if (working.IsNull())
         return;
@@ -734,6 +812,8 @@ BOOL CDevelopPage::RenderFilteredImage(const CDIBPtr& source, CDIBPtr& out, cons
     ++m_previewRenders;
     out = m_previewProcessor.Run(source, *params);
     m_renderStatus = m_previewProcessor.GetStatus();
+    if (!out.IsNull())
+        m_lastRendered = out;
     m_rendering = FALSE;
     if ((!out.IsNull() || m_renderStatus == DevelopStatusNothingNew) && m_hWnd)
         ::PostMessageW(m_hWnd, kMessageRendered, 0, 0);
@@ -1064,7 +1144,10 @@ LRESULT CDevelopPage::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
         if (!(m_engine && (m_engine->IsInFilterImage() || m_engine->IsRendering())) && IsFullSourceLoaded())
             StartBackgroundProof(0);
         if (CDevelopTab* tab = GetTab(m_activeTab); tab && tab->m_hWnd)
+        {
+            tab->ShowRendered(m_lastRendered);
             tab->AfterRender();
+        }
         return 0;
     case kMessageAutoCollapse:
         if (m_autoCollapse)

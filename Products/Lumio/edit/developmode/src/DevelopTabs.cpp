@@ -7,7 +7,13 @@
 #include "Platform/windows/Menu.h"
 #include "Platform/windows/Resource.h"
 #include "Platform/windows/Window.h"
+#include "Products/Lumio/edit/developmode/DevelopDetailGroups.h"
 #include "Products/Lumio/edit/developmode/DevelopExposureGroup.h"
+#include "Products/Lumio/edit/developmode/DevelopGeometryGroups.h"
+#include "Products/Lumio/edit/developmode/DevelopHSLGroup.h"
+#include "Products/Lumio/edit/developmode/DevelopLightingGroups.h"
+#include "Products/Lumio/edit/developmode/DevelopToneGroups.h"
+#include "Products/Lumio/edit/tools/GeometryCropTool.h"
 #include "Products/Lumio/edit/developmode/DevelopSettingsDialogs.h"
 #include "Products/Lumio/edit/developmode/src/DevelopTexts.h"
 #include "Products/Lumio/edit/engine/DevelopSettingsExchange.h"
@@ -368,10 +374,27 @@ BOOL CDevelopTuneTab::Create(CWnd* page)
 {
     if (!CDevelopTab::Create(page))
         return FALSE;
+    // The histogram sits above the column, a child of the tab itself.
+    m_histogram = new CDevelopHistogramGroup;
+    m_histogram->SetCallback(m_callback);
+    m_histogram->Create(this);
     m_exposure = new CDevelopExposureGroup;
-    m_groups.push_back(m_exposure);
-    m_exposure->SetCallback(m_callback);
+    m_color = new CDevelopColorGroup;
+    m_hsl = new CDevelopHSLColorGroup;
+    m_lighting = new CDevelopLightingGroup;
+    m_advancedColor = new CDevelopAdvancedColorGroup;
+    m_curves = new CDevelopCurvesGroup;
+    for (CDevelopGroup* g : std::initializer_list<CDevelopGroup*>{m_exposure, m_color, m_hsl, m_lighting,
+                                                                   m_advancedColor, m_curves})
+        g->SetCallback(m_callback);
     m_exposure->Create(&m_container);
+    m_color->Create(&m_container);
+    m_hsl->Create(&m_container);
+    m_lighting->Create(&m_container);
+    m_advancedColor->Create(&m_container);
+    m_curves->Create(&m_container);
+    // The order the multi-group operations call them in.
+    m_groups = {m_histogram, m_color, m_exposure, m_curves, m_lighting, m_advancedColor, m_hsl};
     CreateButton(m_btnShowHistogram, kCmdShowHistogram, u"H", BS_AUTOCHECKBOX | BS_PUSHLIKE);
     CreateButton(m_btnShowClipping, kCmdShowClipping, u"C", BS_AUTOCHECKBOX | BS_PUSHLIKE);
     m_btnShowHistogram.SetCheck(ReadSwitch(u"ShowHistogram", 1) ? BST_CHECKED : BST_UNCHECKED);
@@ -383,24 +406,104 @@ BOOL CDevelopTuneTab::Create(CWnd* page)
 
 void CDevelopTuneTab::ArrangeGroups()
 {
-    // The groups that exist, in the tab's order: exposure first.
-    if (m_container.ContainsGroup(m_exposure) || !m_exposure || !m_exposure->m_hWnd)
+    if (!m_exposure || !m_exposure->m_hWnd)
         return;
-    m_container.SaveExpandStates();
-    m_container.RemoveAllGroups();
-    m_container.AddGroup(m_exposure);
-    m_container.LoadExpandStates();
+    const BOOL grey = m_callback && m_callback->IsGreyscaleImage();
+    const BOOL raw = m_callback && m_callback->IsRawImage();
+    const BOOL rebuild = (m_container.ContainsGroup(m_advancedColor) && !raw) ||
+                         (!grey && !m_container.ContainsGroup(m_color)) ||
+                         (grey && (!m_container.ContainsGroup(m_exposure) || m_container.ContainsGroup(m_color)));
+    if (rebuild)
+    {
+        m_container.SaveExpandStates();
+        m_container.RemoveAllGroups();
+        m_container.SetRedraw(FALSE);
+        m_container.AddGroup(m_exposure);
+        if (!grey)
+        {
+            m_container.AddGroup(m_color);
+            m_container.AddGroup(m_lighting);
+            m_container.AddGroup(m_hsl);
+        }
+        else
+            m_container.AddGroup(m_lighting);
+        m_container.AddGroup(m_curves);
+        if (raw)
+            m_container.AddGroup(m_advancedColor);
+        m_container.LoadExpandStates();
+        m_container.SetRedraw(TRUE);
+        m_container.RedrawWindow(nullptr, nullptr, RDW_UPDATENOW | RDW_ALLCHILDREN | RDW_ERASE | RDW_INVALIDATE);
+    }
+    else if (raw && !m_container.ContainsGroup(m_advancedColor))
+    {
+        m_container.AddGroup(m_advancedColor);
+        m_container.Invalidate(TRUE);
+    }
+    // The groups the column does not hold stay hidden.
+    for (CDevelopGroup* g : std::initializer_list<CDevelopGroup*>{m_color, m_hsl, m_advancedColor})
+        if (g->m_hWnd && !m_container.ContainsGroup(g))
+            g->ShowWindow(SW_HIDE);
 }
 
 void CDevelopTuneTab::PrepareForImage()
 {
     CDevelopTab::PrepareForImage();
     ArrangeGroups();
+    if (m_histogram)
+        m_histogram->PrepareForImage();
+}
+
+void CDevelopTuneTab::AfterRender()
+{
+    CDevelopTab::AfterRender();
+}
+
+void CDevelopTuneTab::ShowRendered(const CDIBPtr& picture)
+{
+    if (picture.IsNull() || (picture->GetBitCount() != 24 && picture->GetBitCount() != 32))
+        return;
+    CImageHistogram histogram;
+    if (!histogram.Calculate(picture))
+        return;
+    if (m_curves)
+        m_curves->ShowCurvesHistogram(&histogram);
+    if (m_histogram)
+        m_histogram->ShowHistogram(&histogram);
+    // Clipped: a channel at 0 (shadows) or at 255 (highlights).
+    const int w = picture->GetWidth(), h = picture->GetHeight(), step = picture->GetBitCount() / 8;
+    size_t dark = 0, bright = 0;
+    for (int y = 0; y < h; ++y)
+    {
+        const BYTE* row = picture->GetScanLine(y);
+        for (int x = 0; x < w; ++x, row += step)
+        {
+            if (row[0] == 0 || row[1] == 0 || row[2] == 0)
+                ++dark;
+            if (row[0] == 255 || row[1] == 255 || row[2] == 255)
+                ++bright;
+        }
+    }
+    const double pixels = std::max(1.0, double(w) * h);
+    ShowClipFractions(dark / pixels, bright / pixels);
+}
+
+void CDevelopTuneTab::ShowClipFractions(double shadow, double highlight)
+{
+    if (m_histogram && m_histogram->m_hWnd)
+        m_histogram->ShowClipFractions(shadow, highlight);
+}
+
+void CDevelopTuneTab::RefreshCurves()
+{
+    if (m_curves && m_curves->m_hWnd)
+        m_curves->RefreshCurves();
 }
 
 void CDevelopTuneTab::OnSettingsLoaded()
 {
     CDevelopTab::OnSettingsLoaded();
+    if (m_histogram && m_histogram->m_hWnd)
+        m_histogram->OnSettingsLoaded();
     if (m_btnShowClipping.m_hWnd)
         m_btnShowClipping.ShowWindow(m_callback && m_callback->IsGreyscaleImage() ? SW_HIDE : SW_SHOW);
 }
@@ -425,12 +528,25 @@ int CDevelopTuneTab::OnKey(int key, BOOL pressed)
     return 1;
 }
 
-void CDevelopTuneTab::LayoutTop(int, int)
+void CDevelopTuneTab::LayoutTop(int cx, int)
 {
     ::MoveWindow(m_btnShowHistogram.m_hWnd, 4, 0, kButtonSize, kButtonSize, TRUE);
     ::MoveWindow(m_btnShowClipping.m_hWnd, 28, 0, kButtonSize, kButtonSize, TRUE);
     m_btnShowHistogram.ShowWindow(SW_SHOW);
-    m_topOffset = 0; // the histogram group is not built yet
+    m_topOffset = 0;
+    if (!m_histogram || !m_histogram->m_hWnd)
+        return;
+    if (m_btnShowHistogram.GetCheck() == BST_CHECKED)
+    {
+        RECT r{};
+        ::GetWindowRect(m_histogram->m_hWnd, &r);
+        const int w = r.right - r.left, hgt = r.bottom - r.top;
+        ::MoveWindow(m_histogram->m_hWnd, std::max(0, (cx - w) / 2), kButtonSize, w, hgt, TRUE);
+        m_histogram->ShowWindow(SW_SHOW);
+        m_topOffset = hgt;
+    }
+    else
+        m_histogram->ShowWindow(SW_HIDE);
 }
 
 void CDevelopTuneTab::SaveSwitches()
@@ -462,10 +578,35 @@ BOOL CDevelopDetailTab::Create(CWnd* page)
 {
     if (!CDevelopTab::Create(page))
         return FALSE;
+    m_preview = new CDevelopPreviewGroup;
+    m_sharpening = new CDevelopSharpeningGroup;
+    m_noise = new CDevelopNoiseReductionGroup;
+    for (CDevelopGroup* g : std::initializer_list<CDevelopGroup*>{m_preview, m_sharpening, m_noise})
+        g->SetCallback(m_callback);
+    m_preview->Create(this);
+    m_sharpening->Create(&m_container);
+    m_noise->Create(&m_container);
+    m_groups = {m_preview, m_sharpening, m_noise};
+    m_container.AddGroup(m_sharpening);
+    m_container.AddGroup(m_noise);
     CreateButton(m_btnShowPreview, kCmdShowPreview, u"P", BS_AUTOCHECKBOX | BS_PUSHLIKE);
     m_btnShowPreview.SetCheck(ReadSwitch(u"ShowPreview", 1) ? BST_CHECKED : BST_UNCHECKED);
     m_container.LoadExpandStates();
     return TRUE;
+}
+
+void CDevelopDetailTab::PrepareForImage()
+{
+    CDevelopTab::PrepareForImage();
+    if (m_preview && m_preview->m_hWnd)
+        m_preview->PrepareForImage();
+}
+
+void CDevelopDetailTab::OnSettingsLoaded()
+{
+    CDevelopTab::OnSettingsLoaded();
+    if (m_preview && m_preview->m_hWnd)
+        m_preview->OnSettingsLoaded();
 }
 
 void CDevelopDetailTab::GetSettingsFlags(CDevelopSettingsFlags& out)
@@ -476,11 +617,27 @@ void CDevelopDetailTab::GetSettingsFlags(CDevelopSettingsFlags& out)
 
 void CDevelopDetailTab::GetTitle(CString& out) { out = DevelopText(kTextTitle); }
 
-void CDevelopDetailTab::LayoutTop(int, int)
+void CDevelopDetailTab::LayoutTop(int cx, int)
 {
     ::MoveWindow(m_btnShowPreview.m_hWnd, 4, 0, kButtonSize, kButtonSize, TRUE);
     m_btnShowPreview.ShowWindow(SW_SHOW);
-    m_topOffset = 0; // the preview group is not built yet
+    m_topOffset = 0;
+    if (!m_preview || !m_preview->m_hWnd)
+        return;
+    if (IsPreviewShown())
+    {
+        RECT r{};
+        ::GetWindowRect(m_preview->m_hWnd, &r);
+        const int hgt = r.bottom - r.top;
+        ::MoveWindow(m_preview->m_hWnd, 0, kButtonSize, cx, hgt, TRUE);
+        m_preview->ShowWindow(SW_SHOW);
+        m_topOffset = hgt;
+    }
+    else
+    {
+        m_preview->ShowWindow(SW_HIDE);
+        m_preview->ActivateTool(FALSE);
+    }
 }
 
 void CDevelopDetailTab::SaveSwitches() { WriteSwitch(u"ShowPreview", m_btnShowPreview.GetCheck() == BST_CHECKED); }
@@ -503,11 +660,70 @@ BOOL CDevelopGeometryTab::Create(CWnd* page)
 {
     if (!CDevelopTab::Create(page))
         return FALSE;
+    m_lens = new CDevelopLensDistortionGroup;
+    m_rotate = new CDevelopRotateGroup;
+    m_perspective = new CDevelopPerspectiveGroup;
+    m_crop = new CDevelopCropGroup;
+    m_groups = {m_lens, m_rotate, m_perspective, m_crop};
+    for (CDevelopGroup* g : m_groups)
+        g->SetCallback(m_callback);
+    m_lens->Create(&m_container);
+    m_rotate->Create(&m_container);
+    m_perspective->Create(&m_container);
+    m_crop->Create(&m_container);
+    for (CDevelopGroup* g : m_groups)
+        m_container.AddGroup(g);
     CreateButton(m_btnShowGrid, kCmdShowGrid, u"#", BS_AUTOCHECKBOX | BS_PUSHLIKE);
     CreateButton(m_btnCropHold, kCmdCropHold, u"E");
     m_btnShowGrid.SetCheck(ReadSwitch(u"ShowGrid", 1) ? BST_CHECKED : BST_UNCHECKED);
     m_container.LoadExpandStates();
     return TRUE;
+}
+
+void CDevelopGeometryTab::ActivateTool()
+{
+    if (!m_crop || !m_crop->m_hWnd)
+        return;
+    m_crop->ActivateTool(TRUE);
+    if (auto* tool = m_callback ? dynamic_cast<CGeometryCropTool*>(m_callback->GetCurrentTool()) : nullptr)
+    {
+        if (m_rotate && tool->GetObserverCount() < 2)
+            tool->Attach(m_rotate);
+        tool->SetGridVisible(m_btnShowGrid.GetCheck() == BST_CHECKED);
+    }
+}
+
+void CDevelopGeometryTab::ShowRendered(const CDIBPtr& picture)
+{
+    if (m_crop && m_crop->m_hWnd)
+    {
+        m_crop->SetCropImage(picture);
+        m_crop->UpdateCrop();
+    }
+}
+
+int CDevelopGeometryTab::OnKey(int key, BOOL pressed)
+{
+    auto* tool = m_callback ? dynamic_cast<CGeometryCropTool*>(m_callback->GetCurrentTool()) : nullptr;
+    if (key != 'E' || !tool)
+        return 0;
+    m_btnCropHold.SetState(pressed);
+    tool->SetCropPreview(pressed, TRUE);
+    return 1;
+}
+
+LRESULT CDevelopGeometryTab::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
+{
+    auto* tool = m_callback ? dynamic_cast<CGeometryCropTool*>(m_callback->GetCurrentTool()) : nullptr;
+    if (message == WM_COMMAND && LOWORD(wParam) == kCmdShowGrid)
+    {
+        if (tool)
+            tool->SetGridVisible(m_btnShowGrid.GetCheck() == BST_CHECKED);
+        return 0;
+    }
+    if (message == WM_COMMAND && LOWORD(wParam) == kCmdCropHold)
+        return 0;
+    return CDevelopTab::WindowProc(message, wParam, lParam);
 }
 
 void CDevelopGeometryTab::GetSettingsFlags(CDevelopSettingsFlags& out)
