@@ -31,6 +31,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 class CDataManager;
 class COptions;
@@ -167,27 +168,61 @@ public:
     // The whole tool, modal (its wizard is BatchRenameWizard.h): the first
     // file's name gives the template and the start value.
     INT_PTR Run(const std::u16string& settingsKey, const std::u16string& defaultFolder, CDirRefTable* files);
-    // Every file to its new name: the new names checked first (nothing is
-    // touched when one cannot be a file name, or an extension change is
-    // declined), clashing new names numbered "_1", "_2" ... after one
-    // question (or without it when conflicts are resolved automatically),
-    // then every file to a temporary name and on to its new one (a name
-    // taken on disk gets a counter); anything failing or stopped puts every
-    // name back. `step` is called once per file in each of the two passes
-    // and answers 0 to stop. The old entries go into the removed table, the
-    // renamed ones into the added table. A RenameRunResult.
+    // Every file to its new name, its side files (the companions the file
+    // operations carry: ".thm", ".xmp", kept original, developed output)
+    // along: the new names checked first (nothing is touched when one
+    // cannot be a file name, or an extension change is declined), clashing
+    // new names numbered "_1", "_2" ... after one question (or without it
+    // when conflicts are resolved automatically), then every file and side
+    // file to a temporary name and on to its new one (a name taken on disk
+    // gets a counter). Anything failing or stopped puts every name back:
+    // every moved file first to a fresh temporary name, then to its old
+    // one, so that names exchanged among the files come back too. `step`
+    // is called once per file in each of the two passes and answers 0 to
+    // stop. The old entries go into the removed table, the renamed ones
+    // into the added table. A RenameRunResult.
     using StepCallback = int (*)(void* context);
     int RenameFiles(HWND owner, StepCallback step, void* context);
     // Exactly one of the names has a "."; or both, and the texts after their
     // last "." differ (letter case not counting), one of them not empty.
     static bool ExtensionChanged(const CString& oldName, const CString& newName);
 
+    // One file of the list with the side files it carries (filled by BuildGroups).
+    struct FileOperationFile
+    {
+        DirEntryRefCountPtr entry;
+        CDirRefTable sideFiles;
+    };
+    // One file or side file of a run: a chain is a file of the list (its
+    // head, which points to itself) followed by its side files.
+    struct CRenameFileNameSortHelper
+    {
+        DirEntryRefCountPtr entry;
+        int moved = 0;
+        CString oldName;
+        CString newName;
+        int done = 0; // its chain has been given a clash suffix
+        FileOperationFile* file = nullptr; // a chain's head only
+        CRenameFileNameSortHelper* head = nullptr;
+        CRenameFileNameSortHelper* next = nullptr;
+        // Where it is and the name it carries now.
+        std::u16string folder;
+        std::u16string current;
+        bool raw = false; // a head: its side files name themselves as a raw file's do
+    };
+    // The chain's names from one new name: the head takes it, each side
+    // file the name the side-file rule derives from it.
+    static void AssignChainName(CRenameFileNameSortHelper* chain, const CString& newName);
+    const std::vector<std::unique_ptr<FileOperationFile>>& GetFileRecords() const { return m_fileRecords; }
+
 private:
     // One file of `folder` from one name to another through the file
-    // operations (its side files follow); never over an existing file.
+    // operations, alone (its side files are records of their own); never
+    // over an existing file.
     bool RenameOne(const std::u16string& folder, const std::u16string& from, const std::u16string& to);
     std::unique_ptr<CDirRefTable> m_ownFiles;
     std::map<std::u16string, int> m_groups; // base name -> index of first occurrence
+    std::vector<std::unique_ptr<FileOperationFile>> m_fileRecords; // list order, empty entries left out
     CDataManager* m_placeholderData = nullptr;
     COptions* m_options = nullptr;
 };

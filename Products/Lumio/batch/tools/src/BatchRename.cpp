@@ -3,6 +3,7 @@
 
 #include "Common/foundation/SettingsKey.h"
 #include "Common/items/DataManager.h"
+#include "Common/items/FileOperation.h"
 #include "Common/items/MetadataUtility.h"
 #include "Platform/win32/ShellPath.h"
 #include "Products/Lumio/app/Browser.h"
@@ -364,18 +365,31 @@ void CBatchRename::BuildNewName(const CString& oldName, const CString& templateT
 void CBatchRename::BuildGroups()
 {
     m_groups.clear();
+    m_fileRecords.clear();
     int next = 0;
     for (int i = 0; i < GetFileCount(); ++i)
     {
         const DirEntryRefCountPtr entry = GetFile(i);
         if (entry.IsNull())
             continue;
+        auto record = std::make_unique<FileOperationFile>();
+        record->entry = entry;
+        m_fileRecords.push_back(std::move(record));
         const std::u16string name = batchtools::FileNameOfPath(batchtools::EntryPathOf(entry));
         const size_t dot = name.rfind(u'.');
         const std::u16string base = dot == std::u16string::npos ? name : name.substr(0, dot);
         if (m_groups.emplace(base, next).second)
             ++next;
     }
+    // The side files of all of them at once (none that is itself in the list).
+    std::vector<DirEntryRefCountPtr> entries;
+    std::vector<CDirRefTable*> tables;
+    for (const auto& record : m_fileRecords)
+    {
+        entries.push_back(record->entry);
+        tables.push_back(&record->sideFiles);
+    }
+    FindCompanions(entries, tables, /*skipWritable=*/false);
 }
 
 int CBatchRename::GroupIndexOf(const CString& baseName) const

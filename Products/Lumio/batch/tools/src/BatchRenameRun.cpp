@@ -1,7 +1,9 @@
-// The batch rename tool's run: every file to its new name in two passes
-// through temporary names (so that names may be exchanged among the files),
-// clashing new names and names taken on disk made unique after one question,
-// and every name put back when anything fails or the user stops.
+// The batch rename tool's run: files grouped by base name share a number,
+// each file's side files go along as records of their own, clashing new
+// names and names taken on disk are made unique after one question, every
+// record goes through a temporary name (so that names may be exchanged
+// among the files) and every name is put back when anything fails or the
+// user stops.
 #include "Products/Lumio/batch/tools/BatchRename.h"
 
 #include "Common/items/DataManager.h"
@@ -13,8 +15,11 @@
 #include "Platform/win32/Format.h"
 #include "Platform/win32/WideString.h"
 #include "Platform/windows/MessageBox.h"
+#include "Products/Lumio/fileops/FileOperationEngine.h"
 
 #include <algorithm>
+#include <cmath>
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -32,56 +37,60 @@ enum RenameRunText : UINT
     kTextCaption = 4139,
 };
 constexpr int kTemplateCombo = 4498;
-constexpr size_t kLongestPath = 257; // folder, "/" and name
+constexpr size_t kLongestPathPlus2 = 259; // folder, "/", name and 2 more: a full path of at most 257
 constexpr const WCHAR* kForbidden = u"\\/:*?\"<>|";
+constexpr UINT kQuestionIcon = 32514; // IDI_QUESTION
 
-// One file of the run.
-struct Record
-{
-    std::u16string folder;
-    std::u16string oldName;
-    std::u16string newName;
-    std::u16string current; // the name it carries now
-    bool moved = false;
-    DirEntryRefCountPtr entry;
-};
+using Record = CBatchRename::CRenameFileNameSortHelper;
 
 std::u16string Join(const std::u16string& folder, const std::u16string& name)
 {
     return folder.empty() || folder.back() == u'/' ? folder + name : folder + u"/" + name;
 }
-bool SameNoCase(const std::u16string& a, const std::u16string& b) { return _wcsicmp(a.c_str(), b.c_str()) == 0; }
-// The name with "_" and the counter (zero-padded to width) before its last ".".
-std::u16string WithCounter(const std::u16string& name, int counter, int width)
+bool SameNoCase(const CString& a, const CString& b) { return _wcsicmp(a.GetString(), b.GetString()) == 0; }
+// The name with "_" and the formatted counter before its last "." (or at its end).
+CString WithCounter(const CString& name, int counter, int width)
 {
-    const std::u16string suffix = u"_" + win32::Format(u"%.*d", width, counter);
-    const size_t dot = name.rfind(u'.');
-    return dot == std::u16string::npos ? name + suffix : name.substr(0, dot) + suffix + name.substr(dot);
+    const CString suffix(win32::Format(u"_%.*d", width, counter).c_str());
+    const int dot = name.ReverseFind(u'.');
+    return dot < 0 ? name + suffix : name.Left(dot) + suffix + name.Mid(dot);
 }
-int DigitsOf(size_t n)
+// Whether a file of that name exists in the folder.
+bool Taken(const std::u16string& folder, const CString& name)
 {
-    int d = 1;
-    for (; n >= 10; n /= 10)
-        ++d;
-    return d;
+    return ::GetFileAttributesW(Join(folder, name.GetString()).c_str()) != INVALID_FILE_ATTRIBUTES;
 }
 
-// The question asked once per run (true at once when asked or silenced
-// before); OK sets the flag, a ticked box silences it for good.
-bool AskOnce(HWND owner, bool* asked, DWORD* doNotShow, UINT text)
+// The OK/Cancel question with its do-not-show box: true at once when asked
+// (or silenced) before; OK sets the flag, a ticked box silences it for good.
+bool AskOnce(HWND owner, DWORD* asked, DWORD* doNotShow, UINT text, UINT secondText, UINT thirdText)
 {
-    if (*asked || *doNotShow)
+    if (*asked)
         return true;
     COkCancelNoShowMessageBox::Options options;
     options.checked = *doNotShow != 0;
-    COkCancelNoShowMessageBox box(ToolText(text).c_str(), ToolText(kTextDoNotAskAgain).c_str(),
-                                  ToolText(kTextCaption).c_str(), /*iconId=*/32514, options, CWnd::FromHandle(owner));
+    COkCancelNoShowMessageBox box(ToolText(text).c_str(), ToolText(secondText).c_str(), ToolText(thirdText).c_str(),
+                                  /*iconId=*/kQuestionIcon, options, CWnd::FromHandle(owner));
     if (box.DoModal() != IDOK)
         return false;
-    *asked = true;
+    *asked = 1;
     if (box.GetChecked())
         *doNotShow = 1;
     return true;
+}
+
+// Whether a record of the chain carries a name that at least two records of
+// other chains carry too (one does not count: the disk pass settles it).
+bool ChainClashes(const Record* head, const std::vector<Record*>& records)
+{
+    for (const Record* r = head; r; r = r->next)
+    {
+        int others = 0;
+        for (const Record* other : records)
+            if (other->head != head && SameNoCase(other->newName, r->newName) && ++others >= 2)
+                return true;
+    }
+    return false;
 }
 } // namespace renamerun
 
@@ -98,8 +107,27 @@ bool CBatchRename::ExtensionChanged(const CString& oldName, const CString& newNa
     return (!a.IsEmpty() || !b.IsEmpty()) && a.CompareNoCase(b.GetString()) != 0;
 }
 
+void CBatchRename::AssignChainName(CRenameFileNameSortHelper* chain, const CString& newName)
+{
+    Record* head = chain->head ? chain->head : chain;
+    head->newName = newName;
+    const std::u16string headPath = Join(head->folder, head->oldName.GetString());
+    for (Record* r = head->next; r; r = r->next)
+    {
+        std::u16string sideName;
+        if (fileops::GetSideFileKind(headPath, newName.GetString(), Join(r->folder, r->oldName.GetString()), head->raw,
+                                     sideName) != fileops::kSideOther &&
+            !sideName.empty())
+            r->newName = sideName.c_str();
+        else
+            r->newName = r->oldName;
+    }
+}
+
 bool CBatchRename::RenameOne(const std::u16string& folder, const std::u16string& from, const std::u16string& to)
 {
+    if (from == to)
+        return true;
     const std::u16string path = Join(folder, from);
     DirEntryRefCountPtr entry = m_data ? m_data->GetDirEntry(path.c_str()) : DirEntryRefCountPtr();
     if (entry.IsNull())
@@ -108,6 +136,8 @@ bool CBatchRename::RenameOne(const std::u16string& folder, const std::u16string&
     operation.kind = CFileOperation::kRename;
     operation.flags = FOP_NO_ERROR_UI | FOP_NO_CONFIRM_FILES | FOP_NO_CONFIRM_READONLY;
     operation.AddEntry(entry);
+    // The side files are records of the run: this file goes alone.
+    operation.SetCompanionsFound();
     operation.newName = CWideString(to.c_str());
     entry->GetParent(operation.targetEntry, /*followShortcut=*/FALSE);
     const int result = PerformFolderOperation(&operation, m_data, folder.c_str());
@@ -116,136 +146,216 @@ bool CBatchRename::RenameOne(const std::u16string& folder, const std::u16string&
 
 int CBatchRename::RenameFiles(HWND owner, StepCallback step, void* context)
 {
-    std::vector<Record> records;
-    bool extensionAsked = false, clashAsked = false;
+    if (m_fileRecords.empty() && GetFileCount() > 0)
+        BuildGroups();
+    std::vector<std::unique_ptr<Record>> owned;
+    std::vector<Record*> records;
+    DWORD undo = 0;
+    DWORD clashAsked = m_autoResolveConflicts, extensionAsked = m_noExtensionWarning;
     const auto focusTemplate = [&] {
         if (HWND combo = owner ? ::GetDlgItem(owner, kTemplateCombo) : nullptr)
             ::SetFocus(combo);
     };
-    // The new names, checked before any file is touched.
-    for (int i = 0; i < GetFileCount(); ++i)
-    {
-        const DirEntryRefCountPtr entry = GetFile(i);
-        if (entry.IsNull())
-            continue;
-        Record r;
+    const auto make = [&](const DirEntryRefCountPtr& entry) {
+        owned.push_back(std::make_unique<Record>());
+        Record* r = owned.back().get();
         const std::u16string path = EntryPathOf(entry);
-        r.folder = path.find(u'/') == std::u16string::npos ? std::u16string() : FolderOfPath(path);
-        r.oldName = r.current = FileNameOfPath(path);
-        r.newName = PreviewName(i).GetString();
-        r.entry = entry;
-        if (r.newName.find_first_of(kForbidden) != std::u16string::npos)
-        {
-            ::MessageBoxW(owner, ToolText(kTextBadCharacter).c_str(), ToolText(kTextCaption).c_str(), MB_OK);
-            focusTemplate();
-            return kRenameBadCharacter;
-        }
-        if (!m_noExtensionWarning && ExtensionChanged(CString(r.oldName.c_str()), CString(r.newName.c_str())) &&
-            !AskOnce(owner, &extensionAsked, &m_noExtensionWarning, kTextExtensionQuestion))
-        {
-            focusTemplate();
-            return kRenameExtensionDeclined;
-        }
-        records.push_back(std::move(r));
-    }
-    // Clashes among the new names (letter case not counting): each set of
-    // equal names numbered _1, _2 ... (zero-padded to the set's digits).
-    std::vector<size_t> order(records.size());
-    for (size_t i = 0; i < order.size(); ++i)
-        order[i] = i;
-    std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) {
-        return _wcsicmp(records[a].newName.c_str(), records[b].newName.c_str()) < 0;
-    });
-    for (size_t i = 0; i < order.size();)
-    {
-        size_t end = i + 1;
-        while (end < order.size() && SameNoCase(records[order[end]].newName, records[order[i]].newName))
-            ++end;
-        if (end - i > 1)
-        {
-            if (!AskOnce(owner, &clashAsked, &m_autoResolveConflicts, kTextClashQuestion))
-                return kRenameClashDeclined;
-            const int width = DigitsOf(end - i);
-            // In the order of the list, each taking the first free counter.
-            std::vector<size_t> set(order.begin() + static_cast<std::ptrdiff_t>(i),
-                                    order.begin() + static_cast<std::ptrdiff_t>(end));
-            std::sort(set.begin(), set.end());
-            int counter = 1;
-            for (size_t index : set)
-            {
-                const std::u16string base = records[index].newName;
-                std::u16string candidate;
-                do
-                    candidate = WithCounter(base, counter++, width);
-                while (std::any_of(records.begin(), records.end(),
-                                   [&](const Record& other) { return SameNoCase(other.newName, candidate); }));
-                records[index].newName = candidate;
-            }
-        }
-        i = end;
-    }
-    const auto undo = [&](int code) {
+        r->entry = entry;
+        r->folder = path.find(u'/') == std::u16string::npos ? std::u16string() : FolderOfPath(path);
+        r->oldName = FileNameOfPath(path).c_str();
+        r->current = r->oldName.GetString();
+        return r;
+    };
+
+    // Every name back: each moved record first to a fresh temporary name,
+    // then to its old name (failures are passed over).
+    const auto putBack = [&](int code) {
         ::SetCursor(::LoadCursorW(nullptr, IDC_WAIT));
-        for (Record& r : records)
-            if (r.moved && r.current != r.oldName && RenameOne(r.folder, r.current, r.oldName))
-                r.current = r.oldName;
+        for (Record* r : records)
+        {
+            if (!r->moved || r->folder.empty())
+                continue;
+            WCHAR temporary[kMaxPath * 4] = {};
+            if (!::GetTempFileNameW(r->folder.c_str(), u"vor", 0, temporary))
+                continue;
+            ::DeleteFileW(temporary);
+            const std::u16string name = FileNameOfPath(temporary);
+            if (RenameOne(r->folder, r->current, name))
+                r->current = name;
+        }
+        for (Record* r : records)
+            if (r->moved && !r->folder.empty() && RenameOne(r->folder, r->current, r->oldName.GetString()))
+                r->current = r->oldName.GetString();
+        if (m_removed)
+            m_removed->RemoveAll();
+        if (m_added)
+            m_added->RemoveAll();
         ::SetCursor(::LoadCursorW(nullptr, IDC_ARROW));
         return code;
     };
-    // Temporary names.
-    for (Record& r : records)
+
+    // 1. Records, group by group (base names in ascending order), each
+    // file's new name checked before anything is touched.
+    std::map<std::u16string, std::vector<FileOperationFile*>> byBase;
+    for (const auto& file : m_fileRecords)
     {
-        if (step && !step(context))
-            return undo(kRenameStopped);
-        if (r.folder.empty())
+        const CString name(FileNameOfPath(EntryPathOf(file->entry)).c_str());
+        const int dot = name.ReverseFind(u'.');
+        byBase[std::u16string((dot < 0 ? name : name.Left(dot)).GetString())].push_back(file.get());
+    }
+    for (const auto& [base, index] : m_groups)
+        for (FileOperationFile* file : byBase[base])
+        {
+            Record* head = make(file->entry);
+            head->head = head;
+            head->file = file;
+            head->raw = file->entry->IsRaw() != FALSE;
+            BuildNewName(head->oldName, m_template, m_startNumber + index, static_cast<int>(m_fileNameCase),
+                         static_cast<int>(m_numberStyle), static_cast<int>(m_searchAndReplace), m_searchFor,
+                         m_replaceWith, file->entry, head->newName);
+            if (std::u16string(head->newName.GetString()).find_first_of(kForbidden) != std::u16string::npos)
+            {
+                ::MessageBoxW(owner, ToolText(kTextBadCharacter).c_str(), ToolText(kTextCaption).c_str(), MB_OK);
+                focusTemplate();
+                return kRenameBadCharacter;
+            }
+            if (!extensionAsked && ExtensionChanged(head->oldName, head->newName) &&
+                !AskOnce(owner, &extensionAsked, &m_noExtensionWarning, kTextExtensionQuestion, kTextDoNotAskAgain,
+                         kTextCaption))
+            {
+                focusTemplate();
+                return kRenameExtensionDeclined;
+            }
+            records.push_back(head);
+            Record* last = head;
+            for (int s = 0; s < file->sideFiles.GetCount(); ++s)
+            {
+                const DirEntryRefCountPtr sideEntry = file->sideFiles.GetAt(s);
+                if (sideEntry.IsNull())
+                    continue;
+                Record* side = make(sideEntry);
+                side->head = head;
+                last->next = side;
+                AssignChainName(head, head->newName);
+                last->next = nullptr;
+                // A side file beside the file that would take the file's own name stays out.
+                if (side->folder == head->folder && SameNoCase(side->newName, head->newName))
+                    continue;
+                last->next = side;
+                last = side;
+                records.push_back(side);
+            }
+            AssignChainName(head, head->newName);
+        }
+
+    // 2. Clashes among the new names (letter case not counting).
+    std::sort(records.begin(), records.end(),
+              [](const Record* a, const Record* b) { return _wcsicmp(a->newName.GetString(), b->newName.GetString()) < 0; });
+    for (size_t i = 1; i < records.size(); ++i)
+    {
+        if (records[i]->done || !SameNoCase(records[i]->newName, records[i - 1]->newName) ||
+            records[i]->head == records[i - 1]->head)
+            continue;
+        if (!AskOnce(owner, &clashAsked, &m_autoResolveConflicts, kTextClashQuestion, kTextDoNotAskAgain, kTextCaption))
+            return kRenameClashDeclined;
+        const CString name = records[i]->newName;
+        std::vector<Record*> set = {records[i]->head, records[i - 1]->head};
+        const auto join = [&](size_t p) {
+            if (!SameNoCase(records[p]->newName, name))
+                return false;
+            if (std::find(set.begin(), set.end(), records[p]->head) == set.end())
+                set.push_back(records[p]->head);
+            return true;
+        };
+        for (size_t p = i + 1; p < records.size() && join(p); ++p)
+        {
+        }
+        for (size_t p = i - 1; p-- > 0 && join(p);)
+        {
+        }
+        const int width = static_cast<int>(std::log10(static_cast<double>(set.size()))) + 1;
+        int counter = 1;
+        for (Record* head : set)
+        {
+            const CString base = head->newName;
+            do
+                AssignChainName(head, WithCounter(base, counter++, width));
+            while (ChainClashes(head, records));
+            for (Record* r = head; r; r = r->next)
+                r->done = 1;
+        }
+    }
+
+    // 3. Temporary names.
+    for (Record* r : records)
+    {
+        if (r->head == r && step && !step(context))
+            return putBack(kRenameStopped);
+        if (r->folder.empty())
             continue;
         WCHAR temporary[kMaxPath * 4] = {};
-        if (!::GetTempFileNameW(r.folder.c_str(), u"vor", 0, temporary))
-            return undo(kRenameFailed);
+        if (!::GetTempFileNameW(r->folder.c_str(), u"vor", 0, temporary))
+            return putBack(kRenameFailed);
         ::DeleteFileW(temporary);
         const std::u16string name = FileNameOfPath(temporary);
-        if (!RenameOne(r.folder, r.current, name))
-            return undo(kRenameFailed);
-        r.current = name;
-        r.moved = true;
+        if (!RenameOne(r->folder, r->current, name))
+            return putBack(kRenameFailed);
+        r->current = name;
+        r->moved = 1;
     }
-    // Final names; a name taken on disk gets a counter after the question.
-    for (Record& r : records)
+
+    // 4. Final names; a name taken on disk gets a counter after the question.
+    for (Record* head : records)
     {
-        if (step && !step(context))
-            return undo(kRenameStopped);
-        if (r.folder.empty())
+        if (head->head != head)
             continue;
-        std::u16string name = r.newName;
-        for (int counter = 1; ::GetFileAttributesW(Join(r.folder, name).c_str()) != INVALID_FILE_ATTRIBUTES; ++counter)
+        if (step && !step(context))
+            return putBack(kRenameStopped);
+        if (head->folder.empty())
+            continue;
+        CString name = head->newName;
+        int counter = 0;
+        while (Taken(head->folder, name))
         {
-            if (!AskOnce(owner, &clashAsked, &m_autoResolveConflicts, kTextClashQuestion))
-                return undo(kRenameClashDeclined);
-            name = WithCounter(r.newName, counter, 1);
+            if (!AskOnce(owner, &clashAsked, &m_autoResolveConflicts, kTextClashQuestion, kTextDoNotAskAgain,
+                         kTextCaption))
+                return putBack(kRenameClashDeclined);
+            name = WithCounter(head->newName, ++counter, 1);
         }
-        if (Join(r.folder, name).size() > kLongestPath)
+        if (counter > 0 && head->next)
+            AssignChainName(head, name);
+        if (head->folder.size() + 1 + static_cast<size_t>(name.GetLength()) + 2 > kLongestPathPlus2)
         {
             ::MessageBoxW(owner, ToolText(kTextPathTooLong).c_str(), ToolText(kTextCaption).c_str(), MB_OK);
-            return undo(kRenamePathTooLong);
+            return putBack(kRenamePathTooLong);
         }
-        if (!RenameOne(r.folder, r.current, name))
-            return undo(kRenameFailed);
-        r.current = name;
+        if (!RenameOne(head->folder, head->current, name.GetString()))
+            return putBack(kRenameFailed);
+        head->current = name.GetString();
+        // A side file that cannot follow: the pass goes on, the run is undone at its end.
+        for (Record* side = head->next; side; side = side->next)
+            if (RenameOne(side->folder, side->current, side->newName.GetString()))
+                side->current = side->newName.GetString();
+            else
+                undo = 1;
     }
+    if (undo)
+        return putBack(kRenameFailed);
+
     // What the frames are told: the old entries went, the new ones came.
-    for (const Record& r : records)
+    for (const Record* r : records)
     {
-        if (r.folder.empty() || r.current == r.oldName)
+        if (r->folder.empty() || r->current == r->oldName.GetString())
             continue;
         if (m_removed)
-            m_removed->Add(r.entry);
+            m_removed->Add(r->entry);
         if (m_added && m_data)
         {
-            const DirEntryRefCountPtr renamed = m_data->GetDirEntry(Join(r.folder, r.current).c_str());
+            const DirEntryRefCountPtr renamed = m_data->GetDirEntry(Join(r->folder, r->current).c_str());
             if (!renamed.IsNull())
                 m_added->Add(renamed);
         }
-        m_written.push_back(Join(r.folder, r.current));
+        m_written.push_back(Join(r->folder, r->current));
     }
     return kRenameDone;
 }

@@ -10,6 +10,7 @@
 #include "Products/Lumio/batch/tools/BatchRename.h"
 #include "Products/Lumio/batch/tools/BatchResize.h"
 #include "Products/Lumio/batch/tools/BatchRotate.h"
+#include "Products/Lumio/batch/tools/BatchSetMetadata.h"
 #include "Products/Lumio/batch/tools/BatchTimeStamp.h"
 #include "Products/Lumio/browser/BrowserFrame.h"
 #include "Products/Lumio/viewer/ViewerFileTools.h"
@@ -96,6 +97,16 @@ void RunTool(IBrowser& host, HWND window, browser::BatchToolRun& run)
         const INT_PTR result = tool.Run(run.registryKey, run.outputFolder, &run.files);
         NoteFrameJournal(win32::Format(u"batch rename %d: %d renamed", static_cast<int>(result),
                                        run.created.GetCount()));
+        break;
+    }
+    case browser::kBatchSetMetadata:
+    {
+        // The viewer's and the browser's tool both offer the IPTC fields.
+        CBatchSetMetadata tool(&host, &run.changed, &run.created, &run.removed, &run.categoriesChanged, kHelpFile,
+                               /*withIptc=*/TRUE);
+        const INT_PTR result = tool.Run(run.registryKey, run.outputFolder, &run.files, nullptr);
+        NoteFrameJournal(win32::Format(u"batch set metadata %d: %d changed", static_cast<int>(result),
+                                       run.changed.GetCount()));
         break;
     }
     case browser::kBatchResize:

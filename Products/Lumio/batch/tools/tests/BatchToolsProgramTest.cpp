@@ -10,6 +10,7 @@
 // second turn leaves the first original there.
 #include "ToolTestSupport.h"
 
+#include "Common/foundation/SettingsKey.h"
 #include "Platform/windows/InputHarness.h"
 #include "Platform/windows/RemoteWindows.h"
 
@@ -510,6 +511,102 @@ TEST_F(BatchToolsProgram, resizesAndConvertsTheColoursOfThreeCameraJpegsThroughT
     }
 }
 
+// Tools > Set Metadata (Alt+T, M) on five selected camera JPEGs, the wizard
+// opening on the IPTC tab remembered from an earlier run and the catalog
+// caption remembered from it too: the IPTC caption "Harbour ###" typed into
+// its field, Set, Finish: exiftool reads Harbour 001 to 005 and the catalog
+// holds each file's caption. Then Tools > Rename (Alt+T, N) on the five with
+// the template "Trip_##": the files are Trip_01.jpg to Trip_05.jpg with
+// their captions, and the catalog's records went with them.
+TEST_F(BatchToolsProgram, writesCaptionsIntoFiveFilesAndTheirCatalogRecordsFollowARename)
+{
+    Set("LUMIO_TEST_FEATURES", "41");
+    const std::u16string tool = std::u16string(LUMIO_PRODUCT_KEY) + u"\\BatchSetMetadata";
+    SetDword(HKEY_CURRENT_USER, tool.c_str(), u"LastTab", 4619);
+    CSettingsKey(HKEY_CURRENT_USER, (tool + u"\\LastUsed").c_str()).SetString(u"BatchSetMetadataCaption", u"Shot #");
+    const char* samples[] = {"f1-exif.jpg", "f2-exif.jpg", "f3-exif.jpg", "f6-exif.jpg", "has-lens-info.jpg"};
+    std::vector<std::string> originals;
+    for (int i = 0; i < 5; ++i)
+    {
+        originals.push_back(Path("pics/" + std::string(1, char('a' + i)) + ".jpg"));
+        fs::copy_file(kSamples + samples[i], originals.back());
+    }
+    const HWND list = Start();
+    ASSERT_NE(list, nullptr);
+    ASSERT_TRUE(input::MouseClick(list, kFirstCell));
+    ASSERT_TRUE(input::KeyClick(list, 'A', input::kControl));
+    ASSERT_TRUE(ChooseTool(list, 'M'));
+    ASSERT_TRUE(WaitFor([&] { return FileJournalHas("browser batch 2435 5: " + originals[0] + " " + originals[1] + " " +
+                                                    originals[2] + " " + originals[3] + " " + originals[4]); },
+                        kProcessHangGuardMs))
+        << JournalText();
+    const HWND wizard = Wizard(u"Set Metadata");
+    ASSERT_NE(wizard, nullptr) << JournalText();
+    HWND caption = nullptr;
+    ASSERT_TRUE(WaitFor([&] { return (caption = win::GetRemoteDlgItem(wizard, 4378)) != nullptr; }, kProcessHangGuardMs));
+    EXPECT_EQ(Text(wizard, 4378), u"*");
+    ASSERT_TRUE(input::MouseClick(caption, POINT{4, 4}));
+    ASSERT_TRUE(input::KeyClick(caption, 'A', input::kControl));
+    ASSERT_TRUE(input::TypeKeys(caption, u"Harbour ###"));
+    ASSERT_TRUE(WaitFor([&] { return Text(wizard, 4378) == u"Harbour ###"; }, kProcessHangGuardMs));
+    EXPECT_TRUE(win::RenderRemoteWindow(wizard, Artifact("batch-set-metadata-program.png")));
+    EXPECT_EQ(Text(wizard, 12324), u"&Set");
+    ASSERT_TRUE(Click(wizard, 12324));
+    ASSERT_TRUE(WaitFor([&] { return Text(wizard, 12325) == u"Done"; }, kProcessHangGuardMs)) << JournalText();
+    ASSERT_TRUE(Click(wizard, 12325));
+    ASSERT_TRUE(WaitFor([&] { return HasLineStarting("batch set metadata 12325: 5 changed"); }, kProcessHangGuardMs))
+        << JournalText();
+    ASSERT_TRUE(WaitFor([&] { return !IsWindow(wizard); }));
+    for (int i = 0; i < 5; ++i)
+        EXPECT_EQ(PeerText("/usr/bin/exiftool -s3 -IPTC:Caption-Abstract " + Quote(originals[i])),
+                  "Harbour 00" + std::to_string(i + 1) + "\n") << originals[i];
+
+    ASSERT_TRUE(input::MouseClick(list, kFirstCell));
+    ASSERT_TRUE(input::KeyClick(list, 'A', input::kControl));
+    ASSERT_TRUE(ChooseTool(list, 'N'));
+    const HWND rename = Wizard(u"Rename Files");
+    ASSERT_NE(rename, nullptr) << JournalText();
+    HWND combo = nullptr;
+    ASSERT_TRUE(WaitFor([&] { return (combo = win::GetRemoteDlgItem(rename, 4498)) != nullptr; }));
+    HWND edit = win::GetRemoteChildOfClass(combo, u"Edit");
+    ASSERT_NE(edit, nullptr);
+    ASSERT_TRUE(input::MouseClick(edit, POINT{4, 4}));
+    ASSERT_TRUE(input::KeyClick(edit, VK_END));
+    for (int i = 0; i < 8; ++i)
+        ASSERT_TRUE(input::KeyClick(edit, VK_BACK));
+    ASSERT_TRUE(input::TypeKeys(edit, u"Trip_##"));
+    ASSERT_TRUE(WaitFor([&] { return Text(rename, 4498) == u"Trip_##"; }, kProcessHangGuardMs));
+    ASSERT_TRUE(Click(rename, 12324));
+    ASSERT_TRUE(WaitFor([&] { return Text(rename, 12325) == u"Done"; }, kProcessHangGuardMs)) << JournalText();
+    ASSERT_TRUE(Click(rename, 12325));
+    ASSERT_TRUE(WaitFor([&] { return HasLineStarting("batch rename 12325: 5 renamed"); }, kProcessHangGuardMs))
+        << JournalText();
+    std::string expected;
+    for (int i = 0; i < 5; ++i)
+    {
+        const std::string renamed = Path("pics/Trip_0" + std::to_string(i + 1) + ".jpg");
+        EXPECT_FALSE(fs::exists(originals[i])) << originals[i];
+        EXPECT_EQ(PeerText("/usr/bin/exiftool -s3 -IPTC:Caption-Abstract " + Quote(renamed)),
+                  "Harbour 00" + std::to_string(i + 1) + "\n") << renamed;
+        expected += "Trip_0" + std::to_string(i + 1) + ".jpg=Shot " + std::to_string(i + 1) + "\n";
+    }
+    // The catalog's records carry the new names and their captions (read by dbfread).
+    const std::string catalog = root + "/data/Vor Systems/Catalogs/120/Default/Asset.dbf";
+    const std::string script =
+        "import sys, dbfread\n"
+        "from dbfread import FieldParser\n"
+        "class Parser(FieldParser):\n"
+        "    def parse7(self, field, data): return self.parseT(field, data)\n"
+        "    def parseX(self, field, data): return b''\n"
+        "t = dbfread.DBF(sys.argv[1], encoding='utf-8', parserclass=Parser, ignore_missing_memofile=False)\n"
+        "rows = sorted(str(r['NAME']).strip() + '=' + str(r['CAPTION'] or '').strip() for r in t.records)\n"
+        "print('\\n'.join(rows))\n";
+    std::ofstream(Path("rows.py")) << script;
+    EXPECT_TRUE(WaitFor([&] { return PeerText("/usr/bin/python3 " + Quote(Path("rows.py")) + " " + Quote(catalog)) == expected; },
+                        kProcessHangGuardMs))
+        << PeerText("/usr/bin/python3 " + Quote(Path("rows.py")) + " " + Quote(catalog));
+}
+
 // The viewer's Tools > File Tools commands open each tool's wizard on the
 // picture on show, held by the wizard until it is cancelled.
 TEST_F(BatchToolsProgram, opensEachToolsWizardFromTheViewersFileTools)
@@ -524,7 +621,9 @@ TEST_F(BatchToolsProgram, opensEachToolsWizardFromTheViewersFileTools)
         {'S', u"Change Time Stamps", "2047", "batch time stamp 2: 0 changed"},
         {'N', u"Rename Files", "2220", "batch rename 2: 0 renamed"},
         {'Z', u"Resize Pictures", "2045", "batch resize 2: 0 changed, 0 added"},
+        {'M', u"Set Metadata", "2435", "batch set metadata 2: 0 changed"},
     };
+    Set("LUMIO_TEST_FEATURES", "41");
     const std::string file = Path("pics/a.jpg");
     fs::copy_file(kSamples + "f5-exif.jpg", file);
     pid = Launch(program, {file});
