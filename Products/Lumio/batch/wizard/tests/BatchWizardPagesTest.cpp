@@ -530,6 +530,96 @@ TEST_F(BatchWizardPages, theProgressPageAsksBeforeStoppingAndFollowsTheNotificat
     EXPECT_EQ(nextAnswer, -1);
 }
 
+// The progress page over a real run, held while the engine waits on its
+// notice that the first file is done: Cancel asks and No keeps the run; the
+// page left for the finish page answers 7, and on that answer the engine
+// writes no further file; the finish page counts the two left as not reached.
+class HeldProgress : public CBatchProcessProgress2
+{
+public:
+    using CBatchProcessProgress2::CBatchProcessProgress2;
+    std::function<void()> onFirstFileDone;
+    LRESULT answerToIt = 0;
+
+protected:
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override
+    {
+        auto* record = reinterpret_cast<CBatchEngineCallbackParam*>(wParam);
+        const bool held = message == CBatchEngine::kNotifyMessage && record && !seen &&
+                          record->GetActionId() == CBatchEngineCallbackParam::ID_FILE_PROCESSING_DONE;
+        if (!held)
+            return CBatchProcessProgress2::WindowProc(message, wParam, lParam);
+        seen = true;
+        onFirstFileDone();
+        answerToIt = CBatchProcessProgress2::WindowProc(message, wParam, lParam);
+        return answerToIt;
+    }
+
+private:
+    bool seen = false;
+};
+
+TEST_F(BatchWizardPages, theProgressPageAsksBeforeCancelAndItsAnswerSevenStopsTheRunningEngine)
+{
+    std::vector<std::string> paths = CameraCopies();
+    CDirRefTable files = Entries(paths);
+    const std::string out = Path("out");
+    fs::create_directories(out);
+    CBatchProfile* profile = CurrentProfile(context.get());
+    profile->m_rotate.SetActivated(1);
+    profile->m_rotate.SetOption(4);
+    profile->m_rotate.SetAngle(90);
+    Output().m_nDestinationOption = CBatchOutputOption::kChosenFolder;
+    Output().SetSpecificFolder(CString(out.c_str()));
+    Output().m_nFileNameOption = CBatchOutputOption::kByTemplate;
+    Output().SetTemplate(u"shot_##");
+    CBatchEngine* engine = context->GetEngine();
+    for (int i = 0; i < files.GetCount(); ++i)
+        engine->AddFile(files.GetAt(i));
+
+    HeldProgress progress(&host, context.get(), &files);
+    CBatchProcessFinish finish(context.get(), &files, &host);
+    int asked = 0;
+    const win::MessageBoxAnswerer before = win::SetMessageBoxAnswerer([&](const win::MessageBoxRequest& box) {
+        if (box.text == batchtools::ToolText(kTextAskStop))
+            ++asked;
+        return IDNO;
+    });
+    bool stayedAfterCancel = false, leftForTheFinishPage = false;
+    progress.onFirstFileDone = [&] {
+        // The engine waits here on the page's answer.
+        HWND sheet = Sheet();
+        SendMessageW(sheet, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
+        stayedAfterCancel = asked == 1 && Sheet() == sheet && Page() == progress.GetSafeHwnd();
+        SendMessageW(sheet, PSM_SETCURSEL, 1, 0);
+        leftForTheFinishPage = Page() == finish.GetSafeHwnd();
+    };
+    std::u16string written, notReached;
+    bool finished = false;
+    RunSheet({&progress, &finish},
+             {OnPageWhen(kFileCountText,
+                         [&] {
+                             // Once the engine's worker has ended.
+                             if (!engine->WaitForWorkers(0))
+                                 return false;
+                             written = ItemText(kFinishedText);
+                             notReached = ItemText(kNotReachedText);
+                             WizardScript::Click(Sheet(), ID_WIZFINISH);
+                             return true;
+                         })},
+             &finished);
+    win::SetMessageBoxAnswerer(before);
+    ASSERT_TRUE(finished);
+    EXPECT_TRUE(stayedAfterCancel) << "Cancel asks; No keeps the sheet and the run";
+    EXPECT_TRUE(leftForTheFinishPage);
+    EXPECT_EQ(progress.answerToIt, kAnswerStop);
+    EXPECT_TRUE(fs::exists(out + "/shot_01.JPG"));
+    EXPECT_FALSE(fs::exists(out + "/shot_02.JPG")) << "the engine stopped on the answer";
+    EXPECT_FALSE(fs::exists(out + "/shot_03.JPG"));
+    EXPECT_EQ(N(written), "1");
+    EXPECT_EQ(N(notReached), "2");
+}
+
 TEST_F(BatchWizardPages, theLogDialogShowsShortTextsAndSavesTheEntries)
 {
     CBatchOutputOption output;
