@@ -51,6 +51,7 @@ class CCurves : public CImageFilter
 public:
     CCurves();
     CDIBPtr RunBasic(const CDIBPtr& input, CFilterParams& params) override;
+    int GetTypeCode() override { return 41; }
     int GetNameID() override { return 8145; }
 };
 

@@ -61,6 +61,23 @@ int IP_FindChannelClipPoints(const BITMAPINFOHEADER* header, const BYTE* bits, i
                              const IP_Histogram* histogram, double darkClip, double brightClip,
                              IP_ProgressCallback progress, void* data);
 
+// The luminance's clip points of a picture of 8, 24 or 64 bits a pixel,
+// counted here: black is the first level after the darkest `darkClip`
+// percent of the pixels, white the last before the brightest `brightClip`
+// percent (levels 0 .. 65535 for 64-bit pictures). 1, or 0 for another
+// depth, an empty picture or a cancel.
+int IP_FindLuminanceClipPoints(const CDIBPtr& picture, int* black, int* white, double darkClip, double brightClip,
+                               IP_ProgressCallback progress, void* data);
+// Black and white points of red, green and blue from the average colours
+// at the two ends: the pixels binned by R + G + B (766 bins, 196,606 for
+// 64-bit pictures; a grey pixel counts its value thrice) with each bin's
+// channel sums; from the dark end the bin where the running count reaches
+// `darkClip` percent of the pixels gives its mean R, G, B as the black
+// points, from the bright end likewise the white points. 1, or 0 for
+// another depth, an empty picture or a cancel.
+int IP_FindAverageColorClipPoints(const CDIBPtr& picture, int black[3], int white[3], double darkClip,
+                                  double brightClip, IP_ProgressCallback progress, void* data);
+
 CDIBPtr IP_AutoLevels(const CDIBPtr& source, double darkClip, double brightClip, IP_ProgressCallback progress,
                       void* data);
 CDIBPtr IP_AutoLevelsWithHistogram(const CDIBPtr& source, double darkClip, double brightClip,

@@ -5,6 +5,7 @@
 #include "KernelSupport.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
 
@@ -381,6 +382,89 @@ int IP_FindChannelClipPoints(const BITMAPINFOHEADER* header, const BYTE*, int* b
     ClipPoints(histogram->red, pixels, darkClip, brightClip, blackRed, whiteRed);
     ClipPoints(histogram->green, pixels, darkClip, brightClip, blackGreen, whiteGreen);
     ClipPoints(histogram->blue, pixels, darkClip, brightClip, blackBlue, whiteBlue);
+    return 1;
+}
+
+int IP_FindLuminanceClipPoints(const CDIBPtr& picture, int* black, int* white, double darkClip, double brightClip,
+                               IP_ProgressCallback progress, void* data)
+{
+    if (picture.IsNull() || !black || !white)
+        return 0;
+    IP_Histogram histogram;
+    if (!histogram.Calculate(picture, progress, data))
+        return 0;
+    return IP_FindLevelClipPoints(picture->GetInfoHeader(), picture->GetBits(), black, white, &histogram, darkClip,
+                                  brightClip, nullptr, nullptr);
+}
+
+int IP_FindAverageColorClipPoints(const CDIBPtr& picture, int black[3], int white[3], double darkClip,
+                                  double brightClip, IP_ProgressCallback progress, void* data)
+{
+    if (picture.IsNull() || !picture->GetBits() || !black || !white)
+        return 0;
+    const int bits = picture->GetBitCount();
+    if (bits != 8 && bits != 24 && bits != 64)
+        return 0;
+    const int M = MaxLevelOf(bits);
+    const size_t bins = static_cast<size_t>(3 * M + 1);
+    std::vector<long long> counts(bins, 0);
+    std::vector<std::array<long long, 3>> sums(bins, {0, 0, 0});
+    const int width = picture->GetWidth(), height = picture->GetHeight();
+    const RGBQUAD* palette = bits == 8 ? DIBColorTable(picture->GetInfoHeader()) : nullptr;
+    RowProgress rows{progress, data, height};
+    for (int y = 0; y < height; ++y)
+    {
+        const BYTE* s = picture->GetScanLine(y);
+        for (int x = 0; x < width; ++x)
+        {
+            int rgb[3];
+            if (bits == 8)
+            {
+                const BYTE v = s[x];
+                rgb[0] = palette ? palette[v].rgbRed : v;
+                rgb[1] = palette ? palette[v].rgbGreen : v;
+                rgb[2] = palette ? palette[v].rgbBlue : v;
+            }
+            else
+                for (int c = 0; c < 3; ++c)
+                    rgb[c] = Sample(s + static_cast<ptrdiff_t>(x) * (bits / 8), bits, c);
+            const size_t bin = static_cast<size_t>(rgb[0] + rgb[1] + rgb[2]);
+            ++counts[bin];
+            for (int c = 0; c < 3; ++c)
+                sums[bin][c] += rgb[c];
+        }
+        if (!rows.Row())
+            return 0;
+    }
+    const long long pixels = static_cast<long long>(width) * height;
+    if (pixels == 0)
+        return 0;
+    const long long darkCount = RoundHalfUp(pixels * darkClip / 100.0);
+    const long long brightCount = RoundHalfUp(pixels * brightClip / 100.0);
+    // The bin where the running count reaches the share, or the last one counted.
+    auto meanAt = [&](size_t bin, int out[3])
+    {
+        for (int c = 0; c < 3; ++c)
+            out[c] = counts[bin] ? static_cast<int>(RoundHalfUp(double(sums[bin][c]) / double(counts[bin]))) : 0;
+    };
+    long long running = 0;
+    size_t dark = 0;
+    for (; dark < bins - 1; ++dark)
+    {
+        running += counts[dark];
+        if (counts[dark] && running >= std::max(darkCount, 1LL))
+            break;
+    }
+    running = 0;
+    size_t bright = bins - 1;
+    for (; bright > 0; --bright)
+    {
+        running += counts[bright];
+        if (counts[bright] && running >= std::max(brightCount, 1LL))
+            break;
+    }
+    meanAt(dark, black);
+    meanAt(bright, white);
     return 1;
 }
 

@@ -132,3 +132,98 @@ TEST(TheAutomaticExposure, brightensADarkPictureAndRefusesABlackOne)
 }
 
 } // namespace levels_test
+
+namespace levels_test {
+
+namespace
+{
+// A picture of one row per listed colour count: `count` pixels of (r, g, b) each.
+struct ColourRun
+{
+    int count;
+    int r, g, b;
+};
+CDIBPtr Strip(const std::vector<ColourRun>& runs, int bits)
+{
+    int width = 0;
+    for (const ColourRun& run : runs)
+        width += run.count;
+    CDIBFactoryLock factory;
+    CDIBPtr picture = factory->GetDIB(width, 1, bits, 0, nullptr, nullptr, FALSE);
+    BYTE* p = picture->GetScanLine(0);
+    int x = 0;
+    for (const ColourRun& run : runs)
+        for (int i = 0; i < run.count; ++i, ++x)
+        {
+            if (bits == 8)
+                p[x] = static_cast<BYTE>(run.g);
+            else if (bits == 24)
+                p[3 * x] = static_cast<BYTE>(run.b), p[3 * x + 1] = static_cast<BYTE>(run.g),
+                      p[3 * x + 2] = static_cast<BYTE>(run.r);
+            else
+            {
+                const std::uint16_t words[4] = {static_cast<std::uint16_t>(run.r * 257),
+                                                static_cast<std::uint16_t>(run.g * 257),
+                                                static_cast<std::uint16_t>(run.b * 257), 0};
+                std::memcpy(p + 8 * x, words, sizeof words);
+            }
+        }
+    return picture;
+}
+} // namespace
+
+TEST(TheLuminanceClipPoints, takeTheFirstAndLastLevelsPastTheShares)
+{
+    for (int bits : {8, 24, 64})
+    {
+        SCOPED_TRACE(bits);
+        // 100 levels from 50 to 149, one pixel each.
+        std::vector<ColourRun> runs;
+        for (int v = 50; v < 150; ++v)
+            runs.push_back({1, v, v, v});
+        const CDIBPtr ramp = Strip(runs, bits);
+        const int scale = bits == 64 ? 257 : 1;
+        int black = -1, white = -1;
+        ASSERT_EQ(IP_FindLuminanceClipPoints(ramp, &black, &white, 0.0, 0.0, nullptr, nullptr), 1);
+        EXPECT_EQ(black, 50 * scale + 1);
+        EXPECT_EQ(white, 149 * scale - 1);
+        // 3 % at each end: three pixels given up at either side.
+        ASSERT_EQ(IP_FindLuminanceClipPoints(ramp, &black, &white, 3.0, 3.0, nullptr, nullptr), 1);
+        EXPECT_EQ(black, 53 * scale + 1);
+        EXPECT_EQ(white, 146 * scale - 1);
+    }
+    int black = 0, white = 0;
+    EXPECT_EQ(IP_FindLuminanceClipPoints(CDIBPtr(), &black, &white, 1, 1, nullptr, nullptr), 0);
+    EXPECT_EQ(IP_FindLuminanceClipPoints(MakePicture(4, 4, 4), &black, &white, 1, 1, nullptr, nullptr), 0);
+}
+
+TEST(TheAverageColourClipPoints, takeTheMeanColourOfTheBinsAtBothEnds)
+{
+    // Ten dark pixels of two colours with one sum, eighty grey, ten bright.
+    const std::vector<ColourRun> runs = {{5, 10, 20, 30}, {5, 30, 20, 10}, {80, 100, 100, 100}, {10, 250, 200, 150}};
+    for (int bits : {24, 64})
+    {
+        SCOPED_TRACE(bits);
+        const CDIBPtr picture = Strip(runs, bits);
+        const int scale = bits == 64 ? 257 : 1;
+        int black[3] = {-1, -1, -1}, white[3] = {-1, -1, -1};
+        ASSERT_EQ(IP_FindAverageColorClipPoints(picture, black, white, 5.0, 5.0, nullptr, nullptr), 1);
+        for (int c = 0; c < 3; ++c)
+            EXPECT_EQ(black[c], 20 * scale) << c << ": the mean of the two dark colours";
+        EXPECT_EQ(white[0], 250 * scale);
+        EXPECT_EQ(white[1], 200 * scale);
+        EXPECT_EQ(white[2], 150 * scale);
+        // Past the dark tenth the grey bin is reached.
+        ASSERT_EQ(IP_FindAverageColorClipPoints(picture, black, white, 50.0, 50.0, nullptr, nullptr), 1);
+        EXPECT_EQ(black[0], 100 * scale);
+        EXPECT_EQ(white[2], 100 * scale);
+    }
+    const CDIBPtr grey = Strip({{10, 40, 40, 40}, {10, 90, 90, 90}}, 8);
+    int black[3] = {}, white[3] = {};
+    ASSERT_EQ(IP_FindAverageColorClipPoints(grey, black, white, 10.0, 10.0, nullptr, nullptr), 1);
+    EXPECT_EQ(black[1], 40);
+    EXPECT_EQ(white[2], 90);
+    EXPECT_EQ(IP_FindAverageColorClipPoints(MakePicture(4, 4, 4), black, white, 1, 1, nullptr, nullptr), 0);
+}
+
+} // namespace levels_test

@@ -106,6 +106,5 @@ CDIBPtr DuplicatePicture(const CDIBPtr& picture);
 // in `output`, or 0 with `output` as it was when there is none.
 int TakeResult(const CDIBPtr& result, CDIBPtr& output);
 
-// One filter per operation type, indexed by BatchOperationType; an entry is
-// null where this library has no filter for the type (exposure).
+// One filter per operation type, indexed by BatchOperationType.
 std::vector<std::unique_ptr<CBatchBaseFilter>> CreateBatchFilters();

@@ -1,12 +1,13 @@
-// A tone curve's cache (CBatchCubicCurve): the table of level values of a
-// cubic spline through control points over a width and a height, kept
-// until the points or the sizes change. The exposure settings hold four,
-// one per tone curve; the exposure filter computes them under the
-// settings' lock.
+// A tone curve's table (BatchCubicCurve): the natural cubic spline through
+// the points a curve editor of a width and a height holds, sampled into a
+// table of levels exactly as the editor ("CurveControl", message 1038)
+// samples its own curve, and kept until the points, the sizes or the table
+// length change. The exposure settings hold four, one per tone curve; the
+// exposure filter computes them under the settings' lock.
 //
-//     CBatchCubicCurve curve;
-//     curve.Compute(191, 197, 256, {{0, 0}, {96, 120}, {191, 197}});
-//     const int* table = curve.GetTable(); // 256 levels, 0 .. 255
+//     BatchCubicCurve curve;
+//     curve.Compute(191, 197, 256, {{0, 197}, {96, 80}, {191, 0}});
+//     const int* table = curve.GetValues(); // 256 entries; null when none
 //
 // No lock of its own.
 #pragma once
@@ -15,40 +16,47 @@
 
 #include <vector>
 
-// A curve's control points in order: x from 0 to the width, y from 0 to
-// the height, y growing upwards.
+// A curve's points in the editor's pixels: x from 0 (left) to the width, y
+// from 0 (top) to the height, y growing downwards; so (0, height) and
+// (width, 0) are the identity's two ends.
 using CBatchPointList = std::vector<POINT>;
 
-class CBatchCubicCurve
+class BatchCubicCurve
 {
 public:
-    CBatchCubicCurve() = default;
+    // A table length from which on no table is made.
+    static constexpr int kLengthLimit = 1 << 30;
 
-    // Nothing more when the width, height, level count and points equal
-    // those held and a table exists. Otherwise the points and sizes are
-    // kept and a table of `levels` entries is built: entry i is the spline
-    // at x = i × width / (levels − 1), scaled from 0 .. height to
-    // 0 .. levels − 1 and held there (beyond the points' x range the end
-    // points' values). A width, height or level count of 0 or less, or no
-    // points, releases the table and the points.
-    void Compute(int width, int height, int levels, const CBatchPointList& points);
+    BatchCubicCurve() = default;
 
-    // The table, or null when none is computed.
-    const int* GetTable() const { return m_table.empty() ? nullptr : m_table.data(); }
-    int GetLevels() const { return m_levels; }
+    // Nothing more when a table exists for the same width, height, length
+    // and points (equal in order). Otherwise the sizes and a copy of the
+    // points are kept and the table is built: the points inserted in x
+    // order (one with an x already held goes after it; of more than 256 the
+    // first 256 in that order), the spline through them, and entry i =
+    // (int)(L − S(x) × L / H + 0.5) at x = i × W / L held to the points' x
+    // range; so the top edge gives L, the bottom 0. A width, height or
+    // length of 0 or less, or no points, clears everything; a length of
+    // kLengthLimit or more (or memory refused) keeps the sizes and points
+    // but no table.
+    void Compute(int width, int height, int length, const CBatchPointList& points);
+    // Sizes 0, no table, no points.
+    void Clear();
+
+    // The table of GetLength() entries, or null.
+    const int* GetValues() const { return m_values.empty() ? nullptr : m_values.data(); }
+    int GetLength() const { return m_length; }
     int GetWidth() const { return m_width; }
     int GetHeight() const { return m_height; }
     const CBatchPointList& GetPoints() const { return m_points; }
-    // How many tables were built since construction (a cache hit builds none).
+    // How many tables were built since construction (a kept table builds none).
     int GetBuildCount() const { return m_builds; }
 
 private:
-    void Release();
-
     int m_width = 0;
     int m_height = 0;
-    int m_levels = 0;
-    std::vector<int> m_table;
+    int m_length = 0;
+    std::vector<int> m_values;
     CBatchPointList m_points;
     int m_builds = 0;
 };

@@ -6,7 +6,7 @@
 // points with their caches. Its reader is in BatchExposureImpl.h.
 //
 //     CBatchExposure exposure;
-//     exposure.ReplacePointList(CBatchExposure::kCurveRGB, {{0, 0}, {100, 150}, {191, 197}});
+//     exposure.ReplacePointList(CBatchExposure::kCurveRGB, {{0, 197}, {100, 50}, {191, 0}});
 //     std::array<std::vector<int>, 4> tables;
 //     exposure.BuildCurveTables(/*levels=*/256, tables); // the filter's copy, under the lock
 //
@@ -99,7 +99,7 @@ public:
     // The list replaced under the lock; a number that names no curve changes nothing.
     void ReplacePointList(int curve, CBatchPointList points);
     // Under the lock: each list copied (one of fewer than two points as the
-    // straight line from (0, 0) to the control's width and height), the four
+    // identity, from (0, control height) to (control width, 0)), the four
     // caches computed with the levels and their tables copied out in curve
     // order. False when a cache has no table.
     bool BuildCurveTables(int levels, std::array<std::vector<int>, 4>& tables);
@@ -178,5 +178,5 @@ private:
     int m_controlWidth = kDefaultControlWidth;
     int m_controlHeight = kDefaultControlHeight;
     std::array<CBatchPointList, 4> m_points;  // RGB, red, green, blue
-    std::array<CBatchCubicCurve, 4> m_curves; // never saved
+    std::array<BatchCubicCurve, 4> m_curves; // never saved
 };

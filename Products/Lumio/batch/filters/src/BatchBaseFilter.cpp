@@ -4,6 +4,7 @@
 #include "Common/imaging/DIBFactory.h"
 #include "Products/Lumio/batch/filters/BatchColourFilters.h"
 #include "Products/Lumio/batch/filters/BatchDetailFilters.h"
+#include "Products/Lumio/batch/filters/BatchFilterExposure.h"
 #include "Products/Lumio/batch/filters/BatchFilterImageOverlay.h"
 #include "Products/Lumio/batch/filters/BatchFilterLCE.h"
 #include "Products/Lumio/batch/filters/BatchFilterResize.h"
@@ -44,6 +45,7 @@ std::vector<std::unique_ptr<CBatchBaseFilter>> CreateBatchFilters()
     filters[kBatchColor] = std::make_unique<CBatchFilterColor>();
     filters[kBatchChannelMixer] = std::make_unique<CBatchFilterChannelMixer>();
     filters[kBatchSepia] = std::make_unique<CBatchFilterSepia>();
+    filters[kBatchExposure] = std::make_unique<CBatchFilterExposure>();
     filters[kBatchLCE] = std::make_unique<CBatchFilterLCE>();
     filters[kBatchNoiseRemoval] = std::make_unique<CBatchFilterNoiseRemoval>();
     filters[kBatchSharpness] = std::make_unique<CBatchFilterSharpness>();

@@ -5,6 +5,7 @@
 #include "Products/Lumio/batch/settings/BatchChannelMixer.h"
 #include "Products/Lumio/batch/settings/BatchColor.h"
 #include "Products/Lumio/batch/settings/BatchCrop.h"
+#include "Products/Lumio/batch/settings/BatchExposure.h"
 #include "Products/Lumio/batch/settings/BatchImageOverlay.h"
 #include "Products/Lumio/batch/settings/BatchLCE.h"
 #include "Products/Lumio/batch/settings/BatchNoiseRemoval.h"
@@ -32,6 +33,7 @@ struct OperationSettings
     CBatchColor colour;
     CBatchChannelMixer mixer;
     CBatchSepia sepia;
+    CBatchExposure exposure;
     CBatchLCE lce;
     CBatchNoiseRemoval noise;
     CBatchSharpness sharpness;
@@ -46,6 +48,7 @@ struct OperationSettings
         resize.m_nType = CBatchPlusResize::kPercent;
         resize.m_dPercentWidth = resize.m_dPercentHeight = 50;
         sharpness.SetRadius(2);
+        exposure.SetExposure(50);
     }
     CBatchPlusOperation* For(int type)
     {
@@ -57,6 +60,7 @@ struct OperationSettings
         case kBatchColor: return &colour;
         case kBatchChannelMixer: return &mixer;
         case kBatchSepia: return &sepia;
+        case kBatchExposure: return &exposure;
         case kBatchLCE: return &lce;
         case kBatchNoiseRemoval: return &noise;
         case kBatchSharpness: return &sharpness;
@@ -85,12 +89,12 @@ std::vector<Row> Rows(std::vector<std::unique_ptr<CBatchBaseFilter>>& table, CBa
 }
 } // namespace
 
-TEST(TheFilterTable, holdsAFilterForEveryOperationButExposure)
+TEST(TheFilterTable, holdsAFilterForEveryOperation)
 {
     auto table = CreateBatchFilters();
     ASSERT_EQ(table.size(), static_cast<size_t>(kBatchOperationCount));
     for (int type = 0; type < kBatchOperationCount; ++type)
-        EXPECT_EQ(table[type] == nullptr, type == kBatchExposure) << type;
+        EXPECT_NE(table[type], nullptr) << type;
     // Only sharpness and noise removal follow the preview's view.
     for (int type = 0; type < kBatchOperationCount; ++type)
         if (table[type])
@@ -159,7 +163,7 @@ TEST(EveryFilter, thatTakesTheCallbackStopsWhenItAnswersZero)
     OperationSettings settings;
     settings.noise.SetMethod(CBatchNoiseRemoval::kHybrid);
     // The ones that pass the callback on; saturation, mixer and sepia run through.
-    const int cancellable[] = {kBatchRotate, kBatchResize, kBatchColor, kBatchLCE, kBatchNoiseRemoval,
+    const int cancellable[] = {kBatchRotate, kBatchResize, kBatchColor, kBatchExposure, kBatchLCE, kBatchNoiseRemoval,
                                kBatchSharpness, kBatchVignette};
     for (int type : cancellable)
     {

@@ -1,11 +1,11 @@
-// The tone curve cache (BatchCubicCurve.h) over the natural cubic spline of
-// Common/foundation/CurveInterpolator.h.
+// The tone curve's table (BatchCubicCurve.h) over the editor's own spline
+// and sampling (Common/foundation/CurveInterpolator.h).
 #include "Products/Lumio/batch/settings/BatchCubicCurve.h"
 
 #include "Common/foundation/CurveInterpolator.h"
 
 #include <algorithm>
-#include <cmath>
+#include <new>
 
 namespace
 {
@@ -16,62 +16,51 @@ bool SamePoints(const CBatchPointList& a, const CBatchPointList& b)
 }
 } // namespace
 
-void CBatchCubicCurve::Release()
+void BatchCubicCurve::Clear()
 {
-    m_table.clear();
-    m_table.shrink_to_fit();
+    m_width = m_height = m_length = 0;
+    m_values.clear();
+    m_values.shrink_to_fit();
     m_points.clear();
 }
 
-void CBatchCubicCurve::Compute(int width, int height, int levels, const CBatchPointList& points)
+void BatchCubicCurve::Compute(int width, int height, int length, const CBatchPointList& points)
 {
-    if (width <= 0 || height <= 0 || levels <= 0 || points.empty())
+    if (width <= 0 || height <= 0 || length <= 0 || points.empty())
     {
-        Release();
-        m_width = width;
-        m_height = height;
-        m_levels = levels;
+        Clear();
         return;
     }
-    // The level count is compared too: a table of 256 levels must not serve
-    // a 16-bit picture's 65536.
-    if (!m_table.empty() && width == m_width && height == m_height && levels == m_levels &&
+    // The length is part of the key: a table of 256 levels must never serve
+    // a picture of 16 bits a channel, whose curves look up 65,536.
+    if (!m_values.empty() && width == m_width && height == m_height && length == m_length &&
         SamePoints(points, m_points))
         return;
-    m_points = points;
+    Clear();
     m_width = width;
     m_height = height;
-    m_levels = levels;
-    ++m_builds;
+    m_length = length;
+    m_points = points;
 
-    // The spline wants x strictly increasing: the points in x order, the
-    // first of equal x kept (a profile's points are neither sorted nor unique).
-    CBatchPointList sorted = points;
-    std::stable_sort(sorted.begin(), sorted.end(), [](const POINT& a, const POINT& b) { return a.x < b.x; });
-    sorted.erase(std::unique(sorted.begin(), sorted.end(), [](const POINT& a, const POINT& b) { return a.x == b.x; }),
-                 sorted.end());
-    if (sorted.size() > static_cast<size_t>(CCurveInterpolator::kMaxPoints))
-        sorted.resize(CCurveInterpolator::kMaxPoints);
+    // The editor's list: each point before the first with a greater x.
+    CCurvePointList list;
+    for (const POINT& p : m_points)
+        list.Insert(p.x, p.y);
     CCurveInterpolator spline;
     spline.SetMode(CCurveInterpolator::modeSpline);
-    spline.SetPoints(sorted.data(), static_cast<int>(sorted.size()));
+    spline.SetPointsFromList(list); // the first 256
     spline.Prepare();
-
-    const double top = levels - 1;
-    const double first = sorted.front().x;
-    const double last = sorted.back().x;
-    m_table.assign(static_cast<size_t>(levels), 0);
-    for (int i = 0; i < levels; ++i)
+    if (length >= kLengthLimit)
+        return;
+    try
     {
-        const double x = levels > 1 ? static_cast<double>(i) * width / top : 0.0;
-        double y;
-        if (sorted.size() == 1 || x <= first)
-            y = sorted.front().y;
-        else if (x >= last)
-            y = sorted.back().y;
-        else
-            y = spline.Evaluate(x);
-        const double level = std::floor(y / height * top + 0.5);
-        m_table[static_cast<size_t>(i)] = static_cast<int>(std::clamp(level, 0.0, top));
+        m_values.assign(static_cast<size_t>(length), 0);
     }
+    catch (const std::bad_alloc&)
+    {
+        m_values.clear();
+        return;
+    }
+    spline.Sample(m_values.data(), /*yRange=*/height, /*from=*/0, /*to=*/width, /*yMinimum=*/0, length);
+    ++m_builds;
 }

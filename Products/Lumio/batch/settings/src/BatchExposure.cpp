@@ -109,12 +109,15 @@ bool CBatchExposure::BuildCurveTables(int levels, std::array<std::vector<int>, 4
     bool all = true;
     for (size_t i = 0; i < m_points.size(); ++i)
     {
-        const CBatchPointList points =
-            m_points[i].size() >= 2 ? m_points[i] : CBatchPointList{{0, 0}, {m_controlWidth, m_controlHeight}};
+        // Fewer than two points: the editor's own default, the identity from
+        // its bottom left to its top right.
+        const CBatchPointList points = m_points[i].size() >= 2
+                                           ? m_points[i]
+                                           : CBatchPointList{{0, m_controlHeight}, {m_controlWidth, 0}};
         m_curves[i].Compute(m_controlWidth, m_controlHeight, levels, points);
-        const int* table = m_curves[i].GetTable();
+        const int* table = m_curves[i].GetValues();
         if (table)
-            tables[i].assign(table, table + m_curves[i].GetLevels());
+            tables[i].assign(table, table + m_curves[i].GetLength());
         else
         {
             tables[i].clear();
@@ -128,7 +131,7 @@ int CBatchExposure::GetCurveBuildCount() const
 {
     std::lock_guard<std::mutex> hold(m_lock);
     int count = 0;
-    for (const CBatchCubicCurve& c : m_curves)
+    for (const BatchCubicCurve& c : m_curves)
         count += c.GetBuildCount();
     return count;
 }

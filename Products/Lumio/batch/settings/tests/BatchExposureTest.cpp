@@ -8,10 +8,14 @@
 #include "ProfileFiles.h"
 #include "Products/Lumio/batch/settings/BatchExposureImpl.h"
 
+#include <algorithm>
 #include <atomic>
+#include <cmath>
+#include <cstdlib>
 #include <cstdio>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace batch_exposure_test
 {
@@ -190,81 +194,151 @@ TEST_F(AnExposureElement, isItsGoldenTextFreshAndReadsBackChangedWithItsPoints)
     EXPECT_EQ(Fields(exposure), Fields(fresh));
 }
 
-TEST(ACubicCurve, buildsItsTableOnceForTheSamePointsAndSizesAndReleasesItForNone)
+// The natural cubic spline of R (splinefun, method "natural"), the peer of
+// the curve: its values at x = i × width / length for each table entry.
+std::vector<double> PeerSpline(const CBatchPointList& points, int width, int length)
 {
-    const CBatchPointList line = {{0, 0}, {191, 197}};
-    CBatchCubicCurve curve;
-    EXPECT_EQ(curve.GetTable(), nullptr);
-    curve.Compute(191, 197, 256, line);
-    ASSERT_NE(curve.GetTable(), nullptr);
-    EXPECT_EQ(curve.GetLevels(), 256);
-    EXPECT_EQ(curve.GetTable()[0], 0);
-    EXPECT_EQ(curve.GetTable()[128], 128) << "the straight line is the identity";
-    EXPECT_EQ(curve.GetTable()[255], 255);
+    std::string xs, ys;
+    for (const POINT& p : points)
+    {
+        xs += (xs.empty() ? "" : ",") + std::to_string(p.x);
+        ys += (ys.empty() ? "" : ",") + std::to_string(p.y);
+    }
+    const std::string command = "/usr/bin/Rscript -e 'x<-c(" + xs + ");y<-c(" + ys +
+                                ");f<-splinefun(x,y,method=\"natural\");at<-pmin(pmax((0:" +
+                                std::to_string(length - 1) + ")*" + std::to_string(width) + "/" +
+                                std::to_string(length) + ",min(x)),max(x));cat(sprintf(\"%.12f\",f(at)),sep=\"\\n\")'";
+    std::vector<double> values;
+    if (FILE* pipe = ::popen(command.c_str(), "r"))
+    {
+        double v = 0;
+        while (std::fscanf(pipe, "%lf", &v) == 1)
+            values.push_back(v);
+        ::pclose(pipe);
+    }
+    return values;
+}
+
+TEST(ACubicCurve, samplesTheIdentityAndTheTopEdgeAndKeepsItsTableForTheSameKey)
+{
+    BatchCubicCurve curve;
+    EXPECT_EQ(curve.GetValues(), nullptr);
+    const CBatchPointList identity = {{0, 197}, {191, 0}};
+    curve.Compute(191, 197, 256, identity);
+    ASSERT_NE(curve.GetValues(), nullptr);
+    ASSERT_EQ(curve.GetLength(), 256);
+    for (int i = 0; i < 256; ++i)
+        ASSERT_EQ(curve.GetValues()[i], i) << "the editor's two default points are the identity";
     EXPECT_EQ(curve.GetBuildCount(), 1);
-    const int* table = curve.GetTable();
-    curve.Compute(191, 197, 256, line);
-    EXPECT_EQ(curve.GetBuildCount(), 1) << "the same points and sizes rebuild nothing";
-    EXPECT_EQ(curve.GetTable(), table);
+    const int* table = curve.GetValues();
+    curve.Compute(191, 197, 256, identity);
+    EXPECT_EQ(curve.GetBuildCount(), 1) << "the same points, sizes and length build nothing";
+    EXPECT_EQ(curve.GetValues(), table);
 
-    // A 16-bit picture's levels: a table of its own size.
-    curve.Compute(191, 197, 65536, line);
+    // The same points for a picture of 16 bits a channel: a table of its length.
+    curve.Compute(191, 197, 65536, identity);
     EXPECT_EQ(curve.GetBuildCount(), 2);
-    ASSERT_NE(curve.GetTable(), nullptr);
-    EXPECT_EQ(curve.GetTable()[65535], 65535);
-    EXPECT_EQ(curve.GetTable()[32768], 32768);
+    ASSERT_EQ(curve.GetLength(), 65536);
+    ASSERT_NE(curve.GetValues(), nullptr);
+    EXPECT_EQ(curve.GetValues()[0], 0);
+    EXPECT_EQ(curve.GetValues()[32768], 32768);
+    EXPECT_EQ(curve.GetValues()[65535], 65535);
 
-    // A bent curve: through its points, held to the levels.
-    curve.Compute(100, 100, 101, {{0, 0}, {50, 80}, {100, 100}});
-    ASSERT_NE(curve.GetTable(), nullptr);
-    EXPECT_EQ(curve.GetTable()[50], 80);
-    EXPECT_GT(curve.GetTable()[25], 25);
-    for (int i = 1; i <= 100; ++i)
-        EXPECT_GE(curve.GetTable()[i], curve.GetTable()[i - 1]) << i;
-    curve.Compute(100, 100, 101, {{0, 100}, {50, 130}, {100, 0}}); // above the height: held
-    EXPECT_EQ(curve.GetTable()[50], 100);
+    // Every point at the top edge: L, one past the last level, everywhere.
+    curve.Compute(191, 197, 256, {{0, 0}, {60, 0}, {191, 0}});
+    ASSERT_NE(curve.GetValues(), nullptr);
+    for (int i = 0; i < 256; ++i)
+        ASSERT_EQ(curve.GetValues()[i], 256) << i;
+
+    // Equal x: the later point goes after the earlier one, as in the editor.
+    curve.Compute(100, 100, 100, {{0, 100}, {50, 20}, {50, 60}, {100, 0}});
+    EXPECT_EQ(curve.GetPoints().size(), 4u) << "the points are kept as given";
+    ASSERT_NE(curve.GetValues(), nullptr);
 
     struct Case
     {
         const char* what;
-        int width, height, levels;
+        int width, height, length;
         CBatchPointList points;
     };
-    const Case releases[] = {
-        {"a width of 0", 0, 197, 256, line},
-        {"a height below 0", 191, -1, 256, line},
-        {"no levels", 191, 197, 0, line},
+    const Case clears[] = {
+        {"a width of 0", 0, 197, 256, identity},
+        {"a height below 0", 191, -1, 256, identity},
+        {"no length", 191, 197, 0, identity},
         {"no points", 191, 197, 256, {}},
     };
-    for (const Case& c : releases)
+    for (const Case& c : clears)
     {
         SCOPED_TRACE(c.what);
-        curve.Compute(191, 197, 256, line);
-        ASSERT_NE(curve.GetTable(), nullptr);
-        curve.Compute(c.width, c.height, c.levels, c.points);
-        EXPECT_EQ(curve.GetTable(), nullptr);
+        curve.Compute(191, 197, 256, identity);
+        ASSERT_NE(curve.GetValues(), nullptr);
+        curve.Compute(c.width, c.height, c.length, c.points);
+        EXPECT_EQ(curve.GetValues(), nullptr);
         EXPECT_TRUE(curve.GetPoints().empty());
+        EXPECT_EQ(curve.GetLength(), 0);
+    }
+    // A length of 2^30 is refused: no table, the key kept.
+    curve.Compute(191, 197, BatchCubicCurve::kLengthLimit, identity);
+    EXPECT_EQ(curve.GetValues(), nullptr);
+    EXPECT_EQ(curve.GetLength(), BatchCubicCurve::kLengthLimit);
+    curve.Compute(191, 197, 256, identity);
+    EXPECT_NE(curve.GetValues(), nullptr) << "a usable length builds again";
+}
+
+TEST(ACubicCurve, followsRsNaturalSplineThroughRandomPoints)
+{
+    std::srand(140);
+    for (int round = 0; round < 6; ++round)
+    {
+        const int width = 150 + std::rand() % 100, height = 150 + std::rand() % 100;
+        const int length = round % 2 ? 4096 : 256;
+        // Two to nine points of distinct x, both ends included.
+        CBatchPointList points = {{0, height - std::rand() % 40}, {width, std::rand() % 40}};
+        const int inner = std::rand() % 8;
+        for (int i = 0; i < inner; ++i)
+        {
+            const int x = 1 + std::rand() % (width - 1);
+            if (std::none_of(points.begin(), points.end(), [x](const POINT& p) { return p.x == x; }))
+                points.push_back(POINT{x, std::rand() % height});
+        }
+        SCOPED_TRACE(Points(points) + " " + std::to_string(width) + "x" + std::to_string(height));
+        BatchCubicCurve curve;
+        curve.Compute(width, height, length, points);
+        ASSERT_NE(curve.GetValues(), nullptr);
+        const std::vector<double> peer = PeerSpline(points, width, length);
+        ASSERT_EQ(peer.size(), static_cast<size_t>(length)) << "Rscript answered";
+        for (int i = 0; i < length; ++i)
+        {
+            const double row = length - peer[static_cast<size_t>(i)] * length / height + 0.5;
+            // Where the two splines' last bits could round either way, either whole number is right.
+            if (std::fabs(row - std::round(row)) < 1e-6)
+                ASSERT_NEAR(curve.GetValues()[i], static_cast<int>(row), 1) << i;
+            else
+                ASSERT_EQ(curve.GetValues()[i], static_cast<int>(row)) << i;
+        }
     }
 }
 
-TEST(AnExposure, buildsItsFourTablesFromTheListsOrTheStraightLineForFewerThanTwoPoints)
+TEST(AnExposure, buildsItsFourTablesFromTheListsOrTheIdentityForFewerThanTwoPoints)
 {
     E exposure;
     exposure.SetControlWidth(255);
     exposure.SetControlHeight(255);
-    exposure.ReplacePointList(E::kCurveRed, {{0, 255}, {255, 0}}); // inverted
-    exposure.ReplacePointList(E::kCurveGreen, {{100, 100}});       // one point: the straight line
+    exposure.ReplacePointList(E::kCurveRed, {{0, 0}, {255, 255}}); // inverted
+    exposure.ReplacePointList(E::kCurveGreen, {{100, 100}});       // one point: the identity
     std::array<std::vector<int>, 4> tables;
     ASSERT_TRUE(exposure.BuildCurveTables(256, tables));
     for (const std::vector<int>& t : tables)
         ASSERT_EQ(t.size(), 256u);
     EXPECT_EQ(tables[0][10], 10);
-    EXPECT_EQ(tables[1][10], 245);
+    EXPECT_EQ(tables[1][10], 246);
     EXPECT_EQ(tables[2][10], 10);
     EXPECT_EQ(tables[3][200], 200);
     const int builds = exposure.GetCurveBuildCount();
     ASSERT_TRUE(exposure.BuildCurveTables(256, tables));
     EXPECT_EQ(exposure.GetCurveBuildCount(), builds) << "unchanged lists build nothing";
+    ASSERT_TRUE(exposure.BuildCurveTables(65536, tables));
+    EXPECT_EQ(tables[0].size(), 65536u) << "another length builds anew";
     // A control without size gives no tables, and the filter fails.
     exposure.SetControlWidth(0);
     EXPECT_FALSE(exposure.BuildCurveTables(256, tables));
