@@ -73,6 +73,11 @@ public:
     // The name setters' fallbacks.
     static constexpr int kFallbackTab = kTabAutoExposure;
 
+    // The automatic exposure's clip percentage for a strength of -50 .. 50:
+    // 0.5 × 20^(s/50) from 0 up (0.5 at 0, 10 at 50), 0.5 × (s/50 + 1) below
+    // (0 at -50). Never written to a profile: the reader derives it.
+    static double StrengthFactor(int strength);
+
     CBatchExposure();
     ~CBatchExposure() override = default;
     CBatchExposure(const CBatchExposure&) = delete;

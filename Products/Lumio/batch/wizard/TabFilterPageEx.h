@@ -76,7 +76,9 @@ public:
     virtual int UsesPreviewTool() { return 0; }
     virtual int AllowsPreviewNavigation() { return 1; }
     virtual void OnPreviewZoom(int zoom, int scale) { (void)zoom, (void)scale; }
-    virtual void OnPreviewData(int value) { (void)value; }
+    // After a preview render of the page's operation: the values its filter
+    // computed (local contrast: its automatic settings), or null.
+    virtual void OnPreviewData(CBatchPlusOperation* autoSettings) { (void)autoSettings; }
     virtual void OnPreviewSourceChanged() {}
 
     // 1.0 unless both hosts are set and the preview picture exists: then the

@@ -3,7 +3,10 @@
 
 #include "Products/Lumio/batch/filters/BatchBaseFilter.h"
 #include "Products/Lumio/batch/pages/BatchChannelMixerPage.h"
+#include "Products/Lumio/batch/pages/BatchColorPages.h"
 #include "Products/Lumio/batch/pages/BatchDetailPages.h"
+#include "Products/Lumio/batch/pages/BatchExposurePages.h"
+#include "Products/Lumio/batch/pages/BatchLCEPage.h"
 #include "Products/Lumio/batch/pages/BatchVignettePage.h"
 #include "Products/Lumio/batch/wizard/BatchMainPage.h"
 
@@ -24,8 +27,11 @@ struct PageMaker
 };
 
 constexpr PageMaker kPages[] = {
+    {kBatchColor, &Make<CDialogBatchColor>},
     {kBatchChannelMixer, &Make<CDialogBatchChannelMixer>},
     {kBatchSepia, &Make<CDialogBatchSepia>},
+    {kBatchExposure, &Make<CDialogBatchProcessExposure>},
+    {kBatchLCE, &Make<CDialogBatchLCE>},
     {kBatchNoiseRemoval, &Make<CDialogBatchNoiseReduction>},
     {kBatchSharpness, &Make<CDialogBatchSharpness>},
     {kBatchVignette, &Make<CDialogBatchProcessVignette>},

@@ -1,6 +1,8 @@
 // The exposure settings (BatchExposure.h).
 #include "Products/Lumio/batch/settings/BatchExposure.h"
 
+#include <cmath>
+
 #include "ElementText.h"
 #include "Products/Lumio/batch/profiles/ValueText.h"
 
@@ -101,6 +103,14 @@ void CBatchExposure::ReplacePointList(int curve, CBatchPointList points)
         return;
     std::lock_guard<std::mutex> hold(m_lock);
     m_points[static_cast<size_t>(slot)].swap(points);
+}
+
+double CBatchExposure::StrengthFactor(int strength)
+{
+    const double t = strength / 50.0;
+    if (t >= 0)
+        return 0.5 * std::pow(10.0, t) / std::pow(0.5, t);
+    return 0.5 * (t + 1);
 }
 
 bool CBatchExposure::BuildCurveTables(int levels, std::array<std::vector<int>, 4>& tables)

@@ -27,6 +27,8 @@ void CBatchExposureImpl::Read(CBatchExposure* target, const xercesc_3_2::DOMNode
     ReadDouble(u".Brightness@GammaDouble", target, &E::SetGammaReal);
     ReadBool(u".Brightness@Warning", target, &E::SetBrightnessWarning);
     ReadInt(u".AutoExposure@Strength", target, &E::SetAutoStrength);
+    // The clip percentage the page derived from the strength travels with it.
+    target->SetAutoStrengthReal(E::StrengthFactor(target->GetAutoStrength()));
     ReadBool(u"@Activated", target, &E::SetActivated);
     ReadBool(u".AutoExposure@Warning", target, &E::SetAutoWarning);
     ReadName(u"@CurrentTab", target, &E::SetTabByName);

@@ -120,6 +120,30 @@ TEST_F(AnExposureElement, turnsLevelGammasThatAreNotAboveZeroIntoOneWithoutAMess
               "invalid value : " + key + ".Green@gamma = steep\ninvalid value : " + key + ".Blue@gamma = abc\n");
 }
 
+// The automatic strength's clip percentage is not written: the reader
+// derives it from the strength, so a copy of a profile applies the same.
+TEST_F(AnExposureElement, derivesTheStrengthsClipPercentageFromTheStrength)
+{
+    const struct
+    {
+        const char16_t* strength;
+        double factor;
+    } cases[] = {{u"-50", 0.0}, {u"-25", 0.25}, {u"0", 0.5}, {u"50", 10.0}};
+    for (const auto& c : cases)
+    {
+        E read;
+        CBatchExposureImpl().Read(&read, Written(CString(u"<Exposure><AutoExposure Strength=\"") + c.strength +
+                                                     u"\"/></Exposure>\n",
+                                                 u"Exposure"));
+        EXPECT_NEAR(read.GetAutoStrengthReal(), c.factor, 1e-12) << Utf8(CString(c.strength));
+    }
+    E written;
+    written.SetAutoStrength(25);
+    E back;
+    CBatchExposureImpl().Read(&back, Written(written.GetXMLString(0), u"Exposure"));
+    EXPECT_NEAR(back.GetAutoStrengthReal(), 0.5 * std::sqrt(20.0), 1e-12);
+}
+
 TEST_F(AnExposureElement, readsEachCurvesPointsInDocumentOrderAndReplacesEveryList)
 {
     E read;

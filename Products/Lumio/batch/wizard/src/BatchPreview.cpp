@@ -813,6 +813,12 @@ void CBatchProcessMainPage::ApplyResult(RenderResult& r)
             mixer->SendMessage(kChannelMixerInputMessage, reinterpret_cast<WPARAM>(&inputPicture), 0);
             channelMixerNeedsInput = 0;
         }
+    // The local contrast page shows the automatic values its filter found for this picture.
+    if (r.currentDone && currentType == kBatchLCE && IsOperationActivated(kBatchLCE))
+        if (CTabFilterPageEx* lce = GetPage(kBatchLCE))
+            if (CBatchEngine* engine = context ? context->GetEngine() : nullptr)
+                if (CBatchBaseFilter* filter = engine->GetFilter(kBatchLCE))
+                    lce->OnPreviewData(filter->GetAutoSettings());
 }
 
 void CBatchProcessMainPage::OnViewChanged()
