@@ -6,70 +6,33 @@
 // batch. Each written picture differs from its source and matches, within
 // the JPEG's loss, the colour and exposure filters run here on the source
 // with the same settings.
-#include "ToolTestSupport.h"
+#include "BatchProgramTestSupport.h"
 
 #include "FilterTestImages.h"
 
-#include "Common/foundation/SettingsKey.h"
 #include "Common/imaging/DIBFactory.h"
-#include "Common/foundation/TextConvert.h"
-#include "Platform/mfc/WinApp.h"
-#include "Platform/windows/InputHarness.h"
-#include "Platform/windows/RemoteWindows.h"
-#include "Platform/windows/Resource.h"
 #include "Products/Lumio/batch/filters/BatchColourFilters.h"
 #include "Products/Lumio/batch/filters/BatchFilterExposure.h"
-#include "Products/Lumio/batch/profiles/BatchProfile.h"
-#include "Products/Lumio/batch/profiles/BatchProfileManager.h"
-#include "Products/Lumio/batch/tools/BatchOperation.h"
 #include "Products/Lumio/batch/pages/BatchColorPages.h"
 #include "Products/Lumio/batch/wizard/BatchMainPage.h"
 #include "Products/Lumio/batch/wizard/BatchProcessFinish.h"
 #include "Products/Lumio/batch/wizard/BatchProcessOption.h"
-#include "Products/Lumio/batch/wizard/BatchProcessWizard.h"
 
 #include <cmath>
 
 namespace batch_tone_pages_program_test
 {
-using namespace tooltest;
-namespace input = win::test::input;
+using namespace batchprogramtest;
 
 const std::string kSamples = "/usr/share/gocode/src/github.com/rwcarlsen/goexif/exif/samples/";
-constexpr POINT kFirstCell{56, 48};
 
-class ToneOperationsInTheProgram : public ProgramTest
+class ToneOperationsInTheProgram : public BatchWizardProgram
 {
 protected:
     void SetUp() override
     {
-        ProgramTest::SetUp();
+        BatchWizardProgram::SetUp();
         CreateDIBFactory(); // the filters run here too
-        fs::create_directories(Path("pics"));
-        Set("LUMIO_TEST_FEATURES", "38");
-    }
-    void TearDown() override
-    {
-        if (pid > 0)
-            Kill(pid);
-        ProgramTest::TearDown();
-    }
-    bool ClickMiddle(HWND control)
-    {
-        RECT r{};
-        if (!control || !win::GetRemoteWindowRect(control, &r))
-            return false;
-        return input::MouseClick(control, POINT{(r.right - r.left) / 2, (r.bottom - r.top) / 2});
-    }
-    HWND PageWith(HWND wizard, int index, int control)
-    {
-        HWND page = nullptr;
-        WaitFor([&] {
-            page = win::GetRemoteDlgItem(wizard, IDC_PROPSHEET_FIRST_PAGE + index);
-            return page && win::GetRemoteDlgItem(page, control) != nullptr;
-        },
-                kProcessHangGuardMs);
-        return page && win::GetRemoteDlgItem(page, control) ? page : nullptr;
     }
     // The first shown window of the class (and, when given, of the parent).
     input::RemoteWindowInfo Shown(HWND any, const std::u16string& className, HWND parent = nullptr, int id = 0)
@@ -80,13 +43,6 @@ protected:
                 return w.className == className && (!parent || w.parent == parent) && (!id || w.id == id);
             },
             kProcessHangGuardMs);
-    }
-    static std::u16string RemoteText(HWND window)
-    {
-        WCHAR text[512] = {};
-        if (window)
-            GetWindowTextW(window, text, 512);
-        return text;
     }
     // A JPEG decoded by ImageMagick at 8 bits a channel, upright by its EXIF orientation.
     CDIBPtr Decoded(const std::string& file)
@@ -107,8 +63,6 @@ protected:
                     sum += std::abs(testimages::SampleAt(a, x, y, c) - testimages::SampleAt(b, x, y, c));
         return sum / (3.0 * a->GetWidth() * a->GetHeight());
     }
-    pid_t pid = 0;
-    HWND window = nullptr;
 };
 
 TEST_F(ToneOperationsInTheProgram, writesCameraJpegsWithTheCurveAndTheSaturationSetOnTheirPages)
@@ -122,50 +76,16 @@ TEST_F(ToneOperationsInTheProgram, writesCameraJpegsWithTheCurveAndTheSaturation
     fs::create_directories(out);
     // The profile: the exposure page on its curves tab, the colour page on
     // its saturation tab, neither switched on yet; outputs into `out`.
-    const HINSTANCE previousTexts = win::GetDefaultResourceModule();
-    win::SetDefaultResourceModule(AfxGetResourceHandle());
-    SetStringResourceLoader(&LoadStringW);
-    {
-        BatchProfileManager profiles;
-        profiles.ResetCurrentProfile();
-        CBatchProfile* profile = profiles.GetCurrentProfile();
-        ASSERT_NE(profile, nullptr);
-        profile->m_exposure.SetCurrentTab(CBatchExposure::kTabCurve);
-        profile->m_color.SetCurrentTab(CBatchColor::kTabSaturation);
-        CBatchOutputOption& output = profile->m_outputOption;
+    ASSERT_TRUE(SaveLastUsedProfile(u"Tone", [&](CBatchProfile& profile) {
+        profile.m_exposure.SetCurrentTab(CBatchExposure::kTabCurve);
+        profile.m_color.SetCurrentTab(CBatchColor::kTabSaturation);
+        CBatchOutputOption& output = profile.m_outputOption;
         output.m_nDestinationOption = CBatchOutputOption::kChosenFolder;
         output.SetSpecificFolder(CString(out.c_str()));
         output.m_nFileNameOption = CBatchOutputOption::kByTemplate;
         output.SetTemplate(u"tone_##");
-        ASSERT_TRUE(profiles.SaveCurrentProfile(u"Tone"));
-    }
-    SetStringResourceLoader(nullptr);
-    win::SetDefaultResourceModule(previousTexts);
-    CSettingsKey(HKEY_CURRENT_USER, u"Software\\Vor Systems\\Lumio\\120\\BatchProcessor")
-        .SetString(u"LastUsedProfile", u"Tone");
-
-    pid = Launch(program, {Path("pics")});
-    ASSERT_TRUE(WaitFor([&] { return (window = FindWindowW(LUMIO_BROWSER_CLASS, u"pics - Lumio")) != nullptr ||
-                                     !Running(pid); },
-                        kProcessHangGuardMs));
-    ASSERT_TRUE(WaitFor([&] { return FileJournalHas("browser panes 1997 2001 2002 2006") || !Running(pid); },
-                        kProcessHangGuardMs));
-    const HWND list = window ? win::GetRemoteChildOfClass(window, u"VorGroupingList") : nullptr;
-    ASSERT_NE(list, nullptr);
-    ASSERT_TRUE(input::MouseClick(list, kFirstCell));
-    ASSERT_TRUE(input::KeyClick(list, 'A', input::kControl));
-    ASSERT_TRUE(input::KeyClick(list, 'T', input::kAlt));
-    const auto menus = [&] {
-        return input::ShownRemoteWindows(window, [](const input::RemoteWindowInfo& w) { return w.className == u"#32768"; });
-    };
-    ASSERT_TRUE(WaitFor([&] { return !menus().empty(); }));
-    ASSERT_TRUE(input::KeyClick(menus().front().hwnd, 'B'));
-    const std::u16string caption = batchtools::ToolText(CBatchProcessWizard::kCaption);
-    const HWND wizard =
-        input::WaitForRemoteWindow(
-            window, [&](const input::RemoteWindowInfo& w) { return w.className == u"#32770" && w.text == caption; },
-            kProcessHangGuardMs)
-            .hwnd;
+    }));
+    const HWND wizard = OpenBatchWizard();
     ASSERT_NE(wizard, nullptr) << JournalText();
     ASSERT_TRUE(WaitFor([&] { return HasLineStarting("batch preview "); }, kProcessHangGuardMs)) << JournalText();
 

@@ -6,74 +6,19 @@
 // by the template "trip_##"), Next runs them, the finish page counts three
 // written and Finish closes the wizard. identify reads the sizes the
 // turn and the fit give, exiftool the camera's EXIF kept.
-#include "ToolTestSupport.h"
+#include "BatchProgramTestSupport.h"
 
-#include "Common/foundation/SettingsKey.h"
 #include "Common/foundation/TextConvert.h"
-#include "Platform/mfc/WinApp.h"
-#include "Platform/windows/Resource.h"
-#include "Platform/windows/InputHarness.h"
-#include "Platform/windows/RemoteWindows.h"
-#include "Products/Lumio/batch/profiles/BatchProfile.h"
-#include "Products/Lumio/batch/profiles/BatchProfileManager.h"
-#include "Products/Lumio/batch/tools/BatchOperation.h"
 #include "Products/Lumio/batch/wizard/BatchProcessFinish.h"
 #include "Products/Lumio/batch/wizard/BatchProcessOption.h"
-#include "Products/Lumio/batch/wizard/BatchProcessWizard.h"
 
 namespace batch_wizard_output_program_test
 {
-using namespace tooltest;
-namespace input = win::test::input;
+using namespace batchprogramtest;
 
 const std::string kSamples = "/usr/share/gocode/src/github.com/rwcarlsen/goexif/exif/samples/";
-constexpr POINT kFirstCell{56, 48};
 
-class ABatchRunInTheProgram : public ProgramTest
-{
-protected:
-    void SetUp() override
-    {
-        ProgramTest::SetUp();
-        fs::create_directories(Path("pics"));
-        Set("LUMIO_TEST_FEATURES", "38");
-    }
-    void TearDown() override
-    {
-        if (pid > 0)
-            Kill(pid);
-        ProgramTest::TearDown();
-    }
-    bool Click(HWND dialog, int id)
-    {
-        HWND control = win::GetRemoteDlgItem(dialog, id);
-        RECT r{};
-        if (!control || !win::GetRemoteWindowRect(control, &r))
-            return false;
-        return input::MouseClick(control, POINT{(r.right - r.left) / 2, (r.bottom - r.top) / 2});
-    }
-    // The sheet's page of that index (its child IDC_PROPSHEET_FIRST_PAGE +
-    // index) once it is made and holds that control.
-    HWND PageWith(HWND wizard, int index, int control)
-    {
-        HWND page = nullptr;
-        WaitFor([&] {
-            page = win::GetRemoteDlgItem(wizard, IDC_PROPSHEET_FIRST_PAGE + index);
-            return page && win::GetRemoteDlgItem(page, control) != nullptr;
-        },
-                kProcessHangGuardMs);
-        return page && win::GetRemoteDlgItem(page, control) ? page : nullptr;
-    }
-    static std::u16string RemoteText(HWND window)
-    {
-        WCHAR text[512] = {};
-        if (window)
-            GetWindowTextW(window, text, 512);
-        return text;
-    }
-    pid_t pid = 0;
-    HWND window = nullptr;
-};
+using ABatchRunInTheProgram = BatchWizardProgram;
 
 TEST_F(ABatchRunInTheProgram, turnsFitsAndNamesThreeCameraJpegsByTheLastUsedProfile)
 {
@@ -83,60 +28,25 @@ TEST_F(ABatchRunInTheProgram, turnsFitsAndNamesThreeCameraJpegsByTheLastUsedProf
         fs::copy_file(kSamples + samples[i], Path("pics/" + names[i]));
     const std::string out = Path("out");
     fs::create_directories(out);
-    // The profile the wizard opens with: rotate right and a fit into 100 x 100,
-    // its words in the program's language as the program writes them.
-    const HINSTANCE previousTexts = win::GetDefaultResourceModule();
-    win::SetDefaultResourceModule(AfxGetResourceHandle());
-    SetStringResourceLoader(&LoadStringW);
-    {
-        BatchProfileManager profiles;
-        profiles.ResetCurrentProfile();
-        CBatchProfile* profile = profiles.GetCurrentProfile();
-        ASSERT_NE(profile, nullptr);
-        profile->m_rotate.SetActivated(1);
-        profile->m_rotate.SetOption(4);
-        profile->m_rotate.SetAngle(90);
-        profile->m_resize.SetActivated(1);
-        profile->m_resize.m_nType = 3;
-        profile->m_resize.m_nPixelWidth = 100;
-        profile->m_resize.m_nPixelHeight = 100;
-        CBatchOutputOption& output = profile->m_outputOption;
+    // The profile the wizard opens with: rotate right and a fit into 100 x 100.
+    ASSERT_TRUE(SaveLastUsedProfile(u"Trip", [&](CBatchProfile& profile) {
+        profile.m_rotate.SetActivated(1);
+        profile.m_rotate.SetOption(4);
+        profile.m_rotate.SetAngle(90);
+        profile.m_resize.SetActivated(1);
+        profile.m_resize.m_nType = 3;
+        profile.m_resize.m_nPixelWidth = 100;
+        profile.m_resize.m_nPixelHeight = 100;
+        CBatchOutputOption& output = profile.m_outputOption;
         output.m_nDestinationOption = CBatchOutputOption::kChosenFolder;
         output.SetSpecificFolder(CString(out.c_str()));
         output.m_nFileNameOption = CBatchOutputOption::kByTemplate;
         output.SetTemplate(u"trip_##");
-        ASSERT_TRUE(profiles.SaveCurrentProfile(u"Trip"));
-    }
-    SetStringResourceLoader(nullptr);
-    win::SetDefaultResourceModule(previousTexts);
-    CSettingsKey(HKEY_CURRENT_USER, u"Software\\Vor Systems\\Lumio\\120\\BatchProcessor")
-        .SetString(u"LastUsedProfile", u"Trip");
-
-    pid = Launch(program, {Path("pics")});
-    ASSERT_TRUE(WaitFor([&] { return (window = FindWindowW(LUMIO_BROWSER_CLASS, u"pics - Lumio")) != nullptr ||
-                                     !Running(pid); },
-                        kProcessHangGuardMs));
-    ASSERT_TRUE(WaitFor([&] { return FileJournalHas("browser panes 1997 2001 2002 2006") || !Running(pid); },
-                        kProcessHangGuardMs));
-    const HWND list = window ? win::GetRemoteChildOfClass(window, u"VorGroupingList") : nullptr;
-    ASSERT_NE(list, nullptr);
-    ASSERT_TRUE(input::MouseClick(list, kFirstCell));
-    ASSERT_TRUE(input::KeyClick(list, 'A', input::kControl));
-    ASSERT_TRUE(input::KeyClick(list, 'T', input::kAlt));
-    const auto menus = [&] {
-        return input::ShownRemoteWindows(window, [](const input::RemoteWindowInfo& w) { return w.className == u"#32768"; });
-    };
-    ASSERT_TRUE(WaitFor([&] { return !menus().empty(); }));
-    ASSERT_TRUE(input::KeyClick(menus().front().hwnd, 'B'));
-    ASSERT_TRUE(WaitFor([&] { return HasLineStarting("browser batch 10576 3: "); }, kProcessHangGuardMs))
-        << JournalText();
-    const std::u16string caption = batchtools::ToolText(CBatchProcessWizard::kCaption);
-    const HWND wizard =
-        input::WaitForRemoteWindow(
-            window, [&](const input::RemoteWindowInfo& w) { return w.className == u"#32770" && w.text == caption; },
-            kProcessHangGuardMs)
-            .hwnd;
+    }));
+    const HWND wizard = OpenBatchWizard();
     ASSERT_NE(wizard, nullptr) << JournalText();
+    EXPECT_TRUE(WaitFor([&] { return HasLineStarting("browser batch 10576 3: "); }, kProcessHangGuardMs))
+        << JournalText();
     ASSERT_TRUE(WaitFor([&] { return HasLineStarting("batch preview "); }, kProcessHangGuardMs)) << JournalText();
 
     // Next: the output page, showing the profile's folder and template.

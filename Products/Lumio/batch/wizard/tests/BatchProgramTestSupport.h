@@ -1,0 +1,138 @@
+// The real Lumio12 with its batch wizard, for the end-to-end runs: a fixture
+// that starts the program offscreen on the test's folder "pics", opens
+// Tools > Batch Process (Alt+T, B) on the list's whole selection and hands
+// back the wizard's window; the last used profile it opens with; clicks and
+// texts of the program's windows.
+#pragma once
+
+#include "ToolTestSupport.h"
+
+#include "Common/foundation/SettingsKey.h"
+#include "Platform/mfc/WinApp.h"
+#include "Platform/windows/InputHarness.h"
+#include "Platform/windows/RemoteWindows.h"
+#include "Platform/windows/Resource.h"
+#include "Products/Lumio/batch/profiles/BatchProfile.h"
+#include "Products/Lumio/batch/profiles/BatchProfileManager.h"
+#include "Products/Lumio/batch/tools/BatchOperation.h"
+#include "Products/Lumio/batch/wizard/BatchProcessWizard.h"
+
+#include <functional>
+
+namespace batchprogramtest
+{
+using namespace tooltest;
+namespace input = win::test::input;
+
+// The list's first picture, where a click selects it.
+inline constexpr POINT kFirstCell{56, 48};
+
+class BatchWizardProgram : public ProgramTest
+{
+protected:
+    void SetUp() override
+    {
+        ProgramTest::SetUp();
+        fs::create_directories(Path("pics"));
+        // The program leaves the batch process (feature 38) off; its tests turn it on.
+        Set("LUMIO_TEST_FEATURES", "38");
+    }
+    void TearDown() override
+    {
+        if (pid > 0)
+            Kill(pid);
+        ProgramTest::TearDown();
+    }
+
+    // Saves the profile `edit` sets up under `name`, its words in the
+    // program's language as the program writes them, and makes it the one
+    // the wizard opens with. False when it could not be saved.
+    bool SaveLastUsedProfile(const char16_t* name, const std::function<void(CBatchProfile&)>& edit)
+    {
+        const HINSTANCE previousTexts = win::GetDefaultResourceModule();
+        win::SetDefaultResourceModule(AfxGetResourceHandle());
+        SetStringResourceLoader(&LoadStringW);
+        bool saved = false;
+        {
+            BatchProfileManager profiles;
+            profiles.ResetCurrentProfile();
+            if (CBatchProfile* profile = profiles.GetCurrentProfile())
+            {
+                edit(*profile);
+                saved = profiles.SaveCurrentProfile(name);
+            }
+        }
+        SetStringResourceLoader(nullptr);
+        win::SetDefaultResourceModule(previousTexts);
+        CSettingsKey(HKEY_CURRENT_USER, u"Software\\Vor Systems\\Lumio\\120\\BatchProcessor")
+            .SetString(u"LastUsedProfile", name);
+        return saved;
+    }
+
+    // Starts the program on "pics", selects every picture of its list and
+    // chooses Tools > Batch Process: the wizard's window once it shows, or
+    // null (a failure is recorded).
+    HWND OpenBatchWizard()
+    {
+        pid = Launch(program, {Path("pics")});
+        EXPECT_TRUE(WaitFor([&] { return (window = FindWindowW(LUMIO_BROWSER_CLASS, u"pics - Lumio")) != nullptr ||
+                                         !Running(pid); },
+                            kProcessHangGuardMs));
+        if (!window)
+            return nullptr;
+        EXPECT_TRUE(WaitFor([&] { return FileJournalHas("browser panes 1997 2001 2002 2006") || !Running(pid); },
+                            kProcessHangGuardMs));
+        const HWND list = win::GetRemoteChildOfClass(window, u"VorGroupingList");
+        EXPECT_NE(list, nullptr);
+        if (!list || !input::MouseClick(list, kFirstCell) || !input::KeyClick(list, 'A', input::kControl) ||
+            !input::KeyClick(list, 'T', input::kAlt))
+            return nullptr;
+        const auto menus = [&] {
+            return input::ShownRemoteWindows(window,
+                                             [](const input::RemoteWindowInfo& w) { return w.className == u"#32768"; });
+        };
+        if (!WaitFor([&] { return !menus().empty(); }) || !input::KeyClick(menus().front().hwnd, 'B'))
+            return nullptr;
+        const std::u16string caption = batchtools::ToolText(CBatchProcessWizard::kCaption);
+        const HWND wizard =
+            input::WaitForRemoteWindow(
+                window, [&](const input::RemoteWindowInfo& w) { return w.className == u"#32770" && w.text == caption; },
+                kProcessHangGuardMs)
+                .hwnd;
+        EXPECT_NE(wizard, nullptr) << JournalText();
+        return wizard;
+    }
+
+    // A click into the middle of a window of the program.
+    bool ClickMiddle(HWND control)
+    {
+        RECT r{};
+        if (!control || !win::GetRemoteWindowRect(control, &r))
+            return false;
+        return input::MouseClick(control, POINT{(r.right - r.left) / 2, (r.bottom - r.top) / 2});
+    }
+    bool Click(HWND dialog, int id) { return ClickMiddle(win::GetRemoteDlgItem(dialog, id)); }
+    // The sheet's page of that index (its child IDC_PROPSHEET_FIRST_PAGE +
+    // index) once it is made and holds that control.
+    HWND PageWith(HWND wizard, int index, int control)
+    {
+        HWND page = nullptr;
+        WaitFor([&] {
+            page = win::GetRemoteDlgItem(wizard, IDC_PROPSHEET_FIRST_PAGE + index);
+            return page && win::GetRemoteDlgItem(page, control) != nullptr;
+        },
+                kProcessHangGuardMs);
+        return page && win::GetRemoteDlgItem(page, control) ? page : nullptr;
+    }
+    static std::u16string RemoteText(HWND window)
+    {
+        WCHAR text[512] = {};
+        if (window)
+            GetWindowTextW(window, text, 512);
+        return text;
+    }
+
+    pid_t pid = 0;
+    HWND window = nullptr;
+};
+} // namespace batchprogramtest
