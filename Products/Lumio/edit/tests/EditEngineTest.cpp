@@ -408,6 +408,19 @@ TEST_F(TheEditEngine, appliesAfterTheRenderThatWasRunning)
     EXPECT_TRUE(SameBytes(viewer.Current(), RunLevels(photo, 3, nullptr, nullptr)));
 }
 
+TEST_F(TheEditEngine, appliesOnRequestAFilterThatReportsProgress)
+{
+    // OK with no render running: the apply's own render reports progress and is not cancelled.
+    Open();
+    group->value = 4;
+    group->slowSteps = 3;
+    engine.RequestApply();
+    Wait(200);
+    ASSERT_EQ(viewer.depth, 1) << "applied";
+    EXPECT_EQ(engine.GetActiveFilter(), nullptr) << "and the group left";
+    EXPECT_TRUE(SameBytes(viewer.Current(), RunLevels(photo, 4, nullptr, nullptr)));
+}
+
 TEST_F(TheEditEngine, holdsDeferredCommandsBackUntilTheRenderEnds)
 {
     Open();

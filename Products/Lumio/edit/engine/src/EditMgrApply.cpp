@@ -130,6 +130,8 @@ void CEditMgr::ApplyFilter(BOOL stayOpen)
         const RenderOptions options{.quality = kQualityApply};
         stopwatch.Restart();
         lastPumpMs = 0;
+        // RequestApply cancelled the preview it found; the apply itself is not to be cancelled by that.
+        cancelRequested = FALSE;
         BOOL ok = !sourceImage.IsNull() &&
                   filter->RenderFilteredImage(sourceImage, &result, whole, 1, 1, &ProgressThunk, this, options) &&
                   !result.IsNull();
