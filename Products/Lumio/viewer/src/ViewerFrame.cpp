@@ -1982,6 +1982,20 @@ bool CViewerFrame::TranslateKeys(MSG* msg)
     // The page strip's number box takes its keys (digits, Backspace, Enter) itself.
     if (pageView && pageView->NumberBoxHasFocus())
         return false;
+    // So does any edit box with the keyboard (an edit panel's number, a name):
+    // Backspace, Delete, Home, End, Space, the arrows, minus and the digits
+    // edit its text instead of turning pages, deleting the file or zooming.
+    // Escape, the function keys and keys with Ctrl or Alt keep their shortcuts.
+    if (msg->message == WM_KEYDOWN || msg->message == WM_KEYUP)
+    {
+        WCHAR focusClass[8] = {};
+        const HWND focus = GetFocus();
+        const UINT key = UINT(msg->wParam);
+        if (focus && GetClassNameW(focus, focusClass, 8) && _wcsicmp(focusClass, u"Edit") == 0 &&
+            GetKeyState(VK_CONTROL) >= 0 && GetKeyState(VK_MENU) >= 0 && key != VK_ESCAPE &&
+            !(key >= VK_F1 && key <= VK_F1 + 23)) // F1 ... F24
+            return false;
+    }
     switch (msg->message)
     {
     case WM_KEYUP: OnArrowKey(msg->wParam, /*down=*/false); break;
