@@ -78,6 +78,12 @@ int IP_FindLuminanceClipPoints(const CDIBPtr& picture, int* black, int* white, d
 int IP_FindAverageColorClipPoints(const CDIBPtr& picture, int black[3], int white[3], double darkClip,
                                   double brightClip, IP_ProgressCallback progress, void* data);
 
+// IP_FindChannelClipPoints on the histogram of the picture itself (8-, 24-
+// and 64-bit pictures): the levels panel's automatic levels "from the picture".
+int IP_FindChannelClipPointsFromImage(const CDIBPtr& picture, int* blackRed, int* whiteRed, int* blackGreen,
+                                      int* whiteGreen, int* blackBlue, int* whiteBlue, double darkClip,
+                                      double brightClip, IP_ProgressCallback progress, void* data);
+
 CDIBPtr IP_AutoLevels(const CDIBPtr& source, double darkClip, double brightClip, IP_ProgressCallback progress,
                       void* data);
 CDIBPtr IP_AutoLevelsWithHistogram(const CDIBPtr& source, double darkClip, double brightClip,

@@ -187,6 +187,16 @@ public:
     // The tuning values.
     double MaxBrighteningFactor() const { return maxBrighteningFactor_; }
     double MaxDarkeningFactor() const { return maxDarkeningFactor_; }
+    // The lighting panels' gains per unit band value (3.5 and 1.5) in place of the tuning file's.
+    void SetMaxFactors(double brightening, double darkening)
+    {
+        maxBrighteningFactor_ = brightening;
+        maxDarkeningFactor_ = darkening;
+    }
+    double ModifyCurveSigma() const { return modifyCurveSigma_; }
+    // Pixels per local-maximum level and per local-minimum level (0 without the histograms).
+    const int* GetBrighteningRowTotals() const { return brighteningRowTotals_; }
+    const int* GetDarkeningRowTotals() const { return darkeningRowTotals_; }
     int MOGNumCurves() const { return mogNumCurves_; }
 
 private:

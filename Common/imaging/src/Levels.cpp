@@ -468,6 +468,19 @@ int IP_FindAverageColorClipPoints(const CDIBPtr& picture, int black[3], int whit
     return 1;
 }
 
+int IP_FindChannelClipPointsFromImage(const CDIBPtr& picture, int* blackRed, int* whiteRed, int* blackGreen,
+                                      int* whiteGreen, int* blackBlue, int* whiteBlue, double darkClip,
+                                      double brightClip, IP_ProgressCallback progress, void* data)
+{
+    if (picture.IsNull())
+        return 0;
+    IP_Histogram histogram;
+    if (!histogram.Calculate(picture, nullptr, nullptr))
+        return 0;
+    return IP_FindChannelClipPoints(picture->GetInfoHeader(), picture->GetBits(), blackRed, whiteRed, blackGreen,
+                                    whiteGreen, blackBlue, whiteBlue, &histogram, darkClip, brightClip, progress, data);
+}
+
 CDIBPtr IP_AutoLevelsWithHistogram(const CDIBPtr& source, double darkClip, double brightClip,
                                    const IP_Histogram& histogram, IP_ProgressCallback progress, void* data,
                                    int clipDisplay)
