@@ -15,7 +15,10 @@
 #pragma once
 
 #include "Products/Lumio/edit/engine/EditMgr.h"
+#include "Products/Lumio/edit/panels/CurvesPage.h"
 #include "Products/Lumio/edit/panels/ExposurePages.h"
+#include "Products/Lumio/edit/panels/LevelsPage.h"
+#include "Products/Lumio/edit/panels/LightingPages.h"
 #include "Products/Lumio/edit/panels/TabFilterSheet.h"
 
 #include <memory>
@@ -57,10 +60,14 @@ public:
     void SetSchemeColors(BOOL on) override;
     CExposureBrightnessDlg& GetBrightnessPage() { return brightness; }
     CExposureAutoDlg& GetAutoPage() { return automatic; }
+    CExposureLevelsDlg& GetLevelsPage() { return levels; }
+    CCurvesDlg& GetCurvesPage() { return curves; }
 
 private:
     CExposureAutoDlg automatic;        // type 0
     CExposureBrightnessDlg brightness; // type 1
+    CExposureLevelsDlg levels;         // type 2
+    CCurvesDlg curves;                 // type 3
 };
 
 class CColorDlg : public CTabFilterSheet
@@ -108,11 +115,23 @@ public:
     int GetGroupKind() override { return kGroupDevelop; }
 };
 
+// The lighting group: simple lighting (its own format test), light tune
+// (feature 70) and light curves (feature 71); the tab is not asked.
+inline constexpr int kLightTuneFeature = 70, kLightCurvesFeature = 71;
 class CLCEDlg : public CNamedGroup
 {
 public:
-    CLCEDlg() : CNamedGroup(u"LCE", kTextLightingTitle) {}
+    explicit CLCEDlg(int pixelFormat = kFormatRgb24);
+    ~CLCEDlg() override;
     BOOL NeedsHistogram() override { return TRUE; }
+    CLCESimple2Dlg& GetSimplePage() { return simple; }
+    CLCELightTuneDlg& GetLightTunePage() { return lightTune; }
+    CLCELightCurveDlg& GetLightCurvePage() { return lightCurve; }
+
+private:
+    CLCESimple2Dlg simple;
+    CLCELightTuneDlg lightTune;
+    CLCELightCurveDlg lightCurve;
 };
 
 class CDrawingToolDlgParent : public CTabFilterSheet
@@ -124,6 +143,6 @@ public:
 
 // The group of a section word (exact case), or null for any other word.
 std::unique_ptr<IFilterBase> MakeFilterGroup(const std::u16string& section, const FilterGroupArguments& arguments);
-// The engine's makers for the sections whose pages exist (EXPOSURE) and the
-// edit panel's frame (CFilterDlg).
+// The engine's makers for the sections whose pages exist (EXPOSURE, LCE)
+// and the edit panel's frame (CFilterDlg).
 void RegisterEditPanels();

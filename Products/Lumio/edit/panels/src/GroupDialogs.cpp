@@ -5,6 +5,7 @@
 #include "Products/Lumio/edit/panels/PanelTheme.h"
 #include "Products/Lumio/edit/ui/EditPanelDlg.h"
 
+#include "Common/foundation/FeatureFlags.h"
 #include "Platform/win32/Registry.h"
 
 #include <cstring>
@@ -29,29 +30,52 @@ void CNamedGroup::GetTitle(WCHAR* buffer)
 
 CExposureDlg::CExposureDlg(int pixelFormat, int pageType) : CTabFilterSheet(u"Exposure")
 {
-    // In tab order: brightness (type 1), levels (2), automatic (0), curves (3);
-    // levels and curves join with their pages.
+    // In tab order: brightness (type 1), levels (2), automatic (0), curves (3, every format).
     const bool format = ExposurePageSupportsFormat(pixelFormat);
     if (format && (pageType == -1 || pageType == 1))
         AddPage(&brightness);
+    if (format && (pageType == -1 || pageType == 2))
+        AddPage(&levels);
     if (format && (pageType == -1 || pageType == 0))
         AddPage(&automatic);
+    if (pageType == -1 || pageType == 3)
+        AddPage(&curves);
 }
 
 CExposureDlg::~CExposureDlg()
 {
     // The pages' windows go before the sheet's.
-    if (brightness.m_hWnd)
-        brightness.DestroyWindow();
-    if (automatic.m_hWnd)
-        automatic.DestroyWindow();
+    for (CTabFilterPage* page : std::initializer_list<CTabFilterPage*>{&brightness, &levels, &automatic, &curves})
+        if (page->m_hWnd)
+            page->DestroyWindow();
 }
 
 void CExposureDlg::SetSchemeColors(BOOL on)
 {
     CTabFilterSheet::SetSchemeColors(on);
     brightness.SetSchemeColors(on);
+    levels.SetSchemeColors(on);
     automatic.SetSchemeColors(on);
+    curves.SetSchemeColors(on);
+}
+
+// ---- the lighting group ----------------------------------------------------------------------------
+
+CLCEDlg::CLCEDlg(int pixelFormat) : CNamedGroup(u"LCE", kTextLightingTitle)
+{
+    if (simple.AcceptsContext(pixelFormat))
+        AddPage(&simple);
+    if (IsFeatureAvailable(kLightTuneFeature) && lightTune.AcceptsContext(pixelFormat))
+        AddPage(&lightTune);
+    if (IsFeatureAvailable(kLightCurvesFeature) && lightCurve.AcceptsContext(pixelFormat))
+        AddPage(&lightCurve);
+}
+
+CLCEDlg::~CLCEDlg()
+{
+    for (CTabFilterPage* page : std::initializer_list<CTabFilterPage*>{&simple, &lightTune, &lightCurve})
+        if (page->m_hWnd)
+            page->DestroyWindow();
 }
 
 // ---- the groups that differ in a few answers ------------------------------------------------------
@@ -131,7 +155,7 @@ std::unique_ptr<IFilterBase> MakeFilterGroup(const std::u16string& section, cons
     if (section == u"DEVELOP")
         return std::make_unique<CDevelopDlg>();
     if (section == u"LCE")
-        return std::make_unique<CLCEDlg>();
+        return std::make_unique<CLCEDlg>(a.pixelFormat);
     for (const Plain& p : plain)
         if (section == p.section)
             return std::make_unique<CNamedGroup>(p.name, p.title);
@@ -148,5 +172,8 @@ void RegisterEditPanels()
     });
     CEditMgr::SetGroupMaker(u"EXPOSURE", [](const FilterGroupArguments& arguments) -> IFilterBase* {
         return MakeFilterGroup(u"EXPOSURE", arguments).release();
+    });
+    CEditMgr::SetGroupMaker(u"LCE", [](const FilterGroupArguments& arguments) -> IFilterBase* {
+        return MakeFilterGroup(u"LCE", arguments).release();
     });
 }

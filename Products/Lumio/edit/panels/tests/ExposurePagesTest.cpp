@@ -330,14 +330,16 @@ class TheExposureGroup : public PanelsTest
 TEST_F(TheExposureGroup, offersItsPagesByPixelFormatAndTab)
 {
     const std::u16string b = panelcolors::LoadPanelText(kTextBrightnessPage),
-                         a = panelcolors::LoadPanelText(kTextAutoExposurePage);
+                         a = panelcolors::LoadPanelText(kTextAutoExposurePage),
+                         l = panelcolors::LoadPanelText(kTextLevelsPage), c = panelcolors::LoadPanelText(kTextCurvesPage);
     const struct
     {
         int format, tab;
         std::vector<std::u16string> pages;
     } table[] = {
-        {40, -1, {b, a}}, {48, -1, {b, a}}, {72, -1, {b, a}}, {80, -1, {}},
-        {40, 1, {b}},     {40, 0, {a}},     {40, 2, {}},      {80, 1, {}},
+        {40, -1, {b, l, a, c}}, {48, -1, {b, l, a, c}}, {72, -1, {b, l, a, c}}, {80, -1, {c}},
+        {40, 1, {b}},           {40, 0, {a}},           {40, 2, {l}},           {80, 1, {}},
+        {40, 3, {c}},           {80, 3, {c}},           {80, 2, {}},
     };
     for (const auto& row : table)
     {
@@ -370,7 +372,7 @@ TEST_F(TheExposureGroup, answersTheSheetsDefaults)
     } table[] = {
         {"flags", info.infoFlags, 6},
         {"flags2", info.renderFlags, 7},
-        {"GetPageCount", group.GetPageCount(), 2},
+        {"GetPageCount", group.GetPageCount(), 4},
         {"GetPreferredZoomStep", group.GetPreferredZoomStep(), 999999},
         {"GetDefaultPreviewZoom", group.GetDefaultPreviewZoom(), 999999},
         {"GetDefaultPreviewBarState", group.GetDefaultPreviewBarState(), 0},
@@ -387,6 +389,8 @@ TEST_F(TheExposureGroup, answersTheSheetsDefaults)
     group.SetSchemeColors(FALSE);
     EXPECT_FALSE(group.GetBrightnessPage().UsesSchemeColors());
     EXPECT_FALSE(group.GetAutoPage().UsesSchemeColors());
+    EXPECT_FALSE(group.GetLevelsPage().UsesSchemeColors());
+    EXPECT_FALSE(group.GetCurvesPage().UsesSchemeColors());
 }
 
 TEST_F(TheExposureGroup, standsBesideTheOtherSectionsClasses)

@@ -5,8 +5,8 @@
 // command 27239 opens Exposure > Brightness in the panel frame; the slider to
 // 33 (typed into its box), Apply, Ctrl+Z and Ctrl+Y in that box; Cancel back
 // to the page; the viewer's save over the file. The file then holds the
-// levels filter run on djpeg's decode (within 38 dB: the JPEG written again
-// costs about 39.5 dB by itself), exiftool reads the camera's Make, Model and
+// levels filter run on djpeg's decode (within 40 dB, saved at the quality
+// of 100 the user chose in the save options), exiftool reads the camera's Make, Model and
 // DateTimeOriginal in it, and the originals folder holds the file as it was.
 // A second visit left with Cancel changes nothing. The page, the frame and
 // both exposure pages are rendered to test-artifacts/panels-program-*.png.
@@ -14,13 +14,18 @@
 #include "Products/Lumio/app/tests/ShellTestSupport.h"
 
 #include "Products/Lumio/app/ModeBar.h"
+#include "Products/Lumio/edit/panels/CurvesPage.h"
 #include "Products/Lumio/edit/panels/ExposurePages.h"
 #include "Products/Lumio/edit/panels/FilterDlg.h"
+#include "Products/Lumio/edit/panels/LevelsPage.h"
+#include "Products/Lumio/edit/panels/LightingPages.h"
 #include "Products/Lumio/edit/ui/EditModePage.h"
 #include "Products/Lumio/edit/ui/ViewTabManager.h"
 
 #include "Common/imaging/DIBFactory.h"
 #include "Common/imaging/Levels.h"
+#include "Common/imaging/LightCurve.h"
+#include "Common/imaging/LocalContrastEnhancement.h"
 #include "Platform/windows/InputHarness.h"
 #include "Platform/windows/RemoteWindows.h"
 
@@ -36,12 +41,12 @@ namespace
 {
 const char* const kSamples = "/usr/share/gocode/src/github.com/rwcarlsen/goexif/exif/samples/";
 const char* const kCamera = "has-lens-info.jpg";
-const char* const kOthers[] = {"f1-exif.jpg", "f6-exif.jpg"};
+const char* const kOthers[] = {"f1-exif.jpg", "f2-exif.jpg", "f3-exif.jpg", "f4-exif.jpg",
+                               "f5-exif.jpg", "f6-exif.jpg", "f7-exif.jpg", "f8-exif.jpg"};
 // The viewer's save (silent once saved) and its commands' window.
 constexpr UINT kViewerSave = 10420;
 
-// The levels record of the brightness page at `brightness`, run on a picture.
-Rgb Levels(const Rgb& in, int brightness)
+CDIBPtr DibOf(const Rgb& in)
 {
     CDIBFactoryLock factory;
     CDIBPtr picture = factory->GetDIB(in.width, in.height, 24, 0, nullptr, nullptr, FALSE);
@@ -52,18 +57,53 @@ Rgb Levels(const Rgb& in, int brightness)
             const uint8_t* s = in.At(x, y);
             d[0] = s[2], d[1] = s[1], d[2] = s[0];
         }
-    IP_LevelsRecord record;
-    record.exposure = brightness * 3.0 / 100.0;
-    const CDIBPtr done = IP_ApplyLevels(picture, record, nullptr, nullptr);
-    Rgb out{in.width, in.height, std::vector<uint8_t>(in.bytes.size())};
-    for (int y = 0; y < in.height; ++y)
-        for (int x = 0; x < in.width; ++x)
+    return picture;
+}
+
+Rgb RgbOf(const CDIBPtr& done)
+{
+    Rgb out{done->GetWidth(), done->GetHeight(), std::vector<uint8_t>(size_t(done->GetWidth()) * done->GetHeight() * 3)};
+    for (int y = 0; y < out.height; ++y)
+        for (int x = 0; x < out.width; ++x)
         {
-            const BYTE* s = done->GetScanLine(in.height - 1 - y) + 3 * x;
-            uint8_t* d = out.bytes.data() + (size_t(y) * in.width + x) * 3;
+            const BYTE* s = done->GetScanLine(out.height - 1 - y) + 3 * x;
+            uint8_t* d = out.bytes.data() + (size_t(y) * out.width + x) * 3;
             d[0] = s[2], d[1] = s[1], d[2] = s[0];
         }
     return out;
+}
+
+// The levels record of the brightness page at `brightness`, run on a picture.
+Rgb Levels(const Rgb& in, int brightness)
+{
+    IP_LevelsRecord record;
+    record.exposure = brightness * 3.0 / 100.0;
+    return RgbOf(IP_ApplyLevels(DibOf(in), record, nullptr, nullptr));
+}
+
+// The levels page's white point, then the simple lighting page's shadows, run on a picture.
+Rgb LevelsThenLighting(const Rgb& in, int white, int shadows)
+{
+    IP_LevelsRecord record;
+    record.white = white;
+    CDIBPtr picture = IP_ApplyLevels(DibOf(in), record, nullptr, nullptr);
+    if (shadows)
+    {
+        CLCELightCurve model;
+        model.SetMaxFactors(kPanelBrighteningFactor, kPanelDarkeningFactor);
+        model.SetSimple(shadows / 100.0, 0, 0);
+        double b[256], d[256];
+        model.GetBrighteningCurve(b);
+        model.GetDarkeningCurve(d);
+        CLCEParams params;
+        params.brighteningCurve = b;
+        params.darkeningCurve = d;
+        params.maxMapRadius = params.minMapRadius = std::min(picture->GetWidth(), picture->GetHeight()) / 2;
+        params.channelMix = 100;
+        CLocalContrastEnhancement filter;
+        picture = filter.Run(picture, params);
+    }
+    return RgbOf(picture);
 }
 
 class TheEditPanels : public ShellTest
@@ -72,7 +112,6 @@ protected:
     void SetUp() override
     {
         ShellTest::SetUp();
-        CreateDIBFactory();
         program = ProgramFolder("program");
         LinkInstalledPlugIns(program);
         fs::create_directories(Path("pics"));
@@ -92,11 +131,8 @@ protected:
         Set("LUMIO_TEST_HOOKS", "1");
         fs::create_directories(std::string(LUMIO_BINARY_DIR) + "/test-artifacts");
     }
-    void TearDown() override
-    {
-        DestroyDIBFactory();
-        ShellTest::TearDown();
-    }
+    // The picture factory is the test program's (FactoryEnvironment.cpp), kept for the tests after these.
+    void TearDown() override { ShellTest::TearDown(); }
     static std::string Artifact(const std::string& name)
     {
         return std::string(LUMIO_BINARY_DIR) + "/test-artifacts/panels-program-" + name;
@@ -177,6 +213,46 @@ protected:
                input::KeyClick(edits.front().hwnd, VK_TAB);
     }
     std::string Sum(const std::string& file) { return Capture("sha256sum < '" + file + "'"); }
+    // An edit box of the panel clicked, emptied and typed into, then left with Tab.
+    static bool TypeInto(HWND viewer, HWND box, const std::string& text)
+    {
+        if (!box || !Click(Shown(viewer, 0, nullptr, box)))
+            return false;
+        for (int i = 0; i < 8; ++i)
+            input::KeyClick(box, VK_END), input::KeyClick(box, VK_BACK);
+        return input::TypeKeys(box, W(text)) && input::KeyClick(box, VK_TAB);
+    }
+    // The viewer's save over the file, answered in its dialog; true once the file changed.
+    bool SaveOver(HWND viewer, const std::string& file, const std::string& before)
+    {
+        if (!PostMessageW(viewer, WM_COMMAND, MAKEWPARAM(kViewerSave, 0), 0))
+            return false;
+        HWND dialog = nullptr;
+        if (!WaitFor([&] { return (dialog = FindWindowW(nullptr, u"Save Picture As")) != nullptr; }, kHangGuardMs))
+            return false;
+        const HWND save = win::GetRemoteDlgItem(dialog, IDOK);
+        return save && WaitFor(
+                           [&] {
+                               RECT button{};
+                               if (FindWindowW(nullptr, u"Save Picture As") == dialog && win::GetRemoteWindowRect(save, &button))
+                                   input::MouseClick(save, POINT{(button.right - button.left) / 2,
+                                                                 (button.bottom - button.top) / 2});
+                               return Sum(file) != before;
+                           },
+                           kHangGuardMs);
+    }
+    // The JPEG quality a user chose in the save options: the encoder's block for JPEG.
+    void ChooseJpegQuality(int quality)
+    {
+        const uint32_t block[5] = {20, 0, uint32_t(quality), 0, 0};
+        HKEY key = nullptr;
+        ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, u"Software\\Vor Systems\\Lumio\\120", 0, nullptr, 0, KEY_WRITE,
+                                  nullptr, &key, nullptr),
+                  ERROR_SUCCESS);
+        RegSetValueExW(key, u"SaveOptions-0047504a", 0, REG_BINARY, reinterpret_cast<const BYTE*>(block), sizeof block);
+        RegCloseKey(key);
+        win32::CloseRegistryHives();
+    }
 
     std::string program;
     pid_t pid = 0;
@@ -185,6 +261,7 @@ protected:
 
 TEST_F(TheEditPanels, brightenTheCameraPictureApplyUndoRedoAndSaveItOverItsFileKeepingTheOriginal)
 {
+    ChooseJpegQuality(100);
     const std::string file = Path(std::string("pics/") + kCamera);
     const std::string before = Sum(file);
     const std::string metadata = Capture("exiftool -s3 -Make -Model -DateTimeOriginal '" + file + "'");
@@ -249,10 +326,10 @@ TEST_F(TheEditPanels, brightenTheCameraPictureApplyUndoRedoAndSaveItOverItsFileK
     const Rgb saved = ReadPpm("djpeg '" + file + "'");
     ASSERT_EQ(saved.width, 102);
     ASSERT_EQ(saved.height, 205);
-    // Writing the JPEG again at the encoder's default quality costs about 39.5
-    // dB on this picture by itself (the unchanged picture saved measures so).
+    // Saved at the quality the user chose (100): the encoder's default of 90
+    // would cost about 39.5 dB on this picture by itself.
     const double psnr = Psnr(saved, Levels(upright, 33));
-    EXPECT_GE(psnr, 38.0) << "the saved picture against the levels filter on djpeg's decode";
+    EXPECT_GE(psnr, 40.0) << "the saved picture against the levels filter on djpeg's decode";
     EXPECT_LT(Psnr(saved, upright), psnr) << "brightened, not the picture as it was";
     EXPECT_EQ(Capture("exiftool -s3 -Make -Model -DateTimeOriginal '" + file + "'"), metadata);
     EXPECT_EQ(Sum(Path("pics/[Originals]/") + kCamera), before) << "the original kept as it was";
@@ -315,5 +392,104 @@ TEST_F(TheEditPanels, brightenATransparentPngInTheViewAndLeaveItsFileAlone)
     EXPECT_TRUE(WaitFor([&] { return Shown(viewer, int(kEditModeTabs)).hwnd == nullptr; }, kHangGuardMs));
     EXPECT_EQ(Sum(file), before);
     EXPECT_GE(ExitFromTray(pid), 0);
+}
+
+// The tone pages in the real program on the camera's JPEG (stored 205 x 102,
+// EXIF orientation 6): commands 27236, 27245 and 27246 open the levels,
+// curves and lighting pages; a levels white point of 200 typed and applied,
+// then the lighting page's shadows at 40 applied, and the picture saved over
+// its file at the quality the user chose (100) give a file within 40 dB of
+// the same two filters run on djpeg's decode; the originals folder keeps the
+// file as it was. Each page is rendered to test-artifacts/panels-program-*.png.
+TEST_F(TheEditPanels, levelAndLightTheCameraPictureAndSaveItAsTheFiltersMakeIt)
+{
+    ChooseJpegQuality(100);
+    const std::string file = Path(std::string("pics/") + kCamera);
+    const std::string before = Sum(file);
+    const HWND viewer = EditModeOf(file, {file});
+    ASSERT_NE(viewer, nullptr) << Output(pid);
+    const input::RemoteWindowInfo panel = Shown(viewer, 251);
+    ASSERT_NE(panel.hwnd, nullptr);
+    const HWND tab = FirstTab(viewer);
+    ASSERT_NE(tab, nullptr);
+
+    // Levels: the white point typed as 200, applied.
+    ASSERT_NE(SendMessageW(tab, WM_COMMAND, MAKEWPARAM(27236, 0), 0), LRESULT(-1));
+    ASSERT_TRUE(WaitFor([&] { return Shown(viewer, int(kLevelsWhiteEdit)).hwnd != nullptr; }, kHangGuardMs))
+        << "the levels page";
+    ASSERT_TRUE(TypeInto(viewer, Shown(viewer, int(kLevelsWhiteEdit)).hwnd, "200"));
+    ASSERT_TRUE(WaitFor([&] { return Shown(viewer, int(kFrameApply)).enabled; }, kHangGuardMs))
+        << "a white point of 200 can be applied";
+    EXPECT_TRUE(win::RenderRemoteWindow(panel.hwnd, Artifact("frame-levels.png")));
+    ASSERT_TRUE(Click(Shown(viewer, int(kFrameApply))));
+    ASSERT_TRUE(WaitFor([&] { return Shown(viewer, int(kFrameUndo)).enabled; }, kHangGuardMs));
+
+    // Curves: the page with its control, looked at, left alone.
+    ASSERT_NE(SendMessageW(tab, WM_COMMAND, MAKEWPARAM(27245, 0), 0), LRESULT(-1));
+    ASSERT_TRUE(WaitFor([&] { return Shown(viewer, int(kCurveControlId)).hwnd != nullptr; }, kHangGuardMs))
+        << "the curves page";
+    EXPECT_FALSE(Shown(viewer, int(kFrameApply)).enabled) << "a straight curve has nothing to apply";
+    EXPECT_TRUE(win::RenderRemoteWindow(panel.hwnd, Artifact("frame-curves.png")));
+
+    // Lighting: the simple page's shadows at 40, applied.
+    ASSERT_NE(SendMessageW(tab, WM_COMMAND, MAKEWPARAM(27246, 0), 0), LRESULT(-1));
+    ASSERT_TRUE(WaitFor([&] { return Shown(viewer, int(kShadowsSlider)).hwnd != nullptr; }, kHangGuardMs))
+        << "the lighting page";
+    ASSERT_TRUE(TypeInto(viewer, SliderBox(viewer, kShadowsSlider), "40"));
+    EXPECT_EQ(Shown(viewer, int(kFrameApply)).hwnd, nullptr) << "the lighting group finishes with OK alone";
+    ASSERT_TRUE(WaitFor([&] { return Shown(viewer, int(kFrameFinish)).enabled; }, kHangGuardMs));
+    EXPECT_TRUE(win::RenderRemoteWindow(panel.hwnd, Artifact("frame-lighting.png")));
+    // OK applies the lighting and leaves the group for the page.
+    ASSERT_TRUE(Click(Shown(viewer, int(kFrameFinish))));
+    ASSERT_TRUE(WaitFor([&] { return Shown(viewer, int(kEditModeTabs)).hwnd != nullptr; }, kHangGuardMs));
+
+    ASSERT_TRUE(SaveOver(viewer, file, before));
+    ASSERT_TRUE(WaitFor([&] { return Capture("exiftool -s3 -n -Orientation '" + file + "'") == "1\n"; }, kHangGuardMs));
+    const Rgb upright = ReadPpm("djpeg '" + std::string(kSamples) + kCamera + "' | /usr/bin/convert ppm:- -rotate 90 ppm:-");
+    const Rgb saved = ReadPpm("djpeg '" + file + "'");
+    ASSERT_EQ(saved.width, 102);
+    ASSERT_EQ(saved.height, 205);
+    const double psnr = Psnr(saved, LevelsThenLighting(upright, 200, 40));
+    RecordProperty("psnr", std::to_string(psnr));
+    EXPECT_GE(psnr, 40.0) << "the saved picture against both filters on djpeg's decode";
+    EXPECT_LT(Psnr(saved, LevelsThenLighting(upright, 200, 0)), psnr) << "the lighting is in it";
+    EXPECT_EQ(Sum(Path("pics/[Originals]/") + kCamera), before) << "the original kept as it was";
+    EXPECT_GE(ExitFromTray(pid), 0);
+}
+
+// Every EXIF orientation of goexif's pictures (f1 ... f8): the levels page's
+// white point of 200 applied and saved gives the upright picture (as
+// ImageMagick's -auto-orient turns djpeg's decode) through the levels filter,
+// within 40 dB; the file then says orientation 1.
+TEST_F(TheEditPanels, levelEveryOrientationUprightAsImageMagickTurnsIt)
+{
+    ChooseJpegQuality(100);
+    for (const char* name : kOthers)
+    {
+        SCOPED_TRACE(name);
+        const std::string file = Path(std::string("pics/") + name);
+        const std::string before = Sum(file);
+        const HWND viewer = EditModeOf(file, {file});
+        ASSERT_NE(viewer, nullptr) << Output(pid);
+        ASSERT_NE(SendMessageW(FirstTab(viewer), WM_COMMAND, MAKEWPARAM(27236, 0), 0), LRESULT(-1));
+        ASSERT_TRUE(WaitFor([&] { return Shown(viewer, int(kLevelsWhiteEdit)).hwnd != nullptr; }, kHangGuardMs));
+        ASSERT_TRUE(TypeInto(viewer, Shown(viewer, int(kLevelsWhiteEdit)).hwnd, "200"));
+        ASSERT_TRUE(WaitFor([&] { return Shown(viewer, int(kFrameApply)).enabled; }, kHangGuardMs));
+        ASSERT_TRUE(Click(Shown(viewer, int(kFrameApply))));
+        ASSERT_TRUE(WaitFor([&] { return Shown(viewer, int(kFrameUndo)).enabled; }, kHangGuardMs));
+        ASSERT_TRUE(Click(Shown(viewer, int(kFrameCancel))));
+        ASSERT_TRUE(WaitFor([&] { return Shown(viewer, int(kEditModeTabs)).hwnd != nullptr; }, kHangGuardMs));
+        ASSERT_TRUE(SaveOver(viewer, file, before));
+        ASSERT_TRUE(
+            WaitFor([&] { return Capture("exiftool -s3 -n -Orientation '" + file + "'") == "1\n"; }, kHangGuardMs));
+        const Rgb upright = ReadPpm("/usr/bin/convert '" + std::string(kSamples) + name + "' -auto-orient -strip ppm:-");
+        const Rgb saved = ReadPpm("djpeg '" + file + "'");
+        ASSERT_EQ(std::pair(saved.width, saved.height), std::pair(upright.width, upright.height));
+        const double psnr = Psnr(saved, LevelsThenLighting(upright, 200, 0));
+        RecordProperty(std::string("psnr-") + name, std::to_string(psnr));
+        EXPECT_GE(psnr, 40.0);
+        EXPECT_EQ(Sum(Path("pics/[Originals]/") + name), before);
+        EXPECT_GE(ExitFromTray(pid), 0);
+    }
 }
 } // namespace panels_program_test
