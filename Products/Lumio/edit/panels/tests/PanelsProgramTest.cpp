@@ -22,7 +22,10 @@
 #include "Products/Lumio/edit/ui/EditModePage.h"
 #include "Products/Lumio/edit/ui/ViewTabManager.h"
 
+#include "Common/foundation/CurveInterpolator.h"
+#include "Common/imaging/ColourFilters.h"
 #include "Common/imaging/DIBFactory.h"
+#include "Common/imaging/FilterParams.h"
 #include "Common/imaging/Levels.h"
 #include "Common/imaging/LightCurve.h"
 #include "Common/imaging/LocalContrastEnhancement.h"
@@ -81,12 +84,39 @@ Rgb Levels(const Rgb& in, int brightness)
     return RgbOf(IP_ApplyLevels(DibOf(in), record, nullptr, nullptr));
 }
 
-// The levels page's white point, then the simple lighting page's shadows, run on a picture.
-Rgb LevelsThenLighting(const Rgb& in, int white, int shadows)
+// The curve control's 256-entry table through `nodes` on a client area of
+// width x height (y down), sampled as the control samples it.
+std::vector<int> CurveTable(std::vector<POINT> nodes, int width, int height)
+{
+    CCurveInterpolator curve;
+    curve.SetPoints(nodes.data(), int(nodes.size()));
+    curve.Prepare();
+    std::vector<int> table(256);
+    curve.Sample(table.data(), height, 0, width, 0, 256);
+    return table;
+}
+
+// A composite tone curve and the straight curves of the three channels.
+struct ToneCurve
+{
+    std::vector<int> composite, straight;
+};
+
+// The levels page's white point, the curves page's composite curve (none
+// when empty), then the simple lighting page's shadows, run on a picture.
+Rgb LevelsThenLighting(const Rgb& in, int white, int shadows, const ToneCurve& tone = {})
 {
     IP_LevelsRecord record;
     record.white = white;
     CDIBPtr picture = IP_ApplyLevels(DibOf(in), record, nullptr, nullptr);
+    if (!tone.composite.empty())
+    {
+        CCurvesParams params;
+        params.masterCurve = tone.composite.data();
+        params.redCurve = params.greenCurve = params.blueCurve = tone.straight.data();
+        CCurves filter;
+        picture = filter.Run(picture, params);
+    }
     if (shadows)
     {
         CLCELightCurve model;
@@ -397,10 +427,11 @@ TEST_F(TheEditPanels, brightenATransparentPngInTheViewAndLeaveItsFileAlone)
 // The tone pages in the real program on the camera's JPEG (stored 205 x 102,
 // EXIF orientation 6): commands 27236, 27245 and 27246 open the levels,
 // curves and lighting pages; a levels white point of 200 typed and applied,
-// then the lighting page's shadows at 40 applied, and the picture saved over
-// its file at the quality the user chose (100) give a file within 40 dB of
-// the same two filters run on djpeg's decode; the originals folder keeps the
-// file as it was. Each page is rendered to test-artifacts/panels-program-*.png.
+// a node clicked onto the composite curve and applied, then the lighting
+// page's shadows at 40 applied, and the picture saved over its file at the
+// quality the user chose (100) give a file within 40 dB of the same three
+// filters run on djpeg's decode; the originals folder keeps the file as it
+// was. Each page is rendered to test-artifacts/panels-program-*.png.
 TEST_F(TheEditPanels, levelAndLightTheCameraPictureAndSaveItAsTheFiltersMakeIt)
 {
     ChooseJpegQuality(100);
@@ -424,12 +455,27 @@ TEST_F(TheEditPanels, levelAndLightTheCameraPictureAndSaveItAsTheFiltersMakeIt)
     ASSERT_TRUE(Click(Shown(viewer, int(kFrameApply))));
     ASSERT_TRUE(WaitFor([&] { return Shown(viewer, int(kFrameUndo)).enabled; }, kHangGuardMs));
 
-    // Curves: the page with its control, looked at, left alone.
+    // Curves: a click above the straight curve adds a node there and lifts
+    // the composite curve through it; applied.
     ASSERT_NE(SendMessageW(tab, WM_COMMAND, MAKEWPARAM(27245, 0), 0), LRESULT(-1));
     ASSERT_TRUE(WaitFor([&] { return Shown(viewer, int(kCurveControlId)).hwnd != nullptr; }, kHangGuardMs))
         << "the curves page";
-    EXPECT_FALSE(Shown(viewer, int(kFrameApply)).enabled) << "a straight curve has nothing to apply";
+    ASSERT_TRUE(WaitFor([&] { return !Shown(viewer, int(kFrameApply)).enabled; }, kHangGuardMs))
+        << "a straight curve has nothing to apply";
+    const input::RemoteWindowInfo control = Shown(viewer, int(kCurveControlId));
+    const int cw = int(control.client.right - control.client.left), ch = int(control.client.bottom - control.client.top);
+    ASSERT_GT(cw, 40);
+    ASSERT_GT(ch, 40);
+    const POINT node{cw / 2, ch / 4};
+    ASSERT_TRUE(input::MouseClick(control.hwnd, node));
+    ASSERT_TRUE(WaitFor([&] { return Shown(viewer, int(kFrameApply)).enabled; }, kHangGuardMs))
+        << "the lifted curve can be applied";
     EXPECT_TRUE(win::RenderRemoteWindow(panel.hwnd, Artifact("frame-curves.png")));
+    ASSERT_TRUE(Click(Shown(viewer, int(kFrameApply))));
+    ASSERT_TRUE(WaitFor([&] { return !Shown(viewer, int(kFrameApply)).enabled; }, kHangGuardMs))
+        << "applied, the page back to its straight curve";
+    const ToneCurve lifted{CurveTable({{0, ch}, node, {cw, 0}}, cw, ch), CurveTable({{0, ch}, {cw, 0}}, cw, ch)};
+    ASSERT_GT(lifted.composite[128], 160) << "midtones lifted";
 
     // Lighting: the simple page's shadows at 40, applied.
     ASSERT_NE(SendMessageW(tab, WM_COMMAND, MAKEWPARAM(27246, 0), 0), LRESULT(-1));
@@ -449,10 +495,11 @@ TEST_F(TheEditPanels, levelAndLightTheCameraPictureAndSaveItAsTheFiltersMakeIt)
     const Rgb saved = ReadPpm("djpeg '" + file + "'");
     ASSERT_EQ(saved.width, 102);
     ASSERT_EQ(saved.height, 205);
-    const double psnr = Psnr(saved, LevelsThenLighting(upright, 200, 40));
+    const double psnr = Psnr(saved, LevelsThenLighting(upright, 200, 40, lifted));
     RecordProperty("psnr", std::to_string(psnr));
-    EXPECT_GE(psnr, 40.0) << "the saved picture against both filters on djpeg's decode";
-    EXPECT_LT(Psnr(saved, LevelsThenLighting(upright, 200, 0)), psnr) << "the lighting is in it";
+    EXPECT_GE(psnr, 40.0) << "the saved picture against the three filters on djpeg's decode";
+    EXPECT_LT(Psnr(saved, LevelsThenLighting(upright, 200, 0, lifted)), psnr - 3) << "the lighting is in it";
+    EXPECT_LT(Psnr(saved, LevelsThenLighting(upright, 200, 40)), psnr - 3) << "the curve is in it";
     EXPECT_EQ(Sum(Path("pics/[Originals]/") + kCamera), before) << "the original kept as it was";
     EXPECT_GE(ExitFromTray(pid), 0);
 }
