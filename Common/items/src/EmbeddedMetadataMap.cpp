@@ -1119,8 +1119,16 @@ bool CEmbeddedMetadataMap::WriteIptcFields(const WCHAR* path, const int* fieldId
         }
         case MetadataSingleLookupList:
         {
-            const std::vector<std::u16string> texts = ListTexts(value);
-            ok = !texts.empty() && target->SetText(texts[0].c_str());
+            // A listed entry goes in by its key (urgency "3", object cycle
+            // "a"), as the data set holds it; its text is the catalog's.
+            MetadataItemList list;
+            if (value.GetList(list) && !list.items.empty() && !list.items[0].key.empty())
+                ok = target->SetText(win32::Utf8ToUtf16(list.items[0].key).c_str());
+            else
+            {
+                const std::vector<std::u16string> texts = ListTexts(value);
+                ok = !texts.empty() && target->SetText(texts[0].c_str());
+            }
             break;
         }
         case MetadataMultiLookupList:
