@@ -43,6 +43,8 @@ class CBatchSetMetadataTabDialog : public CDialog
     DECLARE_MESSAGE_MAP()
 public:
     CBatchSetMetadataTabDialog(CBatchSetMetadata* operation, CBatchSetMetadataMainDialog* main, UINT templateId);
+    // The number editors' character filter.
+    BOOL OnInitDialog() override;
     void DoDataExchange(CDataExchange* pDX) override;
     BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
     BOOL OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* pResult) override;

@@ -143,6 +143,9 @@ void CBatchSetMetadata::Initialize(const std::u16string& productKey)
 void CBatchSetMetadata::CreateItems()
 {
     m_items.clear();
+    // Without a host, the files' own data manager.
+    if (!m_data && GetFileCount() > 0 && !GetFile(0).IsNull())
+        m_data = GetFile(0)->GetDataManager();
     CMetadataHandler* handler = m_data ? m_data->GetMetadataHandler() : nullptr;
     const CSettingsKey tool(HKEY_CURRENT_USER, ToolKeyPath().c_str());
     const CSettingsKey recent(tool, kRecentlyUsed), stored(tool, kStoredText);

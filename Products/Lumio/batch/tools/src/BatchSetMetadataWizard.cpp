@@ -108,6 +108,54 @@ constexpr ButtonOf kButtons[] = {
 
 HWND Item(HWND dialog, int id) { return ::GetDlgItem(dialog, id); }
 
+// The number editors (those with a reference label in their place) take
+// digits, "." and backspace, and "*" only into an empty or wholly selected
+// field; a lone "*" is replaced only while it is selected.
+constexpr int kNumberEditors[] = {4441, 4444};
+constexpr const WCHAR* kNumberFilterProc = u"LumioSetMetadataNumberFilter";
+
+bool NumberCharAllowed(HWND edit, WCHAR c)
+{
+    if (c == u'\b' || c == u'.')
+        return true;
+    if (c != u'*' && (c < u'0' || c > u'9'))
+        return false;
+    DWORD start = 0, end = 0;
+    ::SendMessageW(edit, EM_GETSEL, reinterpret_cast<WPARAM>(&start), reinterpret_cast<LPARAM>(&end));
+    const int length = ::GetWindowTextLengthW(edit);
+    const bool allSelected = start == 0 && static_cast<int>(end) >= length;
+    if (c == u'*')
+        return length == 0 || allSelected;
+    WCHAR text[4] = {};
+    ::GetWindowTextW(edit, text, 4);
+    if (length == 1 && text[0] == u'*')
+        return allSelected;
+    return true;
+}
+
+LRESULT NumberEditProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    const auto previous = reinterpret_cast<WNDPROC>(::GetPropW(hwnd, kNumberFilterProc));
+    if (message == WM_CHAR && !NumberCharAllowed(hwnd, static_cast<WCHAR>(wParam)))
+        return 0;
+    if (message == WM_NCDESTROY && previous)
+    {
+        ::SetWindowLongPtrW(hwnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(previous));
+        ::RemovePropW(hwnd, kNumberFilterProc);
+    }
+    return previous ? ::CallWindowProcW(previous, hwnd, message, wParam, lParam)
+                    : ::DefWindowProcW(hwnd, message, wParam, lParam);
+}
+
+void FilterNumberEditors(HWND page)
+{
+    for (int id : kNumberEditors)
+        if (HWND edit = Item(page, id); edit && !::GetPropW(edit, kNumberFilterProc))
+            ::SetPropW(edit, kNumberFilterProc,
+                       reinterpret_cast<HANDLE>(::SetWindowLongPtrW(edit, GWLP_WNDPROC,
+                                                                    reinterpret_cast<LONG_PTR>(&NumberEditProc))));
+}
+
 std::u16string WindowText(HWND window)
 {
     WCHAR buffer[1024] = {};
@@ -272,6 +320,13 @@ CBatchSetMetadataTabDialog::CBatchSetMetadataTabDialog(CBatchSetMetadata* operat
                                                        UINT templateId)
     : CDialog(templateId, main), m_operation(operation), m_main(main), m_templateId(templateId)
 {
+}
+
+BOOL CBatchSetMetadataTabDialog::OnInitDialog()
+{
+    const BOOL result = CDialog::OnInitDialog();
+    FilterNumberEditors(m_hWnd);
+    return result;
 }
 
 void CBatchSetMetadataTabDialog::DoDataExchange(CDataExchange* pDX)

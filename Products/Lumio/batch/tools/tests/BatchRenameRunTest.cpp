@@ -81,12 +81,17 @@ TEST_F(BatchRenameRun, givesEachCaseItsNames)
         std::vector<std::string> names;
         const char16_t* templateText;
         std::string expected; // the folder afterwards
+        int told = -1;        // files and side files renamed; -1: every name
     };
     const std::vector<Case> cases = {
         {"one base name, one number", {"IMG_1.jpg", "IMG_1.wav", "IMG_2.jpg"}, u"Trip_##",
          "Trip_01.jpg=IMG_1.jpg Trip_01.wav=IMG_1.wav Trip_02.jpg=IMG_2.jpg "},
         {"side files follow", {"clip.mov", "clip.thm", "a.jpg", "a.jpg.xmp"}, u"Trip_##",
          "Trip_01.mov=clip.mov Trip_01.thm=clip.thm Trip_02.jpg=a.jpg Trip_02.jpg.xmp=a.jpg.xmp "},
+        // A camera's thumbnail goes with its raw; beside a JPEG a ".thm" is a
+        // file of its own, left as it is.
+        {"a raw's thumbnail follows", {"IMG_1.CRW", "IMG_1.thm", "IMG_2.jpg", "IMG_2.thm"}, u"Trip_##",
+         "IMG_2.thm=IMG_2.thm Trip_01.CRW=IMG_1.CRW Trip_01.thm=IMG_1.thm Trip_02.jpg=IMG_2.jpg ", 3},
         // The later of two clashing names in the sorted run is numbered first.
         {"case alone clashes", {"a.JPG", "b.jpg"}, u"trip", "trip_1.jpg=b.jpg trip_2.JPG=a.JPG "},
         {"three clash", {"p.jpg", "q.jpg", "r.jpg"}, u"A", ""},
@@ -120,7 +125,8 @@ TEST_F(BatchRenameRun, givesEachCaseItsNames)
             std::sort(seen.begin(), seen.end());
             EXPECT_EQ(seen, expected) << c.what;
         }
-        EXPECT_EQ(added.GetCount(), static_cast<int>(c.names.size())) << c.what << ": files and side files told";
+        EXPECT_EQ(added.GetCount(), c.told < 0 ? static_cast<int>(c.names.size()) : c.told)
+            << c.what << ": files and side files told";
         added.RemoveAll();
         removed.RemoveAll();
     }

@@ -4,13 +4,17 @@
 // without IPTC with the advanced tab third, shows in its preview what each
 // file will get as the fields change, and runs the files through its
 // progress page to the finish page, whose text is the finished run's.
+// The number fields' character rules; Escape closes.
 #include "ToolTestSupport.h"
 
 #include "Common/foundation/SettingsKey.h"
 #include "Platform/windows/CommonControls.h"
 #include "Platform/windows/ListView.h"
+#include "Platform/windows/MessageBox.h"
 #include "Platform/windows/TestHarness.h"
 #include "Products/Lumio/batch/tools/BatchSetMetadataWizard.h"
+
+#include <sys/stat.h>
 
 namespace batch_set_metadata_wizard_test
 {
@@ -19,6 +23,9 @@ using namespace tooltest;
 const std::string kSamples = "/usr/share/gocode/src/github.com/rwcarlsen/goexif/exif/samples/";
 const std::u16string kCaption = u"Set Metadata";
 constexpr int kOuterTab = 4433, kInnerTab = 4425, kPreview = 4322, kFieldCombo = 4312;
+constexpr int kTemplateCombo = 4456, kNewButton = 4450, kDeleteButton = 4370, kResetButton = 666, kTemplateName = 4324;
+constexpr int kCaptionEdit = 4350, kCategoriesEdit = 4432, kPixelXEdit = 4441, kTakenPicker = 4361, kTakenLabel = 4363;
+constexpr int kStoredEdit = 4454, kStoredList = 4455, kStoredAdd = 4347, kFinishEdit = 4310, kWriterEdit = 4428;
 
 class BatchSetMetadataWizard : public ToolTest
 {
@@ -28,6 +35,42 @@ protected:
     {
         HWND page = WizardScript::Page(Sheet());
         return page && GetDlgItem(page, kPreview) && IsWindowVisible(page) ? page : nullptr;
+    }
+    // The child dialog holding a control of that id, shown or not, searched down.
+    static HWND Owner(HWND parent, int id)
+    {
+        for (HWND child = FindWindowExW(parent, nullptr, nullptr, nullptr); child;
+             child = FindWindowExW(parent, child, nullptr, nullptr))
+        {
+            if (GetDlgCtrlID(child) == id)
+                return parent;
+            if (HWND inner = Owner(child, id))
+                return inner;
+        }
+        return nullptr;
+    }
+    static HWND Control(int id)
+    {
+        HWND page = MainPage();
+        HWND owner = page ? Owner(page, id) : nullptr;
+        return owner ? GetDlgItem(owner, id) : nullptr;
+    }
+    static std::u16string ComboText(HWND combo, int index)
+    {
+        WCHAR text[256] = {};
+        SendMessageW(combo, CB_GETLBTEXT, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(text));
+        return text;
+    }
+    std::vector<std::string> Pictures(int count)
+    {
+        const char* samples[] = {"f3-exif.jpg", "f6-exif.jpg", "has-lens-info.jpg"};
+        std::vector<std::string> paths;
+        for (int i = 0; i < count; ++i)
+        {
+            paths.push_back(Path("pics/" + std::string(1, char('a' + i)) + ".jpg"));
+            fs::copy_file(kSamples + samples[i % 3], paths.back(), fs::copy_options::overwrite_existing);
+        }
+        return paths;
     }
     // The shown child dialog holding a control of that id, searched down.
     static HWND Holder(HWND parent, int id)
@@ -155,4 +198,72 @@ TEST_F(BatchSetMetadataWizard, previewsTheTypedCaptionAndWritesItThroughItsPages
     EXPECT_EQ(CSettingsKey(HKEY_CURRENT_USER, (productKey + u"\\BatchSetMetadata").c_str()).GetDWORD(u"LastTab", 0),
               4619u);
 }
+
+// The number fields' characters: digits, "." and backspace; "*" only into
+// an empty or wholly selected field; a lone "*" replaced only when selected.
+TEST_F(BatchSetMetadataWizard, letANumberFieldTakeDigitsAndAStarOnlyWhereItReplacesEverything)
+{
+    SetLastTab(4617);
+    CDirRefTable files = Entries(Pictures(1));
+    CBatchSetMetadata tool(&host, &changed, &added, &removed, &made, u"Lumio.chm", TRUE);
+    struct Case
+    {
+        const char16_t* before;
+        int selStart, selEnd; // -1: the caret at the end
+        char16_t typed;
+        const char16_t* after;
+    };
+    const Case cases[] = {
+        {u"", -1, -1, u'*', u"*"},       {u"*", -1, -1, u'5', u"*"},   {u"*", 0, 1, u'5', u"5"},
+        {u"*", 0, 1, u'*', u"*"},        {u"12", -1, -1, u'*', u"12"}, {u"12", 0, 2, u'*', u"*"},
+        {u"12", -1, -1, u'7', u"127"},   {u"12", -1, -1, u'a', u"12"}, {u"12", -1, -1, u'.', u"12."},
+        {u"12", -1, -1, u'\b', u"1"},    {u"12", -1, -1, u' ', u"12"}, {u"12", -1, -1, u'-', u"12"},
+    };
+    std::vector<std::u16string> got;
+    WizardScript script({[&] {
+        HWND edit = Control(kPixelXEdit);
+        if (!edit || !IsWindowVisible(edit))
+            return false;
+        SetFocus(edit);
+        for (const Case& c : cases)
+        {
+            SetWindowTextW(edit, c.before);
+            const int length = static_cast<int>(std::u16string(c.before).size());
+            SendMessageW(edit, EM_SETSEL, c.selStart < 0 ? length : c.selStart, c.selEnd < 0 ? length : c.selEnd);
+            SendMessageW(edit, WM_CHAR, c.typed, 0);
+            got.push_back(TextOf(edit));
+        }
+        WizardScript::Click(Sheet(), IDCANCEL);
+        return true;
+    }});
+    EXPECT_EQ(tool.Run(productKey, u"", &files, nullptr), IDCANCEL);
+    EXPECT_TRUE(script.Finished() && !script.GaveUp());
+    ASSERT_EQ(got.size(), std::size(cases));
+    for (size_t i = 0; i < got.size(); ++i)
+        EXPECT_EQ(got[i], cases[i].after) << i << ": " << N(cases[i].before) << " + " << char(cases[i].typed);
+}
+
+// Escape in a field closes the wizard as cancelled, nothing written.
+TEST_F(BatchSetMetadataWizard, closesOnEscapeInAField)
+{
+    SetLastTab(4616);
+    const std::vector<std::string> paths = Pictures(1);
+    const std::string before = Bytes(paths[0]);
+    CDirRefTable files = Entries(paths);
+    CBatchSetMetadata tool(&host, &changed, &added, &removed, &made, u"Lumio.chm", TRUE);
+    WizardScript script({[&] {
+        HWND caption = Control(kCaptionEdit);
+        if (!caption || !IsWindowVisible(caption))
+            return false;
+        SetFocus(caption);
+        SetWindowTextW(caption, u"never");
+        win::test::KeyDown(VK_ESCAPE);
+        win::test::KeyUp(VK_ESCAPE);
+        return true;
+    }});
+    EXPECT_EQ(tool.Run(productKey, u"", &files, nullptr), IDCANCEL);
+    EXPECT_TRUE(script.Finished() && !script.GaveUp());
+    EXPECT_EQ(Bytes(paths[0]), before);
+}
+
 } // namespace batch_set_metadata_wizard_test
