@@ -277,8 +277,8 @@ int CFancySlider::SetRange(float minimum, float maximum, float value, LPCWSTR ca
     {
         auto* numeric = dynamic_cast<CAMSEdit::NumericBehavior*>(m_edit.get());
         numeric->SetRange(minimum, maximum);
-        if (minimum >= 0)
-            numeric->AllowNegative(false);
+        // A new range below zero takes negative numbers again.
+        numeric->AllowNegative(minimum < 0);
     }
     // The spin takes the whole 32-bit range: a 16-bit one would wrap maxima above 32767.
     if (m_spin)

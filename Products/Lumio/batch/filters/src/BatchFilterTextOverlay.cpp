@@ -15,9 +15,10 @@ namespace
 constexpr int kRelativeUnit = 1024; // relative sizes are per this many pixels of the diagonal
 constexpr int kBlendModeBase = 4;   // stored blend modes are the list position plus this
 
+// Halves up, below zero too (-9.5 gives -9, -10 stays -10).
 int Rounded(double v)
 {
-    return static_cast<int>(v + 0.5);
+    return static_cast<int>(std::floor(v + 0.5));
 }
 
 int AtLeastOne(int v)

@@ -8,6 +8,8 @@
 #include "Products/Lumio/batch/pages/BatchExposurePages.h"
 #include "Products/Lumio/batch/pages/BatchLCEPage.h"
 #include "Products/Lumio/batch/pages/BatchVignettePage.h"
+#include "Products/Lumio/batch/pages/TextOverlayPage.h"
+#include "Products/Lumio/batch/pages/WatermarkPage.h"
 #include "Products/Lumio/batch/wizard/BatchMainPage.h"
 
 #include <memory>
@@ -35,6 +37,8 @@ constexpr PageMaker kPages[] = {
     {kBatchNoiseRemoval, &Make<CDialogBatchNoiseReduction>},
     {kBatchSharpness, &Make<CDialogBatchSharpness>},
     {kBatchVignette, &Make<CDialogBatchProcessVignette>},
+    {kBatchTextOverlay, &Make<CDialogBatchProcessTextOverlay>},
+    {kBatchImageOverlay, &Make<CDialogBatchProcessWaterMarkMain>},
 };
 } // namespace
 

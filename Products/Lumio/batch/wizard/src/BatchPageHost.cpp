@@ -170,6 +170,8 @@ void CBatchProcessMainPage::BeginToolLayer()
     if (savedZoomNum <= 100)
         previewTabs->ApplyZoom(100, 100, FALSE);
     previewTabs->SetBeforeImage(inputPicture);
+    // The layers' composite is what the result view shows now, not the last rendered picture over it.
+    view->SetImage(CDIBPtr(), 0, 0, 0);
     layerManager = std::make_unique<CLayerManager>(view);
     layerManager->SetBaseImage(inputPicture->GetWidth(), inputPicture->GetHeight());
     layerManager->AddLayer(new CImageLayerContent(inputPicture, CDIBPtr()), nullptr, true);
