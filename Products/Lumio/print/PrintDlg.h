@@ -328,6 +328,9 @@ public:
     void ShowFormat(int value);
     int GetCurrentPage() const { return currentPage; }
     bool ArePagesReady() const { return pagesReady; }
+    // The first pages are shown and Print is still to take the focus (a
+    // moment later): keys typed until then may end on Print.
+    bool IsFocusPending() const { return focusPending; }
     // A print job's thread is there (until the window hears of its end).
     bool IsPrinting() const { return jobThread != nullptr; }
     bool IsInitialized() const { return initialized; }
@@ -498,7 +501,7 @@ private:
     std::unique_ptr<CLayoutList> layoutList;
     HANDLE pageThread = nullptr, previewThread = nullptr, jobThread = nullptr;
     std::atomic<bool> previewQuit{false};
-    bool initialized = false, pagesReady = false, firstPagesShown = false;
+    bool initialized = false, pagesReady = false, firstPagesShown = false, focusPending = false;
     bool pageTabRemoved = false;
     std::u16string decimalSeparator = u".";
     bool metric = false;

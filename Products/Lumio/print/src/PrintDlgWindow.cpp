@@ -431,6 +431,7 @@ void CPrintDlg::OnTimer(UINT_PTR id)
     else if (id == kFocusTimer)
     {
         KillTimer(kFocusTimer);
+        focusPending = false;
         ::SetFocus(GetSafeHwnd());
         ::SetFocus(::GetDlgItem(GetSafeHwnd(), kPrintButton));
     }
@@ -708,7 +709,7 @@ void CPrintDlg::OnPagesBuilt()
     if (!firstPagesShown)
     {
         firstPagesShown = true;
-        SetTimer(kFocusTimer, kFocusDelay, nullptr);
+        focusPending = SetTimer(kFocusTimer, kFocusDelay, nullptr) != 0;
     }
     if (HWND area = ::GetDlgItem(GetSafeHwnd(), kPreviewArea))
     {

@@ -166,7 +166,8 @@ protected:
             before(*dialog);
         ASSERT_TRUE(dialog->Create(CPrintDlg::kTemplate, nullptr));
         ::MoveWindow(dialog->GetSafeHwnd(), 0, 0, 1000, 760, TRUE);
-        ASSERT_TRUE(win::test::PumpUntil([&] { return dialog->ArePagesReady(); }));
+        // Settled: the pages built and the focus on Print, where the dialog puts it after them.
+        ASSERT_TRUE(win::test::PumpUntil([&] { return dialog->ArePagesReady() && !dialog->IsFocusPending(); }));
     }
     HWND Item(int id) const { return ::GetDlgItem(dialog->GetSafeHwnd(), id); }
     std::u16string Text(HWND window) const
