@@ -1,11 +1,12 @@
-// The real Lumio12 offscreen on two camera JPEGs (one turned by EXIF): the batch process
+// The real Lumio12 offscreen on three camera JPEGs (two turned by EXIF): the batch process
 // (Tools > Batch Process) with a last used profile whose exposure page
 // opens on its curves tab and whose colour page on its saturation tab; the
 // user picks the exposure row and clicks a point above the curve editor's
 // diagonal, picks the colour row and types a saturation of 60, and runs the
 // batch. Each written picture differs from its source and matches, within
 // the JPEG's loss, the colour and exposure filters run here on the source
-// with the same settings.
+// with the same settings; ImageMagick finds it lighter and as large upright,
+// exiftool finds the camera's model kept.
 #include "BatchProgramTestSupport.h"
 
 #include "FilterTestImages.h"
@@ -19,12 +20,14 @@
 #include "Products/Lumio/batch/wizard/BatchProcessOption.h"
 
 #include <cmath>
+#include <cstdlib>
 
 namespace batch_tone_pages_program_test
 {
 using namespace batchprogramtest;
 
 const std::string kSamples = "/usr/share/gocode/src/github.com/rwcarlsen/goexif/exif/samples/";
+const std::string kFlower = "/usr/share/libjxl-testdata/jxl/flower/flower.png.im_q85_420.jpg";
 
 class ToneOperationsInTheProgram : public BatchWizardProgram
 {
@@ -54,6 +57,15 @@ protected:
         testimages::Ppm read;
         return testimages::ReadAnyPpm(ppm, read) ? testimages::FromPpm(read) : CDIBPtr();
     }
+    // ImageMagick's mean of the upright picture after `steps` (0 to 1), or -1.
+    double PeerMean(const std::string& file, const std::string& steps)
+    {
+        const std::string text =
+            PeerText("/usr/bin/convert " + Quote(file) + " -auto-orient " + steps + " -format '%[fx:mean]' info:");
+        char* end = nullptr;
+        const double mean = std::strtod(text.c_str(), &end);
+        return end != text.c_str() ? mean : -1;
+    }
     static double MeanDifference(const CDIBPtr& a, const CDIBPtr& b)
     {
         double sum = 0;
@@ -67,11 +79,16 @@ protected:
 
 TEST_F(ToneOperationsInTheProgram, writesCameraJpegsWithTheCurveAndTheSaturationSetOnTheirPages)
 {
-    const std::vector<std::string> names = {"a.jpg", "b.jpg"};
-    // The camera JPEGs in colour of goexif's samples (the second turned by its EXIF orientation).
-    const std::string samples[] = {kSamples + "geodegrees_as_string.jpg", kSamples + "has-lens-info.jpg"};
+    const std::vector<std::string> names = {"a.jpg", "b.jpg", "c.jpg"};
+    // Two camera JPEGs in colour of goexif's samples (the second turned by
+    // its EXIF orientation) and a photograph of 2268 x 1512 that exiftool
+    // gives a camera model and orientation 8.
+    const std::string samples[] = {kSamples + "geodegrees_as_string.jpg", kSamples + "has-lens-info.jpg", kFlower};
     for (size_t i = 0; i < names.size(); ++i)
         fs::copy_file(samples[i], Path("pics/" + names[i]));
+    ASSERT_EQ(PeerText("/usr/bin/exiftool -q -overwrite_original -n -Orientation=8 -Make=Vor -Model='Vor Field 2' " +
+                       Quote(Path("pics/c.jpg")) + " && echo ok"),
+              "ok\n");
     const std::string out = Path("out");
     fs::create_directories(out);
     // The profile: the exposure page on its curves tab, the colour page on
@@ -124,14 +141,14 @@ TEST_F(ToneOperationsInTheProgram, writesCameraJpegsWithTheCurveAndTheSaturation
     ASSERT_TRUE(WaitFor([&] { return RemoteText(number.hwnd) == u"60"; }, kProcessHangGuardMs));
     EXPECT_TRUE(win::RenderRemoteWindow(wizard, Artifact("batch-tone-program-saturation.png")));
 
-    // Next twice: the output page, then the run; the finish page counts two.
+    // Next twice: the output page, then the run; the finish page counts three.
     ASSERT_TRUE(ClickMiddle(win::GetRemoteDlgItem(wizard, ID_WIZNEXT)));
     const HWND output = PageWith(wizard, 1, batchwizard::kFormatCombo);
     ASSERT_NE(output, nullptr) << JournalText();
     ASSERT_TRUE(ClickMiddle(win::GetRemoteDlgItem(wizard, ID_WIZNEXT)));
     const HWND finish = PageWith(wizard, 3, batchwizard::kFileCountText);
     ASSERT_NE(finish, nullptr) << JournalText();
-    ASSERT_TRUE(WaitFor([&] { return RemoteText(win::GetRemoteDlgItem(finish, batchwizard::kFinishedText)) == u"2"; },
+    ASSERT_TRUE(WaitFor([&] { return RemoteText(win::GetRemoteDlgItem(finish, batchwizard::kFinishedText)) == u"3"; },
                         kProcessHangGuardMs))
         << JournalText();
     ASSERT_TRUE(ClickMiddle(win::GetRemoteDlgItem(wizard, ID_WIZFINISH)));
@@ -173,6 +190,18 @@ TEST_F(ToneOperationsInTheProgram, writesCameraJpegsWithTheCurveAndTheSaturation
         const double fromExpected = MeanDifference(written, expected);
         EXPECT_GT(fromSource, 8.0) << "the curve and the saturation show";
         EXPECT_LT(fromExpected, 3.0) << "as the filters make it, within the JPEG's loss";
+        // ImageMagick's own reading of the written file: the curve lifted the
+        // grey levels, the upright size is the source's; exiftool finds the camera kept.
+        const std::string original = Path("pics/" + names[i]);
+        const double greyBefore = PeerMean(original, "-colorspace Gray"), greyAfter = PeerMean(file, "-colorspace Gray");
+        EXPECT_GT(greyBefore, 0);
+        EXPECT_GT(greyAfter, greyBefore + 0.05) << greyBefore << " -> " << greyAfter;
+        const auto upright = [](const std::string& f) {
+            return PeerText("/usr/bin/convert " + Quote(f) + " -auto-orient -format '%wx%h' info:");
+        };
+        EXPECT_EQ(upright(file), upright(original));
+        EXPECT_EQ(PeerText("/usr/bin/exiftool -s -s -s -Model " + Quote(file)),
+                  PeerText("/usr/bin/exiftool -s -s -s -Model " + Quote(original)));
     }
     EXPECT_TRUE(Running(pid));
 }
