@@ -98,6 +98,7 @@ public:
     static bool EarliestDate(const CDirRefTable& entries, FILETIME* out);
 
     int m_skipOptions = 0;
+    int m_loaded = 0; // LoadSettings ran: only then does SaveSettings write
     int m_rememberSettings = 1;
     int m_closeWhenDone = 0;
     std::u16string m_settingsKey;

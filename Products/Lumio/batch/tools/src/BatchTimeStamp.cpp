@@ -144,6 +144,7 @@ CBatchTimeStamp::~CBatchTimeStamp()
 
 void CBatchTimeStamp::LoadSettings(const std::u16string& settingsKey, const std::u16string&, CDirRefTable* files)
 {
+    m_loaded = 1;
     m_rememberSettings = 1;
     m_settingsKey = settingsKey;
     SetFiles(files);
@@ -167,7 +168,8 @@ void CBatchTimeStamp::LoadSettings(const std::u16string& settingsKey, const std:
 
 void CBatchTimeStamp::SaveSettings()
 {
-    if (!m_rememberSettings)
+    // Before loading there is no key to write under.
+    if (!m_loaded || !m_rememberSettings)
         return;
     CSettingsKey key(HKEY_CURRENT_USER, m_settingsKey.c_str());
     key.SetDWORD(kSkipValue, static_cast<DWORD>(m_skipOptions));
@@ -245,7 +247,7 @@ int CBatchTimeStamp::ReadTimeStamp(HANDLE file, const DirEntryRefCountPtr& entry
         if (entry.IsNull() || !entry->GetDatabaseDate(&t, AccessDefault) || IsZero(t))
             return kStampNoCatalogDate;
         break;
-    default: return kStampNoCatalogDate;
+    default: return kStampRead; // no such kind: nothing read
     }
     *out = t;
     return kStampRead;

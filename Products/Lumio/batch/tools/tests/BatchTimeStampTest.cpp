@@ -480,4 +480,72 @@ TEST_F(BatchTimeStamp, showsNowWithoutAStoredDateAndKeepsThePageOnAnHourCountOut
     EXPECT_TRUE(script.Finished() && !script.GaveUp()) << script.StepsDone();
     EXPECT_EQ(tool.m_hours, 1);
 }
+
+// The settings: saved before they were loaded nothing is written (not even
+// at the top of the registry); a missing saved moment stays zero; what was
+// loaded is written back under the key.
+TEST_F(BatchTimeStamp, writesItsSettingsOnlyOnceLoadedAndLeavesAMissingMomentAtZero)
+{
+    const auto stored = [](const std::u16string& key, LPCWSTR name) {
+        DWORD type = 0, size = 0;
+        return CSettingsKey(HKEY_CURRENT_USER, key.c_str()).QueryValueEx(name, &type, nullptr, &size) == ERROR_SUCCESS;
+    };
+    {
+        CBatchTimeStamp tool(&host, &changed, &added, &removed, u"Lumio.chm");
+        tool.SaveSettings();
+    }
+    for (const std::u16string& key : {productKey, std::u16string()})
+        for (LPCWSTR name : {u"BatchTimeStampSource", u"BatchTimeStampSavedFileTime", u"BatchTimeStampHours"})
+            EXPECT_FALSE(stored(key, name)) << N(key) << " " << N(name);
+    Set(u"BatchTimeStampHours", 5);
+    CBatchTimeStamp tool(&host, &changed, &added, &removed, u"Lumio.chm");
+    tool.m_fixedDate = FILETIME{1, 2};
+    tool.LoadSettings(productKey, u"", &files);
+    EXPECT_EQ(Units(tool.m_fixedDate), 0u);
+    EXPECT_EQ(tool.m_hours, 5);
+    EXPECT_EQ(tool.m_kind, kStampModified);
+    EXPECT_EQ(tool.m_way, kWayCopy);
+    EXPECT_EQ(tool.m_source, kFromCreated);
+    tool.m_fixedDate = UtcTime("2021-06-01 08:30:00");
+    tool.SaveSettings();
+    CBatchTimeStamp again(&host, &changed, &added, &removed, u"Lumio.chm");
+    again.LoadSettings(productKey, u"", &files);
+    EXPECT_EQ(Units(again.m_fixedDate), Units(UtcTime("2021-06-01 08:30:00")));
+    EXPECT_EQ(again.m_hours, 5);
+}
+
+// The accessors: a file without date taken reads code 1 and one without a
+// catalog date code 2, the time left zero; the modified and created times
+// set through an open file read back, by the tool, stat and the file layer.
+TEST_F(BatchTimeStamp, readsAndWritesTheFilesTimesAndReportsTheMissingDates)
+{
+    const std::string plain = Make("plain.png");
+    CDirRefTable table = Entries({plain});
+    const DirEntryRefCountPtr entry = table.GetAt(0);
+    CBatchTimeStamp tool(&host, &changed, &added, &removed, u"Lumio.chm");
+    HANDLE file = CreateFileW(W(plain).c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                              nullptr, OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(file, INVALID_HANDLE_VALUE);
+    struct Missing
+    {
+        int kind, code;
+    };
+    for (const Missing& m : {Missing{kStampDateTaken, kStampNoDateTaken}, Missing{kStampCatalog, kStampNoCatalogDate}})
+    {
+        FILETIME read{};
+        EXPECT_EQ(tool.ReadTimeStamp(file, entry, &read, m.kind), m.code) << m.kind;
+        EXPECT_EQ(Units(read), 0u) << m.kind;
+    }
+    const FILETIME modified = UtcTime("2019-03-30 23:15:00"), created = UtcTime("2018-07-04 05:06:07");
+    EXPECT_EQ(tool.SetModifiedTime(entry, modified, file), 1);
+    EXPECT_EQ(tool.SetCreatedTime(entry, created, file), 1);
+    FILETIME readModified{}, readCreated{};
+    EXPECT_EQ(tool.ReadTimeStamp(file, entry, &readModified, kStampModified), kStampRead);
+    EXPECT_EQ(tool.ReadTimeStamp(file, entry, &readCreated, kStampCreated), kStampRead);
+    CloseHandle(file);
+    EXPECT_EQ(Units(readModified), Units(modified));
+    EXPECT_EQ(Units(readCreated), Units(created));
+    EXPECT_EQ(StatSeconds(plain), EpochOf("2019-03-30 23:15:00"));
+    EXPECT_EQ(Units(Times(plain, /*created=*/true)), Units(created));
+}
 } // namespace batch_time_stamp_test
