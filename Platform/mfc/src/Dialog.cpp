@@ -140,6 +140,10 @@ INT_PTR CDialog::DoModal()
             }
             if (got < 0)
                 break;
+            // The thread's message filters see the message first, as in the
+            // window layer's own dialog loop (MSGF_DIALOGBOX).
+            if (::CallMsgFilterW(&msg, MSGF_DIALOGBOX))
+                continue;
             if (!WalkPreTranslateTree(m_hWnd, &msg))
             {
                 ::TranslateMessage(&msg);

@@ -73,8 +73,8 @@ struct ToolOutputValues
 // What a tool gives ProcessFile for one file.
 struct ToolFileStep
 {
-    UINT existsText = 0;        // the line of an output that was not written over
-    UINT openFailureText = 0;   // the line of a picture that could not be opened
+    UINT existsText = 0;        // the line of an output that was not written over (0: none)
+    UINT openFailureText = 0;   // the line of a picture that could not be opened (0: none)
     UINT writeFailureText = 0;  // the line of a failed write without a text of its own (0: none)
     // The processed picture of a page from its full-size decode (16 bits a
     // sample where the decoder gives them); empty leaves the file unwritten.

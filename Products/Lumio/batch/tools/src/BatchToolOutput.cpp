@@ -236,7 +236,8 @@ int CBatchToolOutput::ProcessFile(int index, CBatchProgressPage* page, const Too
     {
         if (!CheckOutputExists(&output, owner))
         {
-            m_tool->AddError(step.existsText, source);
+            if (step.existsText)
+                m_tool->AddError(step.existsText, source);
             return 0;
         }
     }
@@ -268,7 +269,8 @@ int CBatchToolOutput::ProcessFile(int index, CBatchProgressPage* page, const Too
     std::unique_ptr<Image> image(entry->OpenImage(/*flags=*/1));
     if (!image || image->ReadAllPageInfo() != 0)
     {
-        m_tool->AddError(step.openFailureText, source);
+        if (step.openFailureText)
+            m_tool->AddError(step.openFailureText, source);
         return 0;
     }
     SaveImageRequest request;

@@ -6,6 +6,7 @@
 #include "Platform/win32/Format.h"
 #include "Products/Lumio/app/Frames.h"
 #include "Products/Lumio/batch/tools/BatchConvert.h"
+#include "Products/Lumio/batch/tools/BatchFilter.h"
 #include "Products/Lumio/batch/tools/BatchIccProfile.h"
 #include "Products/Lumio/batch/tools/BatchRename.h"
 #include "Products/Lumio/batch/tools/BatchResize.h"
@@ -114,6 +115,15 @@ void RunTool(IBrowser& host, HWND window, browser::BatchToolRun& run)
         CBatchResize tool(&host, &run.changed, &run.created, &run.removed, kHelpFile);
         const INT_PTR result = tool.Run(run.registryKey, run.outputFolder, &run.files);
         NoteFrameJournal(win32::Format(u"batch resize %d: %d changed, %d added", static_cast<int>(result),
+                                       run.changed.GetCount(), run.created.GetCount()));
+        break;
+    }
+    case browser::kBatchExposure:
+    {
+        CBatchFilter tool(&host, &run.changed, &run.created, &run.removed, kHelpFile);
+        const INT_PTR result = tool.Run(run.registryKey, run.outputFolder, &run.files,
+                                        run.filterName.empty() ? std::u16string(CBatchFilter::kExposure) : run.filterName);
+        NoteFrameJournal(win32::Format(u"batch filter %d: %d changed, %d added", static_cast<int>(result),
                                        run.changed.GetCount(), run.created.GetCount()));
         break;
     }

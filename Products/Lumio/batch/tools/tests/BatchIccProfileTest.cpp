@@ -8,6 +8,7 @@
 // the test's own: the "sRGB" .icm profile chosen in both lists, a stored
 // profile gone leaving no choice and Next staying, a name typed in another
 // case not found, the profile page rendered, and a run through the pages.
+#include "JpegOptionsEncoder.h"
 #include "ToolTestSupport.h"
 
 #include "Common/foundation/SettingsKey.h"
@@ -299,5 +300,46 @@ TEST_F(BatchIccProfileWizard, staysOnTheProfilePageUntilAnExistingProfileIsChose
     EXPECT_TRUE(script.Finished() && !script.GaveUp()) << script.StepsDone();
     EXPECT_EQ(stays, 2);
     EXPECT_TRUE(movedOn);
+}
+
+// The options dialog's JPEG button with the encoder's dialog confirmed: the
+// block "BatchIccEncoderParams-0047504a" is stored at once and stays after
+// Cancel of the options dialog and of the wizard.
+TEST_F(BatchIccProfileWizard, keepsAConfirmedJpegBlockAfterCancel)
+{
+    JpegOptionsEncoder encoder;
+    ASSERT_TRUE(encoder.Ready());
+    encoder.Answer(0);
+    const std::u16string options = u"Colour Profile Options";
+    CDirRefTable files = Entries({picture});
+    CBatchIccProfile tool(&host, &changed, &added, &removed, u"Lumio.chm");
+    WizardScript script({[&] {
+                             HWND page = ProfilePage();
+                             if (!page)
+                                 return false;
+                             encoder.TakeOver();
+                             WizardScript::Click(page, 4665);
+                             return true;
+                         },
+                         [&] {
+                             HWND dialog = WizardScript::Dialog(options);
+                             if (!dialog)
+                                 return false;
+                             SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(4491, BN_CLICKED),
+                                          reinterpret_cast<LPARAM>(GetDlgItem(dialog, 4491)));
+                             WizardScript::Click(dialog, IDCANCEL);
+                             return true;
+                         },
+                         [&] {
+                             if (WizardScript::Dialog(options))
+                                 return false;
+                             encoder.GiveBack();
+                             WizardScript::Click(Sheet(), IDCANCEL);
+                             return true;
+                         }});
+    EXPECT_EQ(tool.Run(productKey, W(Path("out")), &files), IDCANCEL);
+    EXPECT_TRUE(script.Finished() && !script.GaveUp()) << script.StepsDone();
+    EXPECT_EQ(encoder.Dialogs(), 1);
+    EXPECT_TRUE(ValueStored(productKey, u"BatchIccEncoderParams-0047504a"));
 }
 } // namespace batch_icc_profile_test

@@ -429,48 +429,75 @@ TEST_F(BatchToolsProgram, renamesThreeFilesAndShiftsTheirModifiedTimesByAnHourTh
     for (int i = 0; i < 3; ++i)
         EXPECT_EQ(std::stoll(PeerText("stat -c %Y " + Quote(files[i]))), before[i] + 3600) << files[i];
 }
-// The picture tools from the browser's Tools menu on three camera JPEGs
-// (colour-profile conversion switched on, as the program leaves it off):
-// Resize (Alt+T, Z) fits them into 800 x 600 in a folder of their own;
-// Convert Colour Profile (Alt+T, P) converts them beside themselves from
-// sRGB to the Adobe-compatible profile, which each output carries.
-TEST_F(BatchToolsProgram, resizesAndConvertsTheColoursOfThreeCameraJpegsThroughTheToolsMenu)
+// The picture tools from the browser's Tools menu on eight camera JPEGs,
+// one of each EXIF orientation (a photograph carrying a phone's EXIF
+// block), with colour-profile conversion switched on, as the program
+// leaves it off: Resize (Alt+T, Z) fits them into 800 x 600 in a folder of
+// their own; Convert Colour Profile (Alt+T, P) converts them from sRGB to
+// the Adobe-compatible profile into another folder, as tificc converts
+// them, each output carrying that profile; Adjust Exposure (Alt+T, E)
+// brightens them beside themselves as "_exposure" by the brightness typed
+// on its page. Every output is upright with orientation 1 (ImageMagick's
+// -auto-orient of the source is the reference) and keeps model and date.
+TEST_F(BatchToolsProgram, resizesConvertsAndBrightensEightCameraJpegsOfEveryOrientationThroughTheToolsMenu)
 {
     Set("LUMIO_TEST_FEATURES", "39");
     const std::string srgb = "/usr/share/color/icc/sRGB.icc",
                       adobe = "/usr/share/color/icc/compatibleWithAdobeRGB1998.icc";
+    const std::string photo = "/usr/share/libjxl-testdata/jxl/flower/flower.png.im_q85_420.jpg",
+                      phone = kSamples + "has-lens-info.jpg";
     SetDword(HKEY_CURRENT_USER, LUMIO_PRODUCT_KEY, u"BatchResizeFileOutput", 2);
     SetText(HKEY_CURRENT_USER, LUMIO_PRODUCT_KEY, u"BatchResizeOutputFolder", W(Path("out")));
     SetText(HKEY_CURRENT_USER, LUMIO_PRODUCT_KEY, u"BatchIccProfileFrom", W(srgb));
     SetText(HKEY_CURRENT_USER, LUMIO_PRODUCT_KEY, u"BatchIccProfileTo", W(adobe));
+    // Converted into a folder of their own, so that the list still holds the
+    // eight pictures alone for the exposure tool.
+    SetDword(HKEY_CURRENT_USER, LUMIO_PRODUCT_KEY, u"BatchIccProfileFileOutput", 2);
+    SetText(HKEY_CURRENT_USER, LUMIO_PRODUCT_KEY, u"BatchIccProfileOutputFolder", W(Path("converted")));
     fs::create_directories(Path("out"));
-    const char* names[] = {"a.jpg", "b.jpg", "c.jpg"};
-    const char* samples[] = {"f3-exif.jpg", "f6-exif.jpg", "has-lens-info.jpg"};
-    std::vector<std::string> files;
-    for (int i = 0; i < 3; ++i)
+    fs::create_directories(Path("converted"));
+    std::vector<std::string> names, files;
+    for (int orientation = 1; orientation <= 8; ++orientation)
     {
-        files.push_back(Path(std::string("pics/") + names[i]));
-        fs::copy_file(kSamples + samples[i], files.back());
+        names.push_back("o" + std::to_string(orientation) + ".jpg");
+        files.push_back(Path("pics/" + names.back()));
+        ASSERT_EQ(Shell("exiftool -q -TagsFromFile " + Quote(phone) + " -EXIF:all -Orientation#=" +
+                        std::to_string(orientation) + " -o " + Quote(files.back()) + " " + Quote(photo)),
+                  0);
     }
-    // A picture's size as it shows, turned by its orientation.
+    ASSERT_EQ(PeerText("exiftool -n -s -s -s -Orientation " + Quote(files[6])), "7\n");
+    // A picture's size as it shows, turned by its orientation, and the
+    // source's upright pixels as a TIFF.
     const auto upright = [](const std::string& path) {
         return PeerText("/usr/bin/convert " + Quote(path) + " -auto-orient -format '%w %h' info:");
     };
+    const auto psnr = [](const std::string& a, const std::string& b) {
+        return std::stod(PeerText("/usr/bin/compare -metric PSNR " + Quote(a) + " " + Quote(b) + " null: 2>&1; true"));
+    };
+    const auto same = [](const std::string& path, const std::string& source, const char* tag) {
+        EXPECT_EQ(PeerText(std::string("exiftool -s -s -s -") + tag + " " + Quote(path)),
+                  PeerText(std::string("exiftool -s -s -s -") + tag + " " + Quote(source)))
+            << tag;
+    };
     const HWND list = Start();
     ASSERT_NE(list, nullptr);
+    std::string selection;
+    for (const std::string& file : files)
+        selection += " " + file;
     const auto runTool = [&](char key, const char* command, const std::u16string& caption, int firstControl,
-                             const char16_t* start, const std::string& artifact, const std::string& ended) {
+                             const char16_t* start, const std::string& artifact, const std::string& ended,
+                             const std::function<void(HWND)>& onFirstPage = nullptr) {
         ASSERT_TRUE(input::MouseClick(list, kFirstCell));
         ASSERT_TRUE(input::KeyClick(list, 'A', input::kControl));
         ASSERT_TRUE(ChooseTool(list, key));
-        ASSERT_TRUE(WaitFor([&] {
-            return FileJournalHas(std::string("browser batch ") + command + " 3: " + files[0] + " " + files[1] + " " +
-                                  files[2]);
-        }, kProcessHangGuardMs))
+        ASSERT_TRUE(WaitFor([&] { return FileJournalHas(std::string("browser batch ") + command + " 8:" + selection); },
+                            kProcessHangGuardMs))
             << JournalText();
         const HWND wizard = Wizard(caption);
         ASSERT_NE(wizard, nullptr) << JournalText();
         ASSERT_TRUE(WaitFor([&] { return win::GetRemoteDlgItem(wizard, firstControl) != nullptr; }));
+        if (onFirstPage)
+            onFirstPage(wizard);
         EXPECT_TRUE(win::RenderRemoteWindow(wizard, Artifact(artifact)));
         EXPECT_EQ(Text(wizard, 12324), start);
         ASSERT_TRUE(Click(wizard, 12324));
@@ -480,34 +507,100 @@ TEST_F(BatchToolsProgram, resizesAndConvertsTheColoursOfThreeCameraJpegsThroughT
         ASSERT_TRUE(WaitFor([&] { return !IsWindow(wizard); }));
     };
     runTool('Z', "2045", u"Resize Pictures", 4336, u"&Resize", "batch-resize-program.png",
-            "batch resize 12325: 0 changed, 3 added");
-    for (int i = 0; i < 3; ++i)
+            "batch resize 12325: 0 changed, 8 added");
+    for (size_t i = 0; i < files.size(); ++i)
     {
         SCOPED_TRACE(names[i]);
-        const std::string out = Path(std::string("out/") + names[i]);
-        // The pictures are written upright (orientations 3 and 6 here).
+        const std::string out = Path("out/" + names[i]);
         const std::string size = upright(files[i]);
         const int w = std::stoi(size), h = std::stoi(size.substr(size.find(' ') + 1));
         // Inside 800 x 600, the aspect ratio kept (halves up).
         const bool wide = 800.0 / 600.0 <= double(w) / h;
         const int ow = wide ? 800 : int(std::floor(600.0 * w / h + 0.5)), oh = wide ? int(std::floor(800.0 * h / w + 0.5)) : 600;
-        EXPECT_EQ(upright(out), std::to_string(ow) + " " + std::to_string(oh));
+        ASSERT_EQ(upright(out), std::to_string(ow) + " " + std::to_string(oh));
         EXPECT_EQ(PeerText("exiftool -n -s -s -s -Orientation " + Quote(out)), "1\n");
-        EXPECT_EQ(PeerText("exiftool -s -s -s -Model " + Quote(out)), PeerText("exiftool -s -s -s -Model " + Quote(files[i])));
+        // The turned pixels as ImageMagick turns and scales them.
+        const std::string reference = Path("reference-" + names[i] + ".png");
+        ASSERT_EQ(Shell("/usr/bin/convert " + Quote(files[i]) + " -auto-orient +repage -filter Triangle -resize " +
+                        std::to_string(ow) + "x" + std::to_string(oh) + "! " + Quote(reference)),
+                  0);
+        const double db = psnr(out, reference);
+        // Resampled by another filter and encoded again: about 26 to 30 dB;
+        // a picture turned the wrong way measures about 10.
+        std::printf("%s resized: %.2f dB against convert -resize\n", names[i].c_str(), db);
+        EXPECT_GT(db, 24.0);
+        same(out, files[i], "Model");
+        same(out, files[i], "DateTimeOriginal");
     }
     runTool('P', "11169", u"Convert Colour Profiles", 4658, u"&Convert", "batch-icc-profile-program.png",
-            "batch colour profile 12325: 0 changed, 3 added");
-    for (int i = 0; i < 3; ++i)
+            "batch colour profile 12325: 0 changed, 8 added");
+    for (size_t i = 0; i < files.size(); ++i)
     {
         SCOPED_TRACE(names[i]);
-        const std::string out = Path(std::string("pics/") + std::string(names[i]).substr(0, 1) + "_converted.jpg");
-        EXPECT_EQ(upright(out), upright(files[i]));
+        const std::string out = Path("converted/" + names[i]);
+        ASSERT_EQ(upright(out), upright(files[i]));
         EXPECT_EQ(PeerText("exiftool -n -s -s -s -Orientation " + Quote(out)), "1\n");
         const std::string embedded = Path("embedded.icc");
         ASSERT_EQ(Shell("exiftool -icc_profile -b " + Quote(out) + " > " + Quote(embedded)), 0);
         EXPECT_EQ(Bytes(embedded), Bytes(adobe));
-        EXPECT_EQ(PeerText("exiftool -s -s -s -DateTimeOriginal " + Quote(out)),
-                  PeerText("exiftool -s -s -s -DateTimeOriginal " + Quote(files[i])));
+        // tificc's conversion of the upright source, perceptual.
+        const std::string turned = Path("turned-" + names[i] + ".tif"), reference = Path("tificc-" + names[i] + ".tif");
+        ASSERT_EQ(Shell("/usr/bin/convert " + Quote(files[i]) + " -auto-orient +repage -strip -depth 8 " + Quote(turned)), 0);
+        ASSERT_EQ(Shell("tificc -t 0 -i " + Quote(srgb) + " -o " + Quote(adobe) + " " + Quote(turned) + " " +
+                        Quote(reference) + " >/dev/null"),
+                  0);
+        const double db = psnr(out, reference);
+        // Encoded again: about 42 dB.
+        std::printf("%s converted: %.2f dB against tificc\n", names[i].c_str(), db);
+        EXPECT_GT(db, 35.0);
+        same(out, files[i], "Model");
+        same(out, files[i], "DateTimeOriginal");
+    }
+    // Adjust Exposure (Alt+T, E): the brightness typed into its slider's box
+    // (the same settings for all, as several files start), beside each
+    // picture as "_exposure", brighter than it.
+    runTool('E', "2046", u"Adjust Exposure", 4501, u"&Adjust", "batch-filter-program.png",
+            "batch filter 12325: 0 changed, 8 added", [&](HWND wizard) {
+                constexpr int kBrightnessSlider = 26352;
+                std::vector<input::RemoteWindowInfo> edits;
+                ASSERT_TRUE(WaitFor([&] {
+                    const auto sliders = input::ShownRemoteWindows(
+                        window, [](const input::RemoteWindowInfo& w) { return w.id == kBrightnessSlider; });
+                    if (sliders.empty())
+                        return false;
+                    edits = input::ShownRemoteWindows(window, [&](const input::RemoteWindowInfo& w) {
+                        return w.parent == sliders.front().hwnd && w.className == u"Edit";
+                    });
+                    return !edits.empty();
+                }, kProcessHangGuardMs));
+                EXPECT_EQ(SendMessageW(win::GetRemoteDlgItem(wizard, 4501), BM_GETCHECK, 0, 0), BST_CHECKED);
+                const HWND box = edits.front().hwnd;
+                RECT r{};
+                ASSERT_TRUE(win::GetRemoteWindowRect(box, &r));
+                ASSERT_TRUE(input::MouseClick(box, POINT{(r.right - r.left) / 2, (r.bottom - r.top) / 2}));
+                for (int i = 0; i < 6; ++i)
+                    input::KeyClick(box, VK_END), input::KeyClick(box, VK_BACK);
+                ASSERT_TRUE(input::TypeKeys(box, u"60"));
+                ASSERT_TRUE(input::KeyClick(box, VK_TAB));
+                ASSERT_TRUE(WaitFor([&] {
+                    WCHAR text[16] = {};
+                    GetWindowTextW(box, text, 16);
+                    return std::u16string(text) == u"60";
+                }, kProcessHangGuardMs));
+            });
+    const auto mean = [](const std::string& path) {
+        return std::stod(PeerText("/usr/bin/convert " + Quote(path) + " -colorspace gray -format '%[fx:mean]' info:"));
+    };
+    for (size_t i = 0; i < files.size(); ++i)
+    {
+        SCOPED_TRACE(names[i]);
+        const std::string out = Path("pics/" + names[i].substr(0, 2) + "_exposure.jpg");
+        ASSERT_TRUE(fs::exists(out));
+        EXPECT_EQ(upright(out), upright(files[i]));
+        EXPECT_EQ(PeerText("exiftool -n -s -s -s -Orientation " + Quote(out)), "1\n");
+        EXPECT_GT(mean(out), mean(files[i]) + 0.02);
+        same(out, files[i], "Model");
+        same(out, files[i], "DateTimeOriginal");
     }
 }
 
@@ -622,8 +715,10 @@ TEST_F(BatchToolsProgram, opensEachToolsWizardFromTheViewersFileTools)
         {'N', u"Rename Files", "2220", "batch rename 2: 0 renamed"},
         {'Z', u"Resize Pictures", "2045", "batch resize 2: 0 changed, 0 added"},
         {'M', u"Set Metadata", "2435", "batch set metadata 2: 0 changed"},
+        {'E', u"Adjust Exposure", "2046", "batch filter 2: 0 changed, 0 added"},
+        {'P', u"Convert Colour Profiles", "11169", "batch colour profile 2: 0 changed, 0 added"},
     };
-    Set("LUMIO_TEST_FEATURES", "41");
+    Set("LUMIO_TEST_FEATURES", "39,41");
     const std::string file = Path("pics/a.jpg");
     fs::copy_file(kSamples + "f5-exif.jpg", file);
     pid = Launch(program, {file});

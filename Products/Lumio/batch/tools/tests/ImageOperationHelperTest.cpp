@@ -11,6 +11,7 @@
 #include "Common/imaging/ImageLoader.h"
 #include "Common/items/DataCache.h"
 #include "Common/items/OriginalsController.h"
+#include "Products/Lumio/batch/tools/BatchOperation.h"
 #include "Products/Lumio/batch/tools/ImageOperationHelper.h"
 #include "Products/Lumio/fileops/Originals.h"
 

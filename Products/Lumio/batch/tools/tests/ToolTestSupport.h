@@ -79,6 +79,8 @@ public:
     }
     ~WizardScript()
     {
+        if (turner)
+            KillTimer(nullptr, turner);
         if (cbt)
             UnhookWindowsHookEx(cbt);
         if (hook)
@@ -88,6 +90,10 @@ public:
     WizardScript(const WizardScript&) = delete;
     WizardScript& operator=(const WizardScript&) = delete;
 
+    // While a step waits, the loop turns on a thread timer of the script's
+    // own instead of a posted message each time, so that the windows' own
+    // timers (which come only while no message is posted) fire meanwhile.
+    void LetTimersRun() { timersRun = true; }
     bool Finished() const { return next == steps.size(); }
     size_t StepsDone() const { return next; }
     bool GaveUp() const { return gaveUp; }
@@ -151,17 +157,25 @@ private:
             HWND keep = GetActiveWindow();
             if (!keep && msg && msg->hwnd && IsWindow(msg->hwnd))
                 keep = GetAncestor(msg->hwnd, GA_ROOT);
-            if (keep)
+            if (timersRun)
+            {
+                if (!turner)
+                    turner = SetTimer(nullptr, 0, /*elapse=*/1, &Turn);
+            }
+            else if (keep)
                 PostMessageW(keep, WM_NULL, 0, 0);
         }
         inside = false;
     }
+    static void Turn(HWND, UINT, UINT_PTR, DWORD) {}
     static constexpr int kGiveUpAfter = 200000;
     std::vector<Step> steps;
     size_t next = 0;
     int idle = 0;
     bool inside = false;
     bool gaveUp = false;
+    bool timersRun = false;
+    UINT_PTR turner = 0;
     HHOOK hook = nullptr;
     HHOOK cbt = nullptr;
     WizardScript* outer = nullptr;
