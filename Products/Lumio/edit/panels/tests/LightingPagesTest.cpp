@@ -24,6 +24,7 @@
 #include "Common/ui/FancySlider.h"
 #include "Platform/windows/TestHarness.h"
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 
@@ -85,9 +86,10 @@ protected:
     }
     void TearDown() override
     {
-        for (CTabFilterPage* p : made)
-            if (p->m_hWnd)
-                p->DestroyWindow();
+        // By handle: a page of a test's own body is gone (and its window with it) by now.
+        for (HWND page : made)
+            if (::IsWindow(page))
+                ::DestroyWindow(page);
         PanelsTest::TearDown();
     }
     template <class Page> Page& Make(Page& page)
@@ -95,7 +97,7 @@ protected:
         FilterInfo info;
         page.GetFilterInfo(&info, &filterHost);
         EXPECT_TRUE(page.CreatePage(&host));
-        made.push_back(&page);
+        made.push_back(page.m_hWnd);
         return page;
     }
     CDIBPtr Render(CTabFilterPage& page, const CDIBPtr& source, const RenderOptions& options = {})
@@ -116,7 +118,7 @@ protected:
 
     CDIBPtr photo, quarter;
     CToneHost filterHost;
-    std::vector<CTabFilterPage*> made;
+    std::vector<HWND> made;
 };
 
 // ---- the curve control ----
@@ -754,6 +756,59 @@ TEST_F(TheLightCurves, keepsItsCurvesAtTwoHundredFiftySixGainsFromAnyText)
 }
 
 // ---- the group ----
+
+// The light tune and light curve pages at scale 1 and 1/4, each on a fresh
+// page: the render equals the lighting filter run directly on the curves
+// the page holds, with the radius the page takes for that picture.
+TEST_F(TheLighting, tunesAndCurvesRenderAsTheLightingFilterAtBothScales)
+{
+    for (const CDIBPtr& source : {photo, quarter})
+    {
+        SCOPED_TRACE(source->GetWidth());
+        std::string why;
+        {
+            CLCELightTuneDlg tune;
+            Make(tune);
+            tune.ChooseBandEntry(2); // 5 bands
+            Render(tune, source);
+            tune.GetAmountSlider(false).SetPos(40);
+            tune.SendMessage(kFancySliderChanged, reinterpret_cast<WPARAM>(tune.GetAmountSlider(false).m_hWnd), 0);
+            ASSERT_EQ(tune.IsAutoBrightening(), 1);
+            double bands[5], darks[5];
+            for (int i = 0; i < 5; ++i)
+                bands[i] = tune.GetBrighteningBand(i), darks[i] = tune.GetDarkeningBand(i);
+            ASSERT_GT(*std::max_element(bands, bands + 5), 0.0) << "the amount lifts some band";
+            CLCELightCurve model;
+            model.SetMaxFactors(kPanelBrighteningFactor, kPanelDarkeningFactor);
+            model.SetBrighteningBands(5, bands);
+            model.SetDarkeningBands(5, darks);
+            double b[256], d[256];
+            model.GetBrighteningCurve(b);
+            model.GetDarkeningCurve(d);
+            CLCEParams params;
+            params.maxMapRadius = params.minMapRadius = std::min(source->GetWidth(), source->GetHeight()) / 2;
+            EXPECT_TRUE(SameBytes(Render(tune, source), Direct(source, b, d, params), &why)) << "light tune: " << why;
+        }
+        {
+            CLCELightCurveDlg curves;
+            Make(curves);
+            curves.MoveSlider(kCurveScale, 6);
+            curves.MoveSlider(kLightContrast, 20);
+            Render(curves, source);
+            win::test::PumpUntilIdle(); // the first analysis' message builds both automatic curves
+            ASSERT_FALSE(curves.IsFirstRenderPending());
+            const CDIBPtr ours = Render(curves, source);
+            double b[256], d[256];
+            curves.GetCurves().GetBrighteningCurve(b);
+            curves.GetCurves().GetDarkeningCurve(d);
+            CLCEParams params;
+            params.maxMapRadius = params.minMapRadius =
+                CLCELightCurveDlg::Radius(6, source->GetWidth(), source->GetHeight());
+            params.contrast = 20;
+            EXPECT_TRUE(SameBytes(ours, Direct(source, b, d, params), &why)) << "light curves: " << why;
+        }
+    }
+}
 
 TEST_F(TheLighting, groupOffersItsPagesByFormatAndFeature)
 {

@@ -66,9 +66,10 @@ protected:
     }
     void TearDown() override
     {
-        for (CTabFilterPage* p : made)
-            if (p->m_hWnd)
-                p->DestroyWindow();
+        // By handle: a page of a test's own body is gone (and its window with it) by now.
+        for (HWND page : made)
+            if (::IsWindow(page))
+                ::DestroyWindow(page);
         PanelsTest::TearDown();
     }
     template <class Page> Page& Make(Page& page, IFilterCB* h = nullptr)
@@ -76,7 +77,7 @@ protected:
         FilterInfo info;
         page.GetFilterInfo(&info, h ? h : &filterHost);
         EXPECT_TRUE(page.CreatePage(&host));
-        made.push_back(&page);
+        made.push_back(page.m_hWnd);
         return page;
     }
     CDIBPtr Render(CTabFilterPage& page, const CDIBPtr& source, const RenderOptions& options = {})
@@ -89,7 +90,7 @@ protected:
 
     CDIBPtr photo, quarter;
     CToneHost filterHost;
-    std::vector<CTabFilterPage*> made;
+    std::vector<HWND> made;
 };
 
 // ---- curves -----------------------------------------------------------------------------------------
