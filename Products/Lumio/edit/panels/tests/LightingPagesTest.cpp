@@ -22,6 +22,7 @@
 #include "Common/imaging/LocalContrastEnhancement.h"
 #include "Common/imaging/Scale.h"
 #include "Common/ui/FancySlider.h"
+#include "Platform/windows/InputHarness.h"
 #include "Platform/windows/TestHarness.h"
 
 #include <algorithm>
@@ -106,6 +107,19 @@ protected:
         const RECT whole{0, 0, source->GetWidth(), source->GetHeight()};
         EXPECT_TRUE(page.RenderFilteredImage(source, &out, whole, 1, 1, nullptr, nullptr, options));
         return out;
+    }
+    // The A key held down on the keyboard (true once the window layer says so), and let go.
+    bool HoldA()
+    {
+        if (!win::test::input::KeyPress(host.m_hWnd, 'A'))
+            return false;
+        win::test::PumpUntilIdle();
+        return (::GetKeyState('A') & 0x8000) != 0;
+    }
+    void LetGoOfA()
+    {
+        win::test::input::KeyRelease(host.m_hWnd, 'A');
+        win::test::PumpUntilIdle();
     }
     // The lighting filter run afresh on the record's settings.
     static CDIBPtr Direct(const CDIBPtr& source, const double* bright, const double* dark, CLCEParams params)
@@ -443,6 +457,35 @@ TEST_F(TheSimpleLighting, movesItsSlidersByTheLevelsUnderTheDragToolOnAnEditView
     view.DestroyWindow();
 }
 
+TEST_F(TheSimpleLighting, adjustsForBothLevelsWithBothButtonsDownTheBrighteningFirst)
+{
+    Render(simple, photo); // the analysis
+    int bright = -1, dark = -1;
+    ASSERT_TRUE(simple.LevelsAt(0.5, 0.5, &bright, &dark));
+    // The brightening adjustment from the sliders at 0, the darkening one from its result.
+    double s = 0, m = 0, h = 0;
+    ASSERT_TRUE(simple.GetModel().GetAutoSimpleValuesAt(-1, bright, &s, &m, &h));
+    s = SliderOf(s) / 100.0, m = SliderOf(m) / 100.0, h = SliderOf(h) / 100.0;
+    ASSERT_TRUE(simple.GetModel().GetAutoSimpleValuesAt(dark, -1, &s, &m, &h));
+    const std::array<int, 3> both{SliderOf(s), SliderOf(m), SliderOf(h)};
+    DragToolEvent e{};
+    e.kind = kDragPress;
+    e.flags = MK_LBUTTON | MK_RBUTTON;
+    e.u = e.v = e.pressU = e.pressV = 0.5;
+    simple.OnNotify(kDragToolNotify, &e);
+    EXPECT_EQ(simple.GetSliders(), both);
+    // The right button alone, from the sliders at 0: not the same, so the order above shows.
+    CLCESimple2Dlg other;
+    Make(other);
+    Render(other, photo);
+    e.flags = MK_RBUTTON;
+    other.OnNotify(kDragToolNotify, &e);
+    double s2 = 0, m2 = 0, h2 = 0;
+    ASSERT_TRUE(other.GetModel().GetAutoSimpleValuesAt(dark, -1, &s2, &m2, &h2));
+    EXPECT_EQ(other.GetSliders(), (std::array<int, 3>{SliderOf(s2), SliderOf(m2), SliderOf(h2)}));
+    EXPECT_NE(other.GetSliders(), both);
+}
+
 TEST_F(TheSimpleLighting, rendersTheSameWithATuningFileWhoseTIsZero)
 {
     simple.SetSliders(50, 0, -20);
@@ -570,6 +613,32 @@ TEST_F(TheLightTune, raisesABandByADragOnTheCurveAndMarksItsSideCustom)
     tune.SendMessage(WM_LCECURVE_PICK_BRIGHTENING, 100, 0);
     EXPECT_EQ(tune.GetAmountSlider(false).GetPos(), std::min(SliderOf(std::sqrt(std::max(amount, 0.0))), 100));
     EXPECT_EQ(tune.IsAutoBrightening(), 1);
+}
+
+TEST_F(TheLightTune, movesEveryBandAlikeByACurveDragWithTheAKeyHeld)
+{
+    tune.ChooseBandEntry(2); // 5 bands
+    Render(tune, quarter);
+    double before[5];
+    for (int i = 0; i < 5; ++i)
+        before[i] = tune.GetBrighteningBand(i);
+    ASSERT_TRUE(HoldA());
+    CLCELightTuneCurveCtl& curve = tune.GetCurves();
+    RECT client{};
+    curve.GetClientRect(&client);
+    // At level 128, 30 pixels upward: a step of 50, every band by 0.5 whatever its distance.
+    const int x = MulDiv(128, client.right, 255);
+    curve.SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(x, client.bottom - 2));
+    curve.SendMessage(WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(x, client.bottom - 3));
+    curve.SendMessage(WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(x, client.bottom - 2 - 30));
+    curve.SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(x, client.bottom - 32));
+    LetGoOfA();
+    for (int i = 0; i < 5; ++i)
+    {
+        EXPECT_NEAR(tune.GetBrighteningBand(i), std::min(before[i] + 0.5, 1.0), 1e-9) << i;
+        EXPECT_EQ(tune.GetBandSlider(false, i).GetPos(), SliderOf(tune.GetBrighteningBand(i))) << i;
+    }
+    EXPECT_EQ(tune.IsAutoBrightening(), 0);
 }
 
 TEST_F(TheLightTune, stepsTheBandsWithTheWheelOverThePictureAndKeepsTheSteps)
@@ -701,6 +770,43 @@ TEST_F(TheLightCurves, preparesItsAnalysisOnlyWhenTheScaleChanges)
     EXPECT_EQ(curves.IsAutoBrightening(), 0);
     e.kind = kDragEnd;
     curves.OnNotify(kDragToolNotify, &e);
+}
+
+TEST_F(TheLightCurves, movesTheStrengthSliderInsteadOfTheCurveByAnImageDragWithTheAKeyHeld)
+{
+    Render(curves, quarter);
+    win::test::PumpUntilIdle(); // both automatic curves
+    const int strength = curves.GetSlider(kCurveBrighteningStrength).GetPos();
+    const int darkStrength = curves.GetSlider(kCurveDarkeningStrength).GetPos();
+    ASSERT_TRUE(HoldA());
+    DragToolEvent e{};
+    e.pressU = e.pressV = e.u = e.v = 0.5;
+    e.kind = kDragStart;
+    e.pressY = e.y = 100;
+    curves.OnNotify(kDragToolNotify, &e);
+    e.kind = kDragMove;
+    e.flags = MK_LBUTTON;
+    e.y = 88; // 12 pixels up: the brightening strength by 12
+    curves.OnNotify(kDragToolNotify, &e);
+    e.y = 84; // 4 more from the last event
+    curves.OnNotify(kDragToolNotify, &e);
+    e.kind = kDragEnd;
+    curves.OnNotify(kDragToolNotify, &e);
+    // The right button: the darkening strength by (current y - last y).
+    e.kind = kDragStart;
+    e.pressY = e.y = 50;
+    curves.OnNotify(kDragToolNotify, &e);
+    e.kind = kDragMove;
+    e.flags = MK_RBUTTON;
+    e.y = 57;
+    curves.OnNotify(kDragToolNotify, &e);
+    e.kind = kDragEnd;
+    curves.OnNotify(kDragToolNotify, &e);
+    LetGoOfA();
+    EXPECT_EQ(curves.GetSlider(kCurveBrighteningStrength).GetPos(), strength + 16);
+    EXPECT_EQ(curves.GetSlider(kCurveDarkeningStrength).GetPos(), darkStrength + 7);
+    EXPECT_EQ(std::pair(curves.IsAutoBrightening(), curves.IsAutoDarkening()), std::pair(1, 1))
+        << "no curve bent: both sides stay automatic";
 }
 
 TEST_F(TheLightCurves, keepsItsCurvesAtTwoHundredFiftySixGainsFromAnyText)
