@@ -267,6 +267,8 @@ void CFlatComboBox::OnPaint()
         {
             dc.FillSolidRect(&edit, GetSysColor(COLOR_HIGHLIGHT));
             dc.DrawFocusRect(&edit);
+            // The selection on the highlight reads in the highlight's own text colour, whatever the scheme's.
+            dc.SetTextColor(GetSysColor(COLOR_HIGHLIGHTTEXT));
         }
         const int selected = GetCurSel();
         if (selected >= 0)

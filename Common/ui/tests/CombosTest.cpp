@@ -117,6 +117,42 @@ TEST_F(Combos, drawADisabledSelectionInTheMidColour)
     EXPECT_EQ(uitest::InkOf(img, RGB(0, 0, 0)).right, 0);
 }
 
+TEST_F(Combos, drawTheFocusedSelectionInTheHighlightsTextColour)
+{
+    CFlatComboBox combo;
+    ASSERT_TRUE(combo.Create(WS_CHILD | WS_VISIBLE | CBS_DROPDOWNLIST, CRect(10, 10, 130, 32), &parent, 104));
+    COLORREF colors[kComboColorCount];
+    for (int i = 0; i < kComboColorCount; ++i)
+        colors[i] = combo.GetColor(i);
+    colors[kComboBackground] = RGB(40, 40, 40);
+    colors[kComboText] = GetSysColor(COLOR_HIGHLIGHT); // a scheme text that would vanish on the highlight
+    combo.SetColors(colors);
+    combo.AddString(u"MMMM");
+    combo.SetCurSel(0);
+    combo.SetFocus();
+    ASSERT_EQ(::GetFocus(), combo.m_hWnd);
+    combo.Invalidate();
+    // Pixels of a colour left of the drop button (its arrow may share the colour; the insets are
+    // measured at the first paint).
+    const auto inField = [&](const win::test::Image& img, COLORREF colour) {
+        const int buttonLeft = 120 - CFlatComboBox::GetEditInsets().right;
+        int n = 0;
+        for (int y = 0; y < img.height; ++y)
+            for (int x = 0; x < std::min(buttonLeft, img.width); ++x)
+                n += img.At(x, y) == colour;
+        return n;
+    };
+    auto img = win::test::RenderWindow(combo.m_hWnd);
+    win::test::SavePng(img, uitest::PngPath("combo-focused"));
+    EXPECT_GT(inField(img, GetSysColor(COLOR_HIGHLIGHTTEXT)), 10) << "the text on the highlight";
+    // Unfocused, the scheme's text colour again.
+    parent.SetFocus();
+    combo.Invalidate();
+    img = win::test::RenderWindow(combo.m_hWnd);
+    EXPECT_GT(inField(img, GetSysColor(COLOR_HIGHLIGHT)), 10) << "the scheme's text on its background";
+    EXPECT_EQ(inField(img, GetSysColor(COLOR_HIGHLIGHTTEXT)), 0);
+}
+
 TEST_F(Combos, listIconsByResourceNumber)
 {
     const std::string data = LUMIO_TEST_DATA;
