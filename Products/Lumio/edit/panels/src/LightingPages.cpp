@@ -1234,22 +1234,18 @@ void CLCELightCurveDlg::UpdateAmountLabels()
         CSafeFancySlider& slider = darkening ? darkeningAmount : brighteningAmount;
         if (!slider.m_hWnd)
             continue;
-        const int automatic = darkening ? autoDarkening : autoBrightening;
-        std::u16string label = labels[darkening ? 1 : 0];
-        if (automatic)
-        {
-            WCHAR text[32];
-            swprintf_s(text, 32, u" %d", slider.GetPos());
-            label += text;
-        }
-        else
-            label = panelcolors::LoadPanelText(kTextCustom);
+        // Option 34 writes " = value" after the caption: an automatic side shows its label with
+        // the value, a custom side the custom text alone.
+        const bool automatic = (darkening ? autoDarkening : autoBrightening) != 0;
+        const std::u16string label = automatic ? labels[darkening ? 1 : 0] : panelcolors::LoadPanelText(kTextCustom);
+        CBitmapSlider& inner = slider.GetSlider();
+        const CString before = inner.GetCaptionText();
+        inner.SetShowValue(automatic);
         const CString now = slider.GetCaption();
         if (!now.GetString() || label != now.GetString())
-        {
             slider.SetLabel(label.c_str());
+        if (inner.GetCaptionText() != before)
             slider.Invalidate(FALSE);
-        }
     }
 }
 

@@ -809,6 +809,38 @@ TEST_F(TheLightCurves, movesTheStrengthSliderInsteadOfTheCurveByAnImageDragWithT
         << "no curve bent: both sides stay automatic";
 }
 
+TEST_F(TheLightCurves, captionsAnAutomaticAmountWithItsValueAndACustomOneWithTheCustomTextAlone)
+{
+    Render(curves, quarter);
+    win::test::PumpUntilIdle(); // both automatic curves
+    curves.MoveSlider(kCurveBrighteningAmount, 40);
+    Render(curves, quarter);
+    CBitmapSlider& amount = curves.GetSlider(kCurveBrighteningAmount).GetSlider();
+    const std::u16string label = amount.GetCaption().GetString();
+    ASSERT_FALSE(label.empty());
+    EXPECT_EQ(std::u16string(amount.GetCaptionText().GetString()), label + u" = 40") << "the value once";
+    // A drag on the picture makes the side custom: the custom text, no value.
+    DragToolEvent e{};
+    e.pressU = e.pressV = e.u = e.v = 0.5;
+    e.kind = kDragStart;
+    e.pressY = e.y = 100;
+    curves.OnNotify(kDragToolNotify, &e);
+    e.kind = kDragMove;
+    e.flags = MK_LBUTTON;
+    e.y = 80;
+    curves.OnNotify(kDragToolNotify, &e);
+    e.kind = kDragEnd;
+    curves.OnNotify(kDragToolNotify, &e);
+    ASSERT_EQ(curves.IsAutoBrightening(), 0);
+    Render(curves, quarter);
+    EXPECT_EQ(std::u16string(amount.GetCaptionText().GetString()), panelcolors::LoadPanelText(kTextCustom));
+    // The amount slider makes it automatic again, with its label and value.
+    curves.MoveSlider(kCurveBrighteningAmount, 30);
+    Render(curves, quarter);
+    EXPECT_EQ(curves.IsAutoBrightening(), 1);
+    EXPECT_EQ(std::u16string(amount.GetCaptionText().GetString()), label + u" = 30");
+}
+
 TEST_F(TheLightCurves, keepsItsCurvesAtTwoHundredFiftySixGainsFromAnyText)
 {
     Render(curves, quarter);
