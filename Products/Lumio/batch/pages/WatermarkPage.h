@@ -265,6 +265,7 @@ private:
     CDialogBatchProcessWaterMarkEffect placementTab;
     RECT previewRect{0, 0, 48, 48};
     int updatePending = 0, updateInProgress = 0;
+    bool renderDue = false; // timer 201 started and not yet fired
     bool acceptNotifications = true;
     CBatchPlusOperation* lastSettings = nullptr;
 };

@@ -268,8 +268,10 @@ LRESULT CDialogBatchProcessTextOverlay::WindowProc(UINT message, WPARAM wParam, 
         if (tool)
             SendToolUpdate();
     }
-    else if (message == WM_TIMER && wParam == kTimerRender)
+    else if ((message == WM_TIMER && wParam == kTimerRender) || (message == WM_SHOWWINDOW && !wParam && renderTimerStarted))
     {
+        // Also when the page is hidden with its request still due (the user chose
+        // another row at once): the host stores the last change while it is ours.
         KillTimer(kTimerRender);
         renderTimerStarted = false;
         if (!updateInProgress && ready && host)

@@ -552,7 +552,10 @@ void CDialogBatchProcessWaterMarkMain::ScheduleWatermarkUpdate()
         SetTimer(kTimerTool, kToolDelayMs, nullptr);
     // A change reaches the preview also before the tool is there (it switches the operation on).
     if (tool || ready)
+    {
         SetTimer(kTimerRender, kRenderDelayMs, nullptr);
+        renderDue = true;
+    }
 }
 
 void CDialogBatchProcessWaterMarkMain::FillToolRecord(CWatermarkParams& record)
@@ -610,12 +613,17 @@ LRESULT CDialogBatchProcessWaterMarkMain::WindowProc(UINT message, WPARAM wParam
         SendToolUpdate();
         return 0;
     }
-    if (message == WM_TIMER && wParam == kTimerRender)
+    // Also when the page is hidden with its request still due (the user chose
+    // another row at once): the host stores the last change while it is ours.
+    const bool hiddenWhileDue = message == WM_SHOWWINDOW && !wParam && renderDue;
+    if ((message == WM_TIMER && wParam == kTimerRender) || hiddenWhileDue)
     {
         KillTimer(kTimerRender);
+        renderDue = false;
         if (!updateInProgress && ready && host)
             host->RefreshPreview(FALSE);
-        return 0;
+        if (!hiddenWhileDue)
+            return 0;
     }
     return CTabFilterPageEx::WindowProc(message, wParam, lParam);
 }

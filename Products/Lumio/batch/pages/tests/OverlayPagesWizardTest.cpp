@@ -160,4 +160,37 @@ TEST_F(OverlayPagesInTheWizard, bringTheTextBoxAndTheWatermarkOntoThePreviewAndT
                                                kLocationPixelsFromLeft, kLocationPercentFromLeft, input.cx));
     EXPECT_GE(verticalValue, 50);
 }
+
+// A change whose preview request is still due when the user chooses another
+// row goes with its page: the operation is on and holds it before the next
+// page shows, without waiting for the page's timer.
+TEST_F(OverlayPagesInTheWizard, keepTheLastChangeWhenAnotherRowIsChosenAtOnce)
+{
+    CDirRefTable files = Entries({Camera("geodegrees_as_string.jpg", "pics/camera.jpg")});
+    bool textOn = false, watermarkOn = false;
+    std::string storedText;
+    int storedOpacity = 0;
+    ASSERT_TRUE(Run(files, {[&] {
+                                Choose(kBatchTextOverlay);
+                                auto& text = PageOf<CDialogBatchProcessTextOverlay>(kBatchTextOverlay);
+                                text.GetGeneralTab().GetTextEdit().SetWindowText(u"Quick");
+                                EXPECT_TRUE(text.TimerStarted(CDialogBatchProcessTextOverlay::kTimerRender));
+                                Choose(kBatchImageOverlay);
+                                textOn = Checked(kBatchTextOverlay);
+                                storedText = Profile().m_textOverlay.m_text.GetText().ToUtf8();
+                                return true;
+                            },
+                            [&] {
+                                auto& mark = PageOf<CDialogBatchProcessWaterMarkMain>(kBatchImageOverlay);
+                                SliderMoved(mark.GetPlacementTab(), mark.GetPlacementTab().GetOpacitySlider(), 40);
+                                Choose(kBatchRotate);
+                                watermarkOn = Checked(kBatchImageOverlay);
+                                storedOpacity = Profile().m_imageOverlay.GetMisc().GetOpacity();
+                                return true;
+                            }}));
+    EXPECT_TRUE(textOn);
+    EXPECT_EQ(storedText, "Quick");
+    EXPECT_TRUE(watermarkOn);
+    EXPECT_EQ(storedOpacity, 40);
+}
 } // namespace overlay_pages_wizard_test
