@@ -4,7 +4,9 @@
 #include "Products/Lumio/batch/wizard/BatchMainPage.h"
 
 #include "Common/imaging/Levels.h"
+#include "Platform/win32/Format.h"
 #include "Products/Lumio/app/Browser.h"
+#include "Products/Lumio/app/Frames.h"
 #include "Products/Lumio/app/Options.h"
 #include "Products/Lumio/batch/engine/BatchEngine.h"
 #include "Products/Lumio/batch/profiles/BatchProfile.h"
@@ -62,6 +64,7 @@ BOOL CBatchProcessMainPage::RefreshPreview(BOOL)
         page->StoreSettings(settings);
         settings->SetSetByDialog(1);
         operationList.SetCellCheck(RowOfType(currentType), 0, settings->IsActivated() ? 1 : 0);
+        NoteFrameJournalFile(win32::Format(u"batch operation %d %d", currentType, settings->IsActivated() ? 1 : 0));
         const bool locked = settings->IsActivated() && !page->AllowsPreviewNavigation();
         SetViewControls(!locked);
         inputToo = locked;
@@ -94,6 +97,8 @@ void CBatchProcessMainPage::CreateTool(const GUID& kind, const ToolInfoRecord*)
         return;
     CEditViewTool* tool = MakeTool(kind);
     previewTabs->GetAfterView()->SetTool(tool);
+    if (tool)
+        NoteFrameJournalFile(win32::Format(u"batch tool %d", currentType));
     if (tool && currentType == kBatchResize)
         BeginToolLayer();
 }
