@@ -110,7 +110,9 @@ public:
     void UpdateAllTabs(BOOL save);
     void RefreshPreview();
     void CloseSheet();
-    void OnReset();
+    // The sheet's Reset button (not the page's PSN_RESET, which every
+    // page hears when the wizard is cancelled).
+    void OnResetButton();
     // The editors' owner: a change, a focus, a pop-up button.
     void OnValueChanged();
     void OnControlFocus(int controlId);

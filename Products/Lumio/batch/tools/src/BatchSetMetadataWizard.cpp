@@ -304,7 +304,7 @@ BOOL CBatchSetMetadataPropertySheet::OnCommand(WPARAM wParam, LPARAM lParam)
     if (LOWORD(wParam) == kResetButton && HIWORD(wParam) == BN_CLICKED)
     {
         if (m_main)
-            m_main->OnReset();
+            m_main->OnResetButton();
         return TRUE;
     }
     return CPropertySheetWithHelp::OnCommand(wParam, lParam);
@@ -877,7 +877,7 @@ void CBatchSetMetadataMainDialog::OnDeleteTemplate()
     OnTemplateChosen();
 }
 
-void CBatchSetMetadataMainDialog::OnReset()
+void CBatchSetMetadataMainDialog::OnResetButton()
 {
     if (::MessageBoxW(m_hWnd, ToolText(kTextResetQuestion).c_str(), ToolText(kTextWarningCaption).c_str(),
                       MB_YESNO | MB_ICONWARNING) != IDYES)

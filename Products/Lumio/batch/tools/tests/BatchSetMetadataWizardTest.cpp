@@ -4,10 +4,18 @@
 // without IPTC with the advanced tab third, shows in its preview what each
 // file will get as the fields change, and runs the files through its
 // progress page to the finish page, whose text is the finished run's.
-// The number fields' character rules; Escape closes.
+// Templates: one saved under another letter case replaces the one there
+// after the question; deleting the first loads the new first; Reset. The
+// categories field reports a burst of keys once, half a second after the
+// last (test clock); the number fields' character rules; the stored-text
+// editor stops at 20; a date taken from another field shows that field in
+// its place; Escape closes; the run's results 1, 2 and 4 routed; what was
+// written is read back by exiftool and exiv2.
 #include "ToolTestSupport.h"
 
 #include "Common/foundation/SettingsKey.h"
+#include "Common/items/DataManager.h"
+#include "Common/metadata/MetadataHandler.h"
 #include "Platform/windows/CommonControls.h"
 #include "Platform/windows/ListView.h"
 #include "Platform/windows/MessageBox.h"
@@ -94,6 +102,14 @@ protected:
         item.cchTextMax = 256;
         SendMessageW(list, LVM_GETITEMTEXTW, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&item));
         return text;
+    }
+    // The window timers now due, dispatched: the script posts a message on
+    // every turn, so the loop alone never comes to them.
+    static void RunDueTimers()
+    {
+        MSG msg{};
+        while (PeekMessageW(&msg, nullptr, WM_TIMER, WM_TIMER, PM_REMOVE))
+            DispatchMessageW(&msg);
     }
     void SetLastTab(DWORD id)
     {
@@ -199,6 +215,152 @@ TEST_F(BatchSetMetadataWizard, previewsTheTypedCaptionAndWritesItThroughItsPages
               4619u);
 }
 
+// Templates through the main page: "HOLIDAY" typed into the new-template
+// dialog replaces "Holiday" after the question and stays one entry; the
+// first template deleted, the new first is chosen and loaded; Reset puts
+// every field back to "*".
+TEST_F(BatchSetMetadataWizard, replacesATemplateOfAnotherCaseDeletesTheFirstAndResets)
+{
+    {
+        CDirRefTable none;
+        CBatchSetMetadata earlier(&host, &changed, &added, &removed, &made, u"Lumio.chm", TRUE);
+        earlier.Initialize(productKey);
+        dynamic_cast<CBatchSetMetadata::CStringItem*>(earlier.FindItem(u"BatchSetMetadataCaption"))->SetText(u"beach");
+        ASSERT_TRUE(earlier.SaveTemplate(u"Beach", false));
+        dynamic_cast<CBatchSetMetadata::CStringItem*>(earlier.FindItem(u"BatchSetMetadataCaption"))->SetText(u"first");
+        ASSERT_TRUE(earlier.SaveTemplate(u"Holiday", false));
+    }
+    SetLastTab(4616);
+    std::vector<std::u16string> asked;
+    const auto previous = win::SetMessageBoxAnswerer([&](const win::MessageBoxRequest& box) {
+        asked.push_back(box.text);
+        return IDYES;
+    });
+    CDirRefTable files = Entries(Pictures(1));
+    CBatchSetMetadata tool(&host, &changed, &added, &removed, &made, u"Lumio.chm", TRUE);
+    std::vector<std::u16string> before, after;
+    std::u16string loaded, reset;
+    const auto entries = [](HWND combo) {
+        std::vector<std::u16string> all;
+        for (int i = 0; i < static_cast<int>(SendMessageW(combo, CB_GETCOUNT, 0, 0)); ++i)
+            all.push_back(ComboText(combo, i));
+        return all;
+    };
+    WizardScript script({[&] {
+                             HWND caption = Control(kCaptionEdit);
+                             if (!caption || !IsWindowVisible(caption))
+                                 return false;
+                             before = entries(GetDlgItem(MainPage(), kTemplateCombo));
+                             SetWindowTextW(caption, u"second");
+                             WizardScript::Click(MainPage(), kNewButton);
+                             return true;
+                         },
+                         [&] {
+                             HWND dialog = WizardScript::Dialog(u"New Template");
+                             if (!dialog)
+                                 return false;
+                             SetDlgItemTextW(dialog, kTemplateName, u"HOLIDAY");
+                             WizardScript::Click(dialog, IDOK);
+                             return true;
+                         },
+                         [&] {
+                             if (WizardScript::Dialog(u"New Template") || asked.empty())
+                                 return false;
+                             HWND combo = GetDlgItem(MainPage(), kTemplateCombo);
+                             after = entries(combo);
+                             // The first entry chosen and deleted.
+                             SendMessageW(combo, CB_SETCURSEL, 0, 0);
+                             EnableWindow(GetDlgItem(MainPage(), kDeleteButton), TRUE);
+                             WizardScript::Click(MainPage(), kDeleteButton);
+                             return true;
+                         },
+                         [&] {
+                             HWND combo = GetDlgItem(MainPage(), kTemplateCombo);
+                             if (SendMessageW(combo, CB_GETCOUNT, 0, 0) != 1)
+                                 return false;
+                             loaded = TextOf(Control(kCaptionEdit));
+                             WizardScript::Click(Sheet(), kResetButton);
+                             return true;
+                         },
+                         [&] {
+                             if (TextOf(Control(kCaptionEdit)) != u"*")
+                                 return false;
+                             reset = TextOf(Control(kCaptionEdit));
+                             WizardScript::Click(Sheet(), IDCANCEL);
+                             return true;
+                         }});
+    EXPECT_EQ(tool.Run(productKey, u"", &files, nullptr), IDCANCEL);
+    win::SetMessageBoxAnswerer(previous);
+    EXPECT_TRUE(script.Finished() && !script.GaveUp()) << script.StepsDone();
+    ASSERT_EQ(before.size(), 2u);
+    EXPECT_EQ(after, before) << "replaced, not added";
+    ASSERT_GE(asked.size(), 3u);
+    EXPECT_EQ(asked[0], u"A template of that name is already there. Replace it?");
+    EXPECT_EQ(asked[1], u"Delete the chosen template?");
+    EXPECT_EQ(asked[2], u"Put every field back to its default (leave unchanged)?");
+    // What the first entry was, is gone; the other one's caption was loaded.
+    std::vector<CString> names;
+    tool.GetTemplateNames(names);
+    ASSERT_EQ(names.size(), 1u);
+    EXPECT_NE(std::u16string(names[0].GetString()), before[0]);
+    EXPECT_EQ(loaded, names[0].CompareNoCase(u"Holiday") == 0 ? u"second" : u"beach");
+    EXPECT_EQ(reset, u"*");
+}
+
+// Five keys typed quickly into the categories field reach the item once,
+// half a second after the last one; a key in the caption field at once.
+TEST_F(BatchSetMetadataWizard, takesABurstOfKeysInTheCategoriesFieldOnceHalfASecondAfterTheLast)
+{
+    SetLastTab(4616);
+    CDirRefTable files = Entries(Pictures(1));
+    CBatchSetMetadata tool(&host, &changed, &added, &removed, &made, u"Lumio.chm", TRUE);
+    auto categories = [&] { return dynamic_cast<CBatchSetMetadata::CStringItem*>(tool.FindItem(u"BatchSetMetadataCategories")); };
+    win::test::UseTestClock();
+    std::vector<std::string> seen;
+    WizardScript script({[&] {
+                             HWND edit = Control(kCategoriesEdit);
+                             if (!edit || !IsWindowVisible(edit))
+                                 return false;
+                             SetFocus(edit);
+                             SendMessageW(edit, EM_SETSEL, 0, -1);
+                             for (WCHAR c : std::u16string(u"trips"))
+                             {
+                                 SendMessageW(edit, WM_CHAR, c, 0);
+                                 win::test::AdvanceClock(100);
+                             }
+                             seen.push_back(categories()->GetText().ToUtf8());
+                             win::test::AdvanceClock(399);
+                             return true;
+                         },
+                         [&] {
+                             RunDueTimers();
+                             seen.push_back(categories()->GetText().ToUtf8());
+                             win::test::AdvanceClock(2);
+                             RunDueTimers();
+                             return true;
+                         },
+                         [&] {
+                             if (categories()->GetText().ToUtf8() != "trips")
+                                 return false;
+                             seen.push_back(categories()->GetText().ToUtf8());
+                             HWND caption = Control(kCaptionEdit);
+                             SetFocus(caption);
+                             SendMessageW(caption, EM_SETSEL, 0, -1);
+                             SendMessageW(caption, WM_CHAR, u'x', 0);
+                             return true;
+                         },
+                         [&] {
+                             auto* caption = dynamic_cast<CBatchSetMetadata::CStringItem*>(tool.FindItem(u"BatchSetMetadataCaption"));
+                             seen.push_back(caption->GetText().ToUtf8());
+                             WizardScript::Click(Sheet(), IDCANCEL);
+                             return true;
+                         }});
+    EXPECT_EQ(tool.Run(productKey, u"", &files, nullptr), IDCANCEL);
+    win::test::UseRealClock();
+    EXPECT_TRUE(script.Finished() && !script.GaveUp()) << script.StepsDone();
+    EXPECT_EQ(seen, (std::vector<std::string>{"*", "*", "trips", "x"}));
+}
+
 // The number fields' characters: digits, "." and backspace; "*" only into
 // an empty or wholly selected field; a lone "*" replaced only when selected.
 TEST_F(BatchSetMetadataWizard, letANumberFieldTakeDigitsAndAStarOnlyWhereItReplacesEverything)
@@ -243,6 +405,80 @@ TEST_F(BatchSetMetadataWizard, letANumberFieldTakeDigitsAndAStarOnlyWhereItRepla
         EXPECT_EQ(got[i], cases[i].after) << i << ": " << N(cases[i].before) << " + " << char(cases[i].typed);
 }
 
+// The stored-text editor takes 20 texts and no more; a removed one goes.
+TEST_F(BatchSetMetadataWizard, storesTwentyTextsAtMost)
+{
+    CDirRefTable none;
+    CBatchSetMetadata tool(&host, &changed, &added, &removed, &made, u"Lumio.chm", TRUE);
+    tool.Initialize(productKey);
+    auto* item = dynamic_cast<CBatchSetMetadata::CStringItem*>(tool.FindItem(u"BatchSetMetadataIptcCity"));
+    ASSERT_NE(item, nullptr);
+    std::vector<BOOL> addEnabled;
+    int listed = 0;
+    WizardScript script({[&] {
+        HWND dialog = WizardScript::Dialog(u"Stored Texts");
+        if (!dialog)
+            return false;
+        for (int i = 0; i < 21; ++i)
+        {
+            SetDlgItemTextW(dialog, kStoredEdit, (u"city " + win32::Utf8ToUtf16(std::to_string(i))).c_str());
+            addEnabled.push_back(IsWindowEnabled(GetDlgItem(dialog, kStoredAdd)));
+            SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(kStoredAdd, BN_CLICKED),
+                         reinterpret_cast<LPARAM>(GetDlgItem(dialog, kStoredAdd)));
+        }
+        listed = static_cast<int>(SendDlgItemMessageW(dialog, kStoredList, LB_GETCOUNT, 0, 0));
+        WizardScript::Click(dialog, IDCANCEL);
+        return true;
+    }});
+    OpenStoredTextEditor(*item, nullptr);
+    EXPECT_TRUE(script.Finished() && !script.GaveUp());
+    ASSERT_EQ(addEnabled.size(), 21u);
+    EXPECT_TRUE(addEnabled[19]);
+    EXPECT_FALSE(addEnabled[20]) << "Add is off at 20";
+    EXPECT_EQ(listed, 20);
+    EXPECT_EQ(item->GetStoredList().size(), 20u);
+    EXPECT_EQ(item->GetStoredList().back().text.ToUtf8(), "city 19");
+}
+
+// A date taken from another field: the picker gives its place to the
+// label naming that field.
+TEST_F(BatchSetMetadataWizard, showsTheFieldADateIsTakenFromInPlaceOfItsPicker)
+{
+    SetLastTab(4617);
+    CDirRefTable files = Entries(Pictures(1));
+    CBatchSetMetadata tool(&host, &changed, &added, &removed, &made, u"Lumio.chm", TRUE);
+    {
+        CBatchSetMetadata earlier(&host, &changed, &added, &removed, &made, u"Lumio.chm", TRUE);
+        earlier.Initialize(productKey);
+        auto* taken = dynamic_cast<CBatchSetMetadata::CDateItem*>(earlier.FindItem(u"BatchSetMetadataDateTimeOriginal"));
+        ASSERT_NE(taken, nullptr);
+        taken->SetFieldValue(61);
+        earlier.m_saveAsDefault = 1;
+        earlier.SaveLastUsed(false, false);
+    }
+    // The label names the field as the metadata table does.
+    CWideString modified;
+    data.GetMetadataHandler()->GetTagDisplayName(61, modified);
+    bool pickerShown = true, labelShown = false;
+    std::u16string label;
+    WizardScript script({[&] {
+        HWND labelWindow = Control(kTakenLabel);
+        if (!labelWindow || !IsWindowVisible(GetParent(labelWindow)))
+            return false;
+        pickerShown = IsWindowVisible(Control(kTakenPicker));
+        labelShown = IsWindowVisible(labelWindow);
+        label = TextOf(labelWindow);
+        EXPECT_TRUE(win::test::SavePng(win::test::RenderWindow(Sheet()), Artifact("batch-set-metadata-exif.png")));
+        WizardScript::Click(Sheet(), IDCANCEL);
+        return true;
+    }});
+    EXPECT_EQ(tool.Run(productKey, u"", &files, nullptr), IDCANCEL);
+    EXPECT_TRUE(script.Finished() && !script.GaveUp());
+    EXPECT_FALSE(pickerShown);
+    EXPECT_TRUE(labelShown);
+    EXPECT_EQ(label, u"Value of : " + std::u16string(modified.GetText() ? modified.GetText() : u"")) << N(label);
+}
+
 // Escape in a field closes the wizard as cancelled, nothing written.
 TEST_F(BatchSetMetadataWizard, closesOnEscapeInAField)
 {
@@ -266,4 +502,118 @@ TEST_F(BatchSetMetadataWizard, closesOnEscapeInAField)
     EXPECT_EQ(Bytes(paths[0]), before);
 }
 
+// The run's other results: read-only declined (1) goes back to the main
+// page with Next; Cancel while it runs (2) closes the wizard with nothing
+// written (and asks nothing but the read-only question: Cancel is not the
+// Reset button); done with problems (4) shows the lines on the finish
+// page. What was written there is read back by exiftool and exiv2.
+TEST_F(BatchSetMetadataWizard, routesTheRunsResultsAndWritesWhatExiftoolAndExiv2Read)
+{
+    SetLastTab(4619);
+    const std::vector<std::string> paths = Pictures(3);
+    CDirRefTable files = Entries(paths);
+    {
+        // 1: No to the read-only question: the main page again, nothing written.
+        ASSERT_EQ(chmod(paths[1].c_str(), 0444), 0);
+        const auto previous = win::SetMessageBoxAnswerer([](const win::MessageBoxRequest&) { return IDNO; });
+        CBatchSetMetadata tool(&host, &changed, &added, &removed, &made, u"Lumio.chm", TRUE);
+        bool back = false;
+        WizardScript script({[&] {
+                                 HWND writer = Control(kWriterEdit);
+                                 if (!writer || !IsWindowVisible(writer))
+                                     return false;
+                                 SetWindowTextW(writer, u"Ann");
+                                 WizardScript::Click(Sheet(), ID_WIZNEXT);
+                                 return true;
+                             },
+                             [&] {
+                                 // Back on the main page after the question.
+                                 HWND page = WizardScript::Page(Sheet());
+                                 if (!page || !GetDlgItem(page, kPreview) || !IsWindowVisible(page) ||
+                                     !IsWindowVisible(GetDlgItem(Sheet(), kResetButton)))
+                                     return false;
+                                 back = IsWindowEnabled(GetDlgItem(Sheet(), ID_WIZNEXT));
+                                 WizardScript::Click(Sheet(), IDCANCEL);
+                                 return true;
+                             }});
+        EXPECT_EQ(tool.Run(productKey, u"", &files, nullptr), IDCANCEL);
+        win::SetMessageBoxAnswerer(previous);
+        EXPECT_TRUE(script.Finished() && !script.GaveUp()) << script.StepsDone();
+        EXPECT_TRUE(back);
+        EXPECT_EQ(PeerText("/usr/bin/exiftool -s3 -IPTC:Writer-Editor " + Quote(paths[0])), "");
+        ::chmod(paths[1].c_str(), 0644);
+    }
+    {
+        // 2: Cancel pressed while the run goes (as the read-only question is
+        // answered Yes): the wizard closes, the run stops before its first
+        // file, nothing is written and the read-only bit is back.
+        ASSERT_EQ(chmod(paths[1].c_str(), 0444), 0);
+        std::vector<std::string> before;
+        for (const std::string& p : paths)
+            before.push_back(Bytes(p));
+        int questions = 0;
+        const auto previous = win::SetMessageBoxAnswerer([&](const win::MessageBoxRequest&) {
+            ++questions;
+            WizardScript::Click(Sheet(), IDCANCEL);
+            return IDYES;
+        });
+        CBatchSetMetadata tool(&host, &changed, &added, &removed, &made, u"Lumio.chm", TRUE);
+        WizardScript script({[&] {
+            HWND writer = Control(kWriterEdit);
+            if (!writer || !IsWindowVisible(writer))
+                return false;
+            SetWindowTextW(writer, u"Bo");
+            WizardScript::Click(Sheet(), ID_WIZNEXT);
+            return true;
+        }});
+        EXPECT_EQ(tool.Run(productKey, u"", &files, nullptr), IDCANCEL);
+        win::SetMessageBoxAnswerer(previous);
+        EXPECT_TRUE(script.Finished() && !script.GaveUp()) << script.StepsDone();
+        EXPECT_EQ(questions, 1) << "the read-only question alone (no other box on Cancel)";
+        for (size_t i = 0; i < paths.size(); ++i)
+            EXPECT_EQ(Bytes(paths[i]), before[i]) << paths[i];
+        struct stat s{};
+        ASSERT_EQ(stat(paths[1].c_str(), &s), 0);
+        EXPECT_EQ(s.st_mode & 0777, 0444u) << "the read-only bit comes back";
+        ::chmod(paths[1].c_str(), 0644);
+    }
+    {
+        // 4: a 40-character writer is cut to 32: the finish page lists each file's line.
+        CBatchSetMetadata tool(&host, &changed, &added, &removed, &made, u"Lumio.chm", TRUE);
+        std::u16string finishText;
+        WizardScript script({[&] {
+                                 HWND writer = Control(kWriterEdit);
+                                 HWND caption = Control(4378);
+                                 if (!writer || !IsWindowVisible(writer) || !caption)
+                                     return false;
+                                 SetWindowTextW(writer, std::u16string(40, u'w').c_str());
+                                 SetWindowTextW(caption, u"Quay ##");
+                                 WizardScript::Click(Sheet(), ID_WIZNEXT);
+                                 return true;
+                             },
+                             [&] {
+                                 HWND page = WizardScript::Page(Sheet());
+                                 HWND edit = page ? GetDlgItem(page, kFinishEdit) : nullptr;
+                                 if (!edit || !IsWindowVisible(page) || TextOf(edit).empty())
+                                     return false;
+                                 finishText = TextOf(edit);
+                                 WizardScript::Click(Sheet(), ID_WIZFINISH);
+                                 return true;
+                             }});
+        EXPECT_EQ(tool.Run(productKey, u"", &files, nullptr), ID_WIZFINISH);
+        EXPECT_TRUE(script.Finished() && !script.GaveUp()) << script.StepsDone();
+        for (const char* name : {"a.jpg : ", "b.jpg : ", "c.jpg : "})
+            EXPECT_NE(finishText.find(win32::Utf8ToUtf16(name)), std::u16string::npos) << N(finishText);
+        for (int i = 0; i < 3; ++i)
+        {
+            SCOPED_TRACE(paths[size_t(i)]);
+            EXPECT_EQ(PeerText("/usr/bin/exiftool -s3 -IPTC:Writer-Editor -IPTC:Caption-Abstract " + Quote(paths[size_t(i)])),
+                      std::string(32, 'w') + "\nQuay 0" + std::to_string(i + 1) + "\n");
+            EXPECT_EQ(PeerText("/usr/bin/exiv2 -q -K Iptc.Application2.Writer -Pv print " + Quote(paths[size_t(i)])),
+                      std::string(32, 'w') + "\n");
+            EXPECT_EQ(PeerText("/usr/bin/exiv2 -q -K Iptc.Application2.Caption -Pv print " + Quote(paths[size_t(i)])),
+                      "Quay 0" + std::to_string(i + 1) + "\n");
+        }
+    }
+}
 } // namespace batch_set_metadata_wizard_test
