@@ -13,6 +13,7 @@
 #include "Common/foundation/SettingsKey.h"
 #include "Common/items/DataManagerHost.h"
 #include "Platform/windows/ListView.h"
+#include "Platform/windows/MessageBox.h"
 #include "Products/Lumio/batch/tools/BatchRenameWizard.h"
 #include "Products/Lumio/fileops/FileOperationEngine.h"
 
@@ -279,12 +280,35 @@ TEST_F(BatchRenameWizard, renamesTheFilesWithTheEnginePausedAndKeepsTwentyTempla
     delete[] stored2;
 }
 
-// The results that are no success: a file that cannot take its name (the
-// finish page with text 4019 first, every name back), a declined clash
-// question and a path too long (back to the main page, nothing renamed).
+// The results that are no success: Cancel during the run (the wizard
+// closes, every name back), a file that cannot take its name (the finish
+// page with text 4019 first, every name back), a declined clash question
+// and a path too long (back to the main page, nothing renamed).
 TEST_F(BatchRenameWizard, routesTheRunsFailuresAndLeavesEveryNameAsItWas)
 {
     const std::string a = Make("a.jpg"), b = Make("b.jpg");
+    {
+        // Cancel pressed while the read-only question is answered Yes: the
+        // wizard closes, the run stops at its next step and both names are
+        // as they were.
+        ASSERT_EQ(chmod(b.c_str(), 0444), 0);
+        CDirRefTable files = Entries({a, b});
+        CBatchRename tool(&host, &changed, &added, &removed, u"Lumio.chm");
+        int questions = 0;
+        const auto previous = win::SetMessageBoxAnswerer([&](const win::MessageBoxRequest&) {
+            ++questions;
+            WizardScript::Click(Sheet(), IDCANCEL);
+            return IDYES;
+        });
+        WizardScript script({TypeTemplateAndGo(u"n#")});
+        EXPECT_EQ(tool.Run(productKey, W(Path("out")), &files), IDCANCEL);
+        win::SetMessageBoxAnswerer(previous);
+        ::chmod(b.c_str(), 0644);
+        EXPECT_TRUE(script.Finished() && !script.GaveUp()) << script.StepsDone();
+        EXPECT_EQ(questions, 1);
+        EXPECT_EQ(Folder(Path("pics")), "a.jpg b.jpg ");
+        EXPECT_EQ(added.GetCount(), 0);
+    }
     {
         // The second file is gone by the time the run comes to it.
         const std::string gone = Make("gone.jpg");
