@@ -404,6 +404,40 @@ TEST_F(CatalogSetMetadata, writesNothingForOnlyEmptyOrEqualValuesExpandsStarsAnd
     ::chmod(paths[1].c_str(), 0644);
 }
 
+// A list field (the IPTC urgency) is written only when its first entry
+// changes; only-empty leaves a set field alone; an empty list clears it,
+// and the emptied field counts as empty.
+TEST_F(CatalogSetMetadata, writesAListOnlyWhenItsFirstEntryChanges)
+{
+    ASSERT_NO_FATAL_FAILURE(Open());
+    const std::vector<CMetaLookupItemRec> urgency = ListOf(kTagIptcUrgency);
+    ASSERT_GE(urgency.size(), 3u);
+    struct Case
+    {
+        const char* what;
+        int onlyEmpty;
+        std::vector<CMetaLookupItemRec> values;
+        bool writes;
+    };
+    // In this order on one file; each value set is the current one for the next.
+    const Case cases[] = {
+        {"an entry into the empty field under only-empty", 1, {urgency[1]}, true},
+        {"the same first entry", 0, {urgency[1]}, false},
+        {"another entry under only-empty", 1, {urgency[2]}, false},
+        {"another entry", 0, {urgency[2]}, true},
+        {"an empty list clears", 0, {}, true},
+        {"an entry into the emptied field under only-empty", 1, {urgency[0]}, true},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        std::vector<int> changedTags;
+        CBatchSetMetadata::CFileContext file(files.GetAt(0), c.onlyEmpty, nullptr, &changedTags, nullptr);
+        EXPECT_TRUE(file.SetList(kGroupIptc, kTagIptcUrgency, c.values));
+        EXPECT_EQ(changedTags.size(), c.writes ? 1u : 0u);
+    }
+}
+
 TEST_F(CatalogSetMetadata, assignsCategoriesByNameTheFirstFoundDepthFirstAndMakesAnUnknownOneOnce)
 {
     ASSERT_NO_FATAL_FAILURE(Open());
