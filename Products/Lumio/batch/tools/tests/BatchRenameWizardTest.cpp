@@ -280,6 +280,23 @@ TEST_F(BatchRenameWizard, renamesTheFilesWithTheEnginePausedAndKeepsTwentyTempla
     delete[] stored2;
 }
 
+// Close when done: a run that renames every file ends the wizard as
+// finished without showing the finish page.
+TEST_F(BatchRenameWizard, closesAsFinishedAfterAGoodRunWhenAskedTo)
+{
+    Set(u"BatchRenameAutoClose", 1);
+    const std::string a = Make("a.jpg"), b = Make("b.jpg");
+    CDirRefTable files = Entries({a, b});
+    CBatchRename tool(&host, &changed, &added, &removed, u"Lumio.chm");
+    std::u16string errors;
+    // The second step only when the finish page shows after all.
+    WizardScript script({TypeTemplateAndGo(u"n#"), Finish(&errors)});
+    EXPECT_EQ(tool.Run(productKey, W(Path("out")), &files), ID_WIZFINISH);
+    EXPECT_EQ(script.StepsDone(), 1u) << "the finish page was shown";
+    EXPECT_FALSE(script.GaveUp());
+    EXPECT_EQ(Folder(Path("pics")), "n1.jpg n2.jpg ");
+}
+
 // The results that are no success: Cancel during the run (the wizard
 // closes, every name back), a file that cannot take its name (the finish
 // page with text 4019 first, every name back), a declined clash question

@@ -215,6 +215,41 @@ TEST_F(BatchSetMetadataWizard, previewsTheTypedCaptionAndWritesItThroughItsPages
               4619u);
 }
 
+// Close when done: a run that writes every file ends the wizard as
+// finished without showing the finish page.
+TEST_F(BatchSetMetadataWizard, closesAsFinishedAfterAGoodRunWhenAskedTo)
+{
+    CSettingsKey(HKEY_CURRENT_USER, (productKey + u"\\BatchSetMetadata\\LastUsed").c_str())
+        .SetDWORD(u"BatchSetMetadataAutoClose", 1);
+    SetLastTab(4619);
+    const std::vector<std::string> paths = Pictures(2);
+    CDirRefTable files = Entries(paths);
+    CBatchSetMetadata tool(&host, &changed, &added, &removed, &made, u"Lumio.chm", TRUE);
+    WizardScript script({[&] {
+        HWND caption = Control(4378);
+        if (!caption || !IsWindowVisible(caption))
+            return false;
+        SetWindowTextW(caption, u"Pier #");
+        WizardScript::Click(Sheet(), ID_WIZNEXT);
+        return true;
+    },
+                         [&] {
+                             // Only when the finish page shows after all.
+                             HWND sheet = Sheet();
+                             HWND finish = sheet ? GetDlgItem(sheet, ID_WIZFINISH) : nullptr;
+                             if (!finish || !IsWindowVisible(finish) || !IsWindowEnabled(finish))
+                                 return false;
+                             WizardScript::Click(sheet, ID_WIZFINISH);
+                             return true;
+                         }});
+    EXPECT_EQ(tool.Run(productKey, u"", &files, nullptr), ID_WIZFINISH);
+    EXPECT_EQ(script.StepsDone(), 1u) << "the finish page was shown";
+    EXPECT_FALSE(script.GaveUp());
+    for (int i = 0; i < 2; ++i)
+        EXPECT_EQ(PeerText("/usr/bin/exiftool -s3 -IPTC:Caption-Abstract " + Quote(paths[size_t(i)])),
+                  "Pier " + std::to_string(i + 1) + "\n");
+}
+
 // Templates through the main page: "HOLIDAY" typed into the new-template
 // dialog replaces "Holiday" after the question and stays one entry; the
 // first template deleted, the new first is chosen and loaded; Reset puts
