@@ -17,7 +17,7 @@ namespace
 {
 using win32::format::Size;
 
-bool IsBlank(char16_t c) { return c == u' ' || (c >= 0x09 && c <= 0x0D); }
+bool IsScanBlank(char16_t c) { return c == u' ' || (c >= 0x09 && c <= 0x0D); }
 
 locale_t CLocale()
 {
@@ -29,7 +29,7 @@ locale_t CLocale()
 std::string AsciiField(const char16_t* p, std::size_t width)
 {
     std::string out;
-    for (std::size_t i = 0; i < width && p[i] != 0 && p[i] < 0x80 && !IsBlank(p[i]); ++i)
+    for (std::size_t i = 0; i < width && p[i] != 0 && p[i] < 0x80 && !IsScanBlank(p[i]); ++i)
         out.push_back(static_cast<char>(p[i]));
     return out;
 }
@@ -129,10 +129,10 @@ public:
     {
         while (*f != 0)
         {
-            if (IsBlank(*f))
+            if (IsScanBlank(*f))
             {
                 // Blanks in the format match any run of blanks, none included.
-                while (IsBlank(*f))
+                while (IsScanBlank(*f))
                     ++f;
                 SkipBlanks();
                 continue;
@@ -161,7 +161,7 @@ private:
 
     void SkipBlanks()
     {
-        while (IsBlank(*in_))
+        while (IsScanBlank(*in_))
             ++in_;
     }
 
@@ -229,7 +229,7 @@ private:
         case u'S':
             ok = ReadText(
                 c.width == 0 ? kNoLimit : c.width, c.narrow || (c.kind == u'S' && !c.wide), c.store,
-                [](char16_t ch) { return !IsBlank(ch); }, true);
+                [](char16_t ch) { return !IsScanBlank(ch); }, true);
             break;
         case u'c':
         case u'C':
