@@ -28,6 +28,13 @@ CDIBPtr IP_PasteDIBCopy(const CDIBPtr& destination, const CDIBPtr& destinationMa
 // touches the destination (x < W, y < H, x + w >= 0, y + h >= 0; a source
 // just beside it copies nothing), 0 otherwise or when the depths differ.
 int IP_CopyDIBInto(const CDIBPtr& destination, const CDIBPtr& source, int x, int y);
+// The source laid on the destination with its top-left corner at (x, y):
+// IP_CopyDIBInto under the name the panels call it by (a negative offset
+// takes the part of the source under the destination).
+inline int IP_BlitDIB(const CDIBPtr& destination, const CDIBPtr& source, int x, int y)
+{
+    return IP_CopyDIBInto(destination, source, x, y);
+}
 int IP_CopyBitsAt(const BITMAPINFOHEADER* dstHeader, BYTE* dstBits, const BITMAPINFOHEADER* srcHeader,
                   const BYTE* srcBits, const POINT* at);
 

@@ -12,6 +12,7 @@
 #pragma once
 
 #include "Common/imaging/ConnectedComponents.h"
+#include "Common/imaging/DIB.h"
 #include "Common/imaging/Progress.h"
 #include "Platform/win32/Types.h"
 
@@ -65,6 +66,13 @@ constexpr COLORREF kRedEyeColourPresets[5] = {0x101010, 0x302010, 0x002020, 0x20
 int CorrectRedEyeInRect(const BITMAPINFOHEADER* srcHeader, const BYTE* srcBits, const BITMAPINFOHEADER* dstHeader,
                         BYTE* dstBits, RECT rect, int strength, int preset, COLORREF colour,
                         IP_ProgressCallback progress, void* data);
+
+// The red-eye panel's call: the pupils in `rect` of the picture corrected in
+// place (CorrectRedEyeInRect from a copy of it), eye colour preset
+// `colourIndex` 0-4 or, for any other index, `customColour`. 1 done, 0 when
+// the correction did not run (the picture then unchanged).
+int IP_RedeyeDIB(const CDIBPtr& picture, int amount, const RECT& rect, int colourIndex, COLORREF customColour,
+                 IP_ProgressCallback progress, void* data);
 
 // The steps of the correction, on a picture of width × height at `bitCount`
 // (24 or 64) whose rows are addressed with that shape's stride.

@@ -547,6 +547,22 @@ int CorrectRedEyeInRect(const BITMAPINFOHEADER* srcHeader, const BYTE* srcBits, 
     }
 }
 
+int IP_RedeyeDIB(const CDIBPtr& picture, int amount, const RECT& rect, int colourIndex, COLORREF customColour,
+                 IP_ProgressCallback progress, void* data)
+{
+    if (picture.IsNull() || !picture->GetBits())
+        return 0;
+    CDIBFactoryLock factory;
+    const CDIBPtr before = factory->DuplicateDIB(picture);
+    if (before.IsNull())
+        return 0;
+    const int done = CorrectRedEyeInRect(before->GetInfoHeader(), before->GetBits(), picture->GetInfoHeader(),
+                                         picture->GetBits(), rect, amount, colourIndex, customColour, progress, data);
+    if (!done) // a cancel may have left rows written
+        std::memcpy(picture->GetBits(), before->GetBits(), size_t(picture->GetStride()) * size_t(picture->GetHeight()));
+    return done;
+}
+
 // ---- removal by YIQ threshold ----------------------------------------------------------------
 
 void RGBToYIQ(double r, double g, double b, double* y, double* i, double* q)
