@@ -254,6 +254,9 @@ public:
     void GetThumbnail(CDIBPtr* out);
     BOOL ResizeSelectionToImage(const CDIBPtr& image);
     CEditDIBView* GetEditView() const { return view; }
+    // The view the tools, their layers and the grid are put on: the pane's
+    // main view (the one shown in edit mode), else the edit view.
+    CEditDIBView* GetToolView() const;
 
     // ---- timer requests (IFilterCB and the viewer) ----
     void RequestShowNext() override { ArmDeferred(kTimerShowNext, kDeferredPeriodMs, true); }

@@ -421,15 +421,17 @@ double CEditMgr::GetDisplayScale()
 
 void CEditMgr::BuildLayerStack()
 {
-    if (view && view->m_hWnd)
-        layers.Build(*view, GetWorkingImage(/*convert16=*/TRUE));
+    CEditDIBView* target = GetToolView();
+    if (target && target->m_hWnd)
+        layers.Build(*target, GetWorkingImage(/*convert16=*/TRUE));
 }
 
 void CEditMgr::DropLayerStack()
 {
     layers.Drop();
-    if (view && view->m_hWnd)
-        view->ReplaceImage(sourceImage, true);
+    CEditDIBView* target = GetToolView();
+    if (target && target->m_hWnd)
+        target->ReplaceImage(sourceImage, true);
 }
 
 void CEditMgr::InvertSelection()
@@ -612,6 +614,15 @@ int CEditMgr::GetHostUndoCount() { return host ? host->GetViewUndoCount() : 0; }
 
 // ---- tools ----------------------------------------------------------------------------------------
 
+CEditDIBView* CEditMgr::GetToolView() const
+{
+    // In the viewer's pane the user edits in the main view (the preview tab
+    // is not shown in edit mode): the tools, their layers and the grid work there.
+    if (pane && pane->m_hWnd)
+        return pane->GetMainView();
+    return view;
+}
+
 void CEditMgr::CreateTool(const GUID& kind, const ToolInfoRecord* info)
 {
     DestroyTool();
@@ -621,18 +632,22 @@ void CEditMgr::CreateTool(const GUID& kind, const ToolInfoRecord* info)
             tool.reset(k.make());
             break;
         }
-    if (view)
-        view->SetTool(tool.get());
+    if (CEditDIBView* target = GetToolView())
+        target->SetTool(tool.get());
     if (pane && pane->m_hWnd)
         pane->SetToolInfo(info);
 }
 
-CEditViewTool* CEditMgr::GetTool() { return view ? view->GetTool() : tool.get(); }
+CEditViewTool* CEditMgr::GetTool()
+{
+    CEditDIBView* target = GetToolView();
+    return target ? target->GetTool() : tool.get();
+}
 
 void CEditMgr::DestroyTool()
 {
-    if (view)
-        view->SetTool(nullptr);
+    if (CEditDIBView* target = GetToolView())
+        target->SetTool(nullptr);
     tool.reset();
     if (pane && pane->m_hWnd)
         pane->SetToolInfo(nullptr);
@@ -640,18 +655,23 @@ void CEditMgr::DestroyTool()
 
 void CEditMgr::CreateFilterGrid()
 {
-    if (!view || view->GetGrid())
+    CEditDIBView* target = GetToolView();
+    if (!target || target->GetGrid())
         return;
     grid = std::make_unique<CFilterGrid>();
-    view->SetGrid(grid.get());
+    target->SetGrid(grid.get());
 }
 
-CFilterGrid* CEditMgr::GetFilterGrid() { return view ? view->GetGrid() : nullptr; }
+CFilterGrid* CEditMgr::GetFilterGrid()
+{
+    CEditDIBView* target = GetToolView();
+    return target ? target->GetGrid() : nullptr;
+}
 
 void CEditMgr::DestroyFilterGrid()
 {
-    if (view)
-        view->SetGrid(nullptr);
+    if (CEditDIBView* target = GetToolView())
+        target->SetGrid(nullptr);
     grid.reset();
 }
 

@@ -277,6 +277,9 @@ int CCropTool::OnLButtonDown(UINT flags, int x, int y)
         return 1;
     if (!Inside(PictureClientRect(), x, y))
         return 1;
+    // A press acts on what lies under it: the hover's zone may be stale
+    // when no cursor query came since the pointer last moved.
+    activeHandle = HitTest(x, y);
     if (activeHandle != kCropNone)
     {
         StartHandleDrag(x, y);
