@@ -472,6 +472,9 @@ int CViewerFrame::SavePicture(bool silent)
             return 0;
         }
         request.bitmap = changedPixels;
+        // Written in the shown picture's own format (an edited PNG stays a
+        // PNG, its transparency with it) unless the user picks another.
+        request.formatId = uint32_t(opened->GetImageType());
         const BITMAPINFOHEADER* header = changedPixels->GetInfoHeader();
         if (exif && header->biXPelsPerMeter > 0)
         {
