@@ -37,6 +37,7 @@
 #include "Products/Lumio/edit/developmode/DevelopModeGroup.h"
 #include "Products/Lumio/edit/engine/EditMgr.h"
 #include "Products/Lumio/edit/panels/GroupDialogs.h"
+#include "Products/Lumio/edit/panels2/GeometryGroups.h"
 #include "Products/Lumio/viewer/EditPanes.h"
 #include "Products/Lumio/viewer/ViewerZoom.h"
 #include "Products/Lumio/edit/ui/ViewTabManager.h"
@@ -106,7 +107,7 @@ void CViewerFrame::ShowFileStrip(int mode)
 bool CViewerFrame::CreateEditWorkspace()
 {
     // The filter panels' groups and frame, once for the program.
-    static const bool registered = (RegisterEditPanels(), true);
+    static const bool registered = (RegisterEditPanels(), RegisterEditPanels2(), true);
     (void)registered;
     CWnd* frame = CWnd::FromHandle(parent);
     const DWORD hidden = WS_CHILD | WS_CLIPCHILDREN | WS_CLIPSIBLINGS;
@@ -188,6 +189,13 @@ bool CViewerFrame::EnterEditMode()
     // The picture on show at full size is the engine's source (developed
     // with its stored settings in develop mode).
     const CDIBPtr source = developMode ? DevelopSource() : GetEditSource();
+    // The edited file's format: the crop and resize panels estimate their
+    // results' file sizes in it.
+    if (Image* shown = cache.GetCurrent())
+    {
+        ImageView::ImageLock lock(picture);
+        edit.SetImageType(shown->GetImageType());
+    }
     tabBar->SetEditModeActive(TRUE);
     edit.SetSource(source, CDIBPtr());
     if (previewPane)

@@ -1,0 +1,345 @@
+// The real Lumio12, started offscreen with a registry and XDG folders of its
+// own, edits whole pictures: a Canon JPEG (the camera's own JPEG from
+// IMG_5952.CR2, made 480 x 320, with the raw's EXIF) and goexif's iPhone
+// picture stored 205 x 102 with EXIF orientation 6. Edit mode; command 27299
+// opens Crop; a rectangle dragged on the edit view with the mouse and
+// applied; command 27295 opens Rotate, the 90° radio and Apply; the viewer's
+// save over the file. Before the save the file is as it was; after it the
+// originals folder holds the file as it was, the picture is the crop turned
+// (within 35 dB of ImageMagick's -auto-orient -crop ... -rotate 90 of the
+// original), exiftool reads Orientation 1, the camera's Make, Model,
+// DateTimeOriginal and ExposureTime and the new size, and no temporary file
+// is left. A second visit left without saving keeps the file. The frame in
+// edit mode goes to test-artifacts/panels2-program-*.png.
+#include "Products/Lumio/app/tests/PictureCompare.h"
+#include "Products/Lumio/app/tests/ShellTestSupport.h"
+
+#include "Products/Lumio/app/ModeBar.h"
+#include "Products/Lumio/edit/panels/FilterDlg.h"
+#include "Products/Lumio/edit/panels2/CropPage.h"
+#include "Products/Lumio/edit/panels2/RotatePages.h"
+#include "Products/Lumio/edit/ui/EditModePage.h"
+#include "Products/Lumio/edit/ui/ViewTabManager.h"
+
+#include "Platform/windows/InputHarness.h"
+#include "Platform/windows/RemoteWindows.h"
+#include "Platform/win32/Utf.h"
+
+#include <set>
+
+namespace panels2_program_test
+{
+using namespace shelltest;
+using namespace picturecompare;
+namespace input = win::test::input;
+
+namespace
+{
+const char* const kSamples = "/usr/share/gocode/src/github.com/rwcarlsen/goexif/exif/samples/";
+constexpr UINT kViewerSave = 10420;
+constexpr UINT kCommandCrop = 27299, kCommandRotate = 27295, kCommandFlip = 27296;
+
+class TheGeometryPanels : public ShellTest
+{
+protected:
+    void SetUp() override
+    {
+        ShellTest::SetUp();
+        program = ProgramFolder("program");
+        LinkInstalledPlugIns(program);
+        fs::create_directories(Path("pics"));
+        // The camera's own JPEG inside the raw, made smaller, with the raw's EXIF.
+        fs::create_directories(Path(""));
+        fs::copy_file("/usr/share/doc/rawtran/IMG_5952.CR2", Path("IMG_5952.CR2"));
+        ASSERT_EQ(std::system(("cd '" + Path("") + "' && simple_dcraw -e IMG_5952.CR2 && /usr/bin/convert IMG_5952.CR2.thumb.jpg "
+                               "-resize 480x -quality 92 pre.jpg && exiftool -q -TagsFromFile IMG_5952.CR2 -exif:all "
+                               "-o '" + Path("pics/canon.jpg") + "' pre.jpg")
+                                  .c_str()),
+                  0);
+        fs::copy_file(std::string(kSamples) + "has-lens-info.jpg", Path("pics/turned.jpg"));
+        ASSERT_EQ(std::system(("/usr/bin/convert -size 120x90 xc:none -fill '#3366cc' -draw 'circle 40,45 40,10' "
+                               "-fill '#cc663380' -draw 'rectangle 0,0 40,30' PNG32:'" + Path("pics/clear.png") + "'")
+                                  .c_str()),
+                  0);
+        const std::string screens = root + "/screens.json";
+        std::ofstream(screens) << R"({"screens": [{"name": "one", "x": 0, "y": 0, "width": 1920, "height": 1080,)"
+                               << R"( "logicalDpi": 96, "logicalBaseDpi": 96, "dpr": 1}]})" << "\n";
+        Set("QT_QPA_PLATFORM", "offscreen:configfile=" + screens);
+        Set("LUMIO_TEST_HOOKS", "1");
+        fs::create_directories(std::string(LUMIO_BINARY_DIR) + "/test-artifacts");
+        for (const auto& f : fs::directory_iterator(Path("pics")))
+            fixture.insert(f.path().filename().string());
+    }
+    static std::string Artifact(const std::string& name)
+    {
+        return std::string(LUMIO_BINARY_DIR) + "/test-artifacts/panels2-program-" + name;
+    }
+    std::string Capture(const std::string& command) const
+    {
+        std::string out;
+        if (FILE* f = ::popen(command.c_str(), "r"))
+        {
+            char buffer[4096];
+            size_t n = 0;
+            while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0)
+                out.append(buffer, n);
+            ::pclose(f);
+        }
+        return out;
+    }
+    std::string Sum(const std::string& file) { return Capture("sha256sum < '" + file + "'"); }
+    static input::RemoteWindowInfo Shown(HWND within, int id, HWND parent = nullptr)
+    {
+        const auto found = input::ShownRemoteWindows(
+            within, [&](const input::RemoteWindowInfo& w) { return w.id == id && (!parent || w.parent == parent); });
+        return found.empty() ? input::RemoteWindowInfo{} : found.front();
+    }
+    // The frame's button that applies the group: Apply where the page shows
+    // it, else OK (apply and back to the page).
+    static input::RemoteWindowInfo ApplyButton(HWND viewer)
+    {
+        const input::RemoteWindowInfo apply = Shown(viewer, int(kFrameApply));
+        return apply.hwnd ? apply : Shown(viewer, int(kFrameFinish));
+    }
+    static bool Click(const input::RemoteWindowInfo& w)
+    {
+        return w.hwnd &&
+               input::MouseClick(w.hwnd, POINT{(w.rect.right - w.rect.left) / 2, (w.rect.bottom - w.rect.top) / 2});
+    }
+    HWND EditModeOf(const std::string& file, const std::vector<std::string>& files)
+    {
+        pid = Launch(program, files);
+        HWND viewer = nullptr;
+        WaitFor([&] { return (viewer = FindWindowW(LUMIO_VIEWER_CLASS, W("Lumio - " + file).c_str())) || !Running(pid); },
+                kProcessHangGuardMs);
+        if (!viewer)
+            return nullptr;
+        EXPECT_TRUE(win::MoveRemoteWindow(viewer, RECT{0, 0, 1900, 1060}));
+        if (!Click(Shown(viewer, int(CModeBar::kButtonIds[CModeBar::kEdit]))))
+            return nullptr;
+        if (!WaitFor([&] { return Shown(viewer, int(kEditModeTabs)).hwnd != nullptr; }, kProcessHangGuardMs))
+            return nullptr;
+        const auto containers = input::ShownRemoteWindows(
+            viewer, [](const input::RemoteWindowInfo& w) { return w.text == u"Group Container"; });
+        tab = containers.empty() ? nullptr : containers.front().parent;
+        return viewer;
+    }
+    // A command of the edit-mode page; true when the control `shows` appears.
+    bool Command(HWND viewer, UINT command, UINT shows)
+    {
+        if (!tab || SendMessageW(tab, WM_COMMAND, MAKEWPARAM(command, 0), 0) == LRESULT(-1))
+            return false;
+        return WaitFor([&] { return Shown(viewer, int(shows)).hwnd != nullptr; }, kHangGuardMs);
+    }
+    // The edit view: the largest shown layer view of the central pane.
+    static input::RemoteWindowInfo EditView(HWND viewer)
+    {
+        input::RemoteWindowInfo best;
+        for (const auto& w : input::ShownRemoteWindows(viewer, [](const input::RemoteWindowInfo& w) {
+                 return w.text == u"LayerView";
+             }))
+            if ((w.rect.right - w.rect.left) * (w.rect.bottom - w.rect.top) >
+                (best.rect.right - best.rect.left) * (best.rect.bottom - best.rect.top))
+                best = w;
+        return best;
+    }
+    // Where the picture lies in the edit view: the box of pixels unlike the
+    // view's corner, from a render of the view.
+    RECT PictureInView(const input::RemoteWindowInfo& view)
+    {
+        if (!win::RenderRemoteWindow(view.hwnd, Artifact("view.png")))
+            return RECT{};
+        const Rgb shown = FromRender(win::test::LoadPng(Artifact("view.png")));
+        const uint8_t* corner = shown.At(0, 0);
+        RECT box{shown.width, shown.height, 0, 0};
+        for (int y = 0; y < shown.height; ++y)
+            for (int x = 0; x < shown.width; ++x)
+            {
+                const uint8_t* p = shown.At(x, y);
+                if (std::abs(p[0] - corner[0]) + std::abs(p[1] - corner[1]) + std::abs(p[2] - corner[2]) > 24)
+                {
+                    box.left = std::min<LONG>(box.left, x);
+                    box.top = std::min<LONG>(box.top, y);
+                    box.right = std::max<LONG>(box.right, x + 1);
+                    box.bottom = std::max<LONG>(box.bottom, y + 1);
+                }
+            }
+        return box;
+    }
+    // A number typed into an edit of the page as a person types it.
+    bool TypeInto(HWND viewer, UINT id, int value)
+    {
+        // A double click selects the number; what is typed replaces it.
+        const input::RemoteWindowInfo edit = Shown(viewer, int(id));
+        if (!edit.hwnd ||
+            !input::MouseDoubleClick(edit.hwnd, POINT{(edit.rect.right - edit.rect.left) / 2, (edit.rect.bottom - edit.rect.top) / 2}))
+            return false;
+        return input::TypeKeys(edit.hwnd, W(std::to_string(value)));
+    }
+    static int Number(HWND viewer, UINT id)
+    {
+        return std::atoi(win32::Utf16ToUtf8(Shown(viewer, int(id)).text).c_str());
+    }
+    // Crop (a rectangle dragged from 12 % to 64 % across and 15 % to 72 %
+    // down the picture), then a quarter turn; both applied. The crop's size.
+    SIZE CropAndTurn(HWND viewer)
+    {
+        if (!Command(viewer, kCommandCrop, kCropWidthEdit))
+            return ADD_FAILURE() << "no crop page", SIZE{};
+        const input::RemoteWindowInfo view = EditView(viewer);
+        const RECT picture = PictureInView(view);
+        if (picture.right <= picture.left)
+            return ADD_FAILURE() << "no picture in the view", SIZE{};
+        const int w = picture.right - picture.left, h = picture.bottom - picture.top;
+        // A new frame drawn from outside the one the page starts with (the
+        // middle half), up and to the left of it, down and to the right.
+        const POINT from{picture.left + w * 8 / 100, picture.top + h * 10 / 100};
+        const POINT to{picture.left + w * 62 / 100, picture.top + h * 70 / 100};
+        EXPECT_TRUE(input::MouseDrag(view.hwnd, from, to, win::test::Button::Left, 8));
+        SIZE size{};
+        EXPECT_TRUE(WaitFor([&] {
+            size = SIZE{Number(viewer, kCropWidthEdit), Number(viewer, kCropHeightEdit)};
+            return std::abs(size.cx - w * 54 / 100) <= 2 && std::abs(size.cy - h * 60 / 100) <= 2;
+        })) << "the edits show the frame drawn: " << size.cx << " x " << size.cy;
+        EXPECT_TRUE(win::RenderRemoteWindow(viewer, Artifact("crop.png")));
+        if (!WaitFor([&] { return ApplyButton(viewer).enabled; }) || !Click(ApplyButton(viewer)))
+            return ADD_FAILURE() << "no apply", SIZE{};
+        EXPECT_TRUE(WaitFor([&] { return Shown(viewer, int(kCropWidthEdit)).hwnd == nullptr; }))
+            << "the crop applied, the page gone" << Output(pid);
+        if (!Command(viewer, kCommandRotate, kRotateQuarter1))
+            return ADD_FAILURE() << "no rotate page", SIZE{};
+        EXPECT_TRUE(Click(Shown(viewer, int(kRotateQuarter1))));
+        EXPECT_TRUE(WaitFor([&] { return ApplyButton(viewer).enabled; })) << "a quarter turn to apply";
+        EXPECT_TRUE(win::RenderRemoteWindow(viewer, Artifact("rotate.png")));
+        EXPECT_TRUE(Click(ApplyButton(viewer)));
+        EXPECT_TRUE(WaitFor([&] { return Shown(viewer, int(kEditModeTabs)).hwnd != nullptr; })) << "the page again";
+        return size;
+    }
+    // The viewer's save, its dialog answered with Save; true once `done` holds.
+    bool Save(HWND viewer, const std::function<bool()>& done)
+    {
+        if (!PostMessageW(viewer, WM_COMMAND, MAKEWPARAM(kViewerSave, 0), 0))
+            return false;
+        HWND dialog = nullptr;
+        if (!WaitFor([&] { return (dialog = FindWindowW(nullptr, u"Save Picture As")) != nullptr; }))
+            return ADD_FAILURE() << "no save dialog", false;
+        const HWND save = win::GetRemoteDlgItem(dialog, IDOK);
+        const bool ok = WaitFor([&] {
+            RECT button{};
+            if (FindWindowW(nullptr, u"Save Picture As") == dialog && win::GetRemoteWindowRect(save, &button))
+                input::MouseClick(save, POINT{(button.right - button.left) / 2, (button.bottom - button.top) / 2});
+            return done();
+        });
+        if (!ok)
+            for (const auto& w : input::ShownRemoteWindows(viewer, [](const input::RemoteWindowInfo& w) { return !w.parent; }))
+            {
+                ADD_FAILURE() << "still shown: " << win32::Utf16ToUtf8(w.className) << " \"" << win32::Utf16ToUtf8(w.text) << "\"";
+                win::RenderRemoteWindow(w.hwnd, Artifact("stuck-" + std::to_string(reinterpret_cast<uintptr_t>(w.hwnd)) + ".png"));
+            }
+        return ok;
+    }
+    // The crop's place in the upright original: the offset whose crop, turned
+    // a quarter clockwise, is nearest the saved picture on a grid of samples.
+    static POINT FindCrop(const Rgb& upright, const Rgb& saved)
+    {
+        const int cw = saved.height, ch = saved.width; // the crop before the turn
+        long best = -1;
+        POINT at{0, 0};
+        for (int y = 0; y + ch <= upright.height; ++y)
+            for (int x = 0; x + cw <= upright.width; ++x)
+            {
+                long sum = 0;
+                for (int j = 0; j < 12; ++j)
+                    for (int i = 0; i < 12; ++i)
+                    {
+                        const int sx = i * (saved.width - 1) / 11, sy = j * (saved.height - 1) / 11;
+                        // Turned clockwise: saved (sx, sy) is crop (sy, ch - 1 - sx).
+                        const uint8_t* s = saved.At(sx, sy);
+                        const uint8_t* o = upright.At(x + sy, y + ch - 1 - sx);
+                        for (int c = 0; c < 3; ++c)
+                            sum += std::abs(int(s[c]) - int(o[c]));
+                    }
+                if (best < 0 || sum < best)
+                    best = sum, at = POINT{x, y};
+            }
+        return at;
+    }
+    // Files of the pictures' folder other than the named ones and the originals folder.
+    std::vector<std::string> Strays(const std::vector<std::string>& expected)
+    {
+        std::vector<std::string> strays;
+        for (const auto& f : fs::directory_iterator(Path("pics")))
+        {
+            const std::string name = f.path().filename().string();
+            // The originals folder, and the list that hides it from file managers.
+            if (name != "[Originals]" && name != ".hidden" && !fixture.count(name) &&
+                std::find(expected.begin(), expected.end(), name) == expected.end())
+                strays.push_back(name);
+        }
+        return strays;
+    }
+    // One picture cropped, turned and saved over its file, checked against ImageMagick and exiftool.
+    void EditAndSave(const std::string& name)
+    {
+        const std::string file = Path("pics/" + name);
+        const std::string before = Sum(file);
+        const std::string metadata =
+            Capture("exiftool -s3 -Make -Model -DateTimeOriginal -ExposureTime '" + file + "'");
+        const Rgb upright = ReadPpm("/usr/bin/convert '" + file + "' -auto-orient ppm:-");
+        ASSERT_GT(upright.width, 0);
+        const HWND viewer = EditModeOf(file, {file});
+        ASSERT_NE(viewer, nullptr) << Output(pid);
+        const SIZE crop = CropAndTurn(viewer);
+        ASSERT_GT(crop.cx, 0);
+        EXPECT_EQ(Sum(file), before) << "nothing written before the save";
+        ASSERT_TRUE(Save(viewer, [&] { return Sum(file) != before && Capture("exiftool -s3 -n -Orientation '" + file + "'") == "1\n"; }))
+            << Output(pid);
+        EXPECT_EQ(Sum(Path("pics/[Originals]/") + name), before) << "the original kept as it was";
+        const Rgb saved = ReadPpm("djpeg '" + file + "'");
+        ASSERT_EQ(saved.width, crop.cy) << "the crop turned";
+        ASSERT_EQ(saved.height, crop.cx);
+        const POINT at = FindCrop(upright, saved);
+        char geometry[64];
+        std::snprintf(geometry, sizeof geometry, "%ldx%ld+%ld+%ld", long(crop.cx), long(crop.cy), long(at.x), long(at.y));
+        const Rgb expected = ReadPpm("/usr/bin/convert '" + Path("pics/[Originals]/") + name + "' -auto-orient -crop " +
+                                     geometry + " +repage -rotate 90 ppm:-");
+        EXPECT_GE(Psnr(saved, expected), 35.0) << geometry;
+        EXPECT_EQ(Capture("exiftool -s3 -Make -Model -DateTimeOriginal -ExposureTime '" + file + "'"), metadata);
+        EXPECT_EQ(Capture("exiftool -s3 -ImageWidth -ImageHeight '" + file + "'"),
+                  std::to_string(crop.cy) + "\n" + std::to_string(crop.cx) + "\n");
+        EXPECT_TRUE(Strays({name}).empty()) << "a temporary file left: " << Strays({name}).front();
+        EXPECT_GE(ExitFromTray(pid), 0);
+    }
+
+    std::string program;
+    std::set<std::string> fixture; // the pictures' folder as the test made it
+    pid_t pid = 0;
+    HWND tab = nullptr;
+};
+} // namespace
+
+TEST_F(TheGeometryPanels, cropATurnedCameraPictureTurnItAQuarterAndSaveItKeepingTheOriginal)
+{
+    ASSERT_EQ(Capture("exiftool -s3 -n -Orientation '" + Path("pics/turned.jpg") + "'"), "6\n");
+    EditAndSave("turned.jpg");
+}
+
+TEST_F(TheGeometryPanels, cropACanonJpegTurnItAQuarterSaveItAndLeaveASecondVisitUnsaved)
+{
+    EXPECT_EQ(Capture("exiftool -s3 -Make -Model '" + Path("pics/canon.jpg") + "'"), "Canon\nCanon EOS 30D\n");
+    EditAndSave("canon.jpg");
+
+    // A second visit left without saving keeps the file.
+    const std::string file = Path("pics/canon.jpg");
+    const std::string now = Sum(file);
+    const HWND again = EditModeOf(file, {file});
+    ASSERT_NE(again, nullptr) << Output(pid);
+    ASSERT_GT(CropAndTurn(again).cx, 0);
+    EXPECT_TRUE(win::RenderRemoteWindow(Shown(again, 251).hwnd, Artifact("panel.png")));
+    ASSERT_TRUE(Click(Shown(again, int(kEditCancelButton))));
+    EXPECT_TRUE(WaitFor([&] { return Shown(again, int(kEditModeTabs)).hwnd == nullptr; })) << "edit mode left";
+    EXPECT_EQ(Sum(file), now);
+    EXPECT_GE(ExitFromTray(pid), 0);
+}
+
+} // namespace panels2_program_test
