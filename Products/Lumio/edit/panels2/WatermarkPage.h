@@ -22,6 +22,7 @@
 
 #include "Products/Lumio/edit/panels/FilterPage.h"
 #include "Products/Lumio/edit/panels/PresetControls.h"
+#include "Products/Lumio/edit/panels/WatermarkPreview.h"
 #include "Products/Lumio/edit/tools/WatermarkImage.h"
 
 #include "Common/ui/FlatComboBox.h"
@@ -60,21 +61,13 @@ enum WatermarkControl : UINT
 // caption, the unreadable file's message, the first blend mode's name.
 inline constexpr UINT kTextWatermarkPresets = 26987, kTextWatermarkOpacity = 26906,
                       kTextWatermarkUnreadable = 26988, kTextWatermarkFirstBlend = 27550;
-inline constexpr UINT kIconBuiltInWatermark = 26979, kIconEyedropper = 26101;
+inline constexpr UINT kIconBuiltInWatermark = 26979;
 inline constexpr UINT kWatermarkFlags = 8644, kWatermarkRenderFlags = 2069;
 inline constexpr int kWatermarkHelp = 12750;
 inline constexpr int kWatermarkBlendCount = 16, kWatermarkRecentCount = 10, kBuiltInWatermarkSize = 128;
 inline constexpr const WCHAR* kWatermarkKey = u"Software\\Vor Systems\\Lumio\\120";
 inline constexpr const WCHAR* kWatermarksValue = u"Watermarks";
-// The preview control's class and messages.
-inline constexpr const WCHAR* kWatermarkPreviewClass = u"WkDibViewWndClass";
-inline constexpr UINT kPreviewShowDib = WM_USER + 1;   // 1025: wParam the header, lParam the bits
-inline constexpr UINT kPreviewPlace = WM_USER + 2;     // 1026: lParam the RECT* to centre in
-inline constexpr UINT kPreviewPicked = WM_USER + 3;    // 1027, to the parent: lParam the colour (0x00BBGGRR)
 inline constexpr UINT_PTR kTimerHandOver = 1;
-
-// Registers "WkDibViewWndClass" once.
-void RegisterWatermarkPreviewClass();
 
 class CWatermarkDlg : public CTabFilterPage
 {

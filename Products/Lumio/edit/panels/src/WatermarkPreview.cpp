@@ -1,6 +1,7 @@
 // The watermark's preview control.
 #include "Products/Lumio/edit/panels/WatermarkPreview.h"
 
+#include "Platform/windows/Controls.h"
 #include "Platform/windows/Gdi.h"
 #include "Platform/windows/Resource.h"
 #include "Platform/windows/SystemMetrics.h"

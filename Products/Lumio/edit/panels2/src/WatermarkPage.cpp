@@ -35,7 +35,6 @@ namespace
 constexpr GUID kWatermarkToolGuid{0xB8AE2CE5, 0xC6A4, 0x4C09, {0x99, 0xA3, 0xB8, 0x78, 0xC7, 0x90, 0x0F, 0x4E}};
 using panels2::kSliderStyle;
 constexpr int kScaleLanczos = 5;
-constexpr int kPreviewPad = 4;
 constexpr double kBuiltInShare = 0.2; // of the picture's shorter side
 constexpr UINT kHandOverDelayMs = 10;
 constexpr int kFileNameLength = 520;
@@ -80,116 +79,21 @@ bool SplitAlpha(const CDIBPtr& rgba, CDIBPtr* colour, CDIBPtr* alphaOut)
     return true;
 }
 
-// ---- the preview control ----
-
-struct PreviewState
-{
-    CDIBPtr picture;
-};
-
-LRESULT PreviewProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
-{
-    auto* state = reinterpret_cast<PreviewState*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
-    switch (message)
-    {
-    case WM_CREATE:
-        SetWindowLongPtrW(hwnd, GWLP_USERDATA, LONG_PTR(new PreviewState));
-        return 0;
-    case kPreviewShowDib:
-        if (state)
-        {
-            const auto* header = reinterpret_cast<const BITMAPINFOHEADER*>(wParam);
-            state->picture = CDIBPtr();
-            if (header && lParam)
-            {
-                CDIBFactoryLock factory;
-                state->picture = factory->GetDIB(header->biWidth, std::abs(header->biHeight), header->biBitCount, 0,
-                                                 nullptr, nullptr, FALSE);
-                if (!state->picture.IsNull())
-                    std::memcpy(state->picture->GetBits(), reinterpret_cast<const void*>(lParam),
-                                size_t(state->picture->GetStride()) * size_t(state->picture->GetHeight()));
-            }
-            InvalidateRect(hwnd, nullptr, TRUE);
-        }
-        return 0;
-    case kPreviewPlace:
-        if (state && lParam)
-        {
-            const RECT& box = *reinterpret_cast<const RECT*>(lParam);
-            const int bw = box.right - box.left, bh = box.bottom - box.top;
-            const int w = state->picture.IsNull() ? bw : std::min(bw, state->picture->GetWidth()) + 2 * kPreviewPad;
-            const int h = state->picture.IsNull() ? bh : std::min(bh, state->picture->GetHeight()) + 2 * kPreviewPad;
-            SetWindowPos(hwnd, nullptr, box.left + (bw - w) / 2, box.top + (bh - h) / 2, w, h,
-                         SWP_NOZORDER | SWP_NOACTIVATE);
-        }
-        return 0;
-    case WM_PAINT:
-    {
-        PAINTSTRUCT ps;
-        HDC dc = BeginPaint(hwnd, &ps);
-        RECT client{};
-        GetClientRect(hwnd, &client);
-        if (state && !state->picture.IsNull())
-        {
-            SetStretchBltMode(dc, HALFTONE);
-            StretchDIBits(dc, 0, 0, client.right, client.bottom, 0, 0, state->picture->GetWidth(),
-                          state->picture->GetHeight(), state->picture->GetBits(),
-                          reinterpret_cast<const BITMAPINFO*>(state->picture->GetInfoHeader()), DIB_RGB_COLORS,
-                          SRCCOPY);
-        }
-        else
-            FillRect(dc, &client, GetSysColorBrush(COLOR_BTNFACE));
-        EndPaint(hwnd, &ps);
-        return 0;
-    }
-    case WM_LBUTTONUP:
-        // The colour under the pointer, from the picture the control shows.
-        if (state && !state->picture.IsNull() && state->picture->GetBitCount() >= 24)
-        {
-            RECT client{};
-            GetClientRect(hwnd, &client);
-            const int x = GET_X_LPARAM(lParam), y = GET_Y_LPARAM(lParam);
-            if (client.right > 0 && client.bottom > 0 && x >= 0 && y >= 0 && x < client.right && y < client.bottom)
-            {
-                const CDIBPtr& p = state->picture;
-                const int px = x * p->GetWidth() / client.right, py = y * p->GetHeight() / client.bottom;
-                const BYTE* pixel = p->GetScanLine(p->GetHeight() - 1 - py) + px * (p->GetBitCount() / 8);
-                SendMessageW(GetParent(hwnd), kPreviewPicked, 0, LPARAM(RGB(pixel[2], pixel[1], pixel[0])));
-            }
-        }
-        return 0;
-    case WM_DESTROY:
-        delete state;
-        SetWindowLongPtrW(hwnd, GWLP_USERDATA, 0);
-        return 0;
-    default: return DefWindowProcW(hwnd, message, wParam, lParam);
-    }
-}
 } // namespace
-
-void RegisterWatermarkPreviewClass()
-{
-    static const bool registered = [] {
-        WNDCLASSW wc{};
-        wc.lpfnWndProc = &PreviewProc;
-        wc.hInstance = AfxGetInstanceHandle();
-        wc.lpszClassName = kWatermarkPreviewClass;
-        wc.hCursor = LoadCursorW(nullptr, IDC_CROSS);
-        return RegisterClassW(&wc) != 0;
-    }();
-    (void)registered;
-}
 
 BEGIN_MESSAGE_MAP(CWatermarkDlg, CTabFilterPage)
 ON_MESSAGE(kFancySliderChanged, OnSliderChanged)
-ON_MESSAGE(kPreviewPicked, OnPreviewPicked)
+ON_MESSAGE(kWatermarkPreviewColour, OnPreviewPicked)
 ON_WM_TIMER()
 ON_WM_DESTROY()
 ON_WM_CTLCOLOR()
 ON_WM_SYSCOLORCHANGE()
 END_MESSAGE_MAP()
 
-CWatermarkDlg::CWatermarkDlg() : CTabFilterPage(kWatermarkTemplate) { RegisterWatermarkPreviewClass(); }
+CWatermarkDlg::CWatermarkDlg() : CTabFilterPage(kWatermarkTemplate)
+{
+    RegisterWatermarkPreviewClass(AfxGetInstanceHandle());
+}
 
 CWatermarkDlg::~CWatermarkDlg()
 {
@@ -557,10 +461,15 @@ void CWatermarkDlg::ShowPreview()
     if (!control)
         return;
     ::ShowWindow(control, SW_HIDE);
+    // The control paints from the page's own preview picture, so it lets go
+    // of one that is gone.
     if (picture.IsNull() || preview.IsNull())
+    {
+        ::SendMessageW(control, kWatermarkPreviewSetImage, 0, 0);
         return;
-    ::SendMessageW(control, kPreviewShowDib, WPARAM(preview->GetInfoHeader()), LPARAM(preview->GetBits()));
-    ::SendMessageW(control, kPreviewPlace, 0, LPARAM(&previewBox));
+    }
+    ::SendMessageW(control, kWatermarkPreviewSetImage, WPARAM(preview->GetInfoHeader()), LPARAM(preview->GetBits()));
+    ::SendMessageW(control, kWatermarkPreviewPlace, 0, LPARAM(&previewBox));
     ::ShowWindow(control, SW_SHOW);
 }
 
