@@ -9,7 +9,12 @@
 // (within 35 dB of ImageMagick's -auto-orient -crop ... -rotate 90 of the
 // original), exiftool reads Orientation 1, the camera's Make, Model,
 // DateTimeOriginal and ExposureTime and the new size, and no temporary file
-// is left. A second visit left without saving keeps the file. The frame in
+// is left. A second visit left without saving keeps the file. Red eye (two
+// red pupils drawn by ImageMagick, each clicked and applied) and the
+// vignette (black outside the oval) saved: the pupils no longer red, the
+// corners black, the middle as it was. A save whose writes fail (the running
+// program put under an RLIMIT_FSIZE below the picture's size) reports it and
+// leaves the file byte-equal. A flipped PNG is saved as a PNG. The frame in
 // edit mode goes to test-artifacts/panels2-program-*.png.
 #include "Products/Lumio/app/tests/PictureCompare.h"
 #include "Products/Lumio/app/tests/ShellTestSupport.h"
@@ -17,7 +22,9 @@
 #include "Products/Lumio/app/ModeBar.h"
 #include "Products/Lumio/edit/panels/FilterDlg.h"
 #include "Products/Lumio/edit/panels2/CropPage.h"
+#include "Products/Lumio/edit/panels2/RedEyePage.h"
 #include "Products/Lumio/edit/panels2/RotatePages.h"
+#include "Products/Lumio/edit/panels2/VignettePage.h"
 #include "Products/Lumio/edit/ui/EditModePage.h"
 #include "Products/Lumio/edit/ui/ViewTabManager.h"
 
@@ -25,7 +32,9 @@
 #include "Platform/windows/RemoteWindows.h"
 #include "Platform/win32/Utf.h"
 
+#include <csignal>
 #include <set>
+#include <sys/resource.h>
 
 namespace panels2_program_test
 {
@@ -37,7 +46,51 @@ namespace
 {
 const char* const kSamples = "/usr/share/gocode/src/github.com/rwcarlsen/goexif/exif/samples/";
 constexpr UINT kViewerSave = 10420;
-constexpr UINT kCommandCrop = 27299, kCommandRotate = 27295, kCommandFlip = 27296;
+constexpr UINT kCommandCrop = 27299, kCommandRotate = 27295, kCommandFlip = 27296, kCommandRedEye = 27314,
+               kCommandVignette = 27241;
+// The red pupils drawn into the Canon picture (480 x 320) and their radius.
+constexpr POINT kEyes[2] = {{200, 150}, {280, 150}};
+constexpr int kPupil = 10;
+// The write-failure test's limit on the program's files.
+constexpr long kWriteLimit = 160 * 1024;
+
+// Red less the mean of green and blue over a pupil's disk (its rim left out).
+double Redness(const Rgb& p, POINT c, int r = kPupil)
+{
+    double sum = 0;
+    int n = 0;
+    for (int y = c.y - r; y <= c.y + r; ++y)
+        for (int x = c.x - r; x <= c.x + r; ++x)
+            if (x >= 0 && y >= 0 && x < p.width && y < p.height &&
+                (x - c.x) * (x - c.x) + (y - c.y) * (y - c.y) <= (r - 2) * (r - 2))
+            {
+                const uint8_t* q = p.At(x, y);
+                sum += q[0] - (q[1] + q[2]) / 2.0, ++n;
+            }
+    return n ? sum / n : 0.0;
+}
+// The mean level of the 16 x 16 square at `at`.
+double Mean(const Rgb& p, POINT at)
+{
+    double sum = 0;
+    for (int y = at.y; y < at.y + 16; ++y)
+        for (int x = at.x; x < at.x + 16; ++x)
+            sum += (p.At(x, y)[0] + p.At(x, y)[1] + p.At(x, y)[2]) / 3.0;
+    return sum / 256.0;
+}
+std::vector<POINT> Corners(const Rgb& p)
+{
+    return {{0, 0}, {p.width - 16, 0}, {0, p.height - 16}, {p.width - 16, p.height - 16}};
+}
+Rgb Part(const Rgb& p, const RECT& r)
+{
+    Rgb out;
+    out.width = r.right - r.left;
+    out.height = r.bottom - r.top;
+    for (int y = r.top; y < r.bottom; ++y)
+        out.bytes.insert(out.bytes.end(), p.At(r.left, y), p.At(r.left, y) + 3 * out.width);
+    return out;
+}
 
 class TheGeometryPanels : public ShellTest
 {
@@ -180,9 +233,10 @@ protected:
     {
         return std::atoi(win32::Utf16ToUtf8(Shown(viewer, int(id)).text).c_str());
     }
-    // Crop (a rectangle dragged from 12 % to 64 % across and 15 % to 72 %
-    // down the picture), then a quarter turn; both applied. The crop's size.
-    SIZE CropAndTurn(HWND viewer)
+    // Crop (a rectangle dragged from 8 % to 62 % across and 10 % to 70 %
+    // down the picture, upright `pixels` in size), then a quarter turn; both
+    // applied. The crop's size.
+    SIZE CropAndTurn(HWND viewer, SIZE pixels)
     {
         if (!Command(viewer, kCommandCrop, kCropWidthEdit))
             return ADD_FAILURE() << "no crop page", SIZE{};
@@ -196,10 +250,12 @@ protected:
         const POINT from{picture.left + w * 8 / 100, picture.top + h * 10 / 100};
         const POINT to{picture.left + w * 62 / 100, picture.top + h * 70 / 100};
         EXPECT_TRUE(input::MouseDrag(view.hwnd, from, to, win::test::Button::Left, 8));
+        // The edits count picture pixels; a view pixel may stand for several.
+        const int slack = 2 + 2 * int((pixels.cx + w - 1) / w);
         SIZE size{};
         EXPECT_TRUE(WaitFor([&] {
             size = SIZE{Number(viewer, kCropWidthEdit), Number(viewer, kCropHeightEdit)};
-            return std::abs(size.cx - w * 54 / 100) <= 2 && std::abs(size.cy - h * 60 / 100) <= 2;
+            return std::abs(size.cx - pixels.cx * 54 / 100) <= slack && std::abs(size.cy - pixels.cy * 60 / 100) <= slack;
         })) << "the edits show the frame drawn: " << size.cx << " x " << size.cy;
         EXPECT_TRUE(win::RenderRemoteWindow(viewer, Artifact("crop.png")));
         if (!WaitFor([&] { return ApplyButton(viewer).enabled; }) || !Click(ApplyButton(viewer)))
@@ -289,7 +345,7 @@ protected:
         ASSERT_GT(upright.width, 0);
         const HWND viewer = EditModeOf(file, {file});
         ASSERT_NE(viewer, nullptr) << Output(pid);
-        const SIZE crop = CropAndTurn(viewer);
+        const SIZE crop = CropAndTurn(viewer, SIZE{upright.width, upright.height});
         ASSERT_GT(crop.cx, 0);
         EXPECT_EQ(Sum(file), before) << "nothing written before the save";
         ASSERT_TRUE(Save(viewer, [&] { return Sum(file) != before && Capture("exiftool -s3 -n -Orientation '" + file + "'") == "1\n"; }))
@@ -334,7 +390,8 @@ TEST_F(TheGeometryPanels, cropACanonJpegTurnItAQuarterSaveItAndLeaveASecondVisit
     const std::string now = Sum(file);
     const HWND again = EditModeOf(file, {file});
     ASSERT_NE(again, nullptr) << Output(pid);
-    ASSERT_GT(CropAndTurn(again).cx, 0);
+    const Rgb saved = ReadPpm("djpeg '" + file + "'");
+    ASSERT_GT(CropAndTurn(again, SIZE{saved.width, saved.height}).cx, 0);
     EXPECT_TRUE(win::RenderRemoteWindow(Shown(again, 251).hwnd, Artifact("panel.png")));
     ASSERT_TRUE(Click(Shown(again, int(kEditCancelButton))));
     EXPECT_TRUE(WaitFor([&] { return Shown(again, int(kEditModeTabs)).hwnd == nullptr; })) << "edit mode left";
@@ -342,4 +399,146 @@ TEST_F(TheGeometryPanels, cropACanonJpegTurnItAQuarterSaveItAndLeaveASecondVisit
     EXPECT_GE(ExitFromTray(pid), 0);
 }
 
+TEST_F(TheGeometryPanels, twoRedEyesAndAVignetteOnACameraJpegSaved)
+{
+    // Two red pupils drawn by ImageMagick into the Canon JPEG (its shadows
+    // lifted, so the corners have light to lose), in the part the vignette
+    // leaves clear.
+    const std::string file = Path("pics/eyes.jpg");
+    ASSERT_EQ(std::system(("/usr/bin/convert '" + Path("pics/canon.jpg") + "' +level 35%,100% -fill 'rgb(200,30,30)' -draw 'circle " +
+                           std::to_string(kEyes[0].x) + "," + std::to_string(kEyes[0].y) + " " +
+                           std::to_string(kEyes[0].x + kPupil) + "," + std::to_string(kEyes[0].y) + "' -draw 'circle " +
+                           std::to_string(kEyes[1].x) + "," + std::to_string(kEyes[1].y) + " " +
+                           std::to_string(kEyes[1].x + kPupil) + "," + std::to_string(kEyes[1].y) + "' -quality 95 '" +
+                           file + "'")
+                              .c_str()),
+              0);
+    fixture.insert("eyes.jpg");
+    const std::string before = Sum(file);
+    const Rgb original = ReadPpm("djpeg '" + file + "'");
+    ASSERT_EQ(original.width, 480);
+    for (const POINT& e : kEyes)
+        ASSERT_GT(Redness(original, e), 100.0) << "a red pupil to correct";
+    for (const POINT& corner : Corners(original))
+        ASSERT_GT(Mean(original, corner), 30.0) << "a corner the vignette can darken";
+
+    const HWND viewer = EditModeOf(file, {file});
+    ASSERT_NE(viewer, nullptr) << Output(pid);
+    ASSERT_TRUE(Command(viewer, kCommandRedEye, kRedEyeColourList));
+    const input::RemoteWindowInfo view = EditView(viewer);
+    const RECT picture = PictureInView(view);
+    ASSERT_GT(picture.right, picture.left);
+    const double scale = double(picture.right - picture.left) / double(original.width);
+    const auto at = [&](POINT p) {
+        return POINT{picture.left + LONG(p.x * scale + 0.5), picture.top + LONG(p.y * scale + 0.5)};
+    };
+    // Each pupil clicked (the tool's frame fits round the red it finds) and
+    // applied; the view shows it corrected before the next.
+    for (const POINT& e : kEyes)
+    {
+        if (!Shown(viewer, int(kRedEyeColourList)).hwnd)
+            ASSERT_TRUE(Command(viewer, kCommandRedEye, kRedEyeColourList));
+        ASSERT_TRUE(input::MouseClick(view.hwnd, at(e)));
+        ASSERT_TRUE(WaitFor([&] { return ApplyButton(viewer).enabled; }));
+        ASSERT_TRUE(Click(ApplyButton(viewer)));
+        EXPECT_TRUE(WaitFor([&] {
+            if (!win::RenderRemoteWindow(view.hwnd, Artifact("view.png")))
+                return false;
+            const Rgb shown = FromRender(win::test::LoadPng(Artifact("view.png")));
+            return Redness(shown, at(e), int(kPupil * scale)) < 40.0;
+        })) << "the pupil at " << e.x << "," << e.y << " corrected in the view";
+    }
+    EXPECT_TRUE(win::RenderRemoteWindow(viewer, Artifact("redeye.png")));
+    if (Shown(viewer, int(kRedEyeColourList)).hwnd)
+        ASSERT_TRUE(Click(Shown(viewer, int(kFrameFinish))));
+    ASSERT_TRUE(WaitFor([&] { return Shown(viewer, int(kEditModeTabs)).hwnd != nullptr; })) << "the page again";
+
+    // The vignette's centre placed with a click in the middle, black outside the oval.
+    ASSERT_TRUE(Command(viewer, kCommandVignette, kVignetteOperation));
+    // The group's bar above the view moves the picture: found again.
+    const RECT moved = PictureInView(EditView(viewer));
+    ASSERT_GT(moved.right, moved.left);
+    ASSERT_TRUE(input::MouseClick(EditView(viewer).hwnd, POINT{(moved.left + moved.right) / 2, (moved.top + moved.bottom) / 2}));
+    ASSERT_TRUE(WaitFor([&] { return ApplyButton(viewer).enabled; }));
+    EXPECT_TRUE(win::RenderRemoteWindow(viewer, Artifact("vignette.png")));
+    ASSERT_TRUE(Click(ApplyButton(viewer)));
+    ASSERT_TRUE(WaitFor([&] { return Shown(viewer, int(kEditModeTabs)).hwnd != nullptr; })) << "the page again";
+    EXPECT_EQ(Sum(file), before) << "nothing written before the save";
+
+    ASSERT_TRUE(Save(viewer, [&] { return Sum(file) != before; })) << Output(pid);
+    const Rgb saved = ReadPpm("djpeg '" + file + "'");
+    ASSERT_EQ(saved.width, original.width);
+    ASSERT_EQ(saved.height, original.height);
+    for (const POINT& e : kEyes)
+        EXPECT_LT(Redness(saved, e), 30.0) << "the pupil at " << e.x << "," << e.y;
+    for (const POINT& corner : Corners(saved))
+        EXPECT_LT(Mean(saved, corner), 12.0) << "the corner at " << corner.x << "," << corner.y << " black";
+    // The middle, below the eyes, as it was (the JPEG written again).
+    EXPECT_GE(Psnr(Part(saved, RECT{200, 175, 280, 215}), Part(original, RECT{200, 175, 280, 215})), 32.0);
+    EXPECT_EQ(Sum(Path("pics/[Originals]/eyes.jpg")), before) << "the original kept";
+    EXPECT_TRUE(Strays({}).empty()) << "a temporary file left: " << Strays({}).front();
+    EXPECT_GE(ExitFromTray(pid), 0);
+}
+
+TEST_F(TheGeometryPanels, aSaveWhoseWritesFailReportsItAndLeavesTheFileAsItWas)
+{
+    // The camera's own JPEG at its full size, with the raw's EXIF.
+    const std::string file = Path("pics/large.jpg");
+    ASSERT_EQ(std::system(("cd '" + Path("") + "' && /usr/bin/convert IMG_5952.CR2.thumb.jpg -resize 200% -quality 92 big.jpg && "
+                           "exiftool -q -TagsFromFile IMG_5952.CR2 -exif:all -o '" + file + "' big.jpg")
+                              .c_str()),
+              0);
+    fixture.insert("large.jpg");
+    const Rgb large = ReadPpm("djpeg '" + file + "'");
+    ASSERT_GT(large.width, 0);
+    const std::string before = Sum(file);
+    // SIGXFSZ ignored (the program inherits that), so a write beyond the
+    // limit fails with EFBIG instead of ending the program.
+    const auto oldSignal = std::signal(SIGXFSZ, SIG_IGN);
+    const HWND viewer = EditModeOf(file, {file});
+    std::signal(SIGXFSZ, oldSignal);
+    ASSERT_NE(viewer, nullptr) << Output(pid);
+    ASSERT_GT(CropAndTurn(viewer, SIZE{large.width, large.height}).cx, 0);
+    // From here on the program's files stop growing at a size well below the
+    // cropped picture's (and the original's, which the keeper copies first),
+    // above what the journal and the settings reach.
+    const rlim_t limit = rlim_t(kWriteLimit);
+    ASSERT_LT(limit, fs::file_size(file) / 3);
+    rlimit capped{limit, RLIM_INFINITY};
+    ASSERT_EQ(::prlimit(pid, RLIMIT_FSIZE, &capped, nullptr), 0);
+    // The message boxes of a program with a journal are noted there and
+    // answered with their default buttons (the originals question too).
+    EXPECT_TRUE(Save(viewer, [&] { return FileJournalHas("message The file could not be written."); }))
+        << Output(pid) << Capture("ls -la '" + root + "/journal.txt'");
+    EXPECT_EQ(Sum(file), before);
+    EXPECT_TRUE(Strays({}).empty()) << "a temporary file left: " << Strays({}).front();
+    ::kill(pid, SIGKILL);
+}
+
+TEST_F(TheGeometryPanels, aFlippedPngIsSavedAsAPng)
+{
+    const std::string file = Path("pics/clear.png");
+    const std::string before = Sum(file);
+    const HWND viewer = EditModeOf(file, {file});
+    ASSERT_NE(viewer, nullptr) << Output(pid);
+    ASSERT_TRUE(Command(viewer, kCommandFlip, kFlipHorizontal));
+    ASSERT_TRUE(Click(Shown(viewer, int(kFlipHorizontal))));
+    ASSERT_TRUE(WaitFor([&] { return ApplyButton(viewer).enabled; }));
+    EXPECT_TRUE(win::RenderRemoteWindow(viewer, Artifact("flip.png")));
+    ASSERT_TRUE(Click(ApplyButton(viewer)));
+    ASSERT_TRUE(WaitFor([&] { return Shown(viewer, int(kEditModeTabs)).hwnd != nullptr; }));
+    ASSERT_TRUE(Save(viewer, [&] { return Sum(file) != before; })) << Output(pid);
+    // Still a PNG of its own name (no JPEG beside it), the disk now on the
+    // right. Edit mode works on the picture matted on black, so its
+    // transparency is not kept.
+    EXPECT_EQ(Capture("identify -format '%m %wx%h' '" + file + "'"), "PNG 120x90");
+    EXPECT_TRUE(Strays({}).empty()) << "a file beside it: " << Strays({}).front();
+    const Rgb saved = ReadPpm("/usr/bin/convert '" + file + "' ppm:-");
+    ASSERT_EQ(saved.width, 120);
+    const uint8_t* disk = saved.At(80, 45);
+    EXPECT_EQ((std::vector<int>{disk[0], disk[1], disk[2]}), (std::vector<int>{0x33, 0x66, 0xcc}));
+    const uint8_t* gone = saved.At(20, 45);
+    EXPECT_EQ((std::vector<int>{gone[0], gone[1], gone[2]}), (std::vector<int>{0, 0, 0}));
+    EXPECT_GE(ExitFromTray(pid), 0);
+}
 } // namespace panels2_program_test
