@@ -625,6 +625,10 @@ void CFilterDialog::OnDestroy()
         }
         ::Sleep(10);
     }
+    // Pictures handed in by the last jobs and not taken yet are the page's to free.
+    MSG left{};
+    while (::PeekMessageW(&left, m_hWnd, kPreviewReady, kPreviewReady, PM_REMOVE))
+        delete reinterpret_cast<CDIBPtr*>(left.lParam);
     DestroyTool();
     CPropertyPage::OnDestroy();
 }
