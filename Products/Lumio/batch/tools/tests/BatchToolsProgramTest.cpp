@@ -429,17 +429,20 @@ TEST_F(BatchToolsProgram, renamesThreeFilesAndShiftsTheirModifiedTimesByAnHourTh
     for (int i = 0; i < 3; ++i)
         EXPECT_EQ(std::stoll(PeerText("stat -c %Y " + Quote(files[i]))), before[i] + 3600) << files[i];
 }
-// The picture tools from the browser's Tools menu on eight camera JPEGs,
-// one of each EXIF orientation (a photograph carrying a phone's EXIF
-// block), with colour-profile conversion switched on, as the program
+// The picture tools from the browser's Tools menu on eleven camera JPEGs:
+// eight of a photograph carrying a phone's EXIF block, one of each EXIF
+// orientation, and three of goexif's own (two phone pictures and its
+// orientation-5 one), with colour-profile conversion switched on, as the program
 // leaves it off: Resize (Alt+T, Z) fits them into 800 x 600 in a folder of
 // their own; Convert Colour Profile (Alt+T, P) converts them from sRGB to
 // the Adobe-compatible profile into another folder, as tificc converts
 // them, each output carrying that profile; Adjust Exposure (Alt+T, E)
 // brightens them beside themselves as "_exposure" by the brightness typed
 // on its page. Every output is upright with orientation 1 (ImageMagick's
-// -auto-orient of the source is the reference) and keeps model and date.
-TEST_F(BatchToolsProgram, resizesConvertsAndBrightensEightCameraJpegsOfEveryOrientationThroughTheToolsMenu)
+// -auto-orient of the source is the reference) and keeps model and date;
+// the photograph's are compared pixel by pixel with their peers' (goexif's
+// are small and, but for the phone pictures, black and white).
+TEST_F(BatchToolsProgram, resizesConvertsAndBrightensCameraJpegsOfEveryOrientationThroughTheToolsMenu)
 {
     Set("LUMIO_TEST_FEATURES", "39");
     const std::string srgb = "/usr/share/color/icc/sRGB.icc",
@@ -457,15 +460,25 @@ TEST_F(BatchToolsProgram, resizesConvertsAndBrightensEightCameraJpegsOfEveryOrie
     fs::create_directories(Path("out"));
     fs::create_directories(Path("converted"));
     std::vector<std::string> names, files;
+    std::vector<bool> photos; // the photograph's, compared with the peers' pixels
+    for (const char* sample : {"f5-exif.jpg", "geodegrees_as_string.jpg", "has-lens-info.jpg"})
+    {
+        names.push_back(std::string("g") + sample);
+        files.push_back(Path("pics/" + names.back()));
+        photos.push_back(false);
+        fs::copy_file(kSamples + sample, files.back());
+    }
     for (int orientation = 1; orientation <= 8; ++orientation)
     {
         names.push_back("o" + std::to_string(orientation) + ".jpg");
         files.push_back(Path("pics/" + names.back()));
+        photos.push_back(true);
         ASSERT_EQ(Shell("exiftool -q -TagsFromFile " + Quote(phone) + " -EXIF:all -Orientation#=" +
                         std::to_string(orientation) + " -o " + Quote(files.back()) + " " + Quote(photo)),
                   0);
     }
-    ASSERT_EQ(PeerText("exiftool -n -s -s -s -Orientation " + Quote(files[6])), "7\n");
+    const std::string count = std::to_string(files.size());
+    ASSERT_EQ(PeerText("exiftool -n -s -s -s -Orientation " + Quote(Path("pics/o7.jpg"))), "7\n");
     // A picture's size as it shows, turned by its orientation, and the
     // source's upright pixels as a TIFF.
     const auto upright = [](const std::string& path) {
@@ -473,6 +486,10 @@ TEST_F(BatchToolsProgram, resizesConvertsAndBrightensEightCameraJpegsOfEveryOrie
     };
     const auto psnr = [](const std::string& a, const std::string& b) {
         return std::stod(PeerText("/usr/bin/compare -metric PSNR " + Quote(a) + " " + Quote(b) + " null: 2>&1; true"));
+    };
+    // Turned upright, a picture's orientation is 1 (one without the tag has none).
+    const auto orientation = [](const std::string& path) {
+        return PeerText("exiftool -n -s -s -s -Orientation " + Quote(path));
     };
     const auto same = [](const std::string& path, const std::string& source, const char* tag) {
         EXPECT_EQ(PeerText(std::string("exiftool -s -s -s -") + tag + " " + Quote(path)),
@@ -490,7 +507,7 @@ TEST_F(BatchToolsProgram, resizesConvertsAndBrightensEightCameraJpegsOfEveryOrie
         ASSERT_TRUE(input::MouseClick(list, kFirstCell));
         ASSERT_TRUE(input::KeyClick(list, 'A', input::kControl));
         ASSERT_TRUE(ChooseTool(list, key));
-        ASSERT_TRUE(WaitFor([&] { return FileJournalHas(std::string("browser batch ") + command + " 8:" + selection); },
+        ASSERT_TRUE(WaitFor([&] { return FileJournalHas(std::string("browser batch ") + command + " " + count + ":" + selection); },
                             kProcessHangGuardMs))
             << JournalText();
         const HWND wizard = Wizard(caption);
@@ -507,7 +524,7 @@ TEST_F(BatchToolsProgram, resizesConvertsAndBrightensEightCameraJpegsOfEveryOrie
         ASSERT_TRUE(WaitFor([&] { return !IsWindow(wizard); }));
     };
     runTool('Z', "2045", u"Resize Pictures", 4336, u"&Resize", "batch-resize-program.png",
-            "batch resize 12325: 0 changed, 8 added");
+            "batch resize 12325: 0 changed, 11 added");
     for (size_t i = 0; i < files.size(); ++i)
     {
         SCOPED_TRACE(names[i]);
@@ -518,7 +535,11 @@ TEST_F(BatchToolsProgram, resizesConvertsAndBrightensEightCameraJpegsOfEveryOrie
         const bool wide = 800.0 / 600.0 <= double(w) / h;
         const int ow = wide ? 800 : int(std::floor(600.0 * w / h + 0.5)), oh = wide ? int(std::floor(800.0 * h / w + 0.5)) : 600;
         ASSERT_EQ(upright(out), std::to_string(ow) + " " + std::to_string(oh));
-        EXPECT_EQ(PeerText("exiftool -n -s -s -s -Orientation " + Quote(out)), "1\n");
+        EXPECT_EQ(orientation(out), orientation(files[i]).empty() ? "" : "1\n");
+        same(out, files[i], "Model");
+        same(out, files[i], "DateTimeOriginal");
+        if (!photos[i])
+            continue;
         // The turned pixels as ImageMagick turns and scales them.
         const std::string reference = Path("reference-" + names[i] + ".png");
         ASSERT_EQ(Shell("/usr/bin/convert " + Quote(files[i]) + " -auto-orient +repage -filter Triangle -resize " +
@@ -529,20 +550,22 @@ TEST_F(BatchToolsProgram, resizesConvertsAndBrightensEightCameraJpegsOfEveryOrie
         // a picture turned the wrong way measures about 10.
         std::printf("%s resized: %.2f dB against convert -resize\n", names[i].c_str(), db);
         EXPECT_GT(db, 24.0);
-        same(out, files[i], "Model");
-        same(out, files[i], "DateTimeOriginal");
     }
     runTool('P', "11169", u"Convert Colour Profiles", 4658, u"&Convert", "batch-icc-profile-program.png",
-            "batch colour profile 12325: 0 changed, 8 added");
+            "batch colour profile 12325: 0 changed, 11 added");
     for (size_t i = 0; i < files.size(); ++i)
     {
         SCOPED_TRACE(names[i]);
         const std::string out = Path("converted/" + names[i]);
         ASSERT_EQ(upright(out), upright(files[i]));
-        EXPECT_EQ(PeerText("exiftool -n -s -s -s -Orientation " + Quote(out)), "1\n");
+        EXPECT_EQ(orientation(out), orientation(files[i]).empty() ? "" : "1\n");
         const std::string embedded = Path("embedded.icc");
         ASSERT_EQ(Shell("exiftool -icc_profile -b " + Quote(out) + " > " + Quote(embedded)), 0);
         EXPECT_EQ(Bytes(embedded), Bytes(adobe));
+        same(out, files[i], "Model");
+        same(out, files[i], "DateTimeOriginal");
+        if (!photos[i])
+            continue;
         // tificc's conversion of the upright source, perceptual.
         const std::string turned = Path("turned-" + names[i] + ".tif"), reference = Path("tificc-" + names[i] + ".tif");
         ASSERT_EQ(Shell("/usr/bin/convert " + Quote(files[i]) + " -auto-orient +repage -strip -depth 8 " + Quote(turned)), 0);
@@ -553,14 +576,12 @@ TEST_F(BatchToolsProgram, resizesConvertsAndBrightensEightCameraJpegsOfEveryOrie
         // Encoded again: about 42 dB.
         std::printf("%s converted: %.2f dB against tificc\n", names[i].c_str(), db);
         EXPECT_GT(db, 35.0);
-        same(out, files[i], "Model");
-        same(out, files[i], "DateTimeOriginal");
     }
     // Adjust Exposure (Alt+T, E): the brightness typed into its slider's box
     // (the same settings for all, as several files start), beside each
     // picture as "_exposure", brighter than it.
     runTool('E', "2046", u"Adjust Exposure", 4501, u"&Adjust", "batch-filter-program.png",
-            "batch filter 12325: 0 changed, 8 added", [&](HWND wizard) {
+            "batch filter 12325: 0 changed, 11 added", [&](HWND wizard) {
                 constexpr int kBrightnessSlider = 26352;
                 std::vector<input::RemoteWindowInfo> edits;
                 ASSERT_TRUE(WaitFor([&] {
@@ -594,11 +615,13 @@ TEST_F(BatchToolsProgram, resizesConvertsAndBrightensEightCameraJpegsOfEveryOrie
     for (size_t i = 0; i < files.size(); ++i)
     {
         SCOPED_TRACE(names[i]);
-        const std::string out = Path("pics/" + names[i].substr(0, 2) + "_exposure.jpg");
+        const std::string out = Path("pics/" + fs::path(names[i]).stem().string() + "_exposure.jpg");
         ASSERT_TRUE(fs::exists(out));
         EXPECT_EQ(upright(out), upright(files[i]));
-        EXPECT_EQ(PeerText("exiftool -n -s -s -s -Orientation " + Quote(out)), "1\n");
-        EXPECT_GT(mean(out), mean(files[i]) + 0.02);
+        EXPECT_EQ(orientation(out), orientation(files[i]).empty() ? "" : "1\n");
+        // Black and white stays black and white.
+        if (names[i] != "gf5-exif.jpg")
+            EXPECT_GT(mean(out), mean(files[i]) + 0.02);
         same(out, files[i], "Model");
         same(out, files[i], "DateTimeOriginal");
     }
