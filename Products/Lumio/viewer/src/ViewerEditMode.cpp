@@ -541,8 +541,13 @@ void CViewerFrame::OnDoneDevelopMode(CDIBPtr result, int leave, int cancelled)
     if (changed && stored)
     {
         const HCURSOR before = SetCursor(LoadCursorW(nullptr, IDC_WAIT));
+        // The developed output beside a camera raw is a preview, at most
+        // "MaxDisplayThumbSize" both ways; a picture developed in place takes
+        // the file's place, at the whole size its settings give.
+        CAsset* asset = entry->GetAsset();
+        const bool inPlace = asset && asset->IsWritableFormat();
         int32_t limit = 0;
-        if (COptions* options = viewer.GetOptions())
+        if (COptions* options = viewer.GetOptions(); options && !inPlace)
             limit = options->GetThumbnailOptions().Lock()->maxDisplayThumbSize;
         int outputFlag = 0;
         CDIBPtr developed = edit.GetDevelopedImage(limit, limit, &outputFlag, CEditMgr::kRequestDevelopable);

@@ -2130,7 +2130,18 @@ void CViewerFrame::EntriesChanged(const CDirRefTable& entries)
 
 CWideString CViewerFrame::StoredSettings(const DirEntryRefCountPtr& entry)
 {
-    return entry.IsNull() ? CWideString() : entry->GetDevelopSettings();
+    if (entry.IsNull())
+        return {};
+    // A picture the encoders write back keeps its settings beside its kept
+    // original (its own row holds none); other files with themselves or
+    // their companion.
+    CAsset* asset = entry->GetAsset();
+    if (asset && asset->IsWritableFormat())
+    {
+        CWideString kept;
+        return asset->GetOriginalDevelopSettings(kept) ? kept : CWideString();
+    }
+    return entry->GetDevelopSettings();
 }
 
 void CViewerFrame::GetGlobalPresets(std::vector<CPreset>& out) { ReadGlobalDevelopPresets(out); }

@@ -31,7 +31,10 @@
 #include "Products/Lumio/fileops/DevelopedOutput.h"
 #include "Products/Lumio/fileops/Originals.h"
 #include "Common/items/ImageProxyUtil.h"
+#include "Common/items/DataManager.h"
 #include "Common/items/DataManagerHost.h"
+#include "Common/items/DirEntry.h"
+#include "Common/items/OriginalsController.h"
 #include "Platform/win32/Registry.h"
 
 #include <gtest/gtest.h>
@@ -54,6 +57,7 @@ namespace fs = std::filesystem;
 namespace
 {
 constexpr const char* kCameraRaw = "/usr/share/doc/rawtran/IMG_5952.CR2";
+constexpr const char* kCameraJpeg = "/usr/share/gocode/src/github.com/rwcarlsen/goexif/exif/samples/has-lens-info.jpg";
 
 bool Ticked(HWND dialog, UINT id) { return SendMessageW(GetDlgItem(dialog, int(id)), BM_GETCHECK, 0, 0) == BST_CHECKED; }
 void Click(HWND dialog, UINT id) { SendMessageW(GetDlgItem(dialog, int(id)), BM_CLICK, 0, 0); }
@@ -453,5 +457,56 @@ TEST_F(TheViewerDevelop, appliesAPresetToEachFileItsStripPicksInTheDevelopModes)
         EXPECT_TRUE(third);
         EXPECT_EQ(first, several);
     }
+}
+// A JPEG developed in place: its settings lie beside its kept original
+// (the encoders write the developed picture over the file). A viewer opened
+// on it later reads them there: its settings text, its crop, and a paste of
+// one group merged over them, not over the defaults.
+TEST_F(TheViewerDevelop, readsAJpegsSettingsFromBesideItsKeptOriginal)
+{
+    const std::string jpeg = folder.Path("has-lens-info.jpg");
+    fs::copy_file(kCameraJpeg, jpeg);
+    ASSERT_TRUE(Open({jpeg}));
+    {
+        const DirEntryRefCountPtr entry = View()->GetCurrentEntry();
+        ASSERT_FALSE(entry.IsNull());
+        CDataManager* manager = entry->GetDataManager();
+        COriginalsController* originals = manager ? manager->GetOriginalsController() : nullptr;
+        ASSERT_NE(originals, nullptr);
+        ASSERT_GT(originals->SaveOriginal(W(jpeg).c_str(), viewer->GetSafeHwnd(), /*force=*/TRUE), 0);
+        auto params = std::make_unique<CDevelopParams>();
+        params->exposureActive = 1;
+        params->exposureExposure = 0.5;
+        params->cropActive = 1;
+        params->cropLeft = 0.1;
+        params->cropTop = 0.1;
+        params->cropRight = 0.9;
+        params->cropBottom = 0.9;
+        CDevelopSettingsFlags all;
+        ASSERT_TRUE(View()->MergeDevelopSettings(entry, *params, all, 0));
+    }
+    const std::string companion = folder.Path("[Originals]/has-lens-info.jpg.xmp");
+    const auto keptDpp = [&] { return CommandOutput("/usr/bin/exiftool -s3 -XMP-lumio:Dpp '" + companion + "' 2>/dev/null"); };
+    ASSERT_NE(keptDpp().find("\"Exposure.Exposure\">0.500000"), std::string::npos) << keptDpp();
+
+    // Opened again.
+    Close();
+    ASSERT_TRUE(Open({jpeg}));
+    const DirEntryRefCountPtr entry = View()->GetCurrentEntry();
+    const CWideString text = View()->GetEntryDevelopSettingsText(entry);
+    EXPECT_NE(N(text.GetText() ? text.GetText() : u"").find("\"Exposure.Exposure\">0.500000"), std::string::npos);
+    EXPECT_TRUE(View()->HasDevelopCrop());
+    EXPECT_TRUE(View()->HasDevelopState(entry));
+    auto warm = std::make_unique<CDevelopParams>();
+    warm->whiteBalanceActive = 1;
+    warm->whiteBalanceAsShot = 0;
+    warm->whiteBalanceTemperature = 6500;
+    CDevelopSettingsFlags balance;
+    balance.SetAll(0);
+    balance.whiteBalance = 1;
+    ASSERT_TRUE(View()->MergeDevelopSettings(entry, *warm, balance, 0));
+    EXPECT_NE(keptDpp().find("\"WhiteBalance.Temperature\">6500"), std::string::npos) << keptDpp();
+    EXPECT_NE(keptDpp().find("\"Exposure.Exposure\">0.500000"), std::string::npos) << keptDpp();
+    EXPECT_NE(keptDpp().find("\"Crop.Active\">1"), std::string::npos) << keptDpp();
 }
 } // namespace viewer_develop_test

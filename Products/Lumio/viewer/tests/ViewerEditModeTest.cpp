@@ -300,6 +300,60 @@ TEST_F(TheViewerEditMode, leavesDevelopModeWritingTheDevelopedOutputOnlyWhenItsS
     EXPECT_GT(w, 0);
 }
 
+// A JPEG developed in place: the developed picture takes the file's place
+// at the whole size its settings give (the limit of "MaxDisplayThumbSize"
+// is for the previews beside camera raws), the file as it was kept in
+// "[Originals]".
+TEST_F(TheViewerEditMode, developsAJpegInPlaceAtItsWholeSize)
+{
+    const std::string jpeg = Jpeg("a.jpg");
+    const std::string before = CommandOutput("sha256sum < '" + jpeg + "'");
+    ASSERT_TRUE(Open({jpeg}));
+    CViewerFrame* view = View();
+    Mode(WM_MODE_EDIT);
+    ASSERT_TRUE(view->IsDevelopMode());
+    // The settings the page leaves.
+    view->GetEditEngine().SetDevelopSettingsText(u"<command><name>Develop</name><parameters>"
+                                                 u"<int id=\"Exposure.Active\">1</int>"
+                                                 u"<float id=\"Exposure.Exposure\">1.000000</float></parameters></command>");
+    ASSERT_TRUE(view->GetEditEngine().DevelopSettingsChanged());
+    Mode(WM_MODE_VIEW);
+    EXPECT_FALSE(view->IsEditMode());
+    EXPECT_EQ(view->GetDevelopedOutputs(), 1);
+    EXPECT_EQ(CommandOutput("sha256sum < '" + folder.Path("[Originals]/a.jpg") + "'"), before);
+    EXPECT_NE(CommandOutput("sha256sum < '" + jpeg + "'"), before) << "the developed picture in the file's place";
+    EXPECT_EQ(CommandOutput("/usr/bin/identify -format '%w %h' '" + jpeg + "'"), "640 480");
+}
+
+// In develop mode a text box of the panels keeps its keys: a minus sign,
+// End, Backspace, Space and Delete typed into a slider's box are neither
+// zoom, picture nor delete keys; outside a box End still goes to the last
+// picture.
+TEST_F(TheViewerEditMode, leavesTheKeysTypedIntoATextBoxToTheBox)
+{
+    ASSERT_TRUE(Open({Jpeg("a.jpg"), Jpeg("b.jpg"), Jpeg("c.jpg")}));
+    CViewerFrame* view = View();
+    Mode(WM_MODE_EDIT);
+    ASSERT_TRUE(view->IsDevelopMode());
+    HWND box = CreateWindowExW(0, u"Edit", u"0", WS_CHILD | WS_VISIBLE, 0, 0, 60, 20, viewer->GetSafeHwnd(), nullptr,
+                               nullptr, nullptr);
+    ASSERT_NE(box, nullptr);
+    SetFocus(box);
+    ASSERT_EQ(GetFocus(), box);
+    for (const UINT key : {UINT(VK_OEM_MINUS), UINT(VK_SUBTRACT), UINT(VK_END), UINT(VK_BACK), UINT(VK_SPACE),
+                           UINT(VK_DELETE)})
+    {
+        MSG press{box, WM_KEYDOWN, key, 1, 0, {}};
+        EXPECT_FALSE(view->TranslateKeys(&press)) << key;
+    }
+    EXPECT_EQ(view->GetCurrentIndex(), 0);
+    EXPECT_TRUE(fs::exists(folder.Path("a.jpg")));
+    DestroyWindow(box);
+    SetFocus(viewer->GetSafeHwnd());
+    MSG end{viewer->GetSafeHwnd(), WM_KEYDOWN, VK_END, 1, 0, {}};
+    EXPECT_TRUE(view->TranslateKeys(&end));
+}
+
 TEST_F(TheViewerEditMode, hostAnswersEachSlotAsItsRowSays)
 {
     ASSERT_TRUE(Open({Jpeg("a.jpg"), Jpeg("b.jpg")}));

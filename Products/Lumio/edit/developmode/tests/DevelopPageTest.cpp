@@ -29,6 +29,32 @@ TEST_F(TheDevelopPage, takesAnUnchangedValueWithoutARenderOrAnUndoStep)
     EXPECT_EQ(page->GetRenderRequestCount(), requests + 1);
 }
 
+// Each change reaches the edit view: the picture it shows is the render
+// of the new settings (brighter at +1 EV, back again at 0).
+TEST_F(TheDevelopPage, showsEachChangeInTheEditView)
+{
+    Settle();
+    const auto meanOf = [&] {
+        const CDIBPtr shown = view.GetEditImage();
+        double sum = 0;
+        if (shown.IsNull())
+            return -1.0;
+        const int bytes = shown->GetBitCount() / 8;
+        for (int y = 0; y < shown->GetHeight(); ++y)
+            for (int x = 0; x < shown->GetWidth() * bytes; ++x)
+                sum += shown->GetScanLine(y)[x];
+        return sum / (double(shown->GetWidth()) * bytes * shown->GetHeight());
+    };
+    const double before = meanOf();
+    ASSERT_GE(before, 0) << "a picture in the view";
+    MoveSlider(CDevelopExposureGroup::kSliderExposure, 100);
+    Settle();
+    EXPECT_GT(meanOf(), before + 10);
+    MoveSlider(CDevelopExposureGroup::kSliderExposure, 0);
+    Settle();
+    EXPECT_NEAR(meanOf(), before, 0.5);
+}
+
 TEST_F(TheDevelopPage, undoesASliderDragInOneStep)
 {
     const int renders = page->GetPreviewRenderCount();
