@@ -129,8 +129,9 @@ bool CViewerFrame::CreateEditWorkspace()
     if (!tabBar)
     {
         // The central pane, bound as the frame binds it: children, owner and
-        // host; no preview tab (the engine works in the main view), no
-        // comparison picture, no selection strip, the zoom-out smoothed.
+        // host; no preview tab outside develop mode (edits are made in the
+        // main view), no comparison picture, no selection strip, the
+        // zoom-out smoothed.
         tabBar = std::make_unique<CViewTabManager>();
         if (!tabBar->Create(frame, RECT{0, 0, 10, 10}, kPaneIdOutsideEditMode))
             tabBar.reset();
@@ -197,6 +198,9 @@ bool CViewerFrame::EnterEditMode()
         edit.SetImageType(shown->GetImageType());
     }
     tabBar->SetEditModeActive(TRUE);
+    // Develop mode shows the engine's renders, the developed picture, in
+    // the preview tab; the engine selects it with each render.
+    tabBar->ShowPreviewTab(developMode ? TRUE : FALSE);
     edit.SetSource(source, CDIBPtr());
     if (previewPane)
         previewPane->GetPreviewBar().SetPicture(source);
@@ -231,7 +235,7 @@ bool CViewerFrame::EnterEditMode()
         previewPane->ShowWindow(SW_SHOW);
     tabBar->ShowWindow(SW_SHOW);
     edit.ShowView(true);
-    tabBar->SelectTab(CViewTabManager::MainTabIndex(), /*force=*/TRUE);
+    tabBar->SelectTab(developMode ? CViewTabManager::PreviewTabIndex() : CViewTabManager::MainTabIndex(), /*force=*/TRUE);
     LayOut();
     GetHost().EndFade();
     RedrawWindow(parent, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
@@ -410,6 +414,7 @@ bool CViewerFrame::LeaveEditMode()
     {
         tabBar->SetEditModeActive(FALSE);
         tabBar->SelectTab(CViewTabManager::MainTabIndex(), FALSE);
+        tabBar->ShowPreviewTab(FALSE);
         tabBar->ShowWindow(SW_HIDE);
         SetWindowLongW(tabBar->m_hWnd, GWL_ID, LONG(savedViewCtrlId));
     }
@@ -605,7 +610,10 @@ void CViewerFrame::SwitchDevelopToEdit()
     edit.SetSource(developed, CDIBPtr());
     edit.SetDisplayFlags(0, 1);
     if (tabBar)
+    {
         tabBar->SelectTab(CViewTabManager::MainTabIndex(), FALSE);
+        tabBar->ShowPreviewTab(FALSE);
+    }
     ShowFileStrip(StripMode());
     LayOut();
     GetHost().EndFade();

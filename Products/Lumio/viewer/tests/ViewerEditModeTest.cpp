@@ -354,6 +354,25 @@ TEST_F(TheViewerEditMode, leavesTheKeysTypedIntoATextBoxToTheBox)
     EXPECT_TRUE(view->TranslateKeys(&end));
 }
 
+// Develop mode shows the developed picture: the engine's renders land in
+// the preview view, and that is the view the pane shows; edit mode and view
+// mode show the main view again.
+TEST_F(TheViewerEditMode, showsTheDevelopedPictureInThePreviewViewInDevelopMode)
+{
+    ASSERT_TRUE(Open({Jpeg("a.jpg")}));
+    CViewerFrame* view = View();
+    Mode(WM_MODE_EDIT);
+    ASSERT_TRUE(view->IsDevelopMode());
+    CViewTabManager* pane = view->GetTabBar();
+    ASSERT_NE(pane, nullptr);
+    EXPECT_TRUE(win::test::PumpUntil([&] {
+        return pane->GetCurrentView() == pane->GetPreviewView() && !pane->GetPreviewView()->GetEditImage().IsNull();
+    })) << "the preview view with the engine's render";
+    Mode(WM_MODE_VIEW);
+    EXPECT_FALSE(view->IsEditMode());
+    EXPECT_EQ(pane->GetCurrentView(), pane->GetMainView());
+}
+
 TEST_F(TheViewerEditMode, hostAnswersEachSlotAsItsRowSays)
 {
     ASSERT_TRUE(Open({Jpeg("a.jpg"), Jpeg("b.jpg")}));
