@@ -68,6 +68,15 @@ public:
     // A worker runs for these very parameters and state (pictures by identity).
     BOOL IsSameRequest(const CDevelopParams& params, const CDevelopState& state) const;
 
+    // A finished proof is announced by calling `notify` with `context` on the
+    // worker thread, as its last step (the owner posts itself a message).
+    using FinishNotify = void (*)(void* context);
+    void SetFinishNotify(FinishNotify notify, void* context)
+    {
+        m_notify = notify;
+        m_notifyContext = context;
+    }
+
     // How many workers reached the develop step (past the start delay), for tests.
     int GetDevelopRuns() const { return m_developRuns.load(); }
     // The start delay of the workers started from now on (tests make the
@@ -89,6 +98,8 @@ private:
     double m_scale = 1.0;
     std::atomic<int> m_developRuns{0};
     DWORD m_startDelayMs = kStartDelayMs;
+    FinishNotify m_notify = nullptr;
+    void* m_notifyContext = nullptr;
 };
 
 // Whether two develop states ask for the same proof: every field, the

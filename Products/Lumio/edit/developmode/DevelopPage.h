@@ -84,7 +84,8 @@ public:
     // The tab switch waits this long (timer 1) with rendering suspended.
     static constexpr UINT kTimerTabSwitch = 1, kTabSwitchDelayMs = 50;
     static constexpr UINT kMessageRendered = WM_USER + 1, kMessageAutoCollapse = WM_USER + 2,
-                          kMessageFullScreen = WM_USER + 3;
+                          kMessageFullScreen = WM_USER + 3,
+                          kMessageProofDone = WM_USER + 4;
     // Status texts.
     static constexpr UINT kTextTitle = 26134, kTextCopied = 27281, kTextPasted = 27275, kTextReverted = 27274,
                           kTextDefaults = 27409, kTextStored = 26127, kTextPresetApplied = 27272,

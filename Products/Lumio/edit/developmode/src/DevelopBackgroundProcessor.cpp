@@ -227,5 +227,8 @@ void CDevelopBackgroundProcessor::Process()
     // Clean-up: the processor's pictures of this source go with the worker.
     ClearCaches();
     m_source.Release();
+    const bool finished = !m_result.IsNull();
     m_running.store(0);
+    if (finished && m_notify)
+        m_notify(m_notifyContext);
 }

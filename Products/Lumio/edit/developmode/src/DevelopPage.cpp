@@ -90,6 +90,9 @@ BOOL CDevelopPage::OnInitDialog()
     m_tabs[kTabTune] = new CDevelopTuneTab;
     m_tabs[kTabDetail] = new CDevelopDetailTab;
     m_tabs[kTabGeometry] = new CDevelopGeometryTab;
+    // The window by its handle: a post to a page gone meanwhile goes nowhere.
+    m_background.SetFinishNotify(
+        [](void* window) { ::PostMessageW(static_cast<HWND>(window), kMessageProofDone, 0, 0); }, m_hWnd);
     m_undo.Reset(m_params);
     for (int i = 0; i < kTabCount; ++i)
     {
@@ -1148,6 +1151,11 @@ LRESULT CDevelopPage::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
             tab->ShowRendered(m_lastRendered);
             tab->AfterRender();
         }
+        return 0;
+    case kMessageProofDone:
+        // The 1:1 preview is cut from the finished proof.
+        if (m_activeTab == kTabDetail)
+            UpdateDetailPreview();
         return 0;
     case kMessageAutoCollapse:
         if (m_autoCollapse)

@@ -757,15 +757,33 @@ TEST_F(TheDevelopGroups, keepTheDetailPreviewRectangleInsideThePicture)
     ::SendMessageW(preview->GetView().m_hWnd, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(10, 10));
     EXPECT_FALSE(preview->GetView().IsDragging());
     ::SendMessageW(preview->GetView().m_hWnd, WM_LBUTTONUP, 0, MAKELPARAM(10, 10));
-    // The preview-location tool is the Detail tab's; the region arrives from the proof.
-    if (preview->IsWindowVisible())
-    {
-        CEditViewTool* tool = preview->ActivateTool(TRUE);
-        ASSERT_NE(tool, nullptr);
-        Settle();
-        page->UpdateDetailPreview();
-        EXPECT_FALSE(preview->GetView().GetImage().IsNull());
-    }
+    // The preview-location tool is the Detail tab's; the region arrives, at
+    // 100 %, once the proof of the new settings is finished.
+    ASSERT_TRUE(preview->IsWindowVisible());
+    CEditViewTool* tool = preview->ActivateTool(TRUE);
+    ASSERT_NE(tool, nullptr);
+    Settle();
+    CDevelopSharpeningGroup* sharpening = detail->GetSharpeningGroup();
+    CFancySlider& amount = sharpening->GetSlider(CDevelopSharpeningGroup::kSliderAmount);
+    amount.SetPos(60);
+    ::SendMessageW(sharpening->m_hWnd, kFancySliderChanged, reinterpret_cast<WPARAM>(amount.m_hWnd), 0);
+    Settle();
+    const CDIBPtr shown = preview->GetView().GetImage();
+    const CDIBPtr& proof = page->GetBackground().GetResult();
+    ASSERT_FALSE(shown.IsNull()) << "the 1:1 preview";
+    ASSERT_FALSE(proof.IsNull());
+    RECT want{};
+    ASSERT_TRUE(preview->GetPreviewRect(want));
+    ASSERT_EQ(shown->GetWidth(), want.right - want.left);
+    ASSERT_EQ(shown->GetHeight(), want.bottom - want.top);
+    // The proof's own pixels, row for row (rows from the top of each).
+    const int step = proof->GetBitCount() / 8;
+    for (int y = 0; y < shown->GetHeight(); ++y)
+        ASSERT_EQ(std::memcmp(shown->GetScanLine(shown->GetHeight() - 1 - y),
+                              proof->GetScanLine(proof->GetHeight() - 1 - (int(want.top) + y)) + size_t(want.left) * step,
+                              size_t(shown->GetWidth()) * step),
+                  0)
+            << "row " << y;
 }
 
 TEST_F(TheDevelopGroups, renderEveryGroupForALook)
