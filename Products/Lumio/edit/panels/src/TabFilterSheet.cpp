@@ -402,7 +402,12 @@ void CTabFilterSheet::ShowPage(int index)
     if (!page)
         return;
     if (page->m_hWnd)
+    {
         page->ShowWindow(SW_SHOW);
+        // Over the tab control's body: the tabs sit at the top of the Z order for their place in the
+        // tab order, and here a sibling on top covers the siblings under it.
+        ::SetWindowPos(page->m_hWnd, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+    }
     page->ActivateTool();
     FilterInfo info;
     page->GetFilterInfo(&info, host);

@@ -19,6 +19,7 @@
 #include "Products/Lumio/edit/panels/FilterDlg.h"
 #include "Products/Lumio/edit/panels/LevelsPage.h"
 #include "Products/Lumio/edit/panels/LightingPages.h"
+#include "Products/Lumio/edit/panels/TabFilterSheet.h"
 #include "Products/Lumio/edit/ui/EditModePage.h"
 #include "Products/Lumio/edit/ui/ViewTabManager.h"
 
@@ -32,6 +33,7 @@
 #include "Platform/windows/InputHarness.h"
 #include "Platform/windows/RemoteWindows.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace panels_program_test
@@ -280,6 +282,17 @@ protected:
                                   nullptr, &key, nullptr),
                   ERROR_SUCCESS);
         RegSetValueExW(key, u"SaveOptions-0047504a", 0, REG_BINARY, reinterpret_cast<const BYTE*>(block), sizeof block);
+        RegCloseKey(key);
+        win32::CloseRegistryHives();
+    }
+
+    // The lighting group's last used tab, as the group keeps it.
+    void ChooseLightingTab(DWORD tab)
+    {
+        HKEY key = nullptr;
+        ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, kLastUsedTabKey, 0, nullptr, 0, KEY_WRITE, nullptr, &key, nullptr),
+                  ERROR_SUCCESS);
+        RegSetValueExW(key, u"LCE", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&tab), sizeof tab);
         RegCloseKey(key);
         win32::CloseRegistryHives();
     }
@@ -538,5 +551,50 @@ TEST_F(TheEditPanels, levelEveryOrientationUprightAsImageMagickTurnsIt)
         EXPECT_EQ(Sum(Path("pics/[Originals]/") + name), before);
         EXPECT_GE(ExitFromTray(pid), 0);
     }
+}
+// The light tune and light curve pages, which the program leaves off at
+// start-up (features 70 and 71) and a test turns on: command 27246 opens the
+// lighting group on its last used tab, the tune page (tab 1) and then the
+// curve page (tab 2), each rendered to test-artifacts/panels-program-*.png;
+// Cancel leaves the picture's file as it was.
+TEST_F(TheEditPanels, openTheLightTuneAndLightCurvePagesWhenTheirFeaturesAreOn)
+{
+    Set("LUMIO_TEST_FEATURES", "70,71");
+    const std::string file = Path(std::string("pics/") + kCamera);
+    const std::string before = Sum(file);
+    const struct
+    {
+        DWORD tab;
+        UINT control; // a slider of that page alone
+        const char* png;
+    } pages[] = {{1, kTuneBrighteningAmount, "frame-light-tune.png"}, {2, kCurveScale, "frame-light-curves.png"}};
+    for (const auto& page : pages)
+    {
+        SCOPED_TRACE(page.png);
+        ChooseLightingTab(page.tab);
+        const HWND viewer = EditModeOf(file, {file});
+        ASSERT_NE(viewer, nullptr) << Output(pid);
+        ASSERT_NE(SendMessageW(FirstTab(viewer), WM_COMMAND, MAKEWPARAM(27246, 0), 0), LRESULT(-1));
+        ASSERT_TRUE(WaitFor([&] { return Shown(viewer, int(page.control)).hwnd != nullptr; }, kHangGuardMs))
+            << Output(pid);
+        // The first render enables the page's Auto button.
+        ASSERT_TRUE(WaitFor([&] { return Shown(viewer, int(kLightAuto)).enabled; }, kHangGuardMs));
+        const input::RemoteWindowInfo panel = Shown(viewer, 251);
+        ASSERT_TRUE(win::RenderRemoteWindow(panel.hwnd, Artifact(page.png)));
+        // The page over the tab control's body: its slider's pixels differ from the body's plain ground.
+        const Rgb shown = FromRender(win::test::LoadPng(Artifact(page.png)));
+        const input::RemoteWindowInfo slider = Shown(viewer, int(page.control));
+        const Rgb part = Crop(shown, RECT{std::max(0L, long(slider.rect.left - panel.rect.left)),
+                                          slider.rect.top - panel.rect.top,
+                                          std::min(long(shown.width), long(slider.rect.right - panel.rect.left)),
+                                          slider.rect.bottom - panel.rect.top});
+        ASSERT_GT(part.bytes.size(), 30u);
+        EXPECT_TRUE(std::any_of(part.bytes.begin(), part.bytes.end(), [&](uint8_t b) { return b != part.bytes[0]; }))
+            << "the page's slider is drawn, not hidden under the tabs";
+        ASSERT_TRUE(Click(Shown(viewer, int(kFrameCancel))));
+        ASSERT_TRUE(WaitFor([&] { return Shown(viewer, int(kEditModeTabs)).hwnd != nullptr; }, kHangGuardMs));
+        EXPECT_GE(ExitFromTray(pid), 0);
+    }
+    EXPECT_EQ(Sum(file), before);
 }
 } // namespace panels_program_test
