@@ -193,4 +193,40 @@ TEST_F(OverlayPagesInTheWizard, keepTheLastChangeWhenAnotherRowIsChosenAtOnce)
     EXPECT_TRUE(watermarkOn);
     EXPECT_EQ(storedOpacity, 40);
 }
+
+// In the main page over a real 3000 x 2000 JPEG: the text's relative size is
+// per 1024 of that picture's diagonal, and an edge 10 % from the right ends
+// the box at 2700 of its pixels, scaled onto the main page's preview.
+TEST_F(OverlayPagesInTheWizard, sizeAndPlaceTheTextByTheRealPicturesPixels)
+{
+    CDirRefTable files = Entries({Picture("pics/big.jpg", "-size 3000x2000 plasma:fractal -seed 5 -quality 90")});
+    SIZE input{}, preview{};
+    int size50 = 0;
+    RECT box{};
+    ASSERT_TRUE(Run(files, {[&] {
+                                Choose(kBatchTextOverlay);
+                                auto& page = PageOf<CDialogBatchProcessTextOverlay>(kBatchTextOverlay);
+                                input = page.InputSize();
+                                preview = page.PreviewSize();
+                                size50 = page.RelativeToPixels(50);
+                                CBatchTextOverlay settings;
+                                settings.m_text.SetText(u"Lumio");
+                                settings.m_text.SetLeftOffset(CBatchTextOverlayText::kAutomatic);
+                                settings.m_text.SetRightOffset(CBatchTextOverlayText::kPercentFromRight);
+                                settings.m_text.SetRightValue(10);
+                                settings.m_text.SetTopOffset(CBatchTextOverlayText::kPixelsFromTop);
+                                settings.m_text.SetTopValue(0);
+                                settings.m_text.SetBottomOffset(CBatchTextOverlayText::kAutomatic);
+                                page.LoadSettings(&settings, TRUE);
+                                box = page.GetTextBox();
+                                return true;
+                            }}));
+    EXPECT_EQ(input.cx, 3000);
+    EXPECT_EQ(input.cy, 2000);
+    EXPECT_EQ(size50, 176); // MulDiv(50, 3606, 1024)
+    ASSERT_GT(preview.cx, 0);
+    EXPECT_EQ(box.right, static_cast<LONG>(2700.0 * preview.cx / 3000 + 0.5));
+    EXPECT_LT(box.left, box.right);
+    EXPECT_EQ(box.top, 0);
+}
 } // namespace overlay_pages_wizard_test
