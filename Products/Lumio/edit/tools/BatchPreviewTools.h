@@ -34,6 +34,11 @@ public:
                            COLORREF tintColour);
     void Refresh() override;
     CLayer* GetLayer() const { return CLayerContent::layer; }
+    // What SetCropParameters gave last.
+    RECT GetCropRect() const { return cropRect; }
+    int GetTintOpacity() const { return tintOpacity; }
+    COLORREF GetOutlineColour() const { return outlineColour; }
+    COLORREF GetTintColour() const { return tintColour; }
 
 private:
     void Render();

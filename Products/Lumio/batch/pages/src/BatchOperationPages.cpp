@@ -4,9 +4,12 @@
 #include "Products/Lumio/batch/filters/BatchBaseFilter.h"
 #include "Products/Lumio/batch/pages/BatchChannelMixerPage.h"
 #include "Products/Lumio/batch/pages/BatchColorPages.h"
+#include "Products/Lumio/batch/pages/BatchCropPage.h"
 #include "Products/Lumio/batch/pages/BatchDetailPages.h"
 #include "Products/Lumio/batch/pages/BatchExposurePages.h"
 #include "Products/Lumio/batch/pages/BatchLCEPage.h"
+#include "Products/Lumio/batch/pages/BatchResizePage.h"
+#include "Products/Lumio/batch/pages/BatchRotatePage.h"
 #include "Products/Lumio/batch/pages/BatchVignettePage.h"
 #include "Products/Lumio/batch/pages/TextOverlayPage.h"
 #include "Products/Lumio/batch/pages/WatermarkPage.h"
@@ -29,6 +32,9 @@ struct PageMaker
 };
 
 constexpr PageMaker kPages[] = {
+    {kBatchRotate, &Make<CDialogBatchRotate>},
+    {kBatchCrop, &Make<CDialogBatchCrop>},
+    {kBatchResize, &Make<CDialogBatchProcessResize>},
     {kBatchColor, &Make<CDialogBatchColor>},
     {kBatchChannelMixer, &Make<CDialogBatchChannelMixer>},
     {kBatchSepia, &Make<CDialogBatchSepia>},

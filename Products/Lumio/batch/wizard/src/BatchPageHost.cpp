@@ -96,6 +96,13 @@ void CBatchProcessMainPage::CreateTool(const GUID& kind, const ToolInfoRecord*)
     if (!fileList || fileList->GetFileCount() == 0 || reloadSource || !previewTabs)
         return;
     CEditViewTool* tool = MakeTool(kind);
+    // The crop frame is a layer over the picture: the layer comes first.
+    if (tool && currentType == kBatchCrop)
+    {
+        BeginToolLayer();
+        // The view paints its layers, not the last render's picture.
+        previewTabs->GetAfterView()->SetImage(CDIBPtr(), 0, 0, 0);
+    }
     previewTabs->GetAfterView()->SetTool(tool);
     if (tool)
         NoteFrameJournalFile(win32::Format(u"batch tool %d", currentType));
@@ -114,9 +121,10 @@ void CBatchProcessMainPage::DestroyTool()
         return;
     CEditViewTool* tool = previewTabs->GetAfterView()->GetTool();
     previewTabs->GetAfterView()->SetTool(nullptr);
-    if (currentType == kBatchResize)
-        EndToolLayer();
+    // The crop frame leaves its layer before the layer goes.
     delete tool;
+    if (currentType == kBatchResize || currentType == kBatchCrop)
+        EndToolLayer();
 }
 
 IP_Histogram* CBatchProcessMainPage::GetHistogram(CDIBPtr)

@@ -224,13 +224,17 @@ TEST_F(APreview, splitsTheFinalResultAfterTheGeometricSteps)
 
 // The progress window shows after 750 ms of the message clock while a
 // render still runs, never for a shorter render; Cancel during a render
-// puts text 3541 in it and waits for the render to end.
+// puts text 3541 in it and waits for the render to end. Each stage waits
+// for the preview to settle (re-renders a busy machine causes included)
+// before the clock moves on, so only the long render is running when the
+// 750 ms are counted.
 TEST_F(APreview, showsItsProgressWindowAfter750MsAndCancelWaitsForTheRender)
 {
     HoldingFilter* holding = InstallHoldingFilter();
     CDirRefTable files = Entries({Picture("pics/a.jpg", "-size 320x240 gradient:red-blue")});
     CBatchProcessWizard wizard(CBatchProcessWizard::kCaption, nullptr, 0);
     bool shownEarly = true, shownAt750 = false, shownAfterShort = true;
+    int cancelsBeforeLong = -1, longRendersStarted = 0, rendersBeforeLong = 0;
     std::string textAtCancel;
     holding->onCancelled = [&] {
         CBatchProcessPopupProgress* popup = Main(wizard)->GetPopupProgress();
@@ -243,6 +247,18 @@ TEST_F(APreview, showsItsProgressWindowAfter750MsAndCancelWaitsForTheRender)
         CBatchProcessPopupProgress* popup = Main(wizard)->GetPopupProgress();
         return popup && popup->GetSafeHwnd() && popup->IsWindowVisible();
     };
+    // Every render asked for has run and been shown; between renders the
+    // clock steps by the render timer's period so a render asked for again
+    // starts too (never during one, so no popup timer comes due).
+    const auto settled = [&] {
+        return Until([&] {
+            if (Main(wizard)->IsPreviewSettled())
+                return true;
+            if (!Main(wizard)->IsRenderRunning())
+                win::test::AdvanceClock(CBatchProcessMainPage::kRenderPeriodMs);
+            return false;
+        });
+    };
     ASSERT_TRUE(RunWizard(
         wizard, files,
         {[&] { return MainReady(wizard); },
@@ -253,24 +269,29 @@ TEST_F(APreview, showsItsProgressWindowAfter750MsAndCancelWaitsForTheRender)
              holding->Release();
              wizard.GetContext()->GetProfile()->m_sharpness.SetActivated(1);
              Main(wizard)->GetOperationList().SelectRow(kBatchSharpness + 1);
-             win::test::AdvanceClock(10);
-             return Until([&] { return holding->finished.load() == 1 && !Main(wizard)->IsRenderRunning(); });
+             win::test::AdvanceClock(CBatchProcessMainPage::kRenderPeriodMs);
+             return Until([&] { return holding->finished.load() >= 1; }) && settled();
          },
          [&] {
              win::test::AdvanceClock(800);
              win::test::PumpUntilIdle();
              shownAfterShort = popupShown();
-             // A long one.
+             // Nothing renders now: the long render is the only one.
+             if (!settled())
+                 return false;
+             cancelsBeforeLong = holding->cancels.load();
+             rendersBeforeLong = Main(wizard)->GetRendersStarted();
              {
                  std::lock_guard lock(holding->mutex);
                  holding->hold = true;
              }
              Main(wizard)->RequestPreview(0, 0, 1, -1);
-             win::test::AdvanceClock(10);
+             win::test::AdvanceClock(CBatchProcessMainPage::kRenderPeriodMs);
              return Until([&] { return holding->threadsInside.load() == 1; });
          },
          [&] {
-             win::test::AdvanceClock(749);
+             // The popup timer runs from the render's start.
+             win::test::AdvanceClock(CBatchProcessMainPage::kPopupDelayMs - 1);
              win::test::PumpUntilIdle();
              shownEarly = popupShown();
              win::test::AdvanceClock(1);
@@ -278,6 +299,7 @@ TEST_F(APreview, showsItsProgressWindowAfter750MsAndCancelWaitsForTheRender)
          },
          [&] {
              shownAt750 = true;
+             longRendersStarted = Main(wizard)->GetRendersStarted() - rendersBeforeLong;
              WizardScript::Click(wizard.GetSafeHwnd(), IDCANCEL);
              return true;
          }}));
@@ -285,7 +307,8 @@ TEST_F(APreview, showsItsProgressWindowAfter750MsAndCancelWaitsForTheRender)
     EXPECT_FALSE(shownAfterShort);
     EXPECT_FALSE(shownEarly);
     EXPECT_TRUE(shownAt750);
-    EXPECT_EQ(holding->cancels.load(), 1);
+    EXPECT_EQ(longRendersStarted, 1);
+    EXPECT_EQ(holding->cancels.load() - cancelsBeforeLong, 1) << "Cancel ends the long render";
     EXPECT_EQ(textAtCancel, TextOf(3541));
     EXPECT_EQ(holding->threadsInside.load(), 0);
 }
