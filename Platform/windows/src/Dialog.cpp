@@ -251,7 +251,10 @@ HWND CreateFromTemplate(const DialogTemplate& t, HWND parent, DLGPROC proc, LPAR
         SetWindowPos(box, HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
 
     HWND first = GetNextDlgTabItem(dialog, nullptr, FALSE);
-    if (SendMessageW(dialog, WM_INITDIALOG, reinterpret_cast<WPARAM>(first), param) && IsWindow(dialog))
+    // A hidden control dialog (a page made before it is shown) leaves the
+    // focus where it is; a top-level or shown one takes it.
+    const bool takesFocus = !(t.style & DS_CONTROL) || (t.style & WS_VISIBLE);
+    if (SendMessageW(dialog, WM_INITDIALOG, reinterpret_cast<WPARAM>(first), param) && IsWindow(dialog) && takesFocus)
     {
         first = GetNextDlgTabItem(dialog, nullptr, FALSE);
         if (first)

@@ -265,6 +265,36 @@ TEST_F(Dialogs, giveTheFocusToTheFirstTabStopAndTabThroughTheTemplateOrder)
     EXPECT_TRUE(Dlg().commands.empty());
 }
 
+// A page made hidden inside a dialog (a control dialog without WS_VISIBLE,
+// as settings pages are made before they show) leaves the keyboard focus
+// where it was; made visible it takes it, as a top-level dialog does.
+TEST_F(Dialogs, madeHiddenAsAControlDialogLeaveTheFocusWhereItWas)
+{
+    HWND d = Open(Sample(), nullptr, 0);
+    ASSERT_NE(d, nullptr);
+    const HWND keep = GetDlgItem(d, IdKeep);
+    win::DialogTemplate page;
+    page.style = WS_CHILD | DS_CONTROL | DS_SETFONT;
+    page.cx = 60;
+    page.cy = 20;
+    page.fontFace = u"MS Shell Dlg";
+    page.fontPoints = 8;
+    page.items = {Item(u"Edit", IdName, u"7", WS_TABSTOP | WS_BORDER, 2, 2, 40, 12)};
+    for (const bool visible : {false, true})
+    {
+        SetFocus(keep);
+        ASSERT_EQ(GetFocus(), keep);
+        win::DialogTemplate t = page;
+        if (visible)
+            t.style |= WS_VISIBLE;
+        HWND made = CreateDialogIndirectParamW(nullptr, &t, d, RecordingDialogProc, 0);
+        ASSERT_NE(made, nullptr);
+        dialogs.push_back(made);
+        PumpUntilIdle();
+        EXPECT_EQ(GetFocus(), visible ? GetDlgItem(made, IdName) : keep) << (visible ? "shown" : "hidden");
+    }
+}
+
 TEST_F(Dialogs, giveTheFocusBackToTheControlThatHadItWhenActivatedAgain)
 {
     HWND d = Open(Sample(), nullptr, 0);
