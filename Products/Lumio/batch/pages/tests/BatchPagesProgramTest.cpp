@@ -87,16 +87,39 @@ protected:
             GetWindowTextW(window, text, 512);
         return text;
     }
-    // The operation list's row of a type chosen with the keys: Home, then down.
+    // The operation list's row of a type chosen by a click on it: the first
+    // row is clicked, its band in the list's render gives the rows' height.
     bool ChooseRow(int type)
     {
         const HWND list = Shown(CBatchProcessMainPage::kOperationList);
-        if (!list || !input::MouseClick(list, POINT{150, 8}) || !input::KeyClick(list, VK_HOME))
+        if (!list || !input::MouseClick(list, POINT{150, 8}))
             return false;
-        for (int i = 0; i <= type; ++i)
-            if (!input::KeyClick(list, VK_DOWN))
-                return false;
-        return true;
+        int top = -1, bottom = -1;
+        if (!WaitFor([&] { return SelectedBand(list, top, bottom) && top < 8 && bottom >= 8; }, kProcessHangGuardMs))
+            return false;
+        firstRowTop = top;
+        rowHeight = bottom - top + 1;
+        return input::MouseClick(list, POINT{150, top + (type + 1) * rowHeight + rowHeight / 2});
+    }
+    // The rows of the list's render in the highlight colour (the selected
+    // row of the focused list).
+    bool SelectedBand(HWND list, int& top, int& bottom)
+    {
+        const std::string png = Artifact("batch-pages-program-list.png");
+        if (!win::RenderRemoteWindow(list, png))
+            return false;
+        const win::test::Image image = win::test::LoadPng(png);
+        const COLORREF highlight = GetSysColor(COLOR_HIGHLIGHT);
+        const int probe = image.width * 3 / 4;
+        top = bottom = -1;
+        for (int y = 0; y < image.height; ++y)
+            if (image.At(probe, y) == highlight)
+            {
+                if (top < 0)
+                    top = y;
+                bottom = y;
+            }
+        return top >= 0;
     }
     // A drop-down list's item by its index, with the keys.
     bool ChooseItem(HWND combo, int index)
@@ -160,6 +183,26 @@ protected:
                 ticked = ticked || image.At(x, y) == RGB(0, 0, 0);
         return true;
     }
+    // Waits until the type's row shows the tick in its box (left of its
+    // text): the page's change reached the operation's settings.
+    bool RowTicked(int type)
+    {
+        const HWND list = Shown(CBatchProcessMainPage::kOperationList);
+        const std::string png = Artifact("batch-pages-program-row.png");
+        constexpr int kBoxEnd = 40;
+        return list && rowHeight > 0 && WaitFor([&] {
+                   if (!win::RenderRemoteWindow(list, png))
+                       return false;
+                   const win::test::Image image = win::test::LoadPng(png);
+                   const int top = firstRowTop + (type + 1) * rowHeight;
+                   for (int y = top; y < top + rowHeight && y < image.height; ++y)
+                       for (int x = 0; x < kBoxEnd && x < image.width; ++x)
+                           if (image.At(x, y) == RGB(0, 0, 0))
+                               return true;
+                   return false;
+               }, kProcessHangGuardMs);
+    }
+    int firstRowTop = 0, rowHeight = 0;
     pid_t pid = 0;
     HWND window = nullptr, wizard = nullptr;
 };
@@ -228,6 +271,7 @@ TEST_F(TheOperationPagesInTheProgram, turnCropAndResizeTwoCameraJpegsSetUpOnThei
         << N(RemoteText(Shown(CDialogBatchRotate::kAngleEdit, rotatePage)));
 
     // Crop: 4 x 3, the fourth proportion.
+    ASSERT_TRUE(RowTicked(kBatchRotate));
     ASSERT_TRUE(ChooseRow(kBatchCrop));
     const HWND proportion = WaitShown(CDialogBatchCrop::kProportion);
     ASSERT_NE(proportion, nullptr) << JournalText();
@@ -237,6 +281,7 @@ TEST_F(TheOperationPagesInTheProgram, turnCropAndResizeTwoCameraJpegsSetUpOnThei
     EXPECT_TRUE(win::RenderRemoteWindow(wizard, Artifact("batch-pages-program-crop.png")));
 
     // Resize: by pixels, 800 wide, then the height fitted to 600.
+    ASSERT_TRUE(RowTicked(kBatchCrop));
     ASSERT_TRUE(ChooseRow(kBatchResize));
     const HWND presets = WaitShown(CDialogBatchProcessResize::kPresets);
     ASSERT_NE(presets, nullptr) << JournalText();
@@ -259,6 +304,7 @@ TEST_F(TheOperationPagesInTheProgram, turnCropAndResizeTwoCameraJpegsSetUpOnThei
 
     // Sepia: its page switches nothing on; the tick in its row does, by a
     // click on the row's check box. Its row hides the operation's caption.
+    ASSERT_TRUE(RowTicked(kBatchResize));
     ASSERT_TRUE(ChooseRow(kBatchSepia));
     ASSERT_TRUE(WaitFor([&] { return Shown(CBatchProcessMainPage::kOperationCaption) == nullptr || !Running(pid); },
                         kProcessHangGuardMs))
