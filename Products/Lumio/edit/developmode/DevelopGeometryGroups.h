@@ -252,6 +252,9 @@ private:
     void EnableByConstrain();
     // The automatic crop of the ratio inside the covered area, without a tool.
     void ComputeAutomaticRect(const CDevelopParams& p);
+    // The covered outline (in the full picture's pixels, `size` its box)
+    // handed to the crop tool in the pixels of the picture it was given.
+    void GiveValidArea(CGeometryCropTool* tool, std::vector<POINT> outline, SIZE size);
     CGeometryCropTool* Tool();
     int FindText(const CString& text);
 

@@ -865,10 +865,7 @@ void CDevelopCropGroup::ControlsToParams(CDevelopParams* p)
             std::vector<POINT> outline;
             SIZE size{};
             if (m_pCallback->GetTransformedOutline(p, outline, size) > 0)
-            {
-                const POINT centre{size.cx / 2, size.cy / 2}; // the automatic crop sits in the middle
-                tool->SetValidArea(outline.data(), int(outline.size()), &centre, int(size.cx), int(size.cy));
-            }
+                GiveValidArea(tool, std::move(outline), size);
             if (m_automatic)
                 tool->FitCrop(FALSE);
             m_outlineStale = FALSE;
@@ -973,10 +970,7 @@ void CDevelopCropGroup::UpdateCrop()
         std::vector<POINT> outline;
         SIZE size{};
         if (m_pCallback->GetTransformedOutline(&m_last, outline, size) > 0)
-        {
-            const POINT centre{size.cx / 2, size.cy / 2};
-            tool->SetValidArea(outline.data(), int(outline.size()), &centre, int(size.cx), int(size.cy));
-        }
+            GiveValidArea(tool, std::move(outline), size);
         if (m_bActive)
         {
             if (m_automatic)
@@ -988,13 +982,30 @@ void CDevelopCropGroup::UpdateCrop()
     m_outlineStale = FALSE;
 }
 
+void CDevelopCropGroup::GiveValidArea(CGeometryCropTool* tool, std::vector<POINT> outline, SIZE size)
+{
+    // The tool's rectangle is a fraction of the picture it shows (the
+    // preview, smaller than the full picture): the outline goes in its pixels.
+    if (m_cropImageSize.cx > 0 && m_cropImageSize.cy > 0 && size.cx > 0 && size.cy > 0 &&
+        (m_cropImageSize.cx != size.cx || m_cropImageSize.cy != size.cy))
+    {
+        const double sx = double(m_cropImageSize.cx) / size.cx, sy = double(m_cropImageSize.cy) / size.cy;
+        for (POINT& point : outline)
+            point = POINT{LONG(std::lround(point.x * sx)), LONG(std::lround(point.y * sy))};
+        size = m_cropImageSize;
+    }
+    const POINT centre{size.cx / 2, size.cy / 2}; // the automatic crop sits in the middle
+    tool->SetValidArea(outline.data(), int(outline.size()), &centre, int(size.cx), int(size.cy));
+}
+
 void CDevelopCropGroup::SetCropImage(const CDIBPtr& image)
 {
     CGeometryCropTool* tool = Tool();
     if (!tool)
         return;
     const SIZE size = image.IsNull() ? SIZE{0, 0} : SIZE{image->GetWidth(), image->GetHeight()};
-    if (m_cropImageSize.cx && size.cx && (m_cropImageSize.cx != size.cx || m_cropImageSize.cy != size.cy))
+    // The valid area goes in the new picture's pixels (the first one's too).
+    if (size.cx && (m_cropImageSize.cx != size.cx || m_cropImageSize.cy != size.cy))
         m_outlineStale = TRUE;
     m_cropImageSize = size;
     tool->SetImage(image);

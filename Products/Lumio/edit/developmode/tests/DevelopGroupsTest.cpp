@@ -8,6 +8,7 @@
 #include "DevelopPageFixture.h"
 
 #include "Common/imaging/CropRegion.h"
+#include "Common/imaging/Scale.h"
 #include "Platform/icm/Icm.h"
 #include "Common/imaging/develop/DevelopGeometry.h"
 #include "Common/imaging/develop/tests/SensorSource.h"
@@ -415,6 +416,40 @@ TEST_F(TheDevelopGroups, cropAutomaticallyInsideTheStraightenedPictureAndStayOnW
     Settle();
     EXPECT_FALSE(crop->IsActive());
     EXPECT_EQ(Stored()->cropActive, 0);
+}
+
+// Zoomed out, the crop tool shows the preview, smaller than the picture:
+// the automatic crop is still a fraction of the picture, inside it, after
+// previews of the same size followed one another and a ratio was chosen.
+TEST_F(TheDevelopGroups, cropInsideThePictureWhileTheToolShowsAReducedPreview)
+{
+    page->SelectTab(CDevelopPage::kTabGeometry, TRUE);
+    Settle();
+    CDevelopRotateGroup* rotate = geometry->GetRotateGroup();
+    CDevelopCropGroup* crop = geometry->GetCropGroup();
+    ASSERT_NE(dynamic_cast<CGeometryCropTool*>(page->GetCurrentTool()), nullptr) << "the crop tool";
+    Move(rotate, rotate->GetFineSlider(), 30); // 3 degrees, collected at once
+    constexpr int kPreviewScaleMethod = 5;     // the engine's
+    const CDIBPtr half =
+        IP_ScaleDIBCopy(photo, photo->GetWidth() / 2, photo->GetHeight() / 2, kPreviewScaleMethod, nullptr, nullptr);
+    // Two previews as the Geometry tab hands them over, then 3 : 2.
+    for (int preview = 0; preview < 2; ++preview)
+    {
+        crop->SetCropImage(half);
+        crop->UpdateCrop();
+    }
+    const int row = int(::SendMessageW(::GetDlgItem(crop->m_hWnd, int(CDevelopCropGroup::kListRatios)), CB_FINDSTRINGEXACT,
+                                       WPARAM(-1), reinterpret_cast<LPARAM>(u"2 x 3")));
+    ASSERT_GE(row, 0);
+    Choose(crop, CDevelopCropGroup::kListRatios, row);
+    const auto p = Stored();
+    ASSERT_EQ(p->cropActive, 1);
+    EXPECT_EQ(std::max(p->cropProportionNum, p->cropProportionDen), 3);
+    EXPECT_GT(p->cropLeft, 0.01);
+    EXPECT_GT(p->cropTop, 0.01);
+    EXPECT_LT(p->cropRight, 0.99);
+    EXPECT_LT(p->cropBottom, 0.99);
+    EXPECT_GT(p->cropRight - p->cropLeft, 0.5);
 }
 
 TEST_F(TheDevelopGroups, stepTheStraightenAngleWithinFortyFiveDegrees)
