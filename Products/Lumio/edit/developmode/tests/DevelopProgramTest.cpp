@@ -7,15 +7,32 @@
 // writes the developed output, the originals untouched; coming back to the
 // raw shows +1 EV, and the page's Revert brings a JPEG's starting settings back. The
 // frame is rendered to test-artifacts/develop-program-*.png.
+#include "Products/Lumio/app/tests/PictureCompare.h"
 #include "Products/Lumio/app/tests/ShellTestSupport.h"
 
 #include "Products/Lumio/app/ModeBar.h"
+#include "Products/Lumio/edit/developmode/DevelopDetailGroups.h"
 #include "Products/Lumio/edit/developmode/DevelopExposureGroup.h"
+#include "Products/Lumio/edit/developmode/DevelopGeometryGroups.h"
+#include "Products/Lumio/edit/developmode/DevelopGroupContainer.h"
+#include "Products/Lumio/edit/developmode/DevelopHSLGroup.h"
+#include "Products/Lumio/edit/developmode/DevelopLightingGroups.h"
 #include "Products/Lumio/edit/developmode/DevelopPage.h"
+#include "Products/Lumio/edit/developmode/DevelopToneGroups.h"
+#include "Products/Lumio/edit/engine/DevelopSettingsExchange.h"
+#include "Products/Lumio/edit/ui/ViewTabManager.h"
+
+#include "Common/imaging/develop/DevelopGeometry.h"
+#include "Common/imaging/develop/DevelopSettings.h"
+#include "Common/imaging/develop/tests/SensorSource.h"
 
 #include "Common/ui/FancySlider.h"
 #include "Platform/windows/InputHarness.h"
 #include "Platform/windows/RemoteWindows.h"
+
+#include <algorithm>
+#include <cmath>
+#include <functional>
 
 namespace develop_program_test
 {
@@ -134,7 +151,8 @@ protected:
                    GetClassNameW(focus, c, 64);
                    return std::u16string(c);
                }()) : std::string()) << ", the box: " << box;
-        // Typed after the 0 the box shows at the defaults.
+        // Typed after the 0 the box shows at the defaults (a minus sign
+        // anywhere turns the number negative).
         ASSERT_EQ(BoxValue(box), 0);
         ASSERT_TRUE(input::TypeKeys(box, value));
         ASSERT_TRUE(input::KeyClick(box, VK_RETURN));
@@ -146,6 +164,26 @@ protected:
         ASSERT_TRUE(ClickCentre(view));
         ASSERT_TRUE(WaitFor([&] { return !Shown(viewer, int(CDevelopExposureGroup::kSliderExposure)) || !Running(pid); },
                             kProcessHangGuardMs));
+    }
+    // The box of the shown slider `id`.
+    static HWND SliderBox(HWND viewer, UINT id)
+    {
+        HWND slider = nullptr;
+        WaitFor([&] { return (slider = Shown(viewer, int(id))) != nullptr; }, 20000);
+        return slider ? Shown(viewer, int(kFancySliderPartId), slider) : nullptr;
+    }
+    // A click on the page's tab (the strip's tabs from the left: Tune, Detail, Geometry).
+    void SelectTab(HWND viewer, int tab)
+    {
+        HWND strip = Shown(viewer, int(CDevelopPage::kTabStrip));
+        ASSERT_NE(strip, nullptr);
+        static constexpr int kTabX[3] = {18, 60, 118};
+        ASSERT_TRUE(input::MouseClick(strip, POINT{kTabX[tab], 10}));
+        const UINT probe = tab == CDevelopPage::kTabDetail    ? UINT(CDevelopSharpeningGroup::kSliderAmount)
+                           : tab == CDevelopPage::kTabGeometry ? UINT(CDevelopRotateGroup::kSliderFine)
+                                                               : UINT(CDevelopExposureGroup::kSliderExposure);
+        ASSERT_TRUE(WaitFor([&] { return Shown(viewer, int(probe)) != nullptr || !Running(pid); }, kProcessHangGuardMs))
+            << "tab " << tab;
     }
     std::string Dpp(const std::string& file) { return Capture("/usr/bin/exiftool -s3 -XMP-lumio:Dpp '" + file + "'"); }
 
@@ -265,4 +303,383 @@ TEST_F(TheDevelopWorkspace, savesAWorkspaceNamedWorkFromTheBrowsersChooser)
                         kProcessHangGuardMs))
         << "the layout saved under the workspace";
 }
+} // namespace develop_program_test
+
+
+namespace develop_program_test
+{
+namespace
+{
+using picturecompare::Rgb;
+
+// What a picture shows, for the groups' effects: its mean colour and
+// luminance, the mean luminance of its darkest fifth, the mean chroma of its
+// green hues and the mean luminance step between neighbours across.
+struct Look
+{
+    int width = 0, height = 0;
+    double red = 0, green = 0, blue = 0, luma = 0, darks = 0, greenChroma = 0, edges = 0;
+    double BlueOverRed() const { return red > 0 ? blue / red : 0; }
+};
+
+std::ostream& operator<<(std::ostream& out, const Look& l)
+{
+    return out << l.width << "x" << l.height << " rgb " << l.red << "/" << l.green << "/" << l.blue << " luma " << l.luma
+               << " darks " << l.darks << " green chroma " << l.greenChroma << " edges " << l.edges;
+}
+
+// Hue in degrees, -1 for a grey.
+double HueOf(int r, int g, int b)
+{
+    const int hi = std::max({r, g, b}), lo = std::min({r, g, b});
+    const double d = hi - lo;
+    if (d <= 0)
+        return -1;
+    double h = hi == r ? 60.0 * std::fmod((g - b) / d + 6.0, 6.0) : hi == g ? 60.0 * ((b - r) / d + 2.0) : 60.0 * ((r - g) / d + 4.0);
+    return h < 0 ? h + 360.0 : h;
+}
+
+Look LookOf(const Rgb& p)
+{
+    Look l;
+    l.width = p.width;
+    l.height = p.height;
+    const size_t n = size_t(p.width) * size_t(p.height);
+    if (n == 0)
+        return l;
+    // The green band of colour by hue (its fourth band, about 70 to 150 degrees), of clear colours.
+    constexpr double kGreenFrom = 70, kGreenTo = 150;
+    constexpr int kLeastChroma = 12;
+    std::vector<double> lumas(n);
+    size_t greens = 0, steps = 0;
+    for (int y = 0; y < p.height; ++y)
+        for (int x = 0; x < p.width; ++x)
+        {
+            const uint8_t* c = p.At(x, y);
+            l.red += c[0];
+            l.green += c[1];
+            l.blue += c[2];
+            const double luma = 0.299 * c[0] + 0.587 * c[1] + 0.114 * c[2];
+            lumas[size_t(y) * size_t(p.width) + size_t(x)] = luma;
+            const int chroma = std::max({c[0], c[1], c[2]}) - std::min({c[0], c[1], c[2]});
+            const double hue = HueOf(c[0], c[1], c[2]);
+            if (chroma >= kLeastChroma && hue >= kGreenFrom && hue <= kGreenTo)
+                l.greenChroma += chroma, ++greens;
+            if (x > 0)
+                l.edges += std::abs(luma - lumas[size_t(y) * size_t(p.width) + size_t(x) - 1]), ++steps;
+        }
+    l.red /= double(n);
+    l.green /= double(n);
+    l.blue /= double(n);
+    for (double v : lumas)
+        l.luma += v;
+    l.luma /= double(n);
+    l.greenChroma = greens ? l.greenChroma / double(greens) : 0;
+    l.edges = steps ? l.edges / double(steps) : 0;
+    const size_t fifth = std::max<size_t>(1, n / 5);
+    std::nth_element(lumas.begin(), lumas.begin() + ptrdiff_t(fifth - 1), lumas.end());
+    for (size_t i = 0; i < fifth; ++i)
+        l.darks += lumas[i];
+    l.darks /= double(fifth);
+    return l;
+}
+} // namespace
+
+// Develop mode walked through every group as a person sets them, each
+// group's effect seen in the view's pixels: white balance 4000 K (bluer),
+// simple lighting's shadows (brighter darks), colour by hue's green
+// saturation (greener greens), a point raised on the tone curve (brighter),
+// sharpening (crisper 1:1 preview) and noise reduction (smoother), a
+// 3-degree straightening by the wheel, a vertical perspective correction
+// and the 3 : 2 crop ratio (each changing the view).
+class TheDevelopGroupsInTheProgram : public TheDevelopWorkspace
+{
+protected:
+    void SetUp() override
+    {
+        TheDevelopWorkspace::SetUp();
+        // Every group open, none collapsing the others, simple lighting.
+        SetDword(HKEY_CURRENT_USER, kDevelopSettingsKey, u"AutoCollapse", 0);
+        SetDword(HKEY_CURRENT_USER, kDevelopSettingsKey, u"Lighting.Mode", 0);
+        for (const char16_t* title : {u"Exposure", u"White Balance", u"Lighting", u"Color by Hue", u"Curves",
+                                      u"Color Profile", u"Preview", u"Sharpening", u"Noise Reduction",
+                                      u"Lens Distortion", u"Rotate", u"Perspective", u"Crop"})
+            SetDword(HKEY_CURRENT_USER, CDevelopGroupContainerCtrl::kExpandStatesKey, title, 1);
+        // A screen tall enough for the whole Tune column.
+        std::ofstream(root + "/screens.json") << R"({"screens": [{"name": "one", "x": 0, "y": 0, "width": 1920, "height": 2600,)"
+                                              << R"( "logicalDpi": 96, "logicalBaseDpi": 96, "dpr": 1}]})" << "\n";
+    }
+    // The shown child `id` (with `parent`, or the main view when 0) as rendered with the viewer.
+    Rgb RenderedChild(HWND viewer, int id, const std::string& png)
+    {
+        input::RemoteWindowInfo child;
+        if (id == 0)
+        {
+            const HWND pane = Shown(viewer, int(kViewTabManagerId));
+            const auto views = input::ShownRemoteWindows(viewer, [pane](const input::RemoteWindowInfo& w) {
+                return pane && w.parent == pane && w.text == u"LayerView";
+            });
+            if (views.size() == 1)
+                child = views.front();
+        }
+        else
+        {
+            const auto found = input::ShownRemoteWindows(viewer, [id](const input::RemoteWindowInfo& w) { return w.id == id; });
+            if (!found.empty())
+                child = found.front();
+        }
+        RECT outer{};
+        if (!child.hwnd || !win::GetRemoteWindowRect(viewer, &outer) || !win::RenderRemoteWindow(viewer, png))
+            return {};
+        const Rgb frame = picturecompare::FromRender(win::test::LoadPng(png));
+        const RECT client{child.client.left - outer.left, child.client.top - outer.top, child.client.right - outer.left,
+                          child.client.bottom - outer.top};
+        return picturecompare::Crop(frame, client);
+    }
+    // The picture the view shows: the largest part unlike its background.
+    Look ViewLook(HWND viewer, int id = 0)
+    {
+        const Rgb view = RenderedChild(viewer, id, Artifact(lookPng));
+        RECT best{};
+        for (const RECT& r : picturecompare::Blobs(view, RECT{0, 0, view.width, view.height}, 8))
+            if ((r.right - r.left) * (r.bottom - r.top) > (best.right - best.left) * (best.bottom - best.top))
+                best = r;
+        return LookOf(picturecompare::Crop(view, best));
+    }
+    // Waits until the view (or the child `id`) shows what `shows` asks of its look.
+    ::testing::AssertionResult Shows(HWND viewer, const char* what, const std::function<bool(const Look&)>& shows,
+                                     Look* now, int id = 0)
+    {
+        if (WaitFor([&] { return (*now = ViewLook(viewer, id)), now->width > 0 && shows(*now); }, kProcessHangGuardMs))
+        {
+            // Then settled: the same look twice running (the proof that
+            // follows a preview may still refine it).
+            Look last = *now;
+            WaitFor([&] {
+                const Look next = ViewLook(viewer, id);
+                const bool same = next.width == last.width && next.height == last.height && next.luma == last.luma &&
+                                  next.edges == last.edges;
+                last = next;
+                return same;
+            }, kSettleMs);
+            *now = last;
+            return ::testing::AssertionSuccess();
+        }
+        return ::testing::AssertionFailure() << what << ": " << *now;
+    }
+    static std::string Text(HWND window)
+    {
+        WCHAR text[128] = {};
+        GetWindowTextW(window, text, 128);
+        return N(text);
+    }
+
+    // Sets every group as a person does, each change seen in the view; `tag` names the PNGs.
+    void WalkTheGroups(HWND viewer, const std::string& tag)
+    {
+        Look before = ViewLook(viewer), now;
+        ASSERT_GT(before.width, 0) << "a picture in the view";
+        // White balance: 4000 K, against a daylight picture's balance, renders it bluer.
+        TypeInto(SliderBox(viewer, CDevelopColorGroup::kSliderTemperature),
+                 W(std::to_string(CDevelopColorGroup::TemperatureToSlider(4000))));
+        EXPECT_TRUE(Shows(viewer, "white balance", [&](const Look& l) { return l.BlueOverRed() > before.BlueOverRed() * 1.03; }, &now))
+            << "before: " << before;
+        before = now;
+        // Simple lighting: the shadows lifted.
+        TypeInto(SliderBox(viewer, CDevelopLightingSubgroupSimple::kSliderShadows), u"40");
+        EXPECT_TRUE(Shows(viewer, "lighting", [&](const Look& l) { return l.darks > before.darks + 3; }, &now))
+            << "before: " << before;
+        before = now;
+        // Colour by hue: the green band's saturation.
+        TypeInto(SliderBox(viewer, CDevelopHSLColorGroup::kFirstSaturation + kGreenBand), u"50");
+        EXPECT_TRUE(Shows(viewer, "colour by hue", [&](const Look& l) { return l.greenChroma > before.greenChroma + 2; }, &now))
+            << "before: " << before;
+        before = now;
+        // Curves: a point at the middle raised to two thirds.
+        HWND curve = Shown(viewer, int(CDevelopCurvesGroup::kCurve));
+        ASSERT_NE(curve, nullptr);
+        RECT curveBox{};
+        ASSERT_TRUE(win::GetRemoteWindowRect(curve, &curveBox));
+        ASSERT_TRUE(input::MouseClick(curve, POINT{(curveBox.right - curveBox.left) / 2, (curveBox.bottom - curveBox.top) / 3}));
+        EXPECT_TRUE(Shows(viewer, "curves", [&](const Look& l) { return l.luma > before.luma + 3; }, &now))
+            << "before: " << before;
+        EXPECT_TRUE(win::RenderRemoteWindow(viewer, Artifact(tag + "-tune.png")));
+
+        // Detail: sharpening crisper, noise reduction smoother, in the 1:1 preview.
+        SelectTab(viewer, CDevelopPage::kTabDetail);
+        constexpr int kPreview = int(CDevelopPreviewGroup::kView);
+        ASSERT_TRUE(WaitFor([&] { return (before = ViewLook(viewer, kPreview)).width > 0; }, kProcessHangGuardMs))
+            << "a picture in the 1:1 preview";
+        TypeInto(SliderBox(viewer, CDevelopSharpeningGroup::kSliderAmount), u"60");
+        EXPECT_TRUE(Shows(viewer, "sharpening", [&](const Look& l) { return l.edges > before.edges * 1.05; }, &now, kPreview))
+            << "before: " << before;
+        before = now;
+        TypeInto(SliderBox(viewer, CDevelopNoiseReductionGroup::kSliderLuma), u"70");
+        EXPECT_TRUE(Shows(viewer, "noise reduction", [&](const Look& l) { return l.edges < before.edges * 0.95; }, &now, kPreview))
+            << "before: " << before;
+        EXPECT_TRUE(win::RenderRemoteWindow(viewer, Artifact(tag + "-detail.png")));
+
+        // Geometry: each change redraws the view.
+        SelectTab(viewer, CDevelopPage::kTabGeometry);
+        const auto changed = [&](const Look& l) {
+            return l.width != before.width || l.height != before.height || std::abs(l.luma - before.luma) > 0.5 ||
+                   std::abs(l.edges - before.edges) > 0.05;
+        };
+        ASSERT_TRUE(WaitFor([&] { return (before = ViewLook(viewer)).width > 0; }, kProcessHangGuardMs));
+        // Straighten 3 degrees: thirty notches of the wheel over the fine slider (tenths of a degree).
+        HWND fine = Shown(viewer, int(CDevelopRotateGroup::kSliderFine));
+        ASSERT_NE(fine, nullptr);
+        RECT fineBox{};
+        ASSERT_TRUE(win::GetRemoteWindowRect(fine, &fineBox));
+        // The wheel goes to the focus: a click on the thumb (at the middle for
+        // 0) first, the notches once the slider has the focus.
+        ASSERT_TRUE(ClickCentre(fine));
+        const auto parts = input::ShownRemoteWindows(viewer, [fine](const input::RemoteWindowInfo& w) { return w.parent == fine; });
+        ASSERT_TRUE(WaitFor([&] {
+            HWND focus = nullptr, active = nullptr;
+            return input::RemoteFocus(fine, &focus, &active) &&
+                   (focus == fine || std::any_of(parts.begin(), parts.end(), [focus](const auto& w) { return w.hwnd == focus; }));
+        }, 20000)) << "the fine slider's focus";
+        for (int notch = 0; notch < kStraightenTenths; ++notch)
+            ASSERT_TRUE(input::WheelAt(fine, POINT{(fineBox.right - fineBox.left) / 2, (fineBox.bottom - fineBox.top) / 2},
+                                       WHEEL_DELTA));
+        EXPECT_TRUE(Shows(viewer, "straightening", changed, &now)) << "before: " << before;
+        before = now;
+        TypeInto(SliderBox(viewer, CDevelopPerspectiveGroup::kSliderVertical), u"20");
+        EXPECT_TRUE(Shows(viewer, "perspective", changed, &now)) << "before: " << before;
+        before = now;
+        // The 3 : 2 ratio ("2 x 3", by its first letter).
+        HWND ratios = Shown(viewer, int(CDevelopCropGroup::kListRatios));
+        ASSERT_NE(ratios, nullptr);
+        ASSERT_TRUE(ClickCentre(ratios));
+        ASSERT_TRUE(input::TypeKeys(ratios, u"2"));
+        ASSERT_TRUE(input::KeyClick(ratios, VK_RETURN));
+        ASSERT_TRUE(WaitFor([&] { return Text(ratios) == "2 x 3"; }, kProcessHangGuardMs)) << Text(ratios);
+        // The Geometry tab shows the whole corrected picture under the crop's frame.
+        walkedGeometry = now;
+        EXPECT_TRUE(win::RenderRemoteWindow(viewer, Artifact(tag + "-geometry.png")));
+    }
+    // The settings the walk leaves.
+    void ExpectWalked(const CDevelopParams& stored)
+    {
+        EXPECT_EQ(stored.whiteBalanceActive, 1);
+        EXPECT_EQ(stored.whiteBalanceAsShot, 0);
+        EXPECT_EQ(stored.whiteBalanceTemperature,
+                  CDevelopColorGroup::SliderToTemperature(CDevelopColorGroup::TemperatureToSlider(4000)));
+        EXPECT_NEAR(stored.whiteBalanceTemperature, 4000, 40);
+        EXPECT_EQ(stored.toneCurvesActive, 1);
+        EXPECT_EQ(stored.toneCurves[0].nodeCount, 3);
+        EXPECT_EQ(stored.lightingActive, 1);
+        EXPECT_EQ(stored.lightingMode, 0);
+        EXPECT_DOUBLE_EQ(stored.lightingSimpleShadows, 0.4);
+        EXPECT_EQ(stored.advancedHSLActive, 1);
+        EXPECT_EQ(stored.advancedHSLSaturationSliders[kGreenBand], CDevelopHSLColorGroup::SliderValue(50));
+        EXPECT_EQ(stored.sharpeningActive, 1);
+        EXPECT_EQ(stored.sharpeningAmount, 180);
+        EXPECT_EQ(stored.noiseReductionActive, 1);
+        EXPECT_DOUBLE_EQ(stored.noiseReductionLuma, 0.7);
+        EXPECT_EQ(stored.rotationActive, 1);
+        EXPECT_DOUBLE_EQ(stored.rotationStraightenAngle, kStraightenTenths / 10.0);
+        EXPECT_EQ(stored.perspectiveActive, 1);
+        EXPECT_EQ(stored.perspectiveVertical, 20);
+        EXPECT_EQ(stored.cropActive, 1);
+        // 3 : 2, turned to the picture's orientation (2 : 3 for an upright one).
+        EXPECT_EQ(std::max(stored.cropProportionNum, stored.cropProportionDen), 3);
+        EXPECT_EQ(std::min(stored.cropProportionNum, stored.cropProportionDen), 2);
+    }
+    // Back in develop mode every group shows what was left.
+    void ExpectShownAsLeft(HWND viewer, const std::string& tag)
+    {
+        const int temperature = CDevelopColorGroup::TemperatureToSlider(4000);
+        EXPECT_TRUE(WaitFor([&] { return BoxValue(SliderBox(viewer, CDevelopColorGroup::kSliderTemperature)) == temperature; },
+                            kProcessHangGuardMs));
+        EXPECT_EQ(BoxValue(SliderBox(viewer, CDevelopLightingSubgroupSimple::kSliderShadows)), 40);
+        EXPECT_EQ(BoxValue(SliderBox(viewer, CDevelopHSLColorGroup::kFirstSaturation + kGreenBand)), 50);
+        EXPECT_TRUE(win::RenderRemoteWindow(viewer, Artifact(tag + "-reopened-tune.png")));
+        SelectTab(viewer, CDevelopPage::kTabDetail);
+        EXPECT_EQ(BoxValue(SliderBox(viewer, CDevelopSharpeningGroup::kSliderAmount)), 60);
+        EXPECT_EQ(BoxValue(SliderBox(viewer, CDevelopNoiseReductionGroup::kSliderLuma)), 70);
+        SelectTab(viewer, CDevelopPage::kTabGeometry);
+        // The picture as it was left: straightened, corrected and cropped.
+        Look again;
+        EXPECT_TRUE(Shows(viewer, "the geometry as left", [&](const Look& l) {
+            return l.width == walkedGeometry.width && l.height == walkedGeometry.height;
+        }, &again)) << "left: " << walkedGeometry;
+        EXPECT_EQ(BoxValue(SliderBox(viewer, CDevelopPerspectiveGroup::kSliderVertical)), 20);
+        EXPECT_EQ(Text(Shown(viewer, int(CDevelopCropGroup::kListRatios))), "2 x 3");
+        EXPECT_TRUE(win::RenderRemoteWindow(viewer, Artifact(tag + "-reopened-geometry.png")));
+        // The other tabs show it cropped at 3 : 2.
+        SelectTab(viewer, CDevelopPage::kTabTune);
+        EXPECT_TRUE(Shows(viewer, "the 3 : 2 crop", [](const Look& l) {
+            const double ratio = double(std::max(l.width, l.height)) / std::max(1, std::min(l.width, l.height));
+            return std::abs(ratio - 1.5) < 0.03;
+        }, &again));
+    }
+    std::unique_ptr<CDevelopParams> StoredIn(const std::string& companion)
+    {
+        auto stored = std::make_unique<CDevelopParams>();
+        EXPECT_TRUE(DevelopParamsFromXML(W(Dpp(companion)).c_str(), *stored)) << Dpp(companion);
+        return stored;
+    }
+    static SIZE ImageSize(const std::string& file)
+    {
+        int w = 0, h = 0;
+        std::sscanf(Capture("/usr/bin/exiftool -s3 -ImageSize '" + file + "'").c_str(), "%dx%d", &w, &h);
+        return SIZE{w, h};
+    }
+
+    // The view's picture once the Geometry tab's groups were set.
+    Look walkedGeometry;
+    static constexpr int kGreenBand = 3;
+    static constexpr int kSettleMs = 20000;
+    static constexpr int kStraightenTenths = 30;
+    // The render the looks are read from, one per test (tests run side by side).
+    std::string lookPng = std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) + "-look.png";
+};
+
+// On the camera raw: leaving stores the walk in the raw's XMP companion
+// (read by exiftool) with the developed size its geometry gives the
+// decoded raw, writes the developed output at that size's shape and leaves
+// the raw as it was; coming back shows every group as it was left.
+TEST_F(TheDevelopGroupsInTheProgram, developACameraRawAsSetAndShowItAsLeft)
+{
+    const std::string raw = Path("pics/IMG_5952.CR2");
+    const std::string rawSum = Sha256(raw);
+    // The raw's full size as the RAW plug-in decodes it.
+    developtest::SensorSource decoded;
+    ASSERT_TRUE(decoded.Decode(raw, /*half=*/false)) << decoded.error;
+    pid = Launch(program, {raw});
+    HWND viewer = ViewerAt(raw);
+    ASSERT_NE(viewer, nullptr) << HowItStands(pid);
+    ASSERT_TRUE(win::MoveRemoteWindow(viewer, RECT{0, 0, 1600, 2500}));
+    ASSERT_NE(EnterDevelopMode(viewer), nullptr) << HowItStands(pid);
+    WalkTheGroups(viewer, "raw");
+    Leave(viewer);
+
+    const std::string xmp = Path("pics/IMG_5952.xmp");
+    ASSERT_TRUE(WaitFor([&] { return Dpp(xmp).find("\"Crop.Active\">1") != std::string::npos; }, kProcessHangGuardMs))
+        << Dpp(xmp);
+    const auto stored = StoredIn(xmp);
+    ExpectWalked(*stored);
+    EXPECT_EQ(Sha256(raw), rawSum) << "the camera raw is never written";
+    // Stamped with the developed size of its geometry, perspective included.
+    int stampedWidth = 0, stampedHeight = 0;
+    ASSERT_TRUE(GetCroppedRotatedSize(W(Dpp(xmp)).c_str(), &stampedWidth, &stampedHeight)) << Dpp(xmp);
+    const SIZE geometry = CalcDevelopOutputSize(decoded.width, decoded.height, DevelopSizeGeometry, *stored);
+    EXPECT_EQ(stampedWidth, geometry.cx);
+    EXPECT_EQ(stampedHeight, geometry.cy);
+    // The developed output: the settings' developed size, fitted to the display size.
+    const std::string developed = Path("pics/[Developed]/IMG_5952.CR2.jpg");
+    ASSERT_TRUE(WaitFor([&] { return fs::exists(developed) && ImageSize(developed).cx > 0; }, kProcessHangGuardMs));
+    const SIZE out = ImageSize(developed);
+    const SIZE expected = CalcDevelopOutputSize(decoded.width, decoded.height, DevelopSizeStandard, *stored);
+    const double scale = double(std::max(out.cx, out.cy)) / double(std::max(expected.cx, expected.cy));
+    EXPECT_NEAR(out.cx, expected.cx * scale, 1.0) << expected.cx << "x" << expected.cy << " fitted, got " << out.cx << "x" << out.cy;
+    EXPECT_NEAR(out.cy, expected.cy * scale, 1.0) << expected.cx << "x" << expected.cy << " fitted, got " << out.cx << "x" << out.cy;
+
+    ASSERT_NE(EnterDevelopMode(viewer), nullptr);
+    ExpectShownAsLeft(viewer, "raw");
+    Leave(viewer);
+}
+
 } // namespace develop_program_test
