@@ -156,6 +156,16 @@ TEST_F(BatchFilter, runsOneFileAtOnceWithTheSettingsOfThePage)
     EXPECT_GT(Mean(output), Mean(beach) + 0.05);
 }
 
+// Close when done: a run without errors ends the wizard as Finish by
+// itself, the picture written.
+TEST_F(BatchFilter, endsAsFinishedByItselfAfterARunWithoutErrorsWhenAskedTo)
+{
+    const std::string a = Make("a.jpg");
+    Set(u"EXPOSUREBatchFilterAutoClose", 1);
+    EXPECT_EQ(Run({a}, {OnPicture(0, [](CFilterDialog&) { Next(); })}), ID_WIZFINISH);
+    EXPECT_TRUE(fs::exists(Path("pics/a_exposure.jpg")));
+}
+
 // Picture by picture: the second one skipped is not written; with the same
 // settings for all it is. Backspace at the first picture changes nothing.
 TEST_F(BatchFilter, skipsAPictureOnlyWhileEachHasItsOwnSettings)
