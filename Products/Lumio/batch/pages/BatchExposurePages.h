@@ -29,6 +29,7 @@
 #include "Common/imaging/ImageHistogram.h"
 #include "Common/ui/FancySlider.h"
 #include "Common/ui/HistogramMarker.h"
+#include "Common/ui/IconButton.h"
 #include "Platform/mfc/CommonControls.h"
 
 #include <array>
@@ -259,6 +260,7 @@ private:
     int activePicker = 0;
     int armedPicker = 0;
     HICON pickerIcons[3] = {};
+    CIconButton pickerButtons[3]; // black, grey, white: icon and tooltip
     int editsLive = 1;
     int blackFromText = 1;
     int whiteFromText = 1;

@@ -4,12 +4,14 @@
 #include "Common/imaging/Levels.h"
 #include "Common/imaging/PixelFormatConversion.h"
 #include "Common/ui/CurveControl.h"
+#include "Common/ui/DrawingRoutines.h"
 #include "Common/ui/HistogramDisplay.h"
 #include "Products/Lumio/batch/settings/BatchExposure.h"
 #include "Products/Lumio/batch/wizard/BatchWizardTexts.h"
 #include "PageControls.h"
 #include "PageSupport.h"
 #include "Products/Lumio/edit/engine/FilterBase.h"
+#include "Products/Lumio/edit/panels/LevelsPage.h"
 #include "Products/Lumio/edit/view/EditViewTool.h"
 
 #include "Platform/mfc/Menu.h"
@@ -369,10 +371,11 @@ BOOL CDialogBatchProcessExposureLevels::OnInitDialog()
     for (int i = 0; i < 3; ++i)
     {
         pickerIcons[i] = ::LoadIconW(AfxGetResourceHandle(), MAKEINTRESOURCEW(kPickerIcons[i]));
-        ::SendMessageW(::GetDlgItem(m_hWnd, kPickerButtons[i]), BM_SETIMAGE, IMAGE_ICON,
-                       reinterpret_cast<LPARAM>(pickerIcons[i]));
-        ::SetWindowTextW(::GetDlgItem(m_hWnd, kPickerButtons[i]), u"");
-        (void)kPickerTips[i]; // shown by the picker's tooltip text
+        if (!pickerButtons[i].SubclassDlgItem(kPickerButtons[i], this))
+            continue;
+        pickerButtons[i].SetWindowText(u"");
+        pickerButtons[i].SetIcon(pickerIcons[i]);
+        pickerButtons[i].SetToolTipText(kPickerTips[i], /*activate=*/TRUE);
     }
     const COLORREF face = ::GetSysColor(COLOR_BTNFACE);
     pickedColor[0] = GetRValue(face), pickedColor[1] = GetGValue(face), pickedColor[2] = GetBValue(face);
@@ -385,6 +388,9 @@ BOOL CDialogBatchProcessExposureLevels::OnInitDialog()
 
 void CDialogBatchProcessExposureLevels::OnDestroy()
 {
+    for (CIconButton& button : pickerButtons)
+        if (button.m_hWnd)
+            ReleaseButtonIconThemed(button.m_hWnd);
     for (HICON& icon : pickerIcons)
         icon = nullptr; // shared icons of the module
     CTabFilterPage::OnDestroy();
@@ -925,47 +931,12 @@ void CDialogBatchProcessExposureLevels::ApplyAutomatic(UINT command)
     SetMarkerFromChannel();
 }
 
-namespace
-{
-// The tolerance question (template 26253): a percentage from 0 to its maximum.
-class CToleranceDialog : public CDialog
-{
-public:
-    static constexpr UINT kTemplate = 26253;
-    static constexpr int kValueEdit = 26254;
-    CToleranceDialog(CWnd* parent, double maximum, double value)
-        : CDialog(kTemplate, parent), maximum(maximum), value(value)
-    {
-    }
-    double GetValue() const { return value; }
-
-protected:
-    BOOL OnInitDialog() override
-    {
-        CDialog::OnInitDialog();
-        SetDlgItemText(kValueEdit, LevelRealText(value).Trim().GetString());
-        return TRUE;
-    }
-    void OnOK() override
-    {
-        CString text;
-        GetDlgItemText(kValueEdit, text);
-        const double v = std::atof(text.ToUtf8().c_str());
-        if (v < 0 || v > maximum)
-            return;
-        value = v;
-        CDialog::OnOK();
-    }
-
-private:
-    double maximum;
-    double value;
-};
-} // namespace
-
 void CDialogBatchProcessExposureLevels::AskTolerance()
 {
-    CToleranceDialog ask(this, /*maximum=*/10.0, /*value=*/0.5);
+    // The edit mode's levels page asks the same question with the same dialog.
+    CExposureLevelsToleranceDlg ask(this);
+    ask.maximum = 10;
+    ask.SetValue(0.5);
     if (ask.DoModal() != IDOK)
         return;
     clipPercent = ask.GetValue();

@@ -18,6 +18,7 @@
 #include "Products/Lumio/batch/pages/BatchLCEPage.h"
 #include "Products/Lumio/batch/filters/BatchColourFilters.h"
 #include "Products/Lumio/batch/filters/BatchFilterExposure.h"
+#include "Products/Lumio/edit/panels/LevelsPage.h"
 
 #include <cmath>
 #include <cstring>
@@ -87,6 +88,57 @@ void MoveSlider(CWnd& page, CFancySlider& slider, int position)
 {
     slider.SetPos(position);
     ::SendMessageW(page.m_hWnd, kFancySliderChanged, reinterpret_cast<WPARAM>(slider.m_hWnd), 0);
+}
+
+// The text of a tooltip's tool for that window (the icon buttons' tool 1), or "".
+std::string TipOf(HWND button)
+{
+    struct Search
+    {
+        HWND button;
+        std::string text;
+    } search{button, {}};
+    EnumThreadWindows(
+        GetCurrentThreadId(),
+        [](HWND h, LPARAM p) {
+            auto& s = *reinterpret_cast<Search*>(p);
+            WCHAR kind[64] = {};
+            GetClassNameW(h, kind, 64);
+            if (std::u16string(kind) != u"tooltips_class32")
+                return TRUE;
+            WCHAR text[256] = {};
+            TTTOOLINFOW info{};
+            info.cbSize = sizeof info;
+            info.hwnd = s.button;
+            info.uId = 1;
+            info.lpszText = text;
+            ::SendMessageW(h, TTM_GETTEXTW, 256, reinterpret_cast<LPARAM>(&info));
+            if (text[0])
+                s.text = win32::Utf16ToUtf8(text);
+            return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&search));
+    return search.text;
+}
+
+// A shown top-level window of this thread holding that control, or null.
+HWND ShownWindowWith(int control)
+{
+    struct Search
+    {
+        int control;
+        HWND found;
+    } search{control, nullptr};
+    EnumThreadWindows(
+        GetCurrentThreadId(),
+        [](HWND h, LPARAM p) {
+            auto& s = *reinterpret_cast<Search*>(p);
+            if (::IsWindowVisible(h) && ::GetDlgItem(h, s.control))
+                s.found = h;
+            return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&search));
+    return search.found;
 }
 
 class TonePages : public WizardTest
@@ -518,6 +570,69 @@ TEST_F(TonePages, levelsKeepTheirPointsApartAndTakePickedColoursAndShares)
     EXPECT_EQ(seen.luminanceBlack16, 127);
 }
 
+
+// The levels tab's picker buttons tell what they pick; its tolerance
+// command asks with the edit mode's tolerance dialog, and the share typed
+// there moves the black and white points to clip it at both ends.
+TEST_F(TonePages, levelsPickersShowTheirTipsAndTheToleranceIsAskedAsInEditMode)
+{
+    using L = CDialogBatchProcessExposureLevels;
+    L* levels = nullptr;
+    std::string tips[3];
+    HWND asked = nullptr;
+    double clip = 0;
+    int black = -1, white = -1, expectedBlack = -2, expectedWhite = -2;
+    // The dialog's own loop calls no message filter: posted steps answer it.
+    std::unique_ptr<PostedSteps> answer;
+    ASSERT_TRUE(Run({[&] {
+                         auto* page = Open<CDialogBatchProcessExposure>(kBatchExposure);
+                         if (!page)
+                             return true;
+                         page->SelectTab(CDialogBatchProcessExposure::kTabLevels);
+                         levels = &page->GetLevelsPage();
+                         const int pickers[3] = {L::kBlackPicker, L::kGreyPicker, L::kWhitePicker};
+                         for (int i = 0; i < 3; ++i)
+                             tips[i] = TipOf(::GetDlgItem(levels->m_hWnd, pickers[i]));
+                         answer = std::make_unique<PostedSteps>(std::vector<std::function<bool()>>{[&] {
+                             asked = ShownWindowWith(kToleranceEdit);
+                             if (!asked)
+                                 return false;
+                             ::SetDlgItemTextW(asked, kToleranceEdit, u"2.5");
+                             WizardScript::Click(asked, IDOK);
+                             return true;
+                         }});
+                         // The menu's tolerance command, as the menu sends it.
+                         ::PostMessageW(levels->m_hWnd, WM_COMMAND, MAKEWPARAM(L::kCommandTolerance, 0), 0);
+                         return true;
+                     },
+                     [&] {
+                         // Once the dialog is gone its answer has been taken.
+                         if (levels && (!answer->Finished() || (asked && ::IsWindow(asked))))
+                             return false;
+                         if (!levels)
+                             return true;
+                         clip = levels->GetClipPercent();
+                         black = levels->GetBlack(L::kLuminance);
+                         white = levels->GetWhite(L::kLuminance);
+                         if (const CImageHistogram* h = levels->GetViewHistogram())
+                         {
+                             expectedBlack = h->GetLevelAtFraction(L::kLuminance, 0.025, true);
+                             expectedWhite = h->GetLevelAtFraction(L::kLuminance, 0.025, false);
+                         }
+                         return true;
+                     }}));
+    ASSERT_NE(levels, nullptr);
+    EXPECT_EQ(tips[0], TextOf(26281));
+    EXPECT_EQ(tips[1], TextOf(26282));
+    EXPECT_EQ(tips[2], TextOf(26280));
+    EXPECT_NE(asked, nullptr) << "the edit mode's tolerance dialog";
+    EXPECT_DOUBLE_EQ(clip, 2.5);
+    // The share typed into both percentages moved the luminance's points.
+    EXPECT_EQ(black, expectedBlack);
+    EXPECT_EQ(white, expectedWhite);
+    EXPECT_GT(black, 0);
+    EXPECT_LT(white, 255);
+}
 
 // The colour page from its row: a preset and a slider move, the text at the
 // defaults, the temperature steps, the saturation tab's store; a saturation

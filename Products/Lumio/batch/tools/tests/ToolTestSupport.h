@@ -182,6 +182,62 @@ private:
     static inline WizardScript* current = nullptr;
 };
 
+// Drives a dialog whose modal loop calls no message filter: a window of
+// its own posts itself a message that the loop dispatches, tries the next
+// step there, and posts again until every step acted (at most a bound of
+// tries, then it gives up).
+class PostedSteps
+{
+public:
+    explicit PostedSteps(std::vector<std::function<bool()>> steps) : steps(std::move(steps))
+    {
+        static const bool registered = [] {
+            WNDCLASSW wc{};
+            wc.lpfnWndProc = &Proc;
+            wc.lpszClassName = u"LumioPostedSteps";
+            RegisterClassW(&wc);
+            return true;
+        }();
+        (void)registered;
+        window = CreateWindowExW(0, u"LumioPostedSteps", u"", WS_POPUP, 0, 0, 1, 1, nullptr, nullptr, nullptr, nullptr);
+        SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
+        PostMessageW(window, kStep, 0, 0);
+    }
+    ~PostedSteps() { DestroyWindow(window); }
+    PostedSteps(const PostedSteps&) = delete;
+    PostedSteps& operator=(const PostedSteps&) = delete;
+    bool Finished() const { return next == steps.size() && !gaveUp; }
+
+private:
+    static constexpr UINT kStep = WM_APP + 77;
+    static constexpr int kTries = 200000;
+    static LRESULT Proc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
+    {
+        auto* self = reinterpret_cast<PostedSteps*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
+        if (message != kStep || !self)
+            return DefWindowProcW(hwnd, message, wParam, lParam);
+        if (self->next < self->steps.size())
+        {
+            if (self->steps[self->next]())
+                ++self->next;
+            else if (++self->tries > kTries)
+            {
+                self->gaveUp = true;
+                if (HWND active = GetActiveWindow())
+                    EndDialog(active, IDCANCEL);
+                return 0;
+            }
+            PostMessageW(hwnd, kStep, 0, 0);
+        }
+        return 0;
+    }
+    std::vector<std::function<bool()>> steps;
+    size_t next = 0;
+    int tries = 0;
+    bool gaveUp = false;
+    HWND window = nullptr;
+};
+
 class ToolTest : public ProgramTest
 {
 protected:
