@@ -757,8 +757,9 @@ TEST(TheMirror, equalsTheLargerHalfFlippedAndInsertedByLibvips)
     for (const Case& c : cases)
     {
         std::string command = c.peer;
+        // Searches on after each replacement: the test folder's random name may hold "IN" itself.
         auto replace = [&](const std::string& from, const std::string& to) {
-            for (size_t at; (at = command.find(from)) != std::string::npos;)
+            for (size_t at = 0; (at = command.find(from, at)) != std::string::npos; at += to.size())
                 command.replace(at, from.size(), to);
         };
         replace("IN", in);
