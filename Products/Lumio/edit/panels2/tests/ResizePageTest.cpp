@@ -204,11 +204,14 @@ TEST_F(TheResizePage, holdsTheResolutionAndThePrintedSizeToTheirLimits)
     EXPECT_EQ(Text(kResizeActualWidth), "13.33");
     EXPECT_EQ(Text(kResizePixelWidth), "2000");
     // A printed width past the pixel limit is cut to it, with two decimals.
+    // The limits follow free memory, and the width comes back through the
+    // kept ratio's height, so the shown width may be a cent below the limit.
     const SIZE limits = page().GetLimits();
-    WCHAR expected[32] = {};
-    swprintf_s(expected, 32, u"%.2f", limits.cx / 150.0);
     Type(kResizeActualWidth, u"999999");
-    EXPECT_EQ(page().GetDlgText(kResizeActualWidth), expected);
+    const std::string cut = win32::Utf16ToUtf8(page().GetDlgText(kResizeActualWidth));
+    ASSERT_GE(cut.size(), 3u);
+    EXPECT_EQ(cut[cut.size() - 3], '.') << cut;
+    EXPECT_NEAR(std::stod(cut), limits.cx / 150.0, 0.0101) << cut;
     EXPECT_LE(page().TargetSize().cx, limits.cx);
     // Left at 0, the edit holds the least printed size.
     Type(kResizeActualWidth, u"0");
