@@ -176,13 +176,28 @@ TEST_F(ThePropertiesPane, showsTwoPicturesMixedCaptionAndWritesTheTypedCaptionAn
     std::optional<input::RemoteWindowInfo> author =
         Shown(window, [](const auto& w) { return w.id == kAuthor && w.className == u"Edit"; });
     ASSERT_TRUE(author.has_value());
-    ASSERT_TRUE(input::MouseClick(author->hwnd, POINT{10, 8}));
+    // The pane reads both pictures again once the browser sees the file the
+    // last caption went into change; a click that lands while it reads finds
+    // no mixed field yet and asks nothing, so the pair of clicks is made
+    // again when no question came within a bound.
     before = Bytes(root + "/journal.txt");
-    ASSERT_TRUE(input::MouseClick(caption->hwnd, POINT{10, 8}));
-    ASSERT_TRUE(WaitFor([&] {
+    const auto asked = [&] {
         return Bytes(root + "/journal.txt").substr(before.size()).find(
                    "message The selected files have different captions") != std::string::npos;
-    })) << Bytes(root + "/journal.txt");
+    };
+    bool questioned = false;
+    for (int attempt = 0; attempt < 3 && !questioned; ++attempt)
+    {
+        ASSERT_TRUE(input::MouseClick(author->hwnd, POINT{10, 8}));
+        ASSERT_TRUE(input::MouseClick(caption->hwnd, POINT{10, 8}));
+        const auto bound = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (!(questioned = asked()) && std::chrono::steady_clock::now() < bound)
+        {
+            win::test::PumpUntilIdle();
+            std::this_thread::yield();
+        }
+    }
+    ASSERT_TRUE(questioned) << Bytes(root + "/journal.txt");
     ASSERT_TRUE(WaitFor([&] { return TextOf(caption->hwnd).empty(); })) << N(TextOf(caption->hwnd));
     ASSERT_TRUE(input::TypeKeys(caption->hwnd, u"Beach"));
     ASSERT_TRUE(WaitFor([&] { return TextOf(caption->hwnd) == u"Beach"; }));
