@@ -208,6 +208,7 @@ public:
         // Where it is and the name it carries now.
         std::u16string folder;
         std::u16string current;
+        bool temporary = false; // `current` is a temporary name of the run
         bool raw = false; // a head: its side files name themselves as a raw file's do
     };
     // The chain's names from one new name: the head takes it, each side

@@ -167,25 +167,84 @@ int CBatchRename::RenameFiles(HWND owner, StepCallback step, void* context)
         return r;
     };
 
+    // A fresh temporary name in the record's folder ("vor", made and
+    // deleted again so that the rename never replaces a file).
+    const auto toTemporary = [&](Record* r) {
+        WCHAR temporary[kMaxPath * 4] = {};
+        if (!::GetTempFileNameW(r->folder.c_str(), u"vor", 0, temporary))
+            return false;
+        ::DeleteFileW(temporary);
+        const std::u16string name = FileNameOfPath(temporary);
+        if (!RenameOne(r->folder, r->current, name))
+            return false;
+        r->current = name;
+        r->temporary = true;
+        return true;
+    };
+    const auto home = [](const Record* r) { return r->current == r->oldName.GetString(); };
     // Every name back: each moved record first to a fresh temporary name,
-    // then to its old name (failures are passed over).
+    // then to its old name. A rename that fails does not end the undo: the
+    // rounds go on while one of them brings a file back, and a file whose
+    // old name another file of the run still holds waits for it, so that
+    // one refused rename cannot leave its partner under a temporary name.
+    // A file whose old name a file outside the run took meanwhile gets that
+    // name numbered ("a_1.jpg") rather than stay under a temporary one.
     const auto putBack = [&](int code) {
         ::SetCursor(::LoadCursorW(nullptr, IDC_WAIT));
+        std::vector<Record*> away;
         for (Record* r : records)
+            if (r->moved && !r->folder.empty() && !home(r))
+                away.push_back(r);
+        for (Record* r : away)
+            toTemporary(r);
+        const auto heldByRun = [&](const Record* r) {
+            return std::any_of(away.begin(), away.end(), [&](const Record* other) {
+                return other != r && !home(other) && other->folder == r->folder &&
+                       SameNoCase(CString(other->current.c_str()), r->oldName);
+            });
+        };
+        for (size_t round = 0; round <= 2 * away.size(); ++round)
         {
-            if (!r->moved || r->folder.empty())
+            bool progress = false;
+            for (Record* r : away)
+                if (!home(r) && RenameOne(r->folder, r->current, r->oldName.GetString()))
+                {
+                    r->current = r->oldName.GetString();
+                    r->temporary = false;
+                    progress = true;
+                }
+            if (std::all_of(away.begin(), away.end(), home))
+                break;
+            if (progress)
                 continue;
-            WCHAR temporary[kMaxPath * 4] = {};
-            if (!::GetTempFileNameW(r->folder.c_str(), u"vor", 0, temporary))
-                continue;
-            ::DeleteFileW(temporary);
-            const std::u16string name = FileNameOfPath(temporary);
-            if (RenameOne(r->folder, r->current, name))
-                r->current = name;
+            // No file came back: those still on another one's old name step aside.
+            for (Record* r : away)
+                if (!home(r) && !r->temporary &&
+                    std::any_of(away.begin(), away.end(),
+                                [&](const Record* other) {
+                                    return other != r && !home(other) && other->folder == r->folder &&
+                                           SameNoCase(CString(r->current.c_str()), other->oldName);
+                                }) &&
+                    toTemporary(r))
+                    progress = true;
+            if (!progress)
+                break;
         }
-        for (Record* r : records)
-            if (r->moved && !r->folder.empty() && RenameOne(r->folder, r->current, r->oldName.GetString()))
-                r->current = r->oldName.GetString();
+        for (Record* r : away)
+        {
+            if (home(r) || !r->temporary || heldByRun(r) || !Taken(r->folder, r->oldName))
+                continue;
+            for (int counter = 1; counter < 1000; ++counter)
+            {
+                const CString name = WithCounter(r->oldName, counter, 1);
+                if (!Taken(r->folder, name) && RenameOne(r->folder, r->current, name.GetString()))
+                {
+                    r->current = name.GetString();
+                    r->temporary = false;
+                    break;
+                }
+            }
+        }
         if (m_removed)
             m_removed->RemoveAll();
         if (m_added)
@@ -293,14 +352,8 @@ int CBatchRename::RenameFiles(HWND owner, StepCallback step, void* context)
             return putBack(kRenameStopped);
         if (r->folder.empty())
             continue;
-        WCHAR temporary[kMaxPath * 4] = {};
-        if (!::GetTempFileNameW(r->folder.c_str(), u"vor", 0, temporary))
+        if (!toTemporary(r))
             return putBack(kRenameFailed);
-        ::DeleteFileW(temporary);
-        const std::u16string name = FileNameOfPath(temporary);
-        if (!RenameOne(r->folder, r->current, name))
-            return putBack(kRenameFailed);
-        r->current = name;
         r->moved = 1;
     }
 
@@ -332,10 +385,14 @@ int CBatchRename::RenameFiles(HWND owner, StepCallback step, void* context)
         if (!RenameOne(head->folder, head->current, name.GetString()))
             return putBack(kRenameFailed);
         head->current = name.GetString();
+        head->temporary = false;
         // A side file that cannot follow: the pass goes on, the run is undone at its end.
         for (Record* side = head->next; side; side = side->next)
             if (RenameOne(side->folder, side->current, side->newName.GetString()))
+            {
                 side->current = side->newName.GetString();
+                side->temporary = false;
+            }
             else
                 undo = 1;
     }

@@ -11,11 +11,48 @@
 #include "Products/Lumio/fileops/FileOperationEngine.h"
 
 #include <fstream>
+#include <functional>
 #include <map>
 
 namespace batch_rename_run_test
 {
 using namespace tooltest;
+
+// The program's file-operation engine with renames refused on request: a
+// refusal names the file's name and the name asked for ("vor" standing for
+// any temporary name), how often it refuses, and what else happens on the
+// disk at that moment (another program taking a name); the first `passes`
+// matching renames go through.
+struct Refusal
+{
+    std::u16string from, to;
+    int passes = 0;
+    int times = 1;
+    std::function<void()> meanwhile;
+};
+std::vector<Refusal> g_refusals;
+bool Matches(const std::u16string& pattern, const std::u16string& name)
+{
+    return pattern == u"vor" ? name.rfind(u"vor", 0) == 0 : pattern == name;
+}
+int RefusingEngine(CFileOperation* operation, CDataManager* data, const WCHAR* target,
+                   const FolderOperationOptions& options)
+{
+    if (operation->kind == CFileOperation::kRename && operation->GetItemCount() == 1)
+    {
+        const std::u16string path = operation->GetItem(0)->GetPath(/*followShortcut=*/FALSE).GetText();
+        const std::u16string from = path.substr(path.rfind(u'/') + 1), to = operation->newName.GetText();
+        for (Refusal& refusal : g_refusals)
+            if (refusal.times > 0 && Matches(refusal.from, from) && Matches(refusal.to, to) && refusal.passes-- <= 0)
+            {
+                --refusal.times;
+                if (refusal.meanwhile)
+                    refusal.meanwhile();
+                return CFileOperation::kFailed;
+            }
+    }
+    return fileops::RunFileOperation(operation, data, target, options);
+}
 
 class BatchRenameRun : public ToolTest
 {
@@ -27,6 +64,7 @@ protected:
     }
     void TearDown() override
     {
+        g_refusals.clear();
         SetFileOperationEngine(nullptr);
         ToolTest::TearDown();
     }
@@ -223,5 +261,37 @@ TEST_F(BatchRenameRun, leavesEveryNameAsItWasWhenStoppedOrTooLongOrASideFileCann
     again->m_fileNameCase = batchrename::kCaseAllLower;
     EXPECT_EQ(again->RenameFiles(nullptr, nullptr, nullptr), kRenameDone);
     EXPECT_EQ(Listing(Path("swap")), "a.jpg=b.jpg b.jpg=a.jpg b.jpg.xmp=a.jpg.xmp ");
+}
+// Failures while the names are being put back: one refused rename must not
+// leave another file of the run under its temporary name, and a file whose
+// old name another program took meanwhile comes back numbered beside it.
+TEST_F(BatchRenameRun, putsEveryNameBackWhenRenamesFailWhileUndoing)
+{
+    SetFileOperationEngine(&RefusingEngine);
+    // b.jpg -> a.jpg and a.jpg -> b.jpg go through, c.jpg cannot take its
+    // final name, and the file now called b.jpg refuses once to step aside
+    // for the undo: the other file waits until b.jpg is free again.
+    const std::vector<std::string> paths = Make("partner", {"a.jpg", "b.jpg", "c.jpg"});
+    const std::string before = Listing(Path("partner"));
+    CDirRefTable files = Entries({paths[1], paths[0], paths[2]});
+    auto tool = Tool(files, u"#", 0);
+    tool->m_numberStyle = batchrename::kStyleLetters;
+    tool->m_fileNameCase = batchrename::kCaseAllLower;
+    // (b.jpg's own first move to a temporary name goes through.)
+    g_refusals = {{u"vor", u"c.jpg"}, {u"b.jpg", u"vor", /*passes=*/1}};
+    EXPECT_EQ(tool->RenameFiles(nullptr, nullptr, nullptr), kRenameFailed);
+    EXPECT_EQ(g_refusals[0].times + g_refusals[1].times, 0);
+    EXPECT_EQ(Listing(Path("partner")), before);
+    EXPECT_EQ(added.GetCount() + removed.GetCount(), 0);
+
+    // x.jpg -> T1.jpg went through; while c.jpg fails, another program
+    // writes a new x.jpg. The renamed file comes back as x_1.jpg.
+    const std::vector<std::string> more = Make("outsider", {"x.jpg", "c.jpg"});
+    CDirRefTable two = Entries({more[0], more[1]});
+    auto second = Tool(two, u"T#", 1);
+    const std::string intruder = Path("outsider/x.jpg");
+    g_refusals = {{u"vor", u"T2.jpg", /*passes=*/0, /*times=*/1, [&] { std::ofstream(intruder) << "intruder"; }}};
+    EXPECT_EQ(second->RenameFiles(nullptr, nullptr, nullptr), kRenameFailed);
+    EXPECT_EQ(Listing(Path("outsider")), "c.jpg=c.jpg x.jpg=intruder x_1.jpg=x.jpg ");
 }
 } // namespace batch_rename_run_test
