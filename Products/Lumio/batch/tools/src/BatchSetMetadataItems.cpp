@@ -437,13 +437,15 @@ bool CBatchSetMetadata::CFileContext::SetList(int group, int tag, const std::vec
         return false;
     MetadataValue current;
     MetadataItemList now;
-    if (ReadValue(field, current) && current.GetList(now))
-    {
-        const INT64 first = now.items.empty() ? 0 : now.items.front().itemId;
-        const bool same = values.empty() ? first == 0 : first == values.front().itemId;
-        if ((first != 0 && m_onlyEmpty) || same)
-            return true;
-    }
+    // A field the file does not hold (nothing to read) counts as a list
+    // without entries (ID 0): clearing it again writes nothing. A value
+    // held but not readable as a list never blocks the write.
+    const bool held = ReadValue(field, current);
+    const bool read = held && current.GetList(now);
+    const INT64 first = now.items.empty() ? 0 : now.items.front().itemId;
+    const bool same = values.empty() ? first == 0 && (read || !held) : read && first == values.front().itemId;
+    if ((first != 0 && m_onlyEmpty) || same)
+        return true;
     MetadataItemList list;
     list.items = values;
     MetadataValue value;

@@ -406,7 +406,7 @@ TEST_F(CatalogSetMetadata, writesNothingForOnlyEmptyOrEqualValuesExpandsStarsAnd
 
 // A list field (the IPTC urgency) is written only when its first entry
 // changes; only-empty leaves a set field alone; an empty list clears it,
-// and the emptied field counts as empty.
+// and the emptied field counts as empty (clearing it again writes nothing).
 TEST_F(CatalogSetMetadata, writesAListOnlyWhenItsFirstEntryChanges)
 {
     ASSERT_NO_FATAL_FAILURE(Open());
@@ -421,11 +421,13 @@ TEST_F(CatalogSetMetadata, writesAListOnlyWhenItsFirstEntryChanges)
     };
     // In this order on one file; each value set is the current one for the next.
     const Case cases[] = {
+        {"an empty list into the field never set", 0, {}, false},
         {"an entry into the empty field under only-empty", 1, {urgency[1]}, true},
         {"the same first entry", 0, {urgency[1]}, false},
         {"another entry under only-empty", 1, {urgency[2]}, false},
         {"another entry", 0, {urgency[2]}, true},
         {"an empty list clears", 0, {}, true},
+        {"an empty list into the emptied field", 0, {}, false},
         {"an entry into the emptied field under only-empty", 1, {urgency[0]}, true},
     };
     for (const Case& c : cases)
