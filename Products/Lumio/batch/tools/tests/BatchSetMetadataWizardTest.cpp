@@ -494,6 +494,7 @@ TEST_F(BatchSetMetadataWizard, showsTheFieldADateIsTakenFromInPlaceOfItsPicker)
     // The label names the field as the metadata table does.
     CWideString modified;
     data.GetMetadataHandler()->GetTagDisplayName(61, modified);
+    EXPECT_EQ(N(modified.GetText() ? modified.GetText() : u""), "Date Time");
     bool pickerShown = true, labelShown = false;
     std::u16string label;
     WizardScript script({[&] {

@@ -16,6 +16,8 @@
 
 #include "Products/Lumio/app/tests/ProgramTestSupport.h"
 
+#include "Common/foundation/MessageBoxes.h"
+#include "Common/foundation/TextConvert.h"
 #include "Common/imaging/DIBFactory.h"
 #include "Common/items/DataManager.h"
 #include "Common/items/DirEntry.h"
@@ -244,11 +246,19 @@ protected:
     void SetUp() override
     {
         ProgramTest::SetUp();
+        // The libraries' texts (field and group names ...) as the program
+        // reads them from its start.
+        UseLanguageLibraryStrings();
         LoadInstalledPlugIns();
         CreateDIBFactory();
         fs::create_directories(Path("pics"));
         data.Initialize();
         host.dataManager = &data;
+    }
+    void TearDown() override
+    {
+        SetStringResourceLoader(nullptr);
+        ProgramTest::TearDown();
     }
     DirEntryRefCountPtr Entry(const std::string& path) { return data.GetDirEntry(W(path).c_str()); }
     CDirRefTable Entries(const std::vector<std::string>& paths)
