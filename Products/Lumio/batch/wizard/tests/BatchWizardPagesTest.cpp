@@ -529,10 +529,12 @@ TEST_F(BatchWizardPages, theProgressPageAsksBeforeCancelAndItsAnswerSevenStopsTh
             ++asked;
         return IDNO;
     });
-    bool stayedAfterCancel = false, leftForTheFinishPage = false;
+    bool stayedAfterCancel = false, leftForTheFinishPage = false, nextOffered = true;
     progress.onFirstFileDone = [&] {
-        // The engine waits here on the page's answer.
+        // The engine waits here on the page's answer. While it runs the
+        // sheet offers Back only: Next cannot leave the run unasked.
         HWND sheet = Sheet();
+        nextOffered = IsWindowEnabled(GetDlgItem(sheet, ID_WIZNEXT)) != FALSE;
         SendMessageW(sheet, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
         stayedAfterCancel = asked == 1 && Sheet() == sheet && Page() == progress.GetSafeHwnd();
         SendMessageW(sheet, PSM_SETCURSEL, 1, 0);
@@ -554,6 +556,7 @@ TEST_F(BatchWizardPages, theProgressPageAsksBeforeCancelAndItsAnswerSevenStopsTh
              &finished);
     win::SetMessageBoxAnswerer(before);
     ASSERT_TRUE(finished);
+    EXPECT_FALSE(nextOffered) << "Next is not offered while the engine runs";
     EXPECT_TRUE(stayedAfterCancel) << "Cancel asks; No keeps the sheet and the run";
     EXPECT_TRUE(leftForTheFinishPage);
     EXPECT_EQ(progress.answerToIt, kAnswerStop);
