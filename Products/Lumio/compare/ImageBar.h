@@ -16,6 +16,7 @@
 // User-interface thread only.
 #pragma once
 
+#include "Common/imaging/DIB.h"
 #include "Platform/mfc/RichEditCtrl.h"
 #include "Platform/mfc/Wnd.h"
 #include "Products/Lumio/browser/ComparisonImageView.h"
@@ -64,6 +65,12 @@ public:
     virtual BOOL IsPaneCommandEnabled(UINT id, int pane, int* checked) = 0;
     // After a pane's size changed: the fit modes applied again (0x5F4).
     virtual void OnPaneResized() = 0;
+    // The properties pane in the one-picture mode: its overview (the first
+    // pane's zoom to the slider, refreshed first), its histogram, its list
+    // for a picture index.
+    virtual void PanelOverview(BOOL zoom, BOOL refresh) = 0;
+    virtual void PanelHistogram(CDIBPtr picture) = 0;
+    virtual void BuildPanelText(int index) = 0;
 };
 
 // The rectangles of one pane of the layout (pane-area client coordinates).
@@ -216,6 +223,8 @@ public:
     BOOL IsShowingButtons() const { return showButtons; }
     void SetHistograms(BOOL show, BOOL luminance, BOOL red, BOOL green, BOOL blue);
     BOOL IsShowingHistograms() const { return showHistograms; }
+    // The one-picture mode with "PropertiesPanel" on: the properties pane follows the pane.
+    bool PanelFollows() const;
 
     int GetActivePane() const;
     void SetActivePane(int pane, BOOL focus);

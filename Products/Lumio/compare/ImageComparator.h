@@ -35,6 +35,7 @@ class CImageSelectionMenu;
 class COptions;
 class CThumbnailViewBCGP;
 class CLumioToolBar;
+class CPropertiesPanel;
 struct CompareWindowPlacement;
 
 struct ImageComparatorOptions
@@ -85,6 +86,10 @@ public:
     static constexpr UINT kLoadFailureText = 1511, kLoadFailureCaption = 647;
     static constexpr UINT kSizeUnitText = 664;
     static constexpr UINT kTypeWordText = 12084;
+    // The properties pane's section titles and file labels.
+    static constexpr UINT kPanelFileTitle = 12076, kPanelEmptyTitle = 12077, kPanelMetadataTitle = 12078;
+    static constexpr UINT kPanelNameLabel = 12079, kPanelSizeLabel = 12080, kPanelDimensionsLabel = 12081,
+                          kPanelTypeLabel = 12082, kPanelDateLabel = 12083;
     static constexpr UINT kToolBarResource = 483, kToolBarImages = 10459;
     static constexpr UINT kAccelerators = 553;
     static constexpr UINT kToolBarId = 59410, kStripId = 59650, kStatusBarId = 59393;
@@ -185,6 +190,10 @@ public:
     void RunPaneCommand(UINT id, int pane) override;
     BOOL IsPaneCommandEnabled(UINT id, int pane, int* checked) override;
     void OnPaneResized() override;
+    void PanelOverview(BOOL zoom, BOOL refresh) override;
+    void PanelHistogram(CDIBPtr picture) override;
+    // The properties pane's list for a picture index (-1: empty), in the one-picture mode only.
+    void BuildPanelText(int index) override;
 
     void ShowPictureInPane(const std::u16string& path, int pane);
     int FindPictureByPath(const std::u16string& path);
@@ -212,6 +221,7 @@ public:
     int GetPictureCount() const { return pictures.GetCount(); }
     const CDirRefTable& GetPictures() const { return pictures; }
     CThumbnailViewBCGP* GetStripPane() const { return strip.get(); }
+    CPropertiesPanel* GetPropertiesPane() const { return propertiesPane.get(); }
     CLumioToolBar* GetToolBar() const { return toolBar.get(); }
     int GetCurrentStripPicture() const { return currentStripPicture; }
     int GetResampleLevel() const { return resampleLevel; }
@@ -249,6 +259,11 @@ private:
     void ColourManagement();
     void TextSettings();
     void OnMouseWheel(WPARAM wParam);
+    // The properties pane shown or hidden (the site laid out again).
+    void ShowPropertiesPane(BOOL show);
+    bool IsPropertiesPaneVisible() const;
+    // Shown: refreshed, the picture of `pane` handed to its histogram, its list for pane 0's picture.
+    void RefreshPropertiesPane(int pane);
     int ActivePicture();
     int StripIndexOfPicture(int picture);
     int PictureOfStripIndex(int item);
@@ -259,6 +274,8 @@ private:
     int oneUp = 0;
     CImageBar imageBar;
     std::unique_ptr<CLumioToolBar> toolBar;
+    // After the pane area: it holds the first pane's view.
+    std::unique_ptr<CPropertiesPanel> propertiesPane;
     CDirRefTable pictures;
     COptions* options = nullptr;
     std::unique_ptr<CThumbnailViewBCGP> strip;

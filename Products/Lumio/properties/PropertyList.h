@@ -114,6 +114,10 @@ public:
     void SetHighlighted(bool on) { highlighted = on ? 1 : 0; }
     int GetGroupId() const { return groupId; }
     int GetMaxLength() const { return maxLength; }
+    // Marks the last row of a list filled from a text that ended on a label
+    // (a label with no value after it); it draws as any other row.
+    void SetEndMarker(bool on) { endMarker = on ? 1 : 0; }
+    bool HasEndMarker() const { return endMarker != 0; }
     CPropertyListItem* GetHeader() const { return header; }
     // The rectangles shifted up by a scroll offset in pixels.
     RECT GetLabelRect(int offset) const;
@@ -131,6 +135,7 @@ protected:
     int highlighted = 0;
     int groupId = 0;
     int maxLength = 0;
+    int endMarker = 0;
 };
 
 class CPropertyListItemMultiline : public CPropertyListItem

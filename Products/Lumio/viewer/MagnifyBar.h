@@ -26,6 +26,21 @@ class COptions;
 class CSliderCtrl;
 class ImageView;
 
+// Where the strip's three values are kept: the viewer's options, or the
+// comparison's (which keep no fixed box: it starts clear).
+class IMagnifierValues
+{
+public:
+    virtual ~IMagnifierValues() = default;
+    virtual int GetPower() = 0; // tenths
+    virtual void SetPower(int tenths) = 0;
+    virtual int GetSmoothing() = 0;
+    virtual void SetSmoothing(int on) = 0;
+    // 1: the power counts in picture pixels, 0: in shown ones.
+    virtual int GetFixed() = 0;
+    virtual void SetFixed(int inPicturePixels) = 0;
+};
+
 class CMagnifySettingsWnd : public CWnd
 {
 public:
@@ -36,7 +51,7 @@ public:
     CMagnifySettingsWnd();
     ~CMagnifySettingsWnd() override;
     // 1, or 0 when a control cannot be made (those made stay).
-    int CreateControls(HWND magnifier, COptions* options, HWND owner);
+    int CreateControls(HWND magnifier, IMagnifierValues* values, HWND owner);
     // One tenth more or less; the stored power stays until the slider moves.
     void ZoomIn();
     void ZoomOut();
@@ -59,7 +74,7 @@ private:
     std::unique_ptr<CStatic> value, caption;
     HBRUSH brush = nullptr;
     HWND magnifier = nullptr;
-    COptions* options = nullptr;
+    IMagnifierValues* values = nullptr;
     HWND owner = nullptr;
 };
 
@@ -77,7 +92,10 @@ public:
     ~CMagnifyBar() override;
 
     void SetImageView(ImageView* pictureView) { view = pictureView; }
-    void SetViewerOptions(COptions* store) { options = store; }
+    // The viewer's options keep the strip's values.
+    void SetViewerOptions(COptions* store);
+    // Another keeper of them (before the pane is first shown).
+    void SetValues(std::unique_ptr<IMagnifierValues> keeper) { values = std::move(keeper); }
     void SetHelpFile(const std::u16string& path) { helpFile = path; }
     void SetOwner(HWND window) { owner = window; }
     void CreateContents();
@@ -95,7 +113,7 @@ private:
 
     ImageView* view = nullptr;
     std::unique_ptr<CMagnifySettingsWnd> strip;
-    COptions* options = nullptr;
+    std::unique_ptr<IMagnifierValues> values;
     std::u16string helpFile;
     HWND owner = nullptr;
     int initialised = 0;

@@ -14,6 +14,8 @@
 #include "Platform/windows/Message.h"
 #include "Platform/windows/RichEdit.h"
 #include "Platform/windows/Window.h"
+#include "Products/Lumio/app/CompareOptions.h"
+#include "Products/Lumio/app/Options.h"
 #include "Products/Lumio/compare/CompareButtonBar.h"
 
 #include <cmath>
@@ -630,6 +632,11 @@ static void StepPane(CImageBar& bar, int pane, Step step)
     bar.SetPaneText(pane, owner.BuildImageText(index));
     owner.RefreshPaneCaptions();
     owner.UpdateTitle();
+    if (bar.PanelFollows())
+    {
+        owner.PanelOverview(/*zoom=*/FALSE, /*refresh=*/TRUE);
+        owner.BuildPanelText(index);
+    }
     bar.SetPaneReady(TRUE, pane);
 }
 
@@ -732,19 +739,27 @@ void CImageBar::SetPaneText(int pane, const std::u16string& rtf)
         captions[size_t(pane)].SetText(rtf);
 }
 
+bool CImageBar::PanelFollows() const
+{
+    return owner.IsOneUp() && options && options->GetCompareOptions().Lock()->propertiesPanel;
+}
+
 void CImageBar::UpdateHistogram(int pane)
 {
-    if (!IsSlot(pane) || !showHistograms)
-        return;
-    HistogramDisplay* h = histograms[size_t(pane)];
-    if (!h)
+    const bool panel = PanelFollows();
+    if (!IsSlot(pane) || (!showHistograms && !panel))
         return;
     Image* picture = GetPanePicture(pane);
     CDIBPtr source;
     if (picture && picture->IsPageDecoded(0))
         source = picture->GetPageDIB(0);
-    h->SetImage(source);
-    h->SetDisplay(/*channelMode=*/3, red, green, blue, luminance, /*levels=*/nullptr, /*extraValue=*/0);
+    if (HistogramDisplay* h = showHistograms ? histograms[size_t(pane)] : nullptr)
+    {
+        h->SetImage(source);
+        h->SetDisplay(/*channelMode=*/3, red, green, blue, luminance, /*levels=*/nullptr, /*extraValue=*/0);
+    }
+    if (panel)
+        owner.PanelHistogram(source);
 }
 
 Image* CImageBar::GetPanePicture(int pane) const
@@ -772,6 +787,8 @@ void CImageBar::SetPaneZoom(double percent, int pane)
     view->FitToWindow();
     view->UpdateScrollRange();
     ::InvalidateRect(view->GetWindow(), nullptr, FALSE);
+    if (PanelFollows())
+        owner.PanelOverview(/*zoom=*/TRUE, /*refresh=*/FALSE);
 }
 
 void CImageBar::SetPaneReady(BOOL on, int pane)

@@ -1,9 +1,11 @@
 #include "Products/Lumio/compare/ImageComparator.h"
 
 #include "Products/Lumio/compare/CompareButtonBar.h"
+#include "Products/Lumio/compare/ComparePropertiesPanel.h"
 #include "Products/Lumio/compare/CompareTextDialog.h"
 #include "Products/Lumio/compare/ToneCurve.h"
 
+#include "Common/foundation/HelpBridge.h"
 #include "Common/foundation/LocaleFormat.h"
 #include "Common/foundation/WindowPlacementState.h"
 #include "Common/imaging/Image.h"
@@ -16,6 +18,7 @@
 #include "Common/metadata/ExifListEdits.h"
 #include "Common/plugins/MetadataList.h"
 #include "Common/ui/NoShowMessageBox.h"
+#include "Platform/dock/Workspace.h"
 #include "Platform/win32/Format.h"
 #include "Platform/win32/Utf.h"
 #include "Platform/windows/Input.h"
@@ -194,6 +197,17 @@ int CImageComparator::OnCreate()
         toolBar->SetDefaultButtons();
         SetTopBar(toolBar->m_hWnd);
     }
+    propertiesPane = std::make_unique<CPropertiesPanel>(this);
+    propertiesPane->SetDataSource(options);
+    propertiesPane->SetViewOption(imageBar.GetPaneWindow(0).GetView());
+    propertiesPane->SetHelpPath(HelpFilePath);
+    if (!propertiesPane->Create(Text(kPropertiesCaption).c_str(), this, CRect(0, 0, 300, 205),
+                                CPropertiesPanel::kPaneId))
+    {
+        propertiesPane.reset();
+        return 0;
+    }
+    AddDockingPane(propertiesPane.get(), CBCGPDockingControlBar::kEdgeRight);
     strip = std::make_unique<CThumbnailViewBCGP>();
     if (!strip->Create(Text(kStripCaption).c_str(), this, CRect(0, 0, 300, 205), kStripId))
         return 0;
@@ -208,6 +222,10 @@ int CImageComparator::OnCreate()
     LoadDockState(kWorkspaceSection, kFrameId);
     if (!strip->IsVisible())
         strip->ShowControlBar(TRUE, FALSE, FALSE);
+    if (CBCGPWorkspace* workspace = CBCGPWorkspace::GetWorkspace())
+        propertiesPane->LoadState(workspace->GetRegSectionPath(kWorkspaceSection).GetString(), /*index=*/-1,
+                                  CPropertiesPanel::kPaneId);
+    ShowPropertiesPane(FALSE);
     ReadOptions();
     ModifyStyle(WS_MINIMIZEBOX, 0);
     PostMessage(kShowMaximized);
@@ -346,6 +364,11 @@ void CImageComparator::StartComparison()
         imageBar.SetActivePane(0, FALSE);
     ApplyZoomMode(TRUE);
     UpdateTitle();
+    if (oneUp && options && options->GetCompareOptions().Lock()->propertiesPanel)
+    {
+        ShowPropertiesPane(TRUE);
+        RefreshPropertiesPane(0);
+    }
 }
 
 // ---- pictures ---------------------------------------------------------------------------------------------------
@@ -479,6 +502,11 @@ void CImageComparator::ShowPictureInPane(const std::u16string& path, int pane)
     imageBar.SetPaneZoom(ratio * 100.0, pane);
     RefreshPaneCaptions();
     UpdateTitle();
+    if (IsPropertiesPaneVisible())
+    {
+        propertiesPane->UpdateOverview(/*zoom=*/TRUE, /*refresh=*/TRUE);
+        BuildPanelText(index);
+    }
 }
 
 void CImageComparator::OnPictureDropped(const std::u16string& path, int pane)
@@ -514,6 +542,8 @@ void CImageComparator::RemovePicture(const std::u16string& path)
                     imageBar.FreeImageCache();
                 imageBar.ClearPane(pane);
                 imageBar.SetPaneText(pane, u"");
+                if (IsPropertiesPaneVisible())
+                    BuildPanelText(imageBar.GetPaneWindow(0).GetPictureIndex());
             }
             else if (window.GetPictureIndex() > i)
                 window.SetPictureIndex(window.GetPictureIndex() - 1);
@@ -729,6 +759,13 @@ void CImageComparator::ShowPanes(int n)
         oneUp = 1;
         imageBar.SetImageCount(1);
         imageBar.FillEmptyPane(0);
+        if (IsPropertiesPaneVisible())
+            BuildPanelText(imageBar.GetPaneWindow(0).GetPictureIndex());
+        else if (options && options->GetCompareOptions().Lock()->propertiesPanel)
+        {
+            ShowPropertiesPane(TRUE);
+            RefreshPropertiesPane(0);
+        }
         imageBar.SetShowButtons(FALSE);
     }
     else
@@ -741,6 +778,7 @@ void CImageComparator::ShowPanes(int n)
         imageBar.SetImageCount(n);
         for (int pane = 0; pane < n; ++pane)
             imageBar.FillEmptyPane(pane);
+        ShowPropertiesPane(FALSE);
         int buttons = 1;
         if (options)
             buttons = options->GetCompareOptions().Lock()->prevNextButtons;
@@ -979,6 +1017,7 @@ void CImageComparator::TextSettings()
     textSettings = dialog.displays;
     RefreshPaneCaptions();
     imageBar.RecalcLayout(std::max(1, paneCount));
+    BuildPanelText(imageBar.GetPaneWindow(0).GetPictureIndex());
 }
 
 // ---- the context menu -------------------------------------------------------------------------------------------
@@ -1154,10 +1193,14 @@ BOOL CImageComparator::OnCommandId(UINT id)
             imageBar.ShowPrevImage(active);
         imageBar.SetActivePane(active, FALSE);
         return TRUE;
-    case kViewHistogram: toggle(&CCompareOptions::histogram); ApplyHistograms(); return TRUE;
+    case kViewHistogram: toggle(&CCompareOptions::histogram); ApplyHistograms(); RefreshPropertiesPane(std::max(active, 0)); return TRUE;
     case kHistogramBrightness: toggle(&CCompareOptions::histGrey); ApplyHistograms(); return TRUE;
     case kHistogramRed: toggle(&CCompareOptions::histRed); ApplyHistograms(); return TRUE;
     case kHistogramGreen: toggle(&CCompareOptions::histGreen); ApplyHistograms(); return TRUE;
+    case kPropertiesPanel:
+        ShowPropertiesPane(toggle(&CCompareOptions::propertiesPanel));
+        RefreshPropertiesPane(std::max(active, 0));
+        return TRUE;
     case kHistogramBlue: toggle(&CCompareOptions::histBlue); ApplyHistograms(); return TRUE;
     case kPanLock:
         panLock = panLock ? 0 : 1;
@@ -1305,7 +1348,7 @@ BOOL CImageComparator::UpdateCommand(UINT id, CCmdUI* ui)
         ui->Enable(paneCount >= 1);
         ui->SetCheck(optionOf(&CCompareOptions::oeWarning) ? 1 : optionOf(&CCompareOptions::ueWarning));
         return TRUE;
-    case kPropertiesPanel: ui->Enable(oneUp != 0); ui->SetCheck(0); return TRUE;
+    case kPropertiesPanel: ui->Enable(oneUp != 0); ui->SetCheck(IsPropertiesPaneVisible() ? 1 : 0); return TRUE;
     default: return FALSE;
     }
     ui->Enable(TRUE);
@@ -1371,7 +1414,69 @@ void CImageComparator::OnMouseWheel(WPARAM wParam)
     OnCommandId(delta < 0 ? kNextImage : kPrevImage);
 }
 
-void CImageComparator::OnClose() { DestroyWindow(); }
+void CImageComparator::OnClose()
+{
+    if (IsPropertiesPaneVisible())
+        if (CBCGPWorkspace* workspace = CBCGPWorkspace::GetWorkspace())
+            propertiesPane->SaveState(workspace->GetRegSectionPath(kWorkspaceSection).GetString(), /*index=*/-1,
+                                      CPropertiesPanel::kPaneId);
+    DestroyWindow();
+}
+
+// ---- the properties pane ----------------------------------------------------------------------------------------
+
+void CImageComparator::ShowPropertiesPane(BOOL show)
+{
+    if (propertiesPane && propertiesPane->m_hWnd && (propertiesPane->IsVisible() != FALSE) != (show != FALSE))
+        propertiesPane->ShowControlBar(show, /*delay=*/FALSE, /*activate=*/FALSE);
+}
+
+bool CImageComparator::IsPropertiesPaneVisible() const
+{
+    return propertiesPane && propertiesPane->m_hWnd && propertiesPane->IsVisible();
+}
+
+void CImageComparator::RefreshPropertiesPane(int pane)
+{
+    if (!IsPropertiesPaneVisible())
+        return;
+    propertiesPane->UpdateOverview(/*zoom=*/TRUE, /*refresh=*/TRUE);
+    Image* picture = imageBar.GetPanePicture(pane);
+    propertiesPane->SetHistogramPicture(picture && picture->IsPageDecoded(0) ? picture->GetPageDIB(0) : CDIBPtr());
+    propertiesPane->ApplyHistogramChannels();
+    BuildPanelText(imageBar.GetPaneWindow(0).GetPictureIndex());
+}
+
+void CImageComparator::PanelOverview(BOOL zoom, BOOL refresh)
+{
+    if (propertiesPane && (zoom || refresh))
+        propertiesPane->UpdateOverview(zoom, refresh);
+}
+
+void CImageComparator::PanelHistogram(CDIBPtr picture)
+{
+    if (propertiesPane)
+        propertiesPane->SetHistogramPicture(picture);
+}
+
+void CImageComparator::BuildPanelText(int index)
+{
+    if (!oneUp || !propertiesPane)
+        return;
+    if (index < 0)
+    {
+        propertiesPane->FillPropertyList(u"", Text(kPanelFileTitle), TRUE);
+        propertiesPane->FillPropertyList(u"", Text(kPanelEmptyTitle), FALSE);
+        return;
+    }
+    const CComparePropDisplay& display = textSettings[2];
+    const ComparePictureFacts facts = FactsOf(index, display);
+    const compare::PanelLabels labels{Text(kPanelNameLabel), Text(kPanelSizeLabel), Text(kPanelDimensionsLabel),
+                                      Text(kPanelTypeLabel), Text(kPanelDateLabel)};
+    // The pane is plain text: the metadata go as read, no RTF escapes.
+    propertiesPane->FillPropertyList(PanelFileSection(facts, display, labels), Text(kPanelFileTitle), TRUE);
+    propertiesPane->FillPropertyList(display.showMetaData ? facts.metadata : u"", Text(kPanelMetadataTitle), FALSE);
+}
 
 void CImageComparator::OnDestroyWindow()
 {

@@ -7,7 +7,9 @@
 // view's black; the captions name each picture. A pane's Categories > New
 // Category opens the browser's create dialog. Two pictures ticked from
 // their panes (Ctrl+T) and the bar's keep button show the browser again
-// with exactly those two selected. Rendered for a look.
+// with exactly those two selected. One up, the tool bar's Properties button
+// shows the properties pane with its histogram; the choice is kept. Rendered
+// for a look.
 #include "Products/Lumio/app/tests/ProgramTestSupport.h"
 
 #include "Platform/win32/tests/ExiftoolSession.h"
@@ -26,6 +28,15 @@ constexpr POINT kFirstCell{56, 48};
 constexpr UINT kPaneWindowId = 59648;
 constexpr UINT kCaptionEditId = 602;
 constexpr UINT kKeepButton = 23082;
+constexpr UINT kToolBarId = 59410;
+constexpr UINT kPropertiesPaneId = 59649;
+constexpr UINT kHistogramDisplayId = 123;
+constexpr UINT kQuitViewingKey = VK_ESCAPE;
+// The comparison's tool bar as it lays out: buttons 23 pixels apart, the
+// first centred at 14, a separator 8 wide. The properties button (10422)
+// comes after 17 buttons and 2 separators.
+constexpr int kButtonPitch = 23, kFirstButtonCentre = 14, kSeparatorWidth = 8;
+constexpr int kPropertiesButtonAt = kFirstButtonCentre + 17 * kButtonPitch + 2 * kSeparatorWidth;
 
 std::string Quote(const std::string& s) { return "'" + s + "'"; }
 
@@ -226,5 +237,80 @@ TEST_F(CompareProgram, comparesTheSelectedPicturesAndKeepsTheTickedOnesSelected)
         kHangGuardMs));
     EXPECT_TRUE(win::RenderRemoteWindow(list, Artifact("compare-program-browser-after.png")));
     Kill(pid);
+}
+
+// One up (Ctrl+1), the tool bar's Properties button shows the properties
+// pane at the right with its histogram of the shown camera picture; the
+// setting is kept when the window closes (Escape).
+TEST_F(CompareProgram, theToolBarsPropertiesButtonShowsThePaneOneUp)
+{
+    const pid_t pid = Launch(program, {Path("pics")});
+    const HWND browser = Browser(Path("pics"), pid);
+    ASSERT_NE(browser, nullptr);
+    ASSERT_TRUE(WaitFor([&] { return HasLineStarting("browser list shown") || !Running(pid); }, kProcessHangGuardMs))
+        << JournalText();
+    const HWND list = win::GetRemoteChildOfClass(browser, u"VorGroupingList");
+    ASSERT_NE(list, nullptr);
+    ASSERT_TRUE(input::MouseClick(list, kFirstCell));
+    ASSERT_TRUE(input::KeyClick(list, 'A', input::kControl));
+    ASSERT_TRUE(input::KeyClick(browser, 'T', input::kAlt));
+    const auto tools = input::WaitForRemoteWindow(
+        browser, [](const input::RemoteWindowInfo& w) { return w.className == u"#32768"; }, kHangGuardMs);
+    ASSERT_NE(tools.hwnd, nullptr);
+    ASSERT_TRUE(input::KeyClick(tools.hwnd, 'A'));
+    const auto comparison = input::WaitForRemoteWindow(
+        browser,
+        [](const input::RemoteWindowInfo& w) { return !w.parent && w.text.rfind(u"Compare Pictures", 0) == 0; },
+        kProcessHangGuardMs);
+    ASSERT_NE(comparison.hwnd, nullptr) << JournalText();
+    std::vector<input::RemoteWindowInfo> panes;
+    ASSERT_TRUE(WaitFor([&] { return (panes = Children(comparison.hwnd, kPaneWindowId)).size() == 3; }, kHangGuardMs));
+    const auto paneShown = [&] {
+        // The docking pane is the frame's own child (the pane area's windows reuse the id).
+        return input::ShownRemoteWindows(comparison.hwnd, [&](const input::RemoteWindowInfo& w) {
+            return w.id == int(kPropertiesPaneId) && w.parent == comparison.hwnd;
+        });
+    };
+    EXPECT_TRUE(paneShown().empty()) << "hidden at the start";
+
+    ASSERT_TRUE(input::MouseClick(panes[1].hwnd, POINT{10, 10}));
+    ASSERT_TRUE(input::KeyClick(panes[1].hwnd, '1', input::kControl));
+    ASSERT_TRUE(WaitFor([&] { return Children(comparison.hwnd, kPaneWindowId).size() == 1; }, kHangGuardMs));
+    const HWND bar = win::GetRemoteDlgItem(comparison.hwnd, kToolBarId);
+    ASSERT_NE(bar, nullptr);
+    EXPECT_TRUE(win::RenderRemoteWindow(bar, Artifact("compare-program-toolbar.png")));
+    ASSERT_TRUE(input::MouseClick(bar, POINT{kPropertiesButtonAt, 12}));
+    std::vector<input::RemoteWindowInfo> shown;
+    ASSERT_TRUE(WaitFor([&] { return !(shown = paneShown()).empty(); }, kHangGuardMs)) << JournalText();
+    // Docked at the right of the frame, beside the picture.
+    RECT frame{}, pane{}, picture{};
+    ASSERT_TRUE(win::GetRemoteWindowRect(comparison.hwnd, &frame));
+    ASSERT_TRUE(win::GetRemoteWindowRect(shown.front().hwnd, &pane));
+    // The picture window; the pane's own list (a view of its splitter) takes the same id.
+    const std::vector<input::RemoteWindowInfo> onePane = Children(comparison.hwnd, kPaneWindowId);
+    ASSERT_EQ(onePane.size(), 2u);
+    const auto leftmost = std::min_element(onePane.begin(), onePane.end(), [](const auto& a, const auto& b) {
+        return a.rect.left < b.rect.left;
+    });
+    ASSERT_TRUE(win::GetRemoteWindowRect(leftmost->hwnd, &picture));
+    EXPECT_GT(pane.left, picture.left);
+    EXPECT_GE(pane.left, picture.right - 1);
+    EXPECT_GT(pane.right, (frame.left + frame.right) / 2);
+    // Its histogram tab's display shows, with room to draw in.
+    const std::vector<input::RemoteWindowInfo> histogram =
+        input::ShownRemoteWindows(shown.front().hwnd, [](const input::RemoteWindowInfo& w) {
+            return w.id == int(kHistogramDisplayId) && w.rect.right - w.rect.left > 50 && w.rect.bottom - w.rect.top > 20;
+        });
+    EXPECT_EQ(histogram.size(), 1u);
+    const std::string png = Artifact("compare-program-properties-pane.png");
+    ASSERT_TRUE(win::RenderRemoteWindow(comparison.hwnd, png));
+
+    // Escape ends the comparison; the setting stays on for the next one.
+    ASSERT_TRUE(input::KeyClick(leftmost->hwnd, kQuitViewingKey));
+    ASSERT_TRUE(WaitFor([&] { return HasLineStarting("browser compare ended") || !Running(pid); }, kProcessHangGuardMs))
+        << JournalText();
+    EXPECT_EQ(GetDword(HKEY_CURRENT_USER, LUMIO_PRODUCT_KEY, u"PropertiesPanel"), 1u);
+    Kill(pid);
+    EXPECT_EQ(CrashDetected(), 0u);
 }
 } // namespace compare_program_test

@@ -23,6 +23,24 @@ constexpr int kFloatingSize = 300;
 constexpr int kShapeRectangular = 0;
 constexpr LPARAM kSmoothOn = kMagnifierBicubic, kSmoothOff = 0;
 constexpr LPARAM kPowerOfPicturePixels = 0, kPowerOfShownPixels = 1;
+// The viewer's options: "MagnifyingGlassPower", "...Smoothing", "...Fixed".
+class ViewerMagnifierValues : public IMagnifierValues
+{
+public:
+    explicit ViewerMagnifierValues(COptions* store) : options(store) {}
+    int GetPower() override { return options->GetViewerOptions().Lock()->magnifyingGlassPower; }
+    void SetPower(int tenths) override { options->GetViewerOptions().Lock()->magnifyingGlassPower = tenths; }
+    int GetSmoothing() override { return options->GetViewerOptions().Lock()->magnifyingGlassSmoothing; }
+    void SetSmoothing(int on) override { options->GetViewerOptions().Lock()->magnifyingGlassSmoothing = on; }
+    int GetFixed() override { return options->GetViewerOptions().Lock()->magnifyingGlassFixed; }
+    void SetFixed(int inPicturePixels) override
+    {
+        options->GetViewerOptions().Lock()->magnifyingGlassFixed = inPicturePixels;
+    }
+
+private:
+    COptions* options;
+};
 } // namespace magnify_bar
 
 using namespace magnify_bar;
@@ -37,10 +55,10 @@ CMagnifySettingsWnd::~CMagnifySettingsWnd()
         DeleteObject(brush);
 }
 
-int CMagnifySettingsWnd::CreateControls(HWND magnifierWindow, COptions* store, HWND ownerWindow)
+int CMagnifySettingsWnd::CreateControls(HWND magnifierWindow, IMagnifierValues* store, HWND ownerWindow)
 {
     magnifier = magnifierWindow;
-    options = store;
+    values = store;
     owner = ownerWindow;
     const HGDIOBJ font = GetStockObject(DEFAULT_GUI_FONT);
     slider = std::make_unique<CSliderCtrl>();
@@ -62,12 +80,11 @@ int CMagnifySettingsWnd::CreateControls(HWND magnifierWindow, COptions* store, H
                        RECT{0, 0, 0, 0}, this, kFixed))
         return 0;
     int power = 4, smooth = 1, inPicturePixels = 1;
-    if (options)
+    if (values)
     {
-        auto v = options->GetViewerOptions().Lock();
-        power = v->magnifyingGlassPower;
-        smooth = v->magnifyingGlassSmoothing;
-        inPicturePixels = v->magnifyingGlassFixed;
+        power = values->GetPower();
+        smooth = values->GetSmoothing();
+        inPicturePixels = values->GetFixed();
     }
     slider->SetRange(kLeastPower, kMostPower, FALSE);
     // A stored power outside the range comes back as its nearest end.
@@ -120,8 +137,8 @@ void CMagnifySettingsWnd::OnSmoothing()
         SendMessageW(magnifier, kMagnifierQuality, 0, on ? kSmoothOn : kSmoothOff);
         ::RedrawWindow(magnifier, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
     }
-    if (options)
-        options->GetViewerOptions().Lock()->magnifyingGlassSmoothing = on ? 1 : 0;
+    if (values)
+        values->SetSmoothing(on ? 1 : 0);
 }
 
 void CMagnifySettingsWnd::ZoomIn()
@@ -165,8 +182,8 @@ LRESULT CMagnifySettingsWnd::WindowProc(UINT message, WPARAM wParam, LPARAM lPar
                                             GetSchemeColor<183>());
     case WM_HSCROLL:
         ShowPower();
-        if (options && slider)
-            options->GetViewerOptions().Lock()->magnifyingGlassPower = slider->GetPos();
+        if (values && slider)
+            values->SetPower(slider->GetPos());
         if (owner)
             ::SetFocus(owner);
         return 0;
@@ -179,8 +196,8 @@ LRESULT CMagnifySettingsWnd::WindowProc(UINT message, WPARAM wParam, LPARAM lPar
                 if (magnifier)
                     SendMessageW(magnifier, kMagnifierRelative, 0,
                                  inPicturePixels ? kPowerOfPicturePixels : kPowerOfShownPixels);
-                if (options)
-                    options->GetViewerOptions().Lock()->magnifyingGlassFixed = inPicturePixels ? 1 : 0;
+                if (values)
+                    values->SetFixed(inPicturePixels ? 1 : 0);
             }
             OnSmoothing();
             if (owner)
@@ -196,6 +213,11 @@ LRESULT CMagnifySettingsWnd::WindowProc(UINT message, WPARAM wParam, LPARAM lPar
 // ---- the pane ----------------------------------------------------------------------------------------------
 
 CMagnifyBar::CMagnifyBar() = default;
+
+void CMagnifyBar::SetViewerOptions(COptions* store)
+{
+    values = store ? std::make_unique<ViewerMagnifierValues>(store) : nullptr;
+}
 
 CMagnifyBar::~CMagnifyBar()
 {
@@ -221,7 +243,7 @@ void CMagnifyBar::CreateContents()
     strip = std::make_unique<CMagnifySettingsWnd>();
     if (strip->CreateEx(0, nullptr, u"", WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN, RECT{0, 0, 0, kStripHeight}, this,
                         kStripId))
-        strip->CreateControls(view ? view->GetMagnifierWindow() : nullptr, options, owner);
+        strip->CreateControls(view ? view->GetMagnifierWindow() : nullptr, values.get(), owner);
     initialised = 1;
 }
 
