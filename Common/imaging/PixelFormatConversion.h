@@ -79,3 +79,21 @@ inline BYTE IP_SampleOverColour(BYTE sample, BYTE alpha, BYTE matte)
 // A 24-bit copy of a 32-bit picture laid over the colour; other formats
 // are converted to 24 bits as IP_ConvertDIB does. Empty on failure.
 CDIBPtr IP_FlattenOverColour(const CDIBPtr& source, COLORREF matte);
+
+// A 32-bit picture split into its colour samples as stored (24-bit, the
+// picture's resolution kept) and its alpha (8-bit grey). FALSE, the outputs
+// untouched, for any other format or when memory runs out.
+BOOL IP_SplitAlphaDIB(const CDIBPtr& rgba, CDIBPtr* colour, CDIBPtr* alpha);
+// The other way: a 24-bit picture and an 8-bit alpha of the same size joined
+// into a 32-bit picture with the colour's resolution. Empty when a format
+// or the sizes do not fit, or memory runs out.
+CDIBPtr IP_JoinAlphaDIB(const CDIBPtr& colour, const CDIBPtr& alpha);
+// TRUE when an 8-bit alpha picture holds 255 everywhere.
+BOOL IP_IsOpaqueAlpha(const CDIBPtr& alpha);
+// The colour samples of a picture with alpha after an edit of it laid over
+// the matte (IP_FlattenOverColour): where `edited` still shows `straight`
+// over the matte the stored samples stay; elsewhere they are taken back
+// from the edited ones through the alpha (clear pixels keep theirs). All
+// three of one size, 24-bit, 24-bit and 8-bit; empty otherwise.
+CDIBPtr IP_StraightAfterMatteEdit(const CDIBPtr& edited, const CDIBPtr& straight, const CDIBPtr& alpha,
+                                  COLORREF matte);

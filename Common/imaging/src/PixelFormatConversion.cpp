@@ -799,3 +799,114 @@ CDIBPtr IP_FlattenOverColour(const CDIBPtr& source, COLORREF matte)
         IP_Row32OverColour(source->GetScanLine(y), flat->GetScanLine(y), source->GetWidth(), matte);
     return flat;
 }
+
+BOOL IP_SplitAlphaDIB(const CDIBPtr& rgba, CDIBPtr* colour, CDIBPtr* alpha)
+{
+    if (rgba.IsNull() || rgba->GetPixelFormat() != PF_RGBA32 || !colour || !alpha)
+        return FALSE;
+    const int w = rgba->GetWidth(), h = rgba->GetHeight();
+    CDIBPtr c = IP_ConvertDIB(rgba, PF_RGB24, nullptr, nullptr, nullptr, 0);
+    CDIBPtr a = CDIBFactoryLock()->GetGreyDIB(w, h, nullptr);
+    if (c.IsNull() || a.IsNull())
+        return FALSE;
+    for (const CDIBPtr& part : {c, a})
+    {
+        part->GetInfoHeader()->biXPelsPerMeter = rgba->GetInfoHeader()->biXPelsPerMeter;
+        part->GetInfoHeader()->biYPelsPerMeter = rgba->GetInfoHeader()->biYPelsPerMeter;
+    }
+    for (int y = 0; y < h; ++y)
+    {
+        const BYTE* s = rgba->GetScanLine(y);
+        BYTE* m = a->GetScanLine(y);
+        for (int x = 0; x < w; ++x)
+            m[x] = s[4 * x + 3];
+    }
+    *colour = c;
+    *alpha = a;
+    return TRUE;
+}
+
+CDIBPtr IP_JoinAlphaDIB(const CDIBPtr& colour, const CDIBPtr& alpha)
+{
+    if (colour.IsNull() || alpha.IsNull() || colour->GetPixelFormat() != PF_RGB24 ||
+        alpha->GetPixelFormat() != PF_GREY8 || colour->GetWidth() != alpha->GetWidth() ||
+        colour->GetHeight() != alpha->GetHeight())
+        return CDIBPtr();
+    const int w = colour->GetWidth(), h = colour->GetHeight();
+    CDIBPtr out = CDIBFactoryLock()->GetDIB(w, h, 32, 0, nullptr, nullptr, FALSE);
+    if (out.IsNull())
+        return CDIBPtr();
+    out->GetInfoHeader()->biXPelsPerMeter = colour->GetInfoHeader()->biXPelsPerMeter;
+    out->GetInfoHeader()->biYPelsPerMeter = colour->GetInfoHeader()->biYPelsPerMeter;
+    for (int y = 0; y < h; ++y)
+    {
+        const BYTE* c = colour->GetScanLine(y);
+        const BYTE* m = alpha->GetScanLine(y);
+        BYTE* d = out->GetScanLine(y);
+        for (int x = 0; x < w; ++x)
+        {
+            d[4 * x] = c[3 * x];
+            d[4 * x + 1] = c[3 * x + 1];
+            d[4 * x + 2] = c[3 * x + 2];
+            d[4 * x + 3] = m[x];
+        }
+    }
+    return out;
+}
+
+BOOL IP_IsOpaqueAlpha(const CDIBPtr& alpha)
+{
+    if (alpha.IsNull() || alpha->GetBitCount() != 8)
+        return FALSE;
+    for (int y = 0; y < alpha->GetHeight(); ++y)
+    {
+        const BYTE* m = alpha->GetScanLine(y);
+        for (int x = 0; x < alpha->GetWidth(); ++x)
+            if (m[x] != 255)
+                return FALSE;
+    }
+    return TRUE;
+}
+
+CDIBPtr IP_StraightAfterMatteEdit(const CDIBPtr& edited, const CDIBPtr& straight, const CDIBPtr& alpha,
+                                  COLORREF matte)
+{
+    if (edited.IsNull() || straight.IsNull() || alpha.IsNull() || edited->GetPixelFormat() != PF_RGB24 ||
+        straight->GetPixelFormat() != PF_RGB24 || alpha->GetBitCount() != 8 || edited->GetSize().cx != straight->GetSize().cx ||
+        edited->GetSize().cy != straight->GetSize().cy || edited->GetSize().cx != alpha->GetSize().cx ||
+        edited->GetSize().cy != alpha->GetSize().cy)
+        return CDIBPtr();
+    const int w = edited->GetWidth(), h = edited->GetHeight();
+    CDIBPtr out = CDIBFactoryLock()->GetDIB(w, h, 24, 0, nullptr, nullptr, FALSE);
+    if (out.IsNull())
+        return CDIBPtr();
+    out->GetInfoHeader()->biXPelsPerMeter = edited->GetInfoHeader()->biXPelsPerMeter;
+    out->GetInfoHeader()->biYPelsPerMeter = edited->GetInfoHeader()->biYPelsPerMeter;
+    const BYTE m[3] = {GetBValue(matte), GetGValue(matte), GetRValue(matte)};
+    for (int y = 0; y < h; ++y)
+    {
+        const BYTE* e = edited->GetScanLine(y);
+        const BYTE* s = straight->GetScanLine(y);
+        const BYTE* a = alpha->GetScanLine(y);
+        BYTE* d = out->GetScanLine(y);
+        for (int x = 0; x < w; ++x, e += 3, s += 3, d += 3)
+        {
+            const unsigned alphaValue = a[x];
+            const bool kept = alphaValue == 0 || (IP_SampleOverColour(s[0], BYTE(alphaValue), m[0]) == e[0] &&
+                                                  IP_SampleOverColour(s[1], BYTE(alphaValue), m[1]) == e[1] &&
+                                                  IP_SampleOverColour(s[2], BYTE(alphaValue), m[2]) == e[2]);
+            for (int c = 0; c < 3; ++c)
+            {
+                if (kept)
+                {
+                    d[c] = s[c];
+                    continue;
+                }
+                // e = (v * a + m * (255 - a)) / 255, solved for v.
+                const int v = (int(e[c]) * 255 - int(m[c]) * int(255 - alphaValue) + int(alphaValue / 2)) / int(alphaValue);
+                d[c] = BYTE(std::clamp(v, 0, 255));
+            }
+        }
+    }
+    return out;
+}

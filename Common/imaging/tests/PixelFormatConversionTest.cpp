@@ -744,4 +744,63 @@ TEST(AWideningConversion, isExactForEveryWidthUpToSixtyFour)
     }
 }
 
+TEST(AnAlphaSplit, givesTheStoredColourAndTheAlphaAndJoinsThemBackByteForByte)
+{
+    CDIBFactoryLock factory;
+    const CDIBPtr rgba = factory->GetDIB(kWidth, kHeight, 32, 0, nullptr, nullptr, FALSE);
+    ASSERT_FALSE(rgba.IsNull());
+    rgba->GetInfoHeader()->biXPelsPerMeter = 11811;
+    rgba->GetInfoHeader()->biYPelsPerMeter = 5906;
+    for (int y = 0; y < kHeight; ++y)
+        for (int x = 0; x < kWidth; ++x)
+        {
+            BYTE* p = rgba->GetScanLine(y) + 4 * x;
+            p[0] = BYTE(x * 7), p[1] = BYTE(y * 23), p[2] = BYTE(x + y), p[3] = BYTE((x * 31 + y * 5) % 256);
+        }
+    CDIBPtr colour, alpha;
+    ASSERT_TRUE(IP_SplitAlphaDIB(rgba, &colour, &alpha));
+    EXPECT_EQ(colour->GetPixelFormat(), PF_RGB24);
+    EXPECT_EQ(alpha->GetPixelFormat(), PF_GREY8);
+    // The colour is as stored, not laid over anything; clear pixels keep theirs.
+    EXPECT_EQ(colour->GetScanLine(3)[3 * 5 + 1], BYTE(3 * 23));
+    EXPECT_EQ(alpha->GetScanLine(3)[5], BYTE((5 * 31 + 3 * 5) % 256));
+    EXPECT_FALSE(IP_IsOpaqueAlpha(alpha));
+    const CDIBPtr joined = IP_JoinAlphaDIB(colour, alpha);
+    ASSERT_FALSE(joined.IsNull());
+    EXPECT_EQ(joined->GetInfoHeader()->biXPelsPerMeter, 11811);
+    EXPECT_EQ(joined->GetInfoHeader()->biYPelsPerMeter, 5906);
+    for (int y = 0; y < kHeight; ++y)
+        EXPECT_EQ(std::memcmp(joined->GetScanLine(y), rgba->GetScanLine(y), 4 * kWidth), 0) << "row " << y;
+
+    // Formats and sizes that do not fit are refused, the outputs untouched.
+    CDIBPtr untouched = colour;
+    EXPECT_FALSE(IP_SplitAlphaDIB(colour, &untouched, &alpha));
+    EXPECT_TRUE(untouched == colour);
+    EXPECT_TRUE(IP_JoinAlphaDIB(alpha, alpha).IsNull());
+    EXPECT_TRUE(IP_JoinAlphaDIB(colour, factory->GetGreyDIB(kWidth - 1, kHeight, nullptr)).IsNull());
+    const CDIBPtr opaque = factory->GetGreyDIB(kWidth, kHeight, nullptr);
+    for (int y = 0; y < kHeight; ++y)
+        std::memset(opaque->GetScanLine(y), 255, kWidth);
+    EXPECT_TRUE(IP_IsOpaqueAlpha(opaque));
+
+    // Edited as it shows over a matte: what the edit left as it showed keeps
+    // its stored samples (clear pixels too); a changed pixel comes back
+    // through its alpha, laid over the matte again it shows as edited.
+    const COLORREF matte = RGB(0, 0, 0);
+    const CDIBPtr shown = IP_FlattenOverColour(rgba, matte);
+    ASSERT_FALSE(shown.IsNull());
+    const int changedX = 20, changedY = 4; // alpha (20 * 31 + 4 * 5) % 256 = 128
+    shown->GetScanLine(changedY)[3 * changedX] = 100;
+    const CDIBPtr straight = IP_StraightAfterMatteEdit(shown, colour, alpha, matte);
+    ASSERT_FALSE(straight.IsNull());
+    for (int y = 0; y < kHeight; ++y)
+        for (int x = 0; x < kWidth; ++x)
+            if (x != changedX || y != changedY)
+                ASSERT_EQ(std::memcmp(straight->GetScanLine(y) + 3 * x, colour->GetScanLine(y) + 3 * x, 3), 0)
+                    << x << "," << y;
+    const BYTE back = straight->GetScanLine(changedY)[3 * changedX];
+    EXPECT_EQ(IP_SampleOverColour(back, 128, 0), 100) << int(back);
+    EXPECT_TRUE(IP_StraightAfterMatteEdit(shown, colour, factory->GetGreyDIB(kWidth, 1, nullptr), matte).IsNull());
+}
+
 } // namespace pixel_format_conversion_test

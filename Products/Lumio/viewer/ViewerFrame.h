@@ -525,8 +525,9 @@ public:
     void PushModified(CDIBPtr changed, const WCHAR* description);
     // What a change starts from: the top of the history, else the page on
     // show decoded anew from its file at full size (16 bits a sample where
-    // it has them).
-    CDIBPtr GetEditSource();
+    // it has them). With `keepAlpha` a picture with transparency comes as
+    // 32 bits (edit mode and turns keep it); without, it is laid over black.
+    CDIBPtr GetEditSource(bool keepAlpha = false);
     // A one-step filter on the source, one step of the history.
     bool RunOneStep(UINT command);
     // In edit mode the picture the history now holds is the engine's source and the pane's picture.

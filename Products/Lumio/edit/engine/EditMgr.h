@@ -81,6 +81,9 @@ inline constexpr int kProgressGraceMs = 150, kPumpIntervalMs = 5;
 // The geometry worker's end, posted to the engine's timer window.
 inline constexpr UINT kGeometryEndedMessage = WM_APP + 0x117;
 
+// What a transparent picture is edited over, as the viewer shows it.
+inline constexpr COLORREF kTransparentMatte = 0x000000;
+
 // SetSourceImage's flags.
 enum SourceFlag : UINT
 {
@@ -89,6 +92,7 @@ enum SourceFlag : UINT
     kSourceMaskOnly = 0x10,
     kSourceKeepMask = 0x20,
     kSourceRaw = 0x40,
+    kSourceKeepAlpha = 0x80, // a 24-bit picture made from the source keeps its alpha (same size only)
 };
 
 // The group names, in the order CreateFilterGroup compares them.
@@ -168,6 +172,11 @@ public:
     // main image, fitted.
     void SetSource(CDIBPtr picture, CDIBPtr mask);
     CDIBPtr GetSource() const { return sourceImage; }
+    // The source's transparency (8-bit grey), empty for an opaque picture. A
+    // 32-bit picture handed over is edited as it shows, over black; its
+    // alpha and its colour samples as stored follow the groups that move
+    // pixels, and on apply they are joined again into the 32-bit result.
+    CDIBPtr GetSourceAlpha() const { return sourceAlpha; }
     CDIBPtr GetSelectionMask() const { return selectionMask; }
     BOOL ClearSource();
     void Refresh();
@@ -209,6 +218,12 @@ public:
     // Combines a full-size result with the source through the selection; FALSE
     // (and `result` untouched) when a needed feather blur failed or was cancelled.
     BOOL ApplyMaskToResult(CDIBPtr& result);
+    // The alpha and stored colour brought to the group's `result`; both
+    // emptied (the result opaque) when they cannot follow it.
+    void TransparencyAfter(IFilterBase* filter, const CDIBPtr& result, const RECT& whole,
+                           const RenderOptions& options);
+    // The source as the host keeps it: joined with its alpha when it has one.
+    CDIBPtr SourceWithAlpha() const;
     void CancelFilter(BOOL cancelPanel);
     void CancelDevelop();
     BOOL LeaveFilter();
@@ -459,6 +474,7 @@ private:
     BOOL previewBarDirty = TRUE, mainViewDirty = TRUE;
     std::unique_ptr<CCachedScaledImageFactory> scaledImageFactory;
     CDIBPtr sourceImage, workingCopy, selectionMask, thumbnail;
+    CDIBPtr sourceAlpha, sourceStraight; // a transparent source's alpha and stored colour samples
     CDIBPtr developSourceBeforeTransform, geometryCompanion;
     BOOL cancelRequested = FALSE, rendering = FALSE, inFilterImage = FALSE, hqPass = FALSE, suspendRender = FALSE,
          pumping = FALSE, rerenderPending = FALSE;

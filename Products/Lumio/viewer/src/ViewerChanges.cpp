@@ -17,6 +17,7 @@
 #include "Common/imaging/FilterParams.h"
 #include "Common/imaging/Image.h"
 #include "Common/imaging/ImageView.h"
+#include "Common/imaging/PixelFormatConversion.h"
 #include "Common/imaging/Negative.h"
 #include "Common/imaging/Rotate.h"
 #include "Common/imaging/SaveImageDialog.h"
@@ -195,10 +196,10 @@ const UINT* CViewerFrame::OneStepCommands(int* count)
     return commands;
 }
 
-CDIBPtr CViewerFrame::GetEditSource()
+CDIBPtr CViewerFrame::GetEditSource(bool keepAlpha)
 {
     if (CDIBPtr top = editHistory.GetCurrent(); !top.IsNull())
-        return top;
+        return keepAlpha || top->GetPixelFormat() != PF_RGBA32 ? top : IP_FlattenOverColour(top, RGB(0, 0, 0));
     Image* shown = cache.GetCurrent();
     const std::u16string path = PathOf(GetCurrentEntry());
     if (!shown || path.empty())
@@ -217,7 +218,7 @@ CDIBPtr CViewerFrame::GetEditSource()
         return CDIBPtr();
     full->SetCurrentPage(page);
     ImageLoadOptions options;
-    options.bitsPerPixel = deep ? 64 : 24;
+    options.bitsPerPixel = deep ? 64 : keepAlpha ? 32 : 24;
     options.keepDeep = deep;
     options.alphaMatte = RGB(0, 0, 0);
     if (!full->Load(options))
@@ -296,7 +297,7 @@ void CViewerFrame::ShowEditSourceInPane()
     if (!editMode || developMode || !tabBar || !tabBar->m_hWnd)
         return;
     CEditMgr& edit = GetEditEngine();
-    edit.SetSource(GetEditSource(), edit.GetSelectionMask());
+    edit.SetSource(GetEditSource(/*keepAlpha=*/true), edit.GetSelectionMask());
 }
 
 bool CViewerFrame::RotateCurrent(int angle)
@@ -345,7 +346,7 @@ bool CViewerFrame::RotateCurrent(int angle)
         return true;
     }
     // In memory; the save dialog comes at once, and what is not saved is dropped.
-    const CDIBPtr source = GetEditSource();
+    const CDIBPtr source = GetEditSource(/*keepAlpha=*/true);
     if (source.IsNull())
         return false;
     const CDIBPtr result = IP_RotateDIB(source, angle, nullptr, nullptr);

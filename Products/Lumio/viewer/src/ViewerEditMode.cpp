@@ -189,7 +189,7 @@ bool CViewerFrame::EnterEditMode()
     edit.SetDisplayFlags(0, 1);
     // The picture on show at full size is the engine's source (developed
     // with its stored settings in develop mode).
-    const CDIBPtr source = developMode ? DevelopSource() : GetEditSource();
+    const CDIBPtr source = developMode ? DevelopSource() : GetEditSource(/*keepAlpha=*/true);
     // The edited file's format: the crop and resize panels estimate their
     // results' file sizes in it.
     if (Image* shown = cache.GetCurrent())
@@ -599,7 +599,7 @@ void CViewerFrame::SwitchDevelopToEdit()
     // The developed picture becomes the one edited.
     CDIBPtr developed = GetDevelopPage() ? edit.GetDevelopedImage(0, 0, nullptr, 0) : CDIBPtr();
     if (developed.IsNull())
-        developed = edit.GetSource().IsNull() ? GetEditSource() : edit.GetSource();
+        developed = edit.GetSource().IsNull() ? GetEditSource(/*keepAlpha=*/true) : edit.GetSource();
     if (developed.IsNull())
         return;
     pictureModified = false;

@@ -202,12 +202,25 @@ void CEditMgr::SetSourceImage(const SourceRecord& record)
         featherCache.reset();
         return;
     }
-    const BOOL resized = ResizeSelectionToImage(record.image);
+    CDIBPtr image = record.image, colour, alpha;
+    if (!image.IsNull() && image->GetPixelFormat() == PF_RGBA32 && IP_SplitAlphaDIB(image, &colour, &alpha))
+    {
+        // Edited as it shows, over black, its transparency and stored colour
+        // kept beside it (an alpha opaque everywhere is not worth keeping).
+        const CDIBPtr shown = IP_IsOpaqueAlpha(alpha) ? CDIBPtr() : IP_FlattenOverColour(image, kTransparentMatte);
+        image = shown.IsNull() ? colour : shown;
+        sourceAlpha = shown.IsNull() ? CDIBPtr() : alpha;
+        sourceStraight = shown.IsNull() ? CDIBPtr() : colour;
+    }
+    else if (!(record.flags & kSourceKeepAlpha) || image.IsNull() || sourceAlpha.IsNull() ||
+             image->GetWidth() != sourceAlpha->GetWidth() || image->GetHeight() != sourceAlpha->GetHeight())
+        sourceAlpha = sourceStraight = CDIBPtr();
+    const BOOL resized = ResizeSelectionToImage(image);
     proxyShown = (record.flags & kSourceProxy) ? 1 : 0;
     reducedResult = (record.flags & kSourceReduced) ? 1 : 0;
     rawSource = (record.flags & kSourceRaw) ? 1 : 0;
     abortRender = FALSE;
-    sourceImage = record.image;
+    sourceImage = image;
     workingCopy = CDIBPtr();
     thumbnail = CDIBPtr();
     sourceHistogram.Free();
@@ -244,6 +257,7 @@ void CEditMgr::SetSource(CDIBPtr picture, CDIBPtr mask)
 {
     const CDIBPtr before = sourceImage;
     SetSourceImage({.image = picture, .mask = mask, .keepView = TRUE, .skipBar = TRUE});
+    picture = sourceImage; // the colour samples of a picture with alpha
     if (!pane || !pane->m_hWnd)
         return;
     // The source at its full size: the pane's image scale is 1. A picture of
@@ -709,7 +723,7 @@ void CEditMgr::Undo()
         restored = lastResult;
     if (restored.IsNull())
         return;
-    SetSourceImage({.image = restored, .mask = CDIBPtr(), .keepView = TRUE});
+    SetSourceImage({.image = restored, .mask = CDIBPtr(), .keepView = TRUE, .flags = kSourceKeepAlpha});
     if (pane && pane->m_hWnd)
         pane->SetMainImage(restored, 0);
 }
@@ -719,7 +733,7 @@ void CEditMgr::Redo()
     const CDIBPtr restored = undoHistory.Redo(sourceImage);
     if (restored.IsNull())
         return;
-    SetSourceImage({.image = restored, .mask = CDIBPtr(), .keepView = TRUE});
+    SetSourceImage({.image = restored, .mask = CDIBPtr(), .keepView = TRUE, .flags = kSourceKeepAlpha});
     if (pane && pane->m_hWnd)
         pane->SetMainImage(restored, 0);
 }

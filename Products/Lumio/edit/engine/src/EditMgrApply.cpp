@@ -7,6 +7,7 @@
 
 #include "Common/imaging/DIBFactory.h"
 #include "Common/imaging/Paste.h"
+#include "Common/imaging/PixelFormatConversion.h"
 #include "Common/imaging/effects/MaskBlur.h"
 #include "Platform/windows/Window.h"
 #include "Products/Lumio/edit/engine/HostInterfaces.h"
@@ -161,6 +162,15 @@ void CEditMgr::ApplyFilter(BOOL stayOpen)
         }
         if (!ApplyMaskToResult(result))
             return;
+        if (!sourceAlpha.IsNull())
+        {
+            TransparencyAfter(filter, result, whole, options);
+            if (cancelRequested || activeFilter != filter)
+            {
+                cancelRequested = FALSE;
+                return;
+            }
+        }
     }
     sourceImage = result;
     sourceHistogram.Free();
@@ -178,7 +188,7 @@ void CEditMgr::ApplyFilter(BOOL stayOpen)
             CloseFilterAndRestoreViews(TRUE);
             suspendRender = suspended;
         }
-        SetSourceImage({.image = sourceImage, .mask = selectionMask, .keepView = TRUE});
+        SetSourceImage({.image = sourceImage, .mask = selectionMask, .keepView = TRUE, .flags = kSourceKeepAlpha});
         if (stayOpen && activeFilter)
         {
             activeFilter->Reset();
@@ -197,7 +207,52 @@ void CEditMgr::CommitEditResult(const std::u16string& description)
     if (IsGroupKind(kGroupSelections))
         host->OnPanelApplied(CDIBPtr(), CDIBPtr(), description.c_str(), 1);
     else
-        host->OnPanelApplied(sourceImage, selectionMask, description.c_str(), 1);
+        host->OnPanelApplied(SourceWithAlpha(), selectionMask, description.c_str(), 1);
+}
+
+CDIBPtr CEditMgr::SourceWithAlpha() const
+{
+    if (sourceAlpha.IsNull() || sourceImage.IsNull())
+        return sourceImage;
+    // Where the edit left a pixel as it showed, its stored colour is kept.
+    const CDIBPtr straight = IP_StraightAfterMatteEdit(sourceImage, sourceStraight, sourceAlpha, kTransparentMatte);
+    const CDIBPtr joined = IP_JoinAlphaDIB(straight, sourceAlpha);
+    return joined.IsNull() ? sourceImage : joined;
+}
+
+void CEditMgr::TransparencyAfter(IFilterBase* filter, const CDIBPtr& result, const RECT& whole,
+                                 const RenderOptions& options)
+{
+    // A group that keeps every pixel in its place leaves the alpha as it is;
+    // one that moves them (turns, flips, crops, resizes) is run on the alpha
+    // and on the stored colour too, as on the selection. What does not come
+    // back in the result's size is dropped: the picture is then opaque.
+    const bool moves = (filterInfo.renderFlags & kRenderGeometric) || result->GetWidth() != sourceAlpha->GetWidth() ||
+                       result->GetHeight() != sourceAlpha->GetHeight();
+    if (!moves)
+    {
+        sourceStraight = IP_StraightAfterMatteEdit(result, sourceStraight, sourceAlpha, kTransparentMatte);
+        if (sourceStraight.IsNull())
+            sourceAlpha = CDIBPtr();
+        return;
+    }
+    const auto through = [&](const CDIBPtr& plane, int format) {
+        CDIBPtr moved;
+        filter->SetPageImage(plane);
+        const BOOL ok = filter->RenderFilteredImage(plane, &moved, whole, 1, 1, &ProgressThunk, this, options);
+        if (!ok || moved.IsNull())
+            return CDIBPtr();
+        if (moved->GetPixelFormat() != format)
+            moved = IP_ConvertDIB(moved, format, nullptr, nullptr, nullptr, 0);
+        if (moved.IsNull() || moved->GetWidth() != result->GetWidth() || moved->GetHeight() != result->GetHeight())
+            return CDIBPtr();
+        return moved;
+    };
+    sourceAlpha = through(sourceAlpha, PF_GREY8);
+    sourceStraight = sourceAlpha.IsNull() ? CDIBPtr() : through(sourceStraight, PF_RGB24);
+    if (sourceStraight.IsNull())
+        sourceAlpha = CDIBPtr();
+    filter->SetPageImage(sourceImage);
 }
 
 BOOL CEditMgr::ApplyMaskToResult(CDIBPtr& result)
@@ -265,7 +320,7 @@ void CEditMgr::CancelFilter(BOOL cancelPanel)
     {
         undoHistory.ClearAll();
         hostUndoDepth = 0;
-        SetSourceImage({.image = lastResult, .mask = CDIBPtr(), .keepView = TRUE});
+        SetSourceImage({.image = lastResult, .mask = CDIBPtr(), .keepView = TRUE, .flags = kSourceKeepAlpha});
         if (pane && pane->m_hWnd)
             pane->SetMainImage(lastResult, 0);
     }

@@ -49,36 +49,6 @@ std::u16string DisplayName(const std::u16string& path)
     return slash != std::u16string::npos && slash >= 2 ? path.substr(slash + 1) : path;
 }
 
-// A 32-bit picture with alpha split into its colour (24-bit) and its alpha (8-bit grey).
-bool SplitAlpha(const CDIBPtr& rgba, CDIBPtr* colour, CDIBPtr* alphaOut)
-{
-    const int w = rgba->GetWidth(), h = rgba->GetHeight();
-    CDIBFactoryLock factory;
-    CDIBPtr c = factory->GetDIB(w, h, 24, 0, nullptr, nullptr, FALSE);
-    CDIBPtr a = factory->GetDIB(w, h, 8, 0, nullptr, nullptr, FALSE);
-    if (c.IsNull() || a.IsNull())
-        return false;
-    CDIBPtr grey = IP_ConvertDIB(a, PF_GREY8, nullptr, nullptr, nullptr, 0);
-    if (!grey.IsNull())
-        a = grey;
-    for (int y = 0; y < h; ++y)
-    {
-        const BYTE* s = rgba->GetScanLine(y);
-        BYTE* d = c->GetScanLine(y);
-        BYTE* m = a->GetScanLine(y);
-        for (int x = 0; x < w; ++x)
-        {
-            d[3 * x] = s[4 * x];
-            d[3 * x + 1] = s[4 * x + 1];
-            d[3 * x + 2] = s[4 * x + 2];
-            m[x] = s[4 * x + 3];
-        }
-    }
-    *colour = c;
-    *alphaOut = a;
-    return true;
-}
-
 } // namespace
 
 BEGIN_MESSAGE_MAP(CWatermarkDlg, CTabFilterPage)
@@ -409,7 +379,7 @@ bool CWatermarkDlg::LoadWatermark(bool keepOptions)
             if (!page.IsNull())
             {
                 if (page->GetPixelFormat() == PF_RGBA32)
-                    SplitAlpha(page, &picture, &alpha);
+                    IP_SplitAlphaDIB(page, &picture, &alpha);
                 else if (page->GetPixelFormat() != PF_RGB24)
                     picture = IP_ConvertDIB(page, PF_RGB24, nullptr, nullptr, nullptr, 0);
                 else

@@ -14,7 +14,8 @@
 // vignette (black outside the oval) saved: the pupils no longer red, the
 // corners black, the middle as it was. A save whose writes fail (the running
 // program put under an RLIMIT_FSIZE below the picture's size) reports it and
-// leaves the file byte-equal. A flipped PNG is saved as a PNG. The frame in
+// leaves the file byte-equal. A PNG with transparency flipped, cropped and
+// turned is saved as a PNG with its alpha moved with it. The frame in
 // edit mode goes to test-artifacts/panels2-program-*.png.
 #include "Products/Lumio/app/tests/PictureCompare.h"
 #include "Products/Lumio/app/tests/ShellTestSupport.h"
@@ -111,7 +112,7 @@ protected:
                   0);
         fs::copy_file(std::string(kSamples) + "has-lens-info.jpg", Path("pics/turned.jpg"));
         ASSERT_EQ(std::system(("/usr/bin/convert -size 120x90 xc:none -fill '#3366cc' -draw 'circle 40,45 40,10' "
-                               "-fill '#cc663380' -draw 'rectangle 0,0 40,30' PNG32:'" + Path("pics/clear.png") + "'")
+                               "-fill '#cc663380' -draw 'rectangle 80,0 119,30' PNG32:'" + Path("pics/clear.png") + "'")
                                   .c_str()),
                   0);
         const std::string screens = root + "/screens.json";
@@ -515,10 +516,11 @@ TEST_F(TheGeometryPanels, aSaveWhoseWritesFailReportsItAndLeavesTheFileAsItWas)
     ::kill(pid, SIGKILL);
 }
 
-TEST_F(TheGeometryPanels, aFlippedPngIsSavedAsAPng)
+TEST_F(TheGeometryPanels, aPngWithTransparencyFlippedCroppedAndTurnedKeepsItsAlpha)
 {
     const std::string file = Path("pics/clear.png");
     const std::string before = Sum(file);
+    ASSERT_EQ(Capture("identify -format '%m %A' '" + file + "'"), "PNG True");
     const HWND viewer = EditModeOf(file, {file});
     ASSERT_NE(viewer, nullptr) << Output(pid);
     ASSERT_TRUE(Command(viewer, kCommandFlip, kFlipHorizontal));
@@ -527,18 +529,38 @@ TEST_F(TheGeometryPanels, aFlippedPngIsSavedAsAPng)
     EXPECT_TRUE(win::RenderRemoteWindow(viewer, Artifact("flip.png")));
     ASSERT_TRUE(Click(ApplyButton(viewer)));
     ASSERT_TRUE(WaitFor([&] { return Shown(viewer, int(kEditModeTabs)).hwnd != nullptr; }));
+    const SIZE crop = CropAndTurn(viewer, SIZE{120, 90});
+    ASSERT_GT(crop.cx, 0);
     ASSERT_TRUE(Save(viewer, [&] { return Sum(file) != before; })) << Output(pid);
-    // Still a PNG of its own name (no JPEG beside it), the disk now on the
-    // right. Edit mode works on the picture matted on black, so its
-    // transparency is not kept.
-    EXPECT_EQ(Capture("identify -format '%m %wx%h' '" + file + "'"), "PNG 120x90");
+    EXPECT_EQ(Sum(Path("pics/[Originals]/clear.png")), before) << "the original kept";
+    // Still a PNG of its own name (no JPEG beside it), with its transparency.
+    EXPECT_EQ(Capture("identify -format '%m %wx%h %A' '" + file + "'"),
+              "PNG " + std::to_string(crop.cy) + "x" + std::to_string(crop.cx) + " True");
     EXPECT_TRUE(Strays({}).empty()) << "a file beside it: " << Strays({}).front();
-    const Rgb saved = ReadPpm("/usr/bin/convert '" + file + "' ppm:-");
-    ASSERT_EQ(saved.width, 120);
-    const uint8_t* disk = saved.At(80, 45);
-    EXPECT_EQ((std::vector<int>{disk[0], disk[1], disk[2]}), (std::vector<int>{0x33, 0x66, 0xcc}));
-    const uint8_t* gone = saved.At(20, 45);
-    EXPECT_EQ((std::vector<int>{gone[0], gone[1], gone[2]}), (std::vector<int>{0, 0, 0}));
+    // The alpha is ImageMagick's -flop -crop ... -rotate 90 of the original's,
+    // byte for byte; the colour samples where the picture shows are too.
+    const std::string original = Path("pics/[Originals]/clear.png");
+    const Rgb alpha = ReadPpm("/usr/bin/convert '" + file + "' -alpha extract ppm:-");
+    const Rgb flopped = ReadPpm("/usr/bin/convert '" + original + "' -flop -alpha extract ppm:-");
+    ASSERT_EQ(alpha.width, crop.cy);
+    const POINT at = FindCrop(flopped, alpha);
+    char geometry[64];
+    std::snprintf(geometry, sizeof geometry, "%ldx%ld+%ld+%ld", long(crop.cx), long(crop.cy), long(at.x), long(at.y));
+    const std::string moved = "'" + original + "' -flop -crop " + std::string(geometry) + " +repage -rotate 90";
+    const Rgb expectedAlpha = ReadPpm("/usr/bin/convert " + moved + " -alpha extract ppm:-");
+    EXPECT_EQ(alpha.bytes, expectedAlpha.bytes) << geometry;
+    long partly = 0, clear = 0;
+    for (size_t i = 0; i < alpha.bytes.size(); i += 3)
+        partly += alpha.bytes[i] > 0 && alpha.bytes[i] < 255, clear += alpha.bytes[i] == 0;
+    EXPECT_GT(clear, 0) << "clear pixels in the crop";
+    EXPECT_GT(partly, 0) << "half-clear pixels in the crop";
+    const Rgb colour = ReadPpm("/usr/bin/convert '" + file + "' -alpha off ppm:-");
+    const Rgb expectedColour = ReadPpm("/usr/bin/convert " + moved + " -alpha off ppm:-");
+    ASSERT_EQ(colour.bytes.size(), expectedColour.bytes.size());
+    long differ = 0;
+    for (size_t i = 0; i < colour.bytes.size(); ++i)
+        differ += alpha.bytes[i / 3 * 3] > 0 && colour.bytes[i] != expectedColour.bytes[i];
+    EXPECT_EQ(differ, 0) << "colour samples changed where the picture shows";
     EXPECT_GE(ExitFromTray(pid), 0);
 }
 } // namespace panels2_program_test
