@@ -232,7 +232,13 @@ public:
     // Centred at the size the image tab left in the page's rectangle.
     void CentreAtPictureSize();
     RECT& PreviewRect() { return previewRect; }
-    void SetAcceptNotifications(bool on) { acceptNotifications = on; }
+    // Off while a typed offset has not reached the tool: the tool's next
+    // notice tells its old place (or echoes the typed one) and is dropped.
+    void SetAcceptNotifications(bool on)
+    {
+        acceptNotifications = on;
+        typedPlaceSent = false;
+    }
     bool AcceptsNotifications() const { return acceptNotifications; }
     // Moves the preview rectangle inside the preview picture; true when it moved.
     bool ClampToPreview(RECT& rect);
@@ -267,5 +273,6 @@ private:
     int updatePending = 0, updateInProgress = 0;
     bool renderDue = false; // timer 201 started and not yet fired
     bool acceptNotifications = true;
+    bool typedPlaceSent = false; // the tool holds the typed place: only an echo of it is dropped
     CBatchPlusOperation* lastSettings = nullptr;
 };

@@ -601,6 +601,8 @@ void CDialogBatchProcessWaterMarkMain::SendToolUpdate()
     updateInProgress = 1;
     watermark->SetParameters(record.release());
     updateInProgress = 0;
+    if (!acceptNotifications)
+        typedPlaceSent = true;
 }
 
 LRESULT CDialogBatchProcessWaterMarkMain::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
@@ -720,12 +722,18 @@ void CDialogBatchProcessWaterMarkMain::OnNotify(int code, void* data)
 {
     if (code != kWatermarkPlaced || !data)
         return;
+    const RECT& told = *static_cast<const RECT*>(data);
     if (!acceptNotifications)
     {
-        acceptNotifications = true;
-        return;
+        // The tool tells nothing when it takes a place from the page, so once
+        // it holds the typed place a notice of another place is the user's
+        // drag, not an echo: dropping it would lose that drag.
+        const bool echo = !typedPlaceSent || EqualRect(&told, &previewRect);
+        SetAcceptNotifications(true);
+        if (echo)
+            return;
     }
-    previewRect = *static_cast<const RECT*>(data);
+    previewRect = told;
     ClampToPreview(previewRect);
     placementTab.UpdateOffsetsFromRectangle(true);
     placementTab.UpdateOffsetsFromRectangle(false);

@@ -45,10 +45,17 @@ protected:
         EXPECT_NE(page, nullptr);
         return *page;
     }
-    // Waits until the newest preview is shown.
+    // Waits until the newest preview is shown. On the test clock the clock
+    // steps by the render timer's period while no render runs, so the
+    // timers of the main page and of its operation pages come due.
     bool Settled()
     {
-        return Until([&] { return !Page().GetSourcePicture().IsNull() && Page().IsPreviewSettled(); });
+        return Until([&] {
+            const bool done = !Page().GetSourcePicture().IsNull() && Page().IsPreviewSettled();
+            if (!done && onTestClock && !Page().IsRenderRunning())
+                win::test::AdvanceClock(CBatchProcessMainPage::kRenderPeriodMs);
+            return done;
+        });
     }
     // Whether the action asked for a preview (the main page's state at once).
     bool AsksPreview(const std::function<void()>& action)
@@ -95,5 +102,6 @@ protected:
     std::string CameraJpeg() { return Camera("has-lens-info.jpg", "pics/camera.jpg"); }
 
     std::unique_ptr<CBatchProcessWizard> wizard;
+    bool onTestClock = false; // set with win::test::UseTestClock()
 };
 } // namespace pagestest
