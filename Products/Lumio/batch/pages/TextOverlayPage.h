@@ -202,6 +202,7 @@ private:
     RECT margins{0, 0, 0, 0}; // tenths of the font size
     int charSet = 1;
     int storedAlignment = 1;
+    CString loadedFace; // the record's face, kept when the list has none like it
     HICON alignOn = nullptr, alignOff = nullptr;
 };
 

@@ -7,6 +7,7 @@
 #include "Common/items/DirEntry.h"
 #include "Common/items/MetadataUtility.h"
 #include "Common/metadata/MetadataHandler.h"
+#include "Common/ui/AlphaBitmap.h"
 #include "Common/ui/ColorPicker.h"
 #include "Products/Lumio/batch/settings/BatchTextOverlay.h"
 #include "Products/Lumio/batch/wizard/BatchHostInterfaces.h"
@@ -40,10 +41,7 @@ constexpr UINT kOffsetSpins[4] = {CDialogBatchProcessTextOverlayGeneral::kLeftSp
                                   CDialogBatchProcessTextOverlayGeneral::kTopSpin,
                                   CDialogBatchProcessTextOverlayGeneral::kBottomSpin};
 
-HICON LoadSmallIcon(UINT id)
-{
-    return static_cast<HICON>(::LoadImageW(AfxGetResourceHandle(), MAKEINTRESOURCEW(id), IMAGE_ICON, 16, 16, 0));
-}
+HICON LoadSmallIcon(UINT id) { return LoadSizedIcon(AfxGetResourceHandle(), id, 16, 16); }
 
 bool IsHorizontalEdge(int edge)
 {
@@ -556,6 +554,7 @@ void CDialogBatchProcessTextOverlayGeneral::LoadSettings(CBatchPlusOperation* se
     ready = 0;
     text.SetWindowText(record.GetText().GetString());
     const CString face = f.GetFaceName();
+    loadedFace = face;
     font.SelectFont(face.GetString());
     CheckDlgButton(kBold, f.GetBold() ? BST_CHECKED : BST_UNCHECKED);
     CheckDlgButton(kItalic, f.GetItalic() ? BST_CHECKED : BST_UNCHECKED);
@@ -604,7 +603,8 @@ void CDialogBatchProcessTextOverlayGeneral::StoreSettings(CBatchPlusOperation* s
     CString typed;
     text.GetWindowText(typed);
     record.SetText(typed);
-    f.SetFaceName(font.GetSelectedText());
+    // A face this machine does not have selects nothing in the list: it is kept, not cleared.
+    f.SetFaceName(font.GetCurSel() >= 0 ? font.GetSelectedText() : loadedFace);
     f.SetRed(GetRValue(textColour));
     f.SetGreen(GetGValue(textColour));
     f.SetBlue(GetBValue(textColour));

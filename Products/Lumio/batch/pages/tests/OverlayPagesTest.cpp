@@ -490,6 +490,47 @@ TEST_F(OverlayPagesInTheMainPage, keepTheSizeKindAlignmentAndRotationMenusAsTheU
     EXPECT_EQ(chosenAngle, -90.0);
 }
 
+// The style, alignment, rotation, size-kind and special-character buttons
+// show their icons; a face this machine lacks selects nothing in the list
+// and is stored as it came, a face it has is chosen by its beginning.
+TEST_F(OverlayPagesInTheMainPage, showTheButtonsIconsAndKeepAFaceThisMachineLacks)
+{
+    std::vector<UINT> bare;
+    int iconButtons = 0;
+    int absentSelection = 0;
+    std::string absentStored, presentStored;
+    ASSERT_TRUE(RunOn(CanonJpeg("pics/canon.jpg", 1000, 800), {[&] {
+        Choose(kBatchTextOverlay);
+        G& tab = Text().GetGeneralTab();
+        for (HWND c = ::GetWindow(tab.GetSafeHwnd(), GW_CHILD); c; c = ::GetWindow(c, GW_HWNDNEXT))
+        {
+            WCHAR kind[32] = {};
+            ::GetClassNameW(c, kind, 32);
+            if (std::u16string(kind) != u"Button" || !(::GetWindowLongW(c, GWL_STYLE) & BS_ICON))
+                continue;
+            ++iconButtons;
+            if (!::SendMessageW(c, BM_GETIMAGE, IMAGE_ICON, 0))
+                bare.push_back(static_cast<UINT>(::GetDlgCtrlID(c)));
+        }
+        TextSettings().m_text.GetFont().SetFaceName(CString(u"Lumio Absent Face"));
+        Text().LoadSettings(&TextSettings(), TRUE);
+        absentSelection = tab.GetFontList().GetCurSel();
+        CBatchTextOverlay stored;
+        Text().StoreSettings(&stored);
+        absentStored = stored.m_text.GetFont().GetFaceName().ToUtf8();
+        TextSettings().m_text.GetFont().SetFaceName(CString(u"DejaVu Sans"));
+        Text().LoadSettings(&TextSettings(), TRUE);
+        Text().StoreSettings(&stored);
+        presentStored = stored.m_text.GetFont().GetFaceName().ToUtf8();
+        return true;
+    }}));
+    EXPECT_GE(iconButtons, 14); // style 3, alignment 9, rotation, size kind, characters
+    EXPECT_TRUE(bare.empty()) << ::testing::PrintToString(bare);
+    EXPECT_EQ(absentSelection, -1);
+    EXPECT_EQ(absentStored, "Lumio Absent Face");
+    EXPECT_EQ(presentStored.rfind("DejaVu Sans", 0), 0u) << presentStored;
+}
+
 TEST_F(OverlayPagesInTheMainPage, insertTheSpecialCharactersAtTheCaret)
 {
     std::string text;
@@ -511,6 +552,74 @@ TEST_F(OverlayPagesInTheMainPage, insertTheSpecialCharactersAtTheCaret)
         return true;
     }}));
     EXPECT_EQ(text, "a\u00ae\u00a9\u2122b");
+}
+
+// Every slider of the five tabs, its caption, track, number and spin, lies
+// within its tab and over no other control (the slider is wider than the
+// rectangle the tab gives it, and centres itself on that rectangle).
+TEST_F(OverlayPagesInTheMainPage, keepEverySliderWholeInsideItsTabAndClearOfTheOtherControls)
+{
+    std::vector<std::string> faults;
+    int sliders = 0;
+    const auto check = [&](CWnd& tab, const char* name) {
+        RECT client{};
+        ::GetClientRect(tab.GetSafeHwnd(), &client);
+        struct Child
+        {
+            HWND hwnd;
+            std::u16string kind;
+            RECT rect;
+        };
+        std::vector<Child> children;
+        for (HWND c = ::GetWindow(tab.GetSafeHwnd(), GW_CHILD); c; c = ::GetWindow(c, GW_HWNDNEXT))
+        {
+            if (!(::GetWindowLongW(c, GWL_STYLE) & WS_VISIBLE))
+                continue;
+            WCHAR kind[64] = {};
+            ::GetClassNameW(c, kind, 64);
+            RECT r{};
+            ::GetWindowRect(c, &r);
+            ::MapWindowPoints(nullptr, tab.GetSafeHwnd(), reinterpret_cast<POINT*>(&r), 2);
+            children.push_back({c, kind, r});
+        }
+        for (const Child& a : children)
+        {
+            if (a.kind != u"CFancySlider")
+                continue;
+            ++sliders;
+            const std::string id = std::string(name) + " slider " + std::to_string(::GetDlgCtrlID(a.hwnd));
+            if (a.rect.left < 0 || a.rect.right > client.right)
+                faults.push_back(id + " reaches out of the tab: " + std::to_string(a.rect.left) + ".." +
+                                 std::to_string(a.rect.right) + " of " + std::to_string(client.right));
+            for (const Child& b : children)
+            {
+                RECT overlap{};
+                // (A drop-down list's window may take its list's height.)
+                if (b.hwnd != a.hwnd && b.kind != u"ComboBox" && ::IntersectRect(&overlap, &a.rect, &b.rect))
+                    faults.push_back(id + " lies over control " + std::to_string(::GetDlgCtrlID(b.hwnd)) + " (" +
+                                     N(b.kind) + ")");
+            }
+        }
+    };
+    ASSERT_TRUE(RunOn(CanonJpeg("pics/canon.jpg", 1000, 800), {[&] {
+        Choose(kBatchTextOverlay);
+        check(Text().GetGeneralTab(), "text");
+        check(Text().GetBoxTab(), "box effects");
+        CDialogBatchProcessTextOverlayEffectText& effects = Text().GetTextTab();
+        // Each special effect shows its own sliders and angle.
+        for (int i = 0; i < effects.GetEffectList().GetCount(); ++i)
+        {
+            effects.GetEffectList().SetCurSel(i);
+            Command(effects, Fx::kEffectList, CBN_SELCHANGE);
+            check(effects, ("text effects " + std::to_string(i)).c_str());
+        }
+        Choose(kBatchImageOverlay);
+        check(Watermark().GetImageTab(), "picture");
+        check(Watermark().GetPlacementTab(), "placement");
+        return true;
+    }}));
+    EXPECT_GT(sliders, 10);
+    EXPECT_TRUE(faults.empty()) << ::testing::PrintToString(faults);
 }
 
 // ---- the effect tabs ----------------------------------------------------------------------------------

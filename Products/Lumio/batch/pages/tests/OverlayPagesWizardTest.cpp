@@ -30,6 +30,11 @@ protected:
         CBatchViewTabManager* tabs = Page().GetPreviewTabs();
         return tabs ? tabs->GetAfterView()->GetTool() : nullptr;
     }
+    // A tab of a page by itself, at its whole size, into build/test-artifacts.
+    void SaveWhole(CWnd& tab, const std::string& name)
+    {
+        EXPECT_TRUE(win::test::SavePng(win::test::RenderWindow(tab.GetSafeHwnd()), Artifact(name)));
+    }
 };
 
 TEST_F(OverlayPagesInTheWizard, bringTheTextBoxAndTheWatermarkOntoThePreviewAndTakeTheirDragsBack)
@@ -93,6 +98,10 @@ TEST_F(OverlayPagesInTheWizard, bringTheTextBoxAndTheWatermarkOntoThePreviewAndT
              SaveLook("batch-page-text-overlay-box-effects.png");
              page.SelectTab(2);
              SaveLook("batch-page-text-overlay-text-effects.png");
+             // Each tab whole, also where the operation area scrolls it.
+             SaveWhole(page.GetGeneralTab(), "batch-page-text-overlay-text-tab.png");
+             SaveWhole(page.GetBoxTab(), "batch-page-text-overlay-box-effects-tab.png");
+             SaveWhole(page.GetTextTab(), "batch-page-text-overlay-text-effects-tab.png");
              page.SelectTab(0);
              // A drag of the box to the picture's top left quarter.
              textTool->OnMoveStart(nullptr);
@@ -125,8 +134,10 @@ TEST_F(OverlayPagesInTheWizard, bringTheTextBoxAndTheWatermarkOntoThePreviewAndT
              EXPECT_EQ(shown.top, markBefore.top);
              EXPECT_EQ(watermarkTool->GetParameters()->fileName, u"[Lumio]");
              SaveLook("batch-page-watermark-picture.png");
+             SaveWhole(page.GetImageTab(), "batch-page-watermark-picture-tab.png");
              page.SelectTab(1);
              SaveLook("batch-page-watermark-placement.png");
+             SaveWhole(page.GetPlacementTab(), "batch-page-watermark-placement-tab.png");
              // A drag of the watermark to the top left corner.
              watermarkTool->GetLayer()->SetPosition(4, 6);
              watermarkTool->OnMoveEnd(nullptr);

@@ -1,6 +1,8 @@
 // The watermark's preview control.
 #include "Products/Lumio/edit/panels/WatermarkPreview.h"
 
+#include "Common/ui/AlphaBitmap.h"
+
 #include "Platform/windows/Controls.h"
 #include "Platform/windows/Gdi.h"
 #include "Platform/windows/Resource.h"
@@ -120,8 +122,7 @@ BOOL RegisterWatermarkPreviewClass(HINSTANCE instance)
     wc.lpfnWndProc = PreviewProc;
     wc.hInstance = instance;
     wc.lpszClassName = kWatermarkPreviewClass;
-    HICON icon = static_cast<HICON>(
-        LoadImageW(win::GetDefaultResourceModule(), MAKEINTRESOURCEW(kEyedropperIcon), IMAGE_ICON, 32, 32, 0));
+    HICON icon = LoadSizedIcon(win::GetDefaultResourceModule(), kEyedropperIcon, 32, 32);
     if (icon)
     {
         ICONINFO info{};
