@@ -88,6 +88,8 @@ public:
     CDIBPtr GetPicture() const { return picture; }
     CDIBPtr GetMask() const { return mask; }
     CDIBPtr GetThumbnail() const { return thumbnail; }
+    // The thumbnail as it shows (laid over the tab's face while the alpha is applied).
+    CDIBPtr GetShownThumbnail() const { return shownThumbnail; }
     const std::u16string& GetPath() const { return path; }
     void SetPath(const std::u16string& p) { path = p; }
     const std::vector<std::u16string>& GetRemembered() const { return remembered; }
@@ -116,13 +118,15 @@ private:
     void EnableColourControls(bool on);
     void Refresh();
     void BuildThumbnail();
+    void ShowThumbnail();
+    CDIBPtr LaidOverFace(const CDIBPtr& shown) const;
     void OnChooseFromList();
     void OnBrowse();
     void OnColourTyped(UINT edit);
     static std::u16string DisplayName(const std::u16string& p);
 
     CDialogBatchProcessWaterMarkMain* owner = nullptr;
-    CDIBPtr picture, mask, thumbnail;
+    CDIBPtr picture, mask, thumbnail, shownThumbnail;
     std::u16string path;
     std::vector<std::u16string> remembered;
     RECT thumbnailRect{0, 0, 0, 0};

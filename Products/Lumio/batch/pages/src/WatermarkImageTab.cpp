@@ -7,7 +7,9 @@
 #include "Common/foundation/SettingsKey.h"
 #include "Common/imaging/FilteredRescale.h"
 #include "Common/imaging/Image.h"
+#include "Common/imaging/DIBFactory.h"
 #include "Common/imaging/ImageOpenDialog.h"
+#include "Common/imaging/PixelFormatConversion.h"
 #include "Common/imaging/Scale.h"
 #include "Products/Lumio/batch/settings/BatchImageOverlay.h"
 #include "Products/Lumio/edit/engine/FilterBase.h"
@@ -15,6 +17,7 @@
 
 #include "Platform/mfc/WinApp.h"
 #include "Platform/windows/MessageBox.h"
+#include "Platform/windows/SystemMetrics.h"
 
 #include <algorithm>
 
@@ -270,14 +273,55 @@ void CDialogBatchProcessWatermark::BuildThumbnail()
             thumbnail = IP_ScaleDIBCopy(picture, tw, th, static_cast<int>(RescaleFilter::Lanczos3), nullptr, nullptr);
         }
     }
+    ShowThumbnail();
+}
+
+void CDialogBatchProcessWatermark::ShowThumbnail()
+{
     CWnd* view = GetDlgItem(kThumbnail);
     if (!view || thumbnail.IsNull())
         return;
+    // With its alpha applied the picture shows laid over the tab's face, its
+    // clear parts clear; the eyedropper still reads the picture's own colours.
+    shownThumbnail = thumbnail;
+    if (AlphaApplied() && !mask.IsNull())
+        if (CDIBPtr over = LaidOverFace(thumbnail); !over.IsNull())
+            shownThumbnail = over;
     view->ShowWindow(SW_HIDE);
-    view->SendMessage(kWatermarkPreviewSetImage, reinterpret_cast<WPARAM>(thumbnail->GetInfoHeader()),
+    view->SendMessage(kWatermarkPreviewSetImage, reinterpret_cast<WPARAM>(shownThumbnail->GetInfoHeader()),
+                      reinterpret_cast<LPARAM>(shownThumbnail->GetBits()));
+    view->SendMessage(kWatermarkPreviewSetPickImage, reinterpret_cast<WPARAM>(thumbnail->GetInfoHeader()),
                       reinterpret_cast<LPARAM>(thumbnail->GetBits()));
     view->SendMessage(kWatermarkPreviewPlace, 0, reinterpret_cast<LPARAM>(&thumbnailRect));
     view->ShowWindow(SW_SHOW);
+}
+
+CDIBPtr CDialogBatchProcessWatermark::LaidOverFace(const CDIBPtr& shown) const
+{
+    if (shown.IsNull() || mask.IsNull() || shown->GetBitCount() != 24)
+        return CDIBPtr();
+    const int w = shown->GetWidth(), h = shown->GetHeight();
+    CDIBPtr alpha = mask;
+    if (alpha->GetWidth() != w || alpha->GetHeight() != h)
+        alpha = IP_ScaleDIBCopy(mask, w, h, static_cast<int>(RescaleFilter::Lanczos3), nullptr, nullptr);
+    if (alpha.IsNull() || (alpha->GetBitCount() != 8 && alpha->GetBitCount() != 24))
+        return CDIBPtr();
+    const int step = alpha->GetBitCount() / 8;
+    CDIBFactoryLock factory;
+    CDIBPtr over = factory->DuplicateDIB(shown);
+    if (over.IsNull())
+        return CDIBPtr();
+    const COLORREF face = ::GetSysColor(COLOR_BTNFACE);
+    const BYTE matte[3] = {GetBValue(face), GetGValue(face), GetRValue(face)};
+    for (int y = 0; y < h; ++y)
+    {
+        BYTE* row = over->GetScanLine(y);
+        const BYTE* a = alpha->GetScanLine(y);
+        for (int x = 0; x < w; ++x)
+            for (int c = 0; c < 3; ++c)
+                row[3 * x + c] = IP_SampleOverColour(row[3 * x + c], a[step * x], matte[c]);
+    }
+    return over;
 }
 
 void CDialogBatchProcessWatermark::UseBuiltInPicture()
@@ -385,6 +429,7 @@ BOOL CDialogBatchProcessWatermark::OnCommand(WPARAM wParam, LPARAM lParam)
         {
             CheckDlgButton(kApplyTransparency, BST_UNCHECKED);
             EnableColourControls(false);
+            ShowThumbnail();
             Refresh();
         }
         return TRUE;
@@ -393,6 +438,7 @@ BOOL CDialogBatchProcessWatermark::OnCommand(WPARAM wParam, LPARAM lParam)
         {
             EnableColourControls(IsDlgButtonChecked(kApplyTransparency) == BST_CHECKED);
             CheckDlgButton(kApplyAlpha, BST_UNCHECKED);
+            ShowThumbnail();
             Refresh();
         }
         return TRUE;
@@ -431,6 +477,7 @@ LRESULT CDialogBatchProcessWatermark::WindowProc(UINT message, WPARAM wParam, LP
             CheckDlgButton(kApplyAlpha, BST_UNCHECKED);
             CheckDlgButton(kApplyTransparency, BST_CHECKED);
             EnableColourControls(true);
+            ShowThumbnail();
         }
         const COLORREF colour = static_cast<COLORREF>(lParam);
         const int parts[3] = {GetRValue(colour), GetGValue(colour), GetBValue(colour)};

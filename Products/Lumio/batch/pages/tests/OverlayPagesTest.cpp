@@ -1073,6 +1073,69 @@ TEST_F(WatermarkPicturesInTheMainPage, limitTypedColoursAndTakeAClickedOneInTran
     EXPECT_TRUE(editsOn);
 }
 
+// The built-in picture, its alpha applied, shows laid over the tab's face:
+// a clear pixel shows the face, an opaque one the picture; with a clear
+// colour instead it shows as it is, and the eyedropper reads the picture's
+// own colour where the face shows.
+TEST_F(WatermarkPicturesInTheMainPage, showThePictureLaidOverTheTabByItsAlpha)
+{
+    int clearShown[3] = {-1, -1, -1}, opaqueShown[3] = {-1, -1, -1}, opaqueOwn[3] = {-2, -2, -2};
+    int clearOwn[3] = {-2, -2, -2}, clearAfter[3] = {-1, -1, -1}, picked[3] = {-1, -1, -1};
+    bool found = false;
+    const COLORREF face = ::GetSysColor(COLOR_BTNFACE);
+    const int faceRgb[3] = {GetRValue(face), GetGValue(face), GetBValue(face)};
+    ASSERT_TRUE(OnTab([&] {
+        CDialogBatchProcessWatermark& tab = Tab();
+        const CDIBPtr own = tab.GetThumbnail(), shown = tab.GetShownThumbnail(), mask = tab.GetMask();
+        if (own.IsNull() || shown.IsNull() || mask.IsNull() || mask->GetWidth() != own->GetWidth())
+            return;
+        const int step = mask->GetBitCount() / 8;
+        const auto alphaAt = [&](int x, int y) { return int(mask->GetScanLine(mask->GetHeight() - 1 - y)[step * x]); };
+        POINT clear{-1, -1}, opaque{-1, -1};
+        for (int y = 0; y < own->GetHeight(); ++y)
+            for (int x = 0; x < own->GetWidth(); ++x)
+            {
+                if (alphaAt(x, y) == 0 && clear.x < 0)
+                    clear = {x, y};
+                if (alphaAt(x, y) == 255 && opaque.x < 0)
+                    opaque = {x, y};
+            }
+        found = clear.x >= 0 && opaque.x >= 0;
+        if (!found)
+            return;
+        for (int c = 0; c < 3; ++c)
+        {
+            clearShown[c] = SampleAt(shown, clear.x, clear.y, c);
+            clearOwn[c] = SampleAt(own, clear.x, clear.y, c);
+            opaqueShown[c] = SampleAt(shown, opaque.x, opaque.y, c);
+            opaqueOwn[c] = SampleAt(own, opaque.x, opaque.y, c);
+        }
+        // The eyedropper on the clear pixel, as it shows.
+        CWnd* view = tab.GetDlgItem(CDialogBatchProcessWatermark::kThumbnail);
+        CRect client;
+        view->GetClientRect(&client);
+        const int x = (2 * clear.x + 1) * client.Width() / (2 * own->GetWidth());
+        const int y = (2 * clear.y + 1) * client.Height() / (2 * own->GetHeight());
+        view->SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(x, y));
+        view->SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(x, y));
+        picked[0] = tab.GetRed(), picked[1] = tab.GetGreen(), picked[2] = tab.GetBlue();
+        // Now in clear-colour mode: shown as it is.
+        const CDIBPtr after = tab.GetShownThumbnail();
+        for (int c = 0; c < 3; ++c)
+            clearAfter[c] = SampleAt(after, clear.x, clear.y, c);
+        EXPECT_TRUE(win::test::SavePng(win::test::RenderWindow(tab.GetSafeHwnd()),
+                                       Artifact("batch-page-watermark-picture-clear-colour.png")));
+    }));
+    ASSERT_TRUE(found);
+    for (int c = 0; c < 3; ++c)
+    {
+        EXPECT_EQ(clearShown[c], faceRgb[c]) << c;
+        EXPECT_EQ(opaqueShown[c], opaqueOwn[c]) << c;
+        EXPECT_EQ(picked[c], clearOwn[c]) << c;
+        EXPECT_EQ(clearAfter[c], clearOwn[c]) << c;
+    }
+}
+
 TEST_F(WatermarkPicturesInTheMainPage, fitALargePictureIntoTheThumbnailsSquareAndKeepASmallOne)
 {
     const std::string large = Picture("marks/large.png", "-size 4000x3000 gradient:red-blue");

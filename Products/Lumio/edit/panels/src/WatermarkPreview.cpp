@@ -18,6 +18,9 @@ struct Preview
 {
     const BITMAPINFO* info = nullptr;
     const BYTE* bits = nullptr;
+    // What the eyedropper reads, when not the shown picture.
+    const BITMAPINFO* pickInfo = nullptr;
+    const BYTE* pickBits = nullptr;
 };
 
 Preview* PreviewOf(HWND hwnd) { return reinterpret_cast<Preview*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA)); }
@@ -27,9 +30,12 @@ LONG Height(const BITMAPINFOHEADER& h) { return h.biHeight < 0 ? -h.biHeight : h
 // The picture's colour under a client point (the picture stretched over the client area).
 bool ColourAt(HWND hwnd, const Preview& p, POINT at, COLORREF& colour)
 {
-    if (!p.info || !p.bits)
+    const bool own = p.pickInfo && p.pickBits;
+    const BITMAPINFO* info = own ? p.pickInfo : p.info;
+    const BYTE* bits = own ? p.pickBits : p.bits;
+    if (!info || !bits)
         return false;
-    const BITMAPINFOHEADER& h = p.info->bmiHeader;
+    const BITMAPINFOHEADER& h = info->bmiHeader;
     if (h.biBitCount != 24 && h.biBitCount != 32)
         return false;
     RECT client;
@@ -40,7 +46,7 @@ bool ColourAt(HWND hwnd, const Preview& p, POINT at, COLORREF& colour)
     const int y = std::clamp<int>(MulDiv(at.y, Height(h), client.bottom), 0, Height(h) - 1);
     const int row = h.biHeight < 0 ? y : Height(h) - 1 - y;
     const size_t stride = (static_cast<size_t>(h.biWidth) * h.biBitCount / 8 + 3) & ~size_t(3);
-    const BYTE* pixel = p.bits + stride * row + static_cast<size_t>(x) * (h.biBitCount / 8);
+    const BYTE* pixel = bits + stride * row + static_cast<size_t>(x) * (h.biBitCount / 8);
     colour = RGB(pixel[2], pixel[1], pixel[0]);
     return true;
 }
@@ -82,7 +88,15 @@ LRESULT PreviewProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
             return 0;
         p->info = reinterpret_cast<const BITMAPINFO*>(wParam);
         p->bits = reinterpret_cast<const BYTE*>(lParam);
+        p->pickInfo = nullptr;
+        p->pickBits = nullptr;
         InvalidateRect(hwnd, nullptr, TRUE);
+        return 1;
+    case kWatermarkPreviewSetPickImage:
+        if (!p)
+            return 0;
+        p->pickInfo = reinterpret_cast<const BITMAPINFO*>(wParam);
+        p->pickBits = reinterpret_cast<const BYTE*>(lParam);
         return 1;
     case kWatermarkPreviewPlace:
     {
