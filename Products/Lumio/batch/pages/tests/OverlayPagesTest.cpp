@@ -1136,6 +1136,62 @@ TEST_F(WatermarkPicturesInTheMainPage, showThePictureLaidOverTheTabByItsAlpha)
     }
 }
 
+// A picture chosen from the remembered ones over a turned camera JPEG of
+// 1600 x 1200: at every step from the choice to the watermark's tool on
+// the preview (the operation going on, its render, the tool's layers) the
+// result view shows the picture, never a black view.
+TEST_F(WatermarkPicturesInTheMainPage, keepShowingThePictureWhileAChosenWatermarkComesOntoThePreview)
+{
+    const std::string logo = Picture("marks/logo.png", "-size 120x80 radial-gradient:white-none");
+    Remember({u"[Lumio]", W(logo)});
+    const std::string turned = CanonJpeg("pics/canon.jpg", 1600, 1200);
+    ASSERT_EQ(Shell("exiftool -q -overwrite_original -n -Orientation=6 " + Quote(turned)), 0);
+    struct Look
+    {
+        int zoom;
+        double shown; // of the view's pixels, those not black
+    };
+    std::vector<Look> looks;
+    bool toolCame = false;
+    ASSERT_TRUE(RunOn(turned, {[&] {
+                                   Choose(kBatchImageOverlay);
+                                   return SettledAll();
+                               },
+                               [&] {
+                                   CBatchViewTabManager* tabs = Page().GetPreviewTabs();
+                                   const auto look = [&] {
+                                       const win::test::Image view =
+                                           win::test::RenderWindow(tabs->GetAfterView()->GetSafeHwnd());
+                                       size_t lit = 0;
+                                       for (DWORD p : view.argb)
+                                           lit += ((p >> 16) & 0xFF) + ((p >> 8) & 0xFF) + (p & 0xFF) > 30;
+                                       looks.push_back({tabs->GetZoomPercent(),
+                                                        view.argb.empty() ? 0.0 : double(lit) / view.argb.size()});
+                                   };
+                                   look();
+                                   Watermark().SelectTab(0);
+                                   Tab().GetList().SetCurSel(1);
+                                   Command(Tab(), CDialogBatchProcessWatermark::kList, CBN_SELCHANGE);
+                                   look();
+                                   Until([&] {
+                                       look();
+                                       const bool done = Page().IsPreviewSettled() && !Watermark().IsUpdatePending() &&
+                                                         WatermarkTool() && WatermarkTool()->GetParameters();
+                                       if (!done && !Page().IsRenderRunning())
+                                           win::test::AdvanceClock(CBatchProcessMainPage::kRenderPeriodMs);
+                                       return done;
+                                   });
+                                   look();
+                                   toolCame = WatermarkTool() != nullptr;
+                                   SaveLook("batch-page-watermark-chosen-logo.png");
+                                   return true;
+                               }}));
+    EXPECT_TRUE(toolCame);
+    ASSERT_GE(looks.size(), 3u);
+    for (size_t i = 0; i < looks.size(); ++i)
+        EXPECT_GT(looks[i].shown, 0.5) << "step " << i << " at zoom " << looks[i].zoom;
+}
+
 TEST_F(WatermarkPicturesInTheMainPage, fitALargePictureIntoTheThumbnailsSquareAndKeepASmallOne)
 {
     const std::string large = Picture("marks/large.png", "-size 4000x3000 gradient:red-blue");
