@@ -21,7 +21,7 @@
 #pragma once
 
 #include "Products/Lumio/batch/filters/TextOverlayRenderer.h"
-#include "Products/Lumio/batch/pages/PageScroller.h"
+#include "Products/Lumio/batch/wizard/PageScroller.h"
 #include "Products/Lumio/batch/wizard/TabFilterPageEx.h"
 
 #include "Common/ui/FancySlider.h"

@@ -21,7 +21,7 @@
 // User-interface thread only.
 #pragma once
 
-#include "Products/Lumio/batch/pages/PageScroller.h"
+#include "Products/Lumio/batch/wizard/PageScroller.h"
 #include "Products/Lumio/batch/wizard/TabFilterPageEx.h"
 
 #include "Common/imaging/DIB.h"

@@ -116,6 +116,8 @@ public:
         kPreviewFrame = 12023,
         kReset = 3730,
     };
+    // Pixels left free between an operation page and the tab's bottom edge.
+    static constexpr int kRoomMargin = 2;
     // Texts, icons, menus and dialogs of the resource module.
     enum Resource : UINT
     {
@@ -275,6 +277,9 @@ private:
     int RowOfType(int type) const;
     bool ActivatePage(int type);
     CTabFilterPageEx* MakePage(int type);
+    // A page taller than the room below the operation caption gets the
+    // room's height and scrolls (the room grows with the sheet).
+    void FitPageToRoom(CTabFilterPageEx& page);
     void SetViewControls(bool enabled);
     std::unique_ptr<RenderJob> MakeJob();
     void StartRenderThread();

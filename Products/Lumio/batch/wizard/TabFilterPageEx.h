@@ -16,9 +16,14 @@
 // at the end; change handlers ask for a preview only while it is set, and
 // StoreSettings switches the operation on only while it is set.
 //
+// A page taller than the room the main page has for it is given that room's
+// height (FitToHeight): it then scrolls its content by a scroll bar of its
+// own and the mouse wheel, and grows back as the room grows.
+//
 // User-interface thread only.
 #pragma once
 
+#include "Products/Lumio/batch/wizard/PageScroller.h"
 #include "Products/Lumio/edit/panels/FilterPage.h"
 
 #include "Platform/mfc/Controls.h"
@@ -89,6 +94,13 @@ public:
     static BOOL SelectComboItemByData(CComboBox& combo, int value);
     static int GetSelectedComboItemData(CComboBox& combo);
 
+    // The room's height in pixels: a taller page is cut to it (widened by
+    // its scroll bar) and scrolls; a page that fits keeps its own size.
+    void FitToHeight(int height);
+    // Where the page's own scroll bar stands (0 at the top) and how far it goes.
+    int GetScrollPosition() const { return scroller.Position(); }
+    int GetScrollRange() const { return scroller.Range(); }
+
     IBatchProcessHostCB* GetBatchHost() const { return batchHost; }
     int IsReady() const { return ready; }
     void SetReady(int on) { ready = on; }
@@ -97,9 +109,15 @@ protected:
     BOOL OnInitDialog() override;
     // The parent translates the page's keys; the page itself none.
     BOOL PreTranslateMessage(MSG* msg) override;
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 
     CEditViewTool* tool = nullptr;
     IBatchProcessHostCB* batchHost = nullptr;
     int ready = 1;
     UINT titleId;
+
+private:
+    PageScroller scroller;
+    CSize fullSize; // the page's own size, before it was first fitted
+    bool scrolls = false;
 };

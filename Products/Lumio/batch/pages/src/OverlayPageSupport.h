@@ -6,7 +6,7 @@
 #include "Platform/mfc/Controls.h"
 #include "Platform/mfc/WinApp.h"
 #include "Platform/windows/Resource.h"
-#include "Products/Lumio/batch/pages/PageScroller.h"
+#include "Products/Lumio/batch/wizard/PageScroller.h"
 
 namespace overlaypages
 {

@@ -606,6 +606,7 @@ CTabFilterPageEx* CBatchProcessMainPage::MakePage(int type)
         return nullptr;
     page->SendMessage(WM_SETFONT, reinterpret_cast<WPARAM>(::GetStockObject(DEFAULT_GUI_FONT)), FALSE);
     page->SetWindowPos(nullptr, pageArea.left, pageArea.top, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    FitPageToRoom(*page);
     page->LoadSettings(GetOperationSettings(type), /*noPreview=*/TRUE);
     CTabFilterPageEx* made = page.get();
     pages[type] = std::move(page);
@@ -713,11 +714,27 @@ void CBatchProcessMainPage::ShowOperation(int type)
     RequestPreview(0, 1, 1, -1);
 }
 
+void CBatchProcessMainPage::FitPageToRoom(CTabFilterPageEx& page)
+{
+    if (!tabs.GetSafeHwnd())
+        return;
+    // From the operation area's top down to the tab's display area, which
+    // grows with the sheet.
+    CRect display;
+    tabs.GetWindowRect(&display);
+    ScreenToClient(&display);
+    tabs.AdjustRect(FALSE, &display);
+    page.FitToHeight(display.bottom - kRoomMargin - pageArea.top);
+}
+
 void CBatchProcessMainPage::OnSize(UINT type, int cx, int cy)
 {
     CPropertyPage::OnSize(type, cx, cy);
     resizer.Resize(this);
     PlaceFileList();
+    for (auto& [pageType, page] : pages)
+        if (page && page->GetSafeHwnd())
+            FitPageToRoom(*page);
 }
 
 LRESULT CBatchProcessMainPage::OnKickIdle(WPARAM, LPARAM)

@@ -8,6 +8,7 @@
 
 #include "Platform/mfc/WinApp.h"
 #include "Common/ui/VisualStyles.h"
+#include "Platform/windows/SystemMetrics.h"
 #include "Platform/windows/Theme.h"
 
 #include <algorithm>
@@ -110,6 +111,39 @@ BOOL CTabFilterPageEx::OnInitDialog()
     const BOOL answer = CTabFilterPage::OnInitDialog();
     UxTheme_EnableThemeDialogTexture(GetSafeHwnd(), ETDT_ENABLETAB);
     return answer;
+}
+
+void CTabFilterPageEx::FitToHeight(int height)
+{
+    if (!GetSafeHwnd())
+        return;
+    CRect own;
+    GetWindowRect(&own);
+    if (fullSize.cx == 0 && fullSize.cy == 0)
+        fullSize = own.Size();
+    const int shown = std::clamp(height, 1, std::max(1, static_cast<int>(fullSize.cy)));
+    const bool scrolled = scrolls;
+    scrolls = shown < fullSize.cy;
+    // A page that fits keeps its own size and its own scroll bar, if any
+    // (the overlay pages scroll their tabs themselves).
+    if (!scrolls && !scrolled)
+        return;
+    // The bar takes its width beside the content, which keeps its own.
+    const int width = fullSize.cx + (scrolls ? ::GetSystemMetrics(SM_CXVSCROLL) : 0);
+    const int position = scroller.Position();
+    if (own.Width() != width || own.Height() != shown)
+        SetWindowPos(nullptr, 0, 0, width, shown, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    scroller.Setup(GetSafeHwnd(), fullSize.cy);
+    scroller.ScrollTo(GetSafeHwnd(), position);
+}
+
+LRESULT CTabFilterPageEx::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
+{
+    // The page's own bar (a slider's or a child bar's notice names its window).
+    if (scrolls && ((message == WM_VSCROLL && lParam == 0) || message == WM_MOUSEWHEEL) &&
+        scroller.Handle(GetSafeHwnd(), message, wParam))
+        return 0;
+    return CTabFilterPage::WindowProc(message, wParam, lParam);
 }
 
 BOOL CTabFilterPageEx::PreTranslateMessage(MSG* msg)
