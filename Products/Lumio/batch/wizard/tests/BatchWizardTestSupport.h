@@ -101,8 +101,17 @@ protected:
     static bool MainReady(CBatchProcessWizard& wizard)
     {
         CBatchProcessMainPage* page = Main(wizard);
-        return wizard.GetSafeHwnd() && page && page->GetSafeHwnd() &&
-               page->GetOperationList().GetItemCount() == CBatchProcessMainPage::kRowCount;
+        if (!wizard.GetSafeHwnd() || !page || !page->GetSafeHwnd() ||
+            page->GetOperationList().GetItemCount() != CBatchProcessMainPage::kRowCount)
+            return false;
+        // The file list's first idle check finds its first file focused and
+        // has the page preview it again (the page previews it from the
+        // start). The modal loop idles only when the script leaves it time,
+        // so that check could come in the middle of a later step and reload
+        // the picture under it (the zoom back at fitting): it is made here.
+        if (CBatchProcessFileListDlg* files = page->GetFileList())
+            files->CheckCurrentItem();
+        return true;
     }
     // A step's wait for what the sheet does on its own (timers, the render
     // thread): the messages pumped until it holds. The script's own ticks
