@@ -192,6 +192,8 @@ public:
     int GetRendersEnded() const { return rendersEnded.load(); }
     int GetRendersStarted() const { return rendersStarted.load(); }
     bool IsRenderRunning() const { return renderThreadCount.load() > 0; }
+    // Set while the Z key holds the preview on its other view.
+    int IsZKeyDown() const { return zKeyDown; }
     // No render asked for, none running and no render's pictures waiting to
     // be shown: the views show the newest state.
     bool IsPreviewSettled() const

@@ -90,9 +90,15 @@ protected:
     bool RunWizard(CBatchProcessWizard& wizard, CDirRefTable& files, std::vector<WizardScript::Step> steps)
     {
         WizardScript script(std::move(steps));
+        if (scriptLetsInputThrough)
+            script.LetTimersRun();
         wizard.Run(Options(), &files);
         return script.Finished() && !script.GaveUp();
     }
+    // While a step waits the script keeps a message posted, and posted
+    // messages come before the keyboard's and the mouse's: a test that types
+    // or clicks through the sheet's own loop turns the script on a timer.
+    bool scriptLetsInputThrough = false;
     static CBatchProcessMainPage* Main(CBatchProcessWizard& wizard)
     {
         return dynamic_cast<CBatchProcessMainPage*>(wizard.GetWizardPage(0));
