@@ -39,7 +39,7 @@ TEST_F(TheZKey, typesAZInAnEditAndElsewhereShowsTheOtherViewWhileHeld)
                          edit.GetWindowText(text);
                          before = text.GetString();
                          edit.SetFocus();
-                         edit.SetSel(-1, -1); // the caret at the end
+                         edit.SetSel(text.GetLength(), text.GetLength()); // the caret at the end
                          viewBeforeTyping = ShownView();
                          win::test::Type(u"z");
                          return true;
