@@ -1,16 +1,24 @@
 // The real Lumio12, started offscreen on a folder of three camera JPEGs
 // with a registry and XDG folders of its own: the batch process (Tools >
-// Batch Process, command 10576) on the whole selection with the last used
-// profile turning the pictures right and fitting them into 100 x 100, the
-// output page showing that profile's output (a folder of the test, names
-// by the template "trip_##"), Next runs them, the finish page counts three
-// written and Finish closes the wizard. identify reads the sizes the
-// turn and the fit give, exiftool the camera's EXIF kept.
+// Batch Process, command 10576) on the whole selection, set up as a user
+// does it: on the main page the rotate row is clicked and its page turns
+// right, the resize row is clicked and its page fits the pictures to 100
+// pixels high (each row then shows its tick); on the output page the chosen-folder
+// choice takes a folder of the test typed in and the template choice takes
+// "trip_##". Next runs them, the finish page counts three written and
+// Finish closes the wizard. identify reads the sizes the turn and the fit
+// give, exiftool the camera's EXIF kept.
 #include "BatchProgramTestSupport.h"
 
 #include "Common/foundation/TextConvert.h"
+#include "Products/Lumio/batch/filters/BatchBaseFilter.h"
+#include "Products/Lumio/batch/pages/BatchResizePage.h"
+#include "Products/Lumio/batch/pages/BatchRotatePage.h"
+#include "Products/Lumio/batch/wizard/BatchMainPage.h"
 #include "Products/Lumio/batch/wizard/BatchProcessFinish.h"
 #include "Products/Lumio/batch/wizard/BatchProcessOption.h"
+
+#include <cstdlib>
 
 namespace batch_wizard_output_program_test
 {
@@ -20,7 +28,7 @@ const std::string kSamples = "/usr/share/gocode/src/github.com/rwcarlsen/goexif/
 
 using ABatchRunInTheProgram = BatchWizardProgram;
 
-TEST_F(ABatchRunInTheProgram, turnsFitsAndNamesThreeCameraJpegsByTheLastUsedProfile)
+TEST_F(ABatchRunInTheProgram, turnsFitsAndNamesThreeCameraJpegsSetUpOnTheMainAndOutputPages)
 {
     const std::vector<std::string> names = {"a.jpg", "b.jpg", "c.jpg"};
     const char* const samples[] = {"f1-exif.jpg", "geodegrees_as_string.jpg", "has-lens-info.jpg"};
@@ -28,35 +36,57 @@ TEST_F(ABatchRunInTheProgram, turnsFitsAndNamesThreeCameraJpegsByTheLastUsedProf
         fs::copy_file(kSamples + samples[i], Path("pics/" + names[i]));
     const std::string out = Path("out");
     fs::create_directories(out);
-    // The profile the wizard opens with: rotate right and a fit into 100 x 100.
-    ASSERT_TRUE(SaveLastUsedProfile(u"Trip", [&](CBatchProfile& profile) {
-        profile.m_rotate.SetActivated(1);
-        profile.m_rotate.SetOption(4);
-        profile.m_rotate.SetAngle(90);
-        profile.m_resize.SetActivated(1);
-        profile.m_resize.m_nType = 3;
-        profile.m_resize.m_nPixelWidth = 100;
-        profile.m_resize.m_nPixelHeight = 100;
-        CBatchOutputOption& output = profile.m_outputOption;
-        output.m_nDestinationOption = CBatchOutputOption::kChosenFolder;
-        output.SetSpecificFolder(CString(out.c_str()));
-        output.m_nFileNameOption = CBatchOutputOption::kByTemplate;
-        output.SetTemplate(u"trip_##");
-    }));
     const HWND wizard = OpenBatchWizard();
     ASSERT_NE(wizard, nullptr) << JournalText();
     EXPECT_TRUE(WaitFor([&] { return HasLineStarting("browser batch 10576 3: "); }, kProcessHangGuardMs))
         << JournalText();
     ASSERT_TRUE(WaitFor([&] { return HasLineStarting("batch preview "); }, kProcessHangGuardMs)) << JournalText();
 
-    // Next: the output page, showing the profile's folder and template.
+    // The rotate row; its page turns right by 90 degrees.
+    ASSERT_TRUE(ChooseOperationRow(wizard, kBatchRotate));
+    const HWND right = WaitShownControl(wizard, CDialogBatchRotate::kRight90);
+    ASSERT_NE(right, nullptr) << JournalText();
+    ASSERT_TRUE(ClickMiddle(right));
+    const HWND rotatePage = ParentOf(right);
+    ASSERT_TRUE(WaitFor([&] { return RemoteText(ShownControl(wizard, CDialogBatchRotate::kAngleEdit, rotatePage)) == u"90"; },
+                        kProcessHangGuardMs));
+    ASSERT_TRUE(OperationRowTicked(wizard, kBatchRotate));
+
+    // The resize row; by pixels, the height constrained (with the original
+    // aspect the width then follows) to 100.
+    ASSERT_TRUE(ChooseOperationRow(wizard, kBatchResize));
+    const HWND presets = WaitShownControl(wizard, CDialogBatchProcessResize::kPresets);
+    ASSERT_NE(presets, nullptr) << JournalText();
+    const HWND resizePage = ParentOf(presets);
+    ASSERT_TRUE(ChooseItem(ShownControl(wizard, CDialogBatchProcessResize::kMode, resizePage), 2));
+    ASSERT_NE(WaitShownControl(wizard, CDialogBatchProcessResize::kWidth, resizePage), nullptr);
+    ASSERT_TRUE(ClickMiddle(ShownControl(wizard, CDialogBatchProcessResize::kConstrainHeight, resizePage)));
+    const HWND height = ShownControl(wizard, CDialogBatchProcessResize::kHeight, resizePage);
+    ASSERT_TRUE(TypeOver(height, u"100"));
+    // The edit rewrites its number with its decimals once the focus leaves it.
+    ASSERT_TRUE(WaitFor([&] { return std::strtod(N(RemoteText(height)).c_str(), nullptr) == 100; },
+                        kProcessHangGuardMs))
+        << N(RemoteText(height));
+    ASSERT_TRUE(OperationRowTicked(wizard, kBatchResize));
+    EXPECT_TRUE(win::RenderRemoteWindow(wizard, Artifact("batch-wizard-program-main.png")));
+
+    // Next: the output page. The folder of the test typed into the chosen
+    // folder's box, the template into the template's.
     ASSERT_TRUE(Click(wizard, ID_WIZNEXT));
     const HWND output = PageWith(wizard, 1, batchwizard::kFormatCombo);
     ASSERT_NE(output, nullptr) << JournalText();
+    ASSERT_TRUE(Click(output, batchwizard::kChosenFolder));
+    const HWND folder = win::GetRemoteDlgItem(output, batchwizard::kFolderCombo);
+    ASSERT_TRUE(WaitFor([&] { return InfoOf(folder).enabled; }, kProcessHangGuardMs));
+    ASSERT_TRUE(TypeOver(folder, W(out)));
+    ASSERT_TRUE(Click(output, batchwizard::kByTemplate));
+    const HWND templates = win::GetRemoteDlgItem(output, batchwizard::kTemplateCombo);
+    ASSERT_TRUE(WaitFor([&] { return InfoOf(templates).enabled; }, kProcessHangGuardMs));
+    ASSERT_TRUE(TypeOver(templates, u"trip_##"));
     ASSERT_TRUE(WaitFor([&] { return RemoteText(win::GetRemoteDlgItem(output, batchwizard::kExampleName)) == u"trip_01.JPG"; },
                         kProcessHangGuardMs))
         << N(RemoteText(win::GetRemoteDlgItem(output, batchwizard::kExampleName)));
-    EXPECT_EQ(N(RemoteText(win::GetRemoteDlgItem(output, batchwizard::kFolderCombo))), out);
+    EXPECT_EQ(N(RemoteText(folder)), out);
     EXPECT_TRUE(win::RenderRemoteWindow(wizard, Artifact("batch-wizard-program-output.png")));
 
     // Next runs the batch; the finish page comes by itself.
@@ -72,11 +102,13 @@ TEST_F(ABatchRunInTheProgram, turnsFitsAndNamesThreeCameraJpegsByTheLastUsedProf
     ASSERT_TRUE(WaitFor([&] { return !IsWindow(wizard); }, kProcessHangGuardMs)) << JournalText();
 
     std::string listing;
-    for (const std::string& folder : {out, Path("pics")})
-        for (const auto& e : fs::recursive_directory_iterator(folder))
+    for (const std::string& folderPath : {out, Path("pics")})
+        for (const auto& e : fs::recursive_directory_iterator(folderPath))
             listing += e.path().string() + "\n";
-    // Turned right, then fitted into 100 x 100; the camera's EXIF kept.
-    const std::vector<std::string> sizes = {"100 50", "50 100", "100 50"};
+    // Turned right (the third upright by its EXIF first), then 100 high:
+    // 40 x 80 gives 200 x 100, 205 x 102 gives 50 x 100, the third 201 x 100.
+    // The camera's EXIF kept.
+    const std::vector<std::string> sizes = {"200 100", "50 100", "201 100"};
     for (size_t i = 0; i < names.size(); ++i)
     {
         const std::string file = out + "/trip_0" + std::to_string(i + 1) + ".JPG";
