@@ -532,8 +532,13 @@ TEST_F(BatchWizardPages, theProgressPageAsksBeforeCancelAndItsAnswerSevenStopsTh
     bool stayedAfterCancel = false, leftForTheFinishPage = false, nextOffered = true;
     progress.onFirstFileDone = [&] {
         // The engine waits here on the page's answer. While it runs the
-        // sheet offers Back only: Next cannot leave the run unasked.
+        // sheet offers Back only: Next cannot leave the run unasked. The
+        // page posts that change when it becomes active, and a loaded
+        // machine can bring the engine's notice first: it is handled here.
         HWND sheet = Sheet();
+        MSG posted{};
+        while (PeekMessageW(&posted, sheet, PSM_SETWIZBUTTONS, PSM_SETWIZBUTTONS, PM_REMOVE))
+            DispatchMessageW(&posted);
         nextOffered = IsWindowEnabled(GetDlgItem(sheet, ID_WIZNEXT)) != FALSE;
         SendMessageW(sheet, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
         stayedAfterCancel = asked == 1 && Sheet() == sheet && Page() == progress.GetSafeHwnd();
