@@ -204,7 +204,8 @@ TEST_F(ComparePropertiesPane, itsToolTabsShowThePictureFollowTheZoomAndOpenTheir
         o->propertiesPanel = 1;
         o->magnifyingGlassPower = 4; // the default: shown as the slider's least, 1.0 times
     }
-    CImageComparator& w = Open({paths[0]});
+    // The wider camera JPEG: a histogram with more than two levels.
+    CImageComparator& w = Open({paths[2]});
     ASSERT_TRUE(Pane().IsVisible());
 
     // The histogram counts every pixel of the shown picture.
@@ -254,8 +255,13 @@ TEST_F(ComparePropertiesPane, itsToolTabsShowThePictureFollowTheZoomAndOpenTheir
     Pane().GetMagnifierTab().SendMessage(WM_KEYUP, VK_F1, 0);
     EXPECT_EQ(HelpTopics(), (std::vector<DWORD_PTR>{11510, 11530, 11520}));
 
-    Pane().GetTabWindow()->SetActiveTab(P::kOverviewTab);
-    Render("compare-properties-pane.png");
+    // Each tab rendered for a look.
+    const char* names[] = {"histogram", "overview", "magnifier"};
+    for (int tab = P::kHistogramTab; tab <= P::kMagnifierTab; ++tab)
+    {
+        Pane().GetTabWindow()->SetActiveTab(tab);
+        Render(std::string("compare-properties-pane-") + names[tab] + ".png");
+    }
 }
 
 } // namespace compare_properties_pane_test
