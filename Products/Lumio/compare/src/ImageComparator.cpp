@@ -17,6 +17,7 @@
 #include "Common/ui/ColorScheme.h"
 #include "Common/metadata/ExifListEdits.h"
 #include "Common/plugins/MetadataList.h"
+#include "Platform/win32/Files.h"
 #include "Common/ui/NoShowMessageBox.h"
 #include "Platform/dock/Workspace.h"
 #include "Platform/win32/Format.h"
@@ -961,10 +962,26 @@ int CImageComparator::SaveActivePictureAs()
     if (CCImageView* view = imageBar.GetPaneWindow(pane).GetView())
         if (CLumioCompareColorManager* manager = view->GetColourManager())
         {
-            std::unique_ptr<WCHAR[]> profile = manager->IsEnabled() ? nullptr : manager->GetImageProfile(picture.get());
-            WCHAR description[256] = {};
-            if (profile && CLumioColorManager::GetProfileDescription(profile.get(), description))
-                save.profileName = description;
+            // The profile the file carries: with the pane's colour management
+            // on, the one it takes the picture to be in (the picture's own
+            // when it uses embedded profiles and there is one, else its input
+            // profile); otherwise the picture's own. None: the file has none.
+            std::unique_ptr<WCHAR[]> own = manager->GetImageProfile(picture.get());
+            std::u16string profile = own ? std::u16string(own.get()) : u"";
+            if (manager->IsEnabled() && !(manager->UsesEmbeddedProfiles() && own))
+                profile = manager->GetInputProfile().GetString();
+            if (!save.metadata)
+                save.metadata = new CMetadataList();
+            save.metadata->vtbl->RemoveKind(save.metadata, MDKIND_ICC);
+            if (!profile.empty() && ::GetFileAttributesW(profile.c_str()) != INVALID_FILE_ATTRIBUTES)
+            {
+                auto* item = new CFileMetadataItem(MDKIND_ICC, profile.c_str());
+                save.metadata->vtbl->Add(save.metadata, item);
+                item->vtbl->Release(item);
+                WCHAR description[256] = {};
+                if (CLumioColorManager::GetProfileDescription(profile.c_str(), description))
+                    save.profileName = description;
+            }
         }
     const int saved = RunSaveImageAsDialog(save);
     if (save.metadata)
@@ -993,6 +1010,14 @@ int CImageComparator::SaveActivePictureAs()
     }
     else if (!keepCatalog)
         CMetadataUtility::ClearCatalogInfo(entry);
+    // A managed pane takes its picture's colours anew.
+    if (CCImageView* view = imageBar.GetPaneWindow(pane).GetView())
+        if (CLumioCompareColorManager* manager = view->GetColourManager(); manager && manager->IsEnabled())
+        {
+            if (Image* shown = imageBar.GetPanePicture(pane))
+                manager->CreateLogColorSpace(shown);
+            imageBar.SetPaneReady(TRUE, pane);
+        }
     return 1;
 }
 

@@ -13,6 +13,8 @@
 // picture (ids from 8000, 9502 and 9501 after them) assigning a category,
 // checking it, taking it away and taking every category.
 #include "ComparatorTestSupport.h"
+
+#include "Products/Lumio/app/DisplayOptions.h"
 #include "TestCatalog.h"
 
 #include "Common/items/MetadataUtility.h"
@@ -356,6 +358,35 @@ TEST_F(ComparatorCommands, keepsThePicturesColourProfileInTheSavedFile)
     const std::string peer = lumiotest::PeerOutput("exiftool -icc_profile -b " + Quote(source));
     ASSERT_FALSE(peer.empty());
     EXPECT_EQ(lumiotest::PeerOutput("exiftool -icc_profile -b " + Quote(answer)), peer);
+}
+
+TEST_F(ComparatorCommands, writesTheProfileThePaneManagesThePictureInWhenItsColourManagementIsOn)
+{
+    const std::string profile = "/usr/share/color/icc/compatibleWithAdobeRGB1998.icc";
+    ASSERT_TRUE(fs::exists(profile));
+    const auto carried = [](const std::string& file) {
+        return lumiotest::PeerOutput("exiftool -icc_profile -b " + Quote(file) + " | md5sum");
+    };
+    const std::string profileSum = lumiotest::PeerOutput("md5sum < " + Quote(profile));
+    const std::string noneSum = lumiotest::PeerOutput("printf '' | md5sum");
+    ASSERT_EQ(carried(paths[0]), noneSum) << "the camera picture has no profile of its own";
+    {
+        auto c = store.GetCompareColorMgtOptions(0).Lock();
+        c->enabled = 1;
+        c->useEmbedded = 1;
+        c->inputProfile = CString(W(profile).c_str());
+    }
+    CImageComparator& w = Open({paths[0], paths[1]});
+    w.GetImageBar().SetActivePane(0, FALSE);
+    // Managed, with no profile of the picture's own: its input profile.
+    answer = Path("managed.jpg");
+    ASSERT_EQ(SaveAs(w, answer), 1);
+    EXPECT_EQ(carried(answer), profileSum);
+    // Not managed: the picture's own, here none.
+    store.GetCompareColorMgtOptions(0).Lock()->enabled = 0;
+    answer = Path("plain.jpg");
+    ASSERT_EQ(SaveAs(w, answer), 1);
+    EXPECT_EQ(carried(answer), noneSum);
 }
 
 TEST_F(ComparatorCommands, deletesIntoTheTrashOrForGoodAsTheOptionsAndShiftSay)
