@@ -18,7 +18,12 @@ MD_MetadataList* MetadataListWithExif(MD_MetadataList* page, ExifMetadata& exif)
 {
     auto* list = new CMetadataList();
     if (MD_ExifEntry* chain = exif.ToItemList())
-        list->Add(new CExifMetadataItem(chain));
+    {
+        // The list takes a reference of its own; ours goes.
+        auto* item = new CExifMetadataItem(chain);
+        list->Add(item);
+        item->vtbl->Release(item);
+    }
     if (page)
         MergeMetadataLists(list, page);
     return list;

@@ -15,6 +15,7 @@
 #include "Common/imaging/Colorize.h"
 #include "Common/imaging/EdgeEffects.h"
 #include "Common/imaging/FilterParams.h"
+#include "Common/metadata/ExifListEdits.h"
 #include "Common/imaging/Image.h"
 #include "Common/imaging/ImageView.h"
 #include "Common/imaging/PixelFormatConversion.h"
@@ -139,29 +140,6 @@ const OneStep kOneSteps[] = {
     {CViewerFrame::kPencil, 772, &RunDefault<CPencil, CPencilParams>, true},
     {CViewerFrame::kCrayon, 87, &RunDefault<CCrayonDrawing, CCrayonDrawingParams>, true},
 };
-
-// A copy of the page's metadata list whose EXIF table is `exif`.
-MD_MetadataList* ListWithExif(MD_MetadataList* page, ExifMetadata& exif)
-{
-    auto* list = new CMetadataList();
-    if (MD_ExifEntry* chain = exif.ToItemList())
-        list->Add(new CExifMetadataItem(chain));
-    if (page)
-        MergeMetadataLists(list, page);
-    return list;
-}
-
-void SetShort(ExifMetadata& exif, uint16_t tag, uint16_t value)
-{
-    ExifMetadataItem* item = exif.Find(tag);
-    if (!item)
-    {
-        item = new ExifMetadataItem(tag, ExifShort);
-        exif.Add(item);
-        exif.Sort();
-    }
-    item->SetShort(value);
-}
 
 void SetRational(ExifMetadata& exif, uint16_t tag, uint32_t numerator)
 {
@@ -484,7 +462,7 @@ int CViewerFrame::SavePicture(bool silent)
                            y = dpi(header->biYPelsPerMeter > 0 ? header->biYPelsPerMeter : header->biXPelsPerMeter);
             if (x && y)
             {
-                SetShort(*exif, ExifTagResolutionUnit, kResolutionUnitInch);
+                SetExifShort(*exif, ExifTagResolutionUnit, kResolutionUnitInch);
                 SetRational(*exif, kTagXResolution, x);
                 SetRational(*exif, kTagYResolution, y);
             }
@@ -497,9 +475,9 @@ int CViewerFrame::SavePicture(bool silent)
             request.crop = &selection;
     }
     if (exif && keepMetadata && (entry->IsRaw() || CScanParam().exifRotate))
-        SetShort(*exif, ExifTagOrientation, kOrientationUpright);
+        SetExifShort(*exif, ExifTagOrientation, kOrientationUpright);
     if (exif)
-        written = ListWithExif(pageList, *exif);
+        written = MetadataListWithExif(pageList, *exif);
     if (written)
         request.metadata = written;
     else if (pageList)
