@@ -14,9 +14,9 @@
 class COverwriteWarning : public CDialog
 {
 public:
-    static constexpr UINT kTemplate = 13017;
+    static constexpr UINT kTemplate = 13009;
     static constexpr int kYesToAll = 13018; // the answer, and its button's id
-    static constexpr int kTextId = 1000;
+    static constexpr int kTextId = 13206;
 
     explicit COverwriteWarning(CWnd* owner) : CDialog(kTemplate, owner) {}
     // IDYES, IDNO, IDCANCEL or kYesToAll.

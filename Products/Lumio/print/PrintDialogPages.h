@@ -419,6 +419,15 @@ public:
     int SavePresetNamed(const std::u16string& name);
     void DeleteSelectedPreset();
     int GetPresetCount() const { return int(presets.size()); }
+    enum StateIcon
+    {
+        kStateOn,
+        kStatePressed,
+        kStateOff,
+        kStateIcons
+    };
+    // The option state marks (on, pressed, off) of the colour buttons; null when not loaded.
+    HICON GetStateIcon(int which) const { return which >= 0 && which < kStateIcons ? stateIcons[which] : nullptr; }
     // The preset name dialog's work (IDOK with the name); tests answer it
     // (null: the dialog, template 13223).
     std::function<int(std::u16string& name)> askPresetName;
@@ -445,7 +454,10 @@ private:
     // The frame's or the background's picture chosen in the open dialog.
     void OnPicture(int button);
     void OnPresetChosen();
+    void LoadIcons();
     std::vector<std::unique_ptr<ContactSheetSettings>> presets; // the list's records, in its order
+    HICON stateIcons[kStateIcons] = {}; // drawn on the colour buttons
+    HICON buttonIcons[2] = {};          // the save and delete buttons' pictures
     COLORREF customColours[16] = {};
     int fullHeight = 0, visibleHeight = 0, scroll = 0;
     bool shown = false;
@@ -508,11 +520,17 @@ public:
     void SaveFileLists();
     void SetSheetFileName(const std::u16string& path);
     void SetOutputPath(const std::u16string& path);
+    // Typing into the size and margin edits is collected: the pages are
+    // built 500 ms after the last change, so the digits typed on the way
+    // to a size never lay the sheet out (which would lower its grid).
+    static constexpr UINT_PTR kTypingTimer = 1002;
+    static constexpr UINT kTypingDelay = 500; // ms
 
 protected:
     BOOL OnInitDialog() override;
     BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
     BOOL OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* result) override;
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 
 private:
     std::u16string ListsKey() const;
@@ -522,6 +540,7 @@ private:
     void OnParameters();
     void OnSideChanged(int id);
     void OnMarginChanged(int id);
+    void RebuildAfterTyping();
     void UpdateActionButton();
     void Browse(int combo);
     std::vector<BYTE> parameters; // the chosen format's encoder parameters (empty: none loaded)

@@ -279,9 +279,10 @@ TEST_F(BrowserWindow, theMenuBarOpensItsPopupsAndTheirCommandsRun)
         return 2024; // File > New Window
     });
     browser->GetMenuBar()->OpenPopup(0);
-    ASSERT_EQ(shown, std::vector<int>{12})
+    ASSERT_EQ(shown, std::vector<int>{16})
         << "File: Open, Open in Editor, a separator, New Window, Add to Favourites, a separator, Import, a separator, "
-           "Move to the Private Folder, Restore from the Private Folder, a separator, Exit";
+           "Move to the Private Folder, Restore from the Private Folder, a separator, Print, Print As, Create a "
+           "Contact Sheet, a separator, Exit";
     ASSERT_EQ(App().GetFrameRegistry().CollectBrowsers(false).size(), 2u);
     CBrowser* second = App().GetFrameRegistry().CollectBrowsers(false).back();
     EXPECT_EQ(N(second->GetCurrentFolder().c_str()), Path("one")) << "the new window shows the same folder";

@@ -5,8 +5,10 @@
 
 #include "PrintText.h"
 
+#include "Common/foundation/LibraryTexts.h"
 #include "Common/foundation/LocaleFormat.h"
 #include "Common/foundation/SettingsKey.h"
+#include "Common/imaging/ImageOpenDialog.h"
 #include "Common/plugins/PlugInManager.h"
 #include "Platform/win32/CaseMap.h"
 #include "Platform/win32/Format.h"
@@ -38,6 +40,15 @@ enum DetailText : UINT
     kPictureTitle = 13363,
     kNoPictureText = 13397,
     kNoPictureCaption = 13373,
+};
+// The colour buttons' state marks and the preset buttons' pictures.
+enum DetailIcon : UINT
+{
+    kOptionOnIcon = 13011,
+    kPressedIcon = 13012,
+    kOptionOffIcon = 13013,
+    kSavePresetIcon = 13218,
+    kDeletePresetIcon = 13219,
 };
 constexpr UINT kNameTemplate = 13223;
 constexpr int kNameEdit = 13224;
@@ -75,7 +86,31 @@ protected:
 };
 } // namespace
 
-CContactSheetFormatDetailDlg::~CContactSheetFormatDetailDlg() = default;
+CContactSheetFormatDetailDlg::~CContactSheetFormatDetailDlg()
+{
+    for (HICON icon : stateIcons)
+        if (icon)
+            ::DestroyIcon(icon);
+    for (HICON icon : buttonIcons)
+        if (icon)
+            ::DestroyIcon(icon);
+}
+
+void CContactSheetFormatDetailDlg::LoadIcons()
+{
+    const HINSTANCE module = dialog.GetRequest().resources;
+    auto load = [module](UINT id) { return ::LoadIconW(module, MAKEINTRESOURCEW(id)); };
+    stateIcons[kStateOn] = load(kOptionOnIcon);
+    stateIcons[kStatePressed] = load(kPressedIcon);
+    stateIcons[kStateOff] = load(kOptionOffIcon);
+    buttonIcons[0] = load(kSavePresetIcon);
+    buttonIcons[1] = load(kDeletePresetIcon);
+    const int buttons[2] = {kSavePresetButton, kDeletePresetButton};
+    for (int i = 0; i < 2; ++i)
+        if (buttonIcons[i])
+            ::SendMessageW(::GetDlgItem(GetSafeHwnd(), buttons[i]), BM_SETIMAGE, IMAGE_ICON,
+                           reinterpret_cast<LPARAM>(buttonIcons[i]));
+}
 
 bool CContactSheetFormatDetailDlg::OutputMode() const { return dialog.GetFormat() == kFormatContactSheetFiles; }
 
@@ -93,6 +128,7 @@ BOOL CContactSheetFormatDetailDlg::OnInitDialog()
     fullHeight = whole.bottom - whole.top;
     scroll = 0;
     HWND self = GetSafeHwnd();
+    LoadIcons();
     for (const auto& [spin, edit] : {std::pair{kHorizontalSpacingSpin, kHorizontalSpacingEdit},
                                      {kVerticalSpacingSpin, kVerticalSpacingEdit},
                                      {kFrameAcrossSpin, kFrameAcrossEdit},
@@ -304,6 +340,11 @@ void CContactSheetFormatDetailDlg::DrawColourButton(const DRAWITEMSTRUCT* item)
     HBRUSH brush = ::CreateSolidBrush(inEffect ? *colour : ::GetSysColor(COLOR_BTNFACE));
     ::FillRect(item->hDC, &r, brush);
     ::DeleteObject(brush);
+    // The mark of the option's state in the corner, darkened while pressed.
+    if (HICON mark = stateIcons[inEffect ? kStateOn : kStateOff])
+        ::DrawIconEx(item->hDC, r.left, r.top, mark, 0, 0, 0, nullptr, DI_NORMAL);
+    if ((item->itemState & ODS_SELECTED) && stateIcons[kStatePressed])
+        ::DrawIconEx(item->hDC, r.left, r.top, stateIcons[kStatePressed], 0, 0, 0, nullptr, DI_NORMAL);
     if (item->itemAction & ODA_FOCUS)
         ::DrawFocusRect(item->hDC, &r);
 }
@@ -314,39 +355,30 @@ void CContactSheetFormatDetailDlg::OnPicture(int button)
     const bool frame = button == kFramePictureButton;
     CString& stored = frame ? s.strFrameImageFN : s.strBkgndImageFN;
     const HINSTANCE texts = dialog.GetRequest().resources;
-    WCHAR path[MAX_PATH] = {};
-    std::u16string folder;
     const std::u16string old = TextOf(stored);
-    if (!old.empty() && ::GetFileAttributesW(old.c_str()) != INVALID_FILE_ATTRIBUTES)
-    {
-        std::copy(old.begin(), old.begin() + std::min<std::size_t>(old.size(), MAX_PATH - 1), path);
-        folder = old.substr(0, old.find_last_of(u'/') == std::u16string::npos ? 0 : old.find_last_of(u'/'));
-    }
-    const std::u16string title = LoadPrintText(texts, kPictureTitle);
-    OPENFILENAMEW ofn{};
-    ofn.lStructSize = sizeof ofn;
-    ofn.hwndOwner = GetSafeHwnd();
-    ofn.lpstrFile = path;
-    ofn.nMaxFile = MAX_PATH;
-    ofn.lpstrInitialDir = folder.empty() ? nullptr : folder.c_str();
-    ofn.lpstrTitle = title.c_str();
-    ofn.Flags = OFN_FILEMUSTEXIST | OFN_HIDEREADONLY;
+    // The open dialog with its preview, starting at the picture in use when it is there.
+    CImageOpenDialog open;
+    open.module = LibraryTexts("Foundation"); // the dialog's own template and texts
+    open.owner = GetSafeHwnd();
+    open.previewOn = true;
+    wcsncpy_s(open.title, CImageOpenDialog::kTitleLength + 1, LoadPrintText(texts, kPictureTitle).c_str(), _TRUNCATE);
+    const bool readable = !old.empty() && ::GetFileAttributesW(old.c_str()) != INVALID_FILE_ATTRIBUTES;
+    if (readable)
+        open.initialFile = old.c_str();
     const int solid = frame ? kFrameSolidRadio : kBackgroundSolidRadio;
-    if (!::GetOpenFileNameW(&ofn))
+    if (!open.DoModal())
     {
-        OnStyle(solid); // cancelled: back to the solid colour
-        return;
-    }
-    if (GetPlugInManager().CanDecodeFile(path) == NO_FORMAT_ID)
-    {
+        // Cancelled, or nothing that reads as a picture: back to the solid colour.
         OnStyle(solid);
-        ::MessageBoxW(GetSafeHwnd(), LoadPrintText(texts, kNoPictureText).c_str(),
-                      LoadPrintText(texts, kNoPictureCaption).c_str(), MB_OK | MB_ICONWARNING);
+        if (open.skipped)
+            ::MessageBoxW(GetSafeHwnd(), LoadPrintText(texts, kNoPictureText).c_str(),
+                          LoadPrintText(texts, kNoPictureCaption).c_str(), MB_OK | MB_ICONWARNING);
         return;
     }
-    if (std::u16string(path) == old)
+    const std::u16string path = open.chosen.front();
+    if (path == old)
         return;
-    stored = CString(path);
+    stored = CString(path.c_str());
     dialog.ForgetDecorationPictures();
     dialog.RebuildPages(FALSE);
 }
@@ -493,6 +525,10 @@ void CContactSheetFormatDetailDlg::OnPresetChosen()
         for (int id : {int(kFrameColorButton), int(kShadowColorButton), int(kEdgeColorButton), int(kMatteColorButton),
                        int(kBackgroundColorButton)})
             ::InvalidateRect(::GetDlgItem(GetSafeHwnd(), id), nullptr, TRUE);
+        // The preset holds the header, footer, caption and output settings too:
+        // the pages of the format show them again.
+        dialog.ShowFormat(dialog.GetFormat());
+        ::SendMessageW(list, CB_SETCURSEL, WPARAM(at), 0);
         dialog.RebuildPages(TRUE);
         return;
     }

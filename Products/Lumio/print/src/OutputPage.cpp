@@ -255,7 +255,25 @@ void CContactSheetOutputDlg::OnSideChanged(int id)
         return;
     }
     side = value;
-    dialog.RebuildPages(FALSE);
+    RebuildAfterTyping();
+}
+
+void CContactSheetOutputDlg::RebuildAfterTyping()
+{
+    dialog.EnablePrintButton(FALSE); // the pages shown are of the old size until then
+    ::KillTimer(GetSafeHwnd(), kTypingTimer);
+    ::SetTimer(GetSafeHwnd(), kTypingTimer, kTypingDelay, nullptr);
+}
+
+LRESULT CContactSheetOutputDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (message == WM_TIMER && wParam == kTypingTimer)
+    {
+        ::KillTimer(GetSafeHwnd(), kTypingTimer);
+        dialog.RebuildPages(FALSE);
+        return 0;
+    }
+    return CPrintSettingsPage::WindowProc(message, wParam, lParam);
 }
 
 void CContactSheetOutputDlg::OnMarginChanged(int id)
@@ -280,7 +298,7 @@ void CContactSheetOutputDlg::OnMarginChanged(int id)
         s.MarginTop = s.MarginBottom = float(value);
     else
         s.MarginLeft = s.MarginRight = float(value);
-    dialog.RebuildPages(FALSE);
+    RebuildAfterTyping();
 }
 
 void CContactSheetOutputDlg::UpdateActionButton()

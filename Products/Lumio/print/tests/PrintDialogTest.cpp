@@ -13,6 +13,7 @@
 #include "Common/foundation/ThreadLib.h"
 #include "Common/imaging/DIBFactory.h"
 #include "Common/imaging/Image.h"
+#include "Common/imaging/ImageOpenDialog.h"
 #include "Common/plugins/PlugInManager.h"
 #include "Platform/win32/Registry.h"
 #include "Platform/win32/Utf.h"
@@ -34,6 +35,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <dlfcn.h>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
@@ -66,6 +68,38 @@ bool Near(COLORREF a, COLORREF b, int tolerance = 6)
     return std::abs(int(GetRValue(a)) - int(GetRValue(b))) <= tolerance &&
            std::abs(int(GetGValue(a)) - int(GetGValue(b))) <= tolerance &&
            std::abs(int(GetBValue(a)) - int(GetBValue(b))) <= tolerance;
+}
+
+// Runs a step inside the next modal loop (a dialog the code under test
+// opens and waits for): posted to a hidden window of our own before the
+// dialog starts, delivered once its loop pumps.
+constexpr UINT kModalStep = WM_APP + 77;
+std::function<void()>& PendingStep()
+{
+    static std::function<void()> step;
+    return step;
+}
+LRESULT StepProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (message == kModalStep)
+    {
+        if (auto step = std::move(PendingStep()))
+            step();
+        return 0;
+    }
+    return ::DefWindowProcW(hwnd, message, wParam, lParam);
+}
+void RunInNextModalLoop(std::function<void()> step)
+{
+    static HWND driver = [] {
+        WNDCLASSW wc{};
+        wc.lpfnWndProc = StepProc;
+        wc.lpszClassName = u"PrintTestStepDriver";
+        ::RegisterClassW(&wc);
+        return ::CreateWindowExW(0, u"PrintTestStepDriver", u"", 0, 0, 0, 0, 0, nullptr, nullptr, nullptr, nullptr);
+    }();
+    PendingStep() = std::move(step);
+    ::PostMessageW(driver, kModalStep, 0, 0);
 }
 
 std::string Peer(const std::string& command)
@@ -1440,8 +1474,28 @@ TEST_F(PrintPages, theTextPagesTurnTheirElementOnAndOff)
     ::SendMessageW(text, EM_GETSEL, reinterpret_cast<WPARAM>(&start), reinterpret_cast<LPARAM>(&end));
     EXPECT_EQ(start, 7u);
     EXPECT_EQ(end, 7u);
-    header->ShowWindow(SW_SHOW);
+    // Its tab chosen: the header page shows over the caption's, its
+    // alignment drawn enabled (black text, not the disabled grey).
+    HWND tabs = Item(CPrintDlg::kTextTabs);
+    ::SendMessageW(tabs, TCM_SETCURSEL, 1, 0);
+    NMHDR change{tabs, UINT_PTR(CPrintDlg::kTextTabs), UINT(TCN_SELCHANGE)};
+    ::SendMessageW(dialog->GetSafeHwnd(), WM_NOTIFY, WPARAM(CPrintDlg::kTextTabs), reinterpret_cast<LPARAM>(&change));
+    win::test::PumpUntilIdle();
+    EXPECT_TRUE(::IsWindowVisible(header->GetSafeHwnd()));
+    EXPECT_FALSE(::IsWindowVisible(dialog->GetTextPage(CHeaderFooterDlg::kCaption)->GetSafeHwnd()));
     Save("print-dialog-header-page.png");
+    {
+        const win::test::Image shot = win::test::RenderWindow(dialog->GetSafeHwnd());
+        POINT origin{0, 0};
+        ::ClientToScreen(dialog->GetSafeHwnd(), &origin);
+        RECT combo{};
+        ::GetWindowRect(In(header, CHeaderFooterDlg::kAlignmentCombo), &combo);
+        int dark = 0;
+        for (int y = combo.top + 2; y < combo.bottom - 2; ++y)
+            for (int x = combo.left + 2; x < combo.left + (combo.right - combo.left) / 2; ++x)
+                dark += Near(shot.At(x - origin.x, y - origin.y), RGB(0, 0, 0), 60) ? 1 : 0;
+        EXPECT_GT(dark, 10) << "the alignment's text drawn enabled";
+    }
     // The fixed count off: its edit disabled, the number kept.
     Click(header, CHeaderFooterDlg::kFixedCountCheck);
     EXPECT_EQ(dialog->GetFullPageSettings().bHeaderNumLines, 0);
@@ -1602,8 +1656,19 @@ TEST_F(PrintPages, theOutputPageKeepsTheSheetsSizeAndMarginsInBounds)
     EXPECT_GT(win::MessageBeepCount(), beeps);
     EXPECT_EQ(TextOf(margin), u"400");
     EXPECT_EQ(dialog->GetContactSheetSettings().MarginTop, 400.0f);
-    ASSERT_TRUE(win::test::PumpUntil([&] { return dialog->ArePagesReady(); }));
-    EXPECT_EQ(dialog->GetTarget().paperWidth, 3000) << "the sheet's pixels";
+    ASSERT_TRUE(win::test::PumpUntil([&] { return dialog->ArePagesReady() && dialog->GetTarget().paperWidth == 3000; }))
+        << "the sheet's pixels, laid out once the typing stopped";
+    // A size typed digit by digit is laid out once, at its end: the narrow
+    // sheets on the way never lower the grid of five by five.
+    ASSERT_EQ(dialog->GetContactSheetSettings().iThumbColumns, 5);
+    ::SetWindowTextW(margin, u"0");
+    for (const char16_t* typed : {u"8", u"80", u"800"})
+        ::SetWindowTextW(width, typed);
+    EXPECT_FALSE(::IsWindowEnabled(Item(CPrintDlg::kPrintButton))) << "until the pages are of the new size";
+    ASSERT_TRUE(win::test::PumpUntil([&] { return dialog->ArePagesReady() && dialog->GetTarget().paperWidth == 800; }));
+    EXPECT_EQ(dialog->GetContactSheetSettings().iThumbColumns, 5);
+    EXPECT_EQ(dialog->GetContactSheetSettings().iThumbRows, 5);
+    EXPECT_TRUE(::IsWindowEnabled(Item(CPrintDlg::kPrintButton)));
 }
 
 TEST_F(PrintPages, theOutputPageNamesTheSheetAfterItsFormat)
@@ -1714,6 +1779,103 @@ TEST_F(PrintPages, theDetailsPanelShowsLengthsInTheUsersUnit)
     EXPECT_EQ(shot.At((button.left + button.right) / 2 - origin.x, (button.top + button.bottom) / 2 - origin.y),
               RGB(0, 160, 0))
         << "the frame's colour on its button";
+    // Each colour button's corner marks whether its option is in effect
+    // (the frame: green with a tick) or not (the matte: grey).
+    auto corner = [&](int id) {
+        RECT r{};
+        ::GetWindowRect(In(detail, id), &r);
+        return shot.At(r.left - origin.x + 3 + 4, r.top - origin.y + 3 + 3);
+    };
+    ASSERT_NE(detail->GetStateIcon(CContactSheetFormatDetailDlg::kStateOn), nullptr);
+    EXPECT_TRUE(Near(corner(CContactSheetFormatDetailDlg::kFrameColorButton), RGB(46, 139, 58), 12));
+    EXPECT_TRUE(Near(corner(CContactSheetFormatDetailDlg::kMatteColorButton), RGB(200, 200, 200), 12));
+    // The preset buttons show their pictures: the save button its blue disk
+    // (the delete button is disabled without presets, its cross embossed).
+    for (int id : {int(CContactSheetFormatDetailDlg::kSavePresetButton), int(CContactSheetFormatDetailDlg::kDeletePresetButton)})
+        EXPECT_NE(::SendMessageW(In(detail, id), BM_GETIMAGE, IMAGE_ICON, 0), 0) << id;
+    RECT save{};
+    ::GetWindowRect(In(detail, CContactSheetFormatDetailDlg::kSavePresetButton), &save);
+    int blue = 0;
+    for (int y = save.top; y < save.bottom; ++y)
+        for (int x = save.left; x < save.right; ++x)
+            blue += Near(shot.At(x - origin.x, y - origin.y), RGB(59, 108, 176), 30) ? 1 : 0;
+    EXPECT_GT(blue, 20) << "the save button's disk";
+}
+
+// The parameters button opens the chosen encoder's own dialog, starting from
+// the encoder's defaults, then from what was stored for that format under
+// the print options' sibling key "...PrintOptionsCS"; a block is stored only
+// when the dialog says it was accepted, one whose size word lies is not
+// taken, and a format without a dialog leaves the button disabled.
+TEST_F(PrintPages, theOutputPageKeepsEachFormatsEncoderParameters)
+{
+    const std::string plugIn = std::string(LUMIO_PRINT_TEST_PLUGIN_DIR) + "/encoder_sheet_options.lpx";
+    void* library = ::dlopen(plugIn.c_str(), RTLD_NOW | RTLD_LOCAL);
+    ASSERT_NE(library, nullptr) << ::dlerror();
+    const auto setAnswer = reinterpret_cast<void (*)(int)>(::dlsym(library, "TestSheetOptionsAnswer"));
+    const auto dialogs = reinterpret_cast<int (*)()>(::dlsym(library, "TestSheetOptionsDialogs"));
+    const auto shownValue = reinterpret_cast<uint32_t (*)()>(::dlsym(library, "TestSheetOptionsShownValue"));
+    ASSERT_TRUE(setAnswer && dialogs && shownValue);
+    static const bool loaded = GetPlugInManager().ProcessPlugInFile(PLUGIN_ENCODERS, W(plugIn).c_str());
+    ASSERT_TRUE(loaded);
+    Open(kLaunchContactSheetFiles, {"wide.jpg"});
+    CContactSheetOutputDlg* output = dialog->GetOutputPage();
+    HWND button = In(output, CContactSheetOutputDlg::kParametersButton);
+    auto choose = [&](const char16_t* name) {
+        const int at = IndexOf(output, CContactSheetOutputDlg::kFormatCombo, name);
+        ASSERT_GE(at, 0) << win32::Utf16ToUtf8(name);
+        Choose(output, CContactSheetOutputDlg::kFormatCombo, at);
+    };
+    const std::u16string parametersKey = std::u16string(kSettingsKey) + u"CS";
+    const char16_t* const value = u"EncodeSettings-00535054";
+    struct Block
+    {
+        uint32_t size, flags, value;
+    };
+    auto stored = [&] {
+        Block block{};
+        DWORD type = 0, size = sizeof block;
+        CSettingsKey key(HKEY_CURRENT_USER, parametersKey.c_str());
+        if (key.QueryValueEx(value, &type, reinterpret_cast<BYTE*>(&block), &size) != ERROR_SUCCESS || type != REG_BINARY)
+            block = Block{};
+        return block;
+    };
+    // A format without a dialog: the button disabled.
+    choose(u"TPN - Print sheet plain test");
+    EXPECT_FALSE(::IsWindowEnabled(button));
+    const int before = dialogs();
+    // Cancelled: the encoder's defaults shown, nothing stored.
+    choose(u"TPS - Print sheet options test");
+    EXPECT_TRUE(::IsWindowEnabled(button));
+    setAnswer(2);
+    Click(output, CContactSheetOutputDlg::kParametersButton);
+    EXPECT_EQ(dialogs(), before + 1);
+    EXPECT_EQ(shownValue(), 7u) << "the encoder's defaults";
+    EXPECT_EQ(stored().size, 0u) << "nothing stored";
+    // Accepted: stored as a whole block in its registry type.
+    setAnswer(0);
+    Click(output, CContactSheetOutputDlg::kParametersButton);
+    Block block = stored();
+    EXPECT_EQ(block.size, 12u);
+    EXPECT_EQ(block.flags & 1u, 1u);
+    EXPECT_EQ(block.value, 77u);
+    // Another format and back: the block of this format is read again.
+    choose(u"TPN - Print sheet plain test");
+    choose(u"TPS - Print sheet options test");
+    setAnswer(2);
+    Click(output, CContactSheetOutputDlg::kParametersButton);
+    EXPECT_EQ(shownValue(), 77u) << "the stored block";
+    // A stored block whose size word lies: the encoder's defaults again.
+    {
+        CSettingsKey key(HKEY_CURRENT_USER, parametersKey.c_str());
+        const Block bad{40, 1, 55};
+        ASSERT_EQ(key.SetBinary(value, &bad, sizeof bad), ERROR_SUCCESS);
+    }
+    choose(u"TPN - Print sheet plain test");
+    choose(u"TPS - Print sheet options test");
+    Click(output, CContactSheetOutputDlg::kParametersButton);
+    EXPECT_EQ(shownValue(), 7u);
+    setAnswer(0);
 }
 
 // Presets: a taken name in any case is asked about, No keeps the old one;
@@ -1735,10 +1897,29 @@ TEST_F(PrintPages, theDetailsPanelKeepsNamedPresets)
         Click(detail, CContactSheetFormatDetailDlg::kSavePresetButton);
     };
     dialog->GetContactSheetSettings().iThumbColumns = 3;
+    dialog->GetContactSheetSettings().fUseHeader = 1;
+    dialog->GetContactSheetSettings().strHdrText = CString(u"Beach day");
     save(u"Beach");
     EXPECT_TRUE(boxes.empty());
     EXPECT_EQ(detail->GetPresetCount(), 1);
     EXPECT_TRUE(::IsWindowEnabled(list));
+    // Chosen again after other settings: the panel and the header page show
+    // the preset's, and it stays selected.
+    CHeaderFooterDlg* header = dialog->GetTextPage(CHeaderFooterDlg::kHeader);
+    dialog->GetContactSheetSettings().iThumbColumns = 6;
+    dialog->GetContactSheetSettings().fUseHeader = 0;
+    dialog->GetContactSheetSettings().strHdrText = CString(u"Other");
+    header->Refresh();
+    EXPECT_EQ(TextOf(In(header, CHeaderFooterDlg::kTextEdit)), u"Other");
+    Choose(detail, CContactSheetFormatDetailDlg::kPresetCombo, 0);
+    win::test::PumpUntilIdle();
+    EXPECT_EQ(dialog->GetContactSheetSettings().iThumbColumns, 3);
+    EXPECT_EQ(TextOf(In(detail, CContactSheetFormatDetailDlg::kColumnsText)), u"3");
+    EXPECT_EQ(TextOf(In(header, CHeaderFooterDlg::kTextEdit)), u"Beach day");
+    EXPECT_EQ(::IsDlgButtonChecked(header->GetSafeHwnd(), CHeaderFooterDlg::kUseCheck), UINT(BST_CHECKED));
+    EXPECT_EQ(::SendMessageW(list, CB_GETCURSEL, 0, 0), 0) << "the preset stays selected";
+    ASSERT_TRUE(win::test::PumpUntil([&] { return dialog->ArePagesReady(); }));
+    EXPECT_EQ(::SendMessageW(list, CB_GETCURSEL, 0, 0), 0) << "after the pages were built";
     // "beach" is the same key: asked; No keeps the old preset.
     previousAnswerer = win::SetMessageBoxAnswerer([this](const win::MessageBoxRequest& box) {
         boxes.push_back(box.text);
@@ -1809,33 +1990,55 @@ TEST_F(PrintPages, theDetailsPanelOfPictureSheetsStartsFromPixelDefaults)
     EXPECT_EQ(after.top, before.top) << "back at the top";
 }
 
-// The background's picture: chosen in the open dialog and drawn behind the
-// sheet; a cancel or a file that is no picture goes back to the solid colour.
+// The background's picture: chosen in the open dialog with its preview and
+// drawn behind the sheet; a cancel or a file that is no picture goes back
+// to the solid colour.
 TEST_F(PrintPages, theDetailsPanelTakesABackgroundPicture)
 {
     Open(kLaunchContactSheet, {"wide.jpg"});
     CContactSheetFormatDetailDlg* detail = dialog->GetDetailPanel();
-    std::u16string offered;
-    auto answerWith = [&](std::u16string path) {
-        return win::SetCommonDialogAnswerer([&offered, path](const win::CommonDialogRequest& request,
-                                                             win::CommonDialogAnswer& answer) {
-            offered = request.title;
+    const std::u16string title = LoadPrintTextForTest(13363);
+    struct Seen
+    {
+        bool opened = false, preview = false;
+        std::u16string name;
+    } seen;
+    // Answers the open dialog with `path` (empty: Cancel), noting what it offered.
+    auto answer = [&](std::u16string path) {
+        seen = Seen{};
+        RunInNextModalLoop([&seen, &title, path] {
+            HWND box = ::FindWindowW(nullptr, title.c_str());
+            seen.opened = box != nullptr;
+            if (!box)
+                return;
+            HWND part = ::FindWindowExW(box, nullptr, u"#32770", nullptr);
+            seen.preview = part && ::GetDlgItem(part, IDC_IMAGE_OPEN_PREVIEW) != nullptr;
+            WCHAR name[MAX_PATH] = {};
+            ::GetDlgItemTextW(box, edt1, name, MAX_PATH);
+            seen.name = name;
             if (path.empty())
-                return false;
-            answer.paths = {path};
-            return true;
+            {
+                ::SendMessageW(box, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
+                return;
+            }
+            ::SetDlgItemTextW(box, edt1, path.c_str());
+            ::SendMessageW(box, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
         });
     };
-    const auto previous = answerWith(W(folder) + u"/tall.jpg");
     Click(detail, CContactSheetFormatDetailDlg::kBackgroundPictureRadio);
     EXPECT_EQ(dialog->GetContactSheetSettings().fUseBkgndSolidColor, 0);
+    answer(W(folder) + u"/tall.jpg");
     Click(detail, CContactSheetFormatDetailDlg::kBackgroundPictureButton);
-    EXPECT_EQ(offered, LoadPrintTextForTest(13363));
+    EXPECT_TRUE(seen.opened) << "titled " << win32::Utf16ToUtf8(title);
+    EXPECT_TRUE(seen.preview) << "the picture dialog with its preview";
     EXPECT_EQ(dialog->GetContactSheetSettings().strBkgndImageFN, CString((W(folder) + u"/tall.jpg").c_str()));
     ASSERT_TRUE(win::test::PumpUntil([&] { return dialog->ArePagesReady(); }));
-    // Cancelled: the solid colour again.
-    answerWith(u"");
+    // Opened again: it starts at the picture in use; cancelled: the solid colour again.
+    answer(u"");
+    boxes.clear();
     Click(detail, CContactSheetFormatDetailDlg::kBackgroundPictureButton);
+    EXPECT_EQ(seen.name, u"tall.jpg");
+    EXPECT_TRUE(boxes.empty());
     EXPECT_EQ(dialog->GetContactSheetSettings().fUseBkgndSolidColor, 1);
     EXPECT_EQ(::IsDlgButtonChecked(detail->GetSafeHwnd(), CContactSheetFormatDetailDlg::kBackgroundSolidRadio),
               UINT(BST_CHECKED));
@@ -1846,12 +2049,11 @@ TEST_F(PrintPages, theDetailsPanelTakesABackgroundPicture)
     std::fputs("no picture", file);
     std::fclose(file);
     Click(detail, CContactSheetFormatDetailDlg::kBackgroundPictureRadio);
-    answerWith(W(text));
+    answer(W(text));
     boxes.clear();
     Click(detail, CContactSheetFormatDetailDlg::kBackgroundPictureButton);
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0], LoadPrintTextForTest(13397));
     EXPECT_EQ(dialog->GetContactSheetSettings().fUseBkgndSolidColor, 1);
-    win::SetCommonDialogAnswerer(previous);
 }
 } // namespace print_dialog_test

@@ -13,8 +13,12 @@
 #include "Platform/windows/InputHarness.h"
 #include "Platform/windows/RemoteWindows.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
+#include <unistd.h>
+#include <filesystem>
+#include <fstream>
 
 namespace print_program_test
 {
@@ -303,6 +307,152 @@ TEST_F(PrintProgram, takesASettingOfEachPageIntoThePrintedPdf)
             EXPECT_GT(ph, pw) << "the camera pictures stand upright";
         EXPECT_TRUE(fs::exists(Path("out/settings-" + std::to_string(page + 1) + ".png"))) << "its copy";
     }
+    Kill(pid);
+}
+
+// File > Create a Contact Sheet on a folder shown in the browser: the
+// output page set to 800 x 600 pixels, PNG and an image map; the two old
+// sheets there are replaced after one "Yes to All". identify finds two
+// 800 x 600 PNG sheets; Python's html.parser reads each map's areas, whose
+// links lead to the folder's pictures and whose boxes lie on the sheet.
+TEST_F(PrintProgram, writesTheContactSheetsOfAFolderAsPngOverOldOnesAfterOneReplaceAll)
+{
+    // 30 more pictures: 34 in all, two sheets of five by five.
+    for (int i = 0; i < 30; ++i)
+        ASSERT_EQ(std::system(("/usr/bin/convert -size 64x48 xc:'rgb(" + std::to_string(40 + 6 * i) + ",90,160)' " +
+                               Quote(Path("pics/p" + std::to_string(10 + i) + ".jpg")))
+                                  .c_str()),
+                  0);
+    // The sheets and maps go beside the pictures, which the maps link by name.
+    const std::string sheet = Path("pics/sheet.png"), sheet2 = Path("pics/sheet2.png");
+    const std::string map = Path("pics/map.htm"), map2 = Path("pics/map2.htm");
+
+    const pid_t pid = Launch(program, {Path("pics")});
+    const HWND browser = Browser(Path("pics"), pid);
+    ASSERT_NE(browser, nullptr) << JournalText();
+    ASSERT_TRUE(WaitFor([&] { return HasLineStarting("browser panes") || !Running(pid); }, kProcessHangGuardMs));
+    const HWND list = win::GetRemoteChildOfClass(browser, u"VorGroupingList");
+    ASSERT_NE(list, nullptr);
+    ASSERT_TRUE(input::MouseClick(list, POINT{56, 48}));
+    ASSERT_TRUE(input::KeyClick(list, 'A', input::kControl));
+    // Old sheets of an earlier run appear after the pictures were chosen.
+    for (const std::string& old : {sheet, sheet2})
+        ASSERT_EQ(std::system(("/usr/bin/convert -size 20x20 xc:black " + Quote(old)).c_str()), 0);
+    // File > Create a Contact Sheet, by the keyboard.
+    ASSERT_TRUE(input::KeyClick(list, 'F', input::kAlt));
+    const auto menu = input::WaitForRemoteWindow(
+        browser, [](const input::RemoteWindowInfo& w) { return w.className == u"#32768" && w.visible; }, kHangGuardMs);
+    ASSERT_NE(menu.hwnd, nullptr);
+    ASSERT_TRUE(input::KeyClick(menu.hwnd, 'T'));
+    HWND dialog = nullptr;
+    ASSERT_TRUE(WaitFor([&] { return (dialog = ::FindWindowW(nullptr, u"Lumio - Create Contact Sheet")) != nullptr ||
+                                     !Running(pid); },
+                        kProcessHangGuardMs))
+        << JournalText();
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(LastLineStarting("print dialog"), "print dialog kind 3 format 3 pictures 34");
+    ASSERT_TRUE(WaitFor([&] { return HasLineStarting("print pages") || !Running(pid); }, kProcessHangGuardMs))
+        << JournalText();
+    EXPECT_EQ(LastLineStarting("print pages"), "print pages 2") << "five by five on the first sheet size";
+    auto shown = [&](int id) {
+        return input::WaitForRemoteWindow(
+                   dialog, [id](const input::RemoteWindowInfo& w) { return w.id == id && w.visible; }, kHangGuardMs)
+            .hwnd;
+    };
+    auto typeOver = [](HWND edit, const std::u16string& text) {
+        return input::MouseClick(edit, POINT{5, 5}) && input::KeyClick(edit, 'A', input::kControl) &&
+               input::TypeKeys(edit, text);
+    };
+    constexpr int kWidthEdit = 13193, kHeightEdit = 13195, kFormatCombo = 13189, kSheetCombo = 13199;
+    constexpr int kMapCheck = 13203, kMapCombo = 13205;
+    ASSERT_TRUE(typeOver(shown(kWidthEdit), u"800"));
+    ASSERT_TRUE(typeOver(shown(kHeightEdit), u"600"));
+    // PNG from the format list: opened by a click, its first letter typed
+    // in the list, Enter takes the item.
+    const HWND formats = shown(kFormatCombo);
+    ASSERT_TRUE(input::MouseClick(formats, POINT{10, 6}));
+    const auto dropped = input::WaitForRemoteWindow(
+        dialog, [](const input::RemoteWindowInfo& w) { return w.className == u"ComboLBox" && w.visible; }, kHangGuardMs);
+    const HWND keys = dropped.hwnd ? dropped.hwnd : formats;
+    ASSERT_TRUE(input::TypeKeys(keys, u"P"));
+    ASSERT_TRUE(input::KeyClick(keys, VK_RETURN));
+    // The sheet's name follows the format: its extension in capitals.
+    const HWND sheetCombo = shown(kSheetCombo);
+    ASSERT_TRUE(WaitFor([&] {
+        WCHAR text[600] = {};
+        ::GetWindowTextW(sheetCombo, text, 600);
+        return std::u16string(text).size() > 4 && std::u16string(text).substr(std::u16string(text).size() - 4) == u".PNG";
+    }, kHangGuardMs)) << "PNG chosen";
+    // The sheet's and the map's files beside the pictures.
+    const HWND sheetEdit = win::GetRemoteChildOfClass(sheetCombo, u"Edit");
+    ASSERT_TRUE(typeOver(sheetEdit ? sheetEdit : sheetCombo, win32::Utf8ToUtf16(sheet)));
+
+    const HWND mapCheck = shown(kMapCheck);
+    ASSERT_TRUE(input::MouseClick(mapCheck, POINT{5, 5}));
+    ASSERT_TRUE(WaitFor([&] { return ::SendMessageW(mapCheck, BM_GETCHECK, 0, 0) == BST_CHECKED; }, kHangGuardMs));
+    const auto mapCombo = input::WaitForRemoteWindow(
+        dialog, [](const input::RemoteWindowInfo& w) { return w.id == kMapCombo && w.visible && w.enabled; },
+        kHangGuardMs);
+    ASSERT_NE(mapCombo.hwnd, nullptr);
+    const HWND mapEdit = win::GetRemoteChildOfClass(mapCombo.hwnd, u"Edit");
+    ASSERT_TRUE(typeOver(mapEdit ? mapEdit : mapCombo.hwnd, win32::Utf8ToUtf16(map)));
+
+    ASSERT_TRUE(WaitFor([&] {
+        const std::vector<std::string> lines = FileJournal();
+        return std::count(lines.begin(), lines.end(), std::string("print pages 2")) >= 2 || !Running(pid);
+    }, kProcessHangGuardMs)) << "laid out again at 800 x 600, still two sheets\n" << JournalText();
+    const auto create = input::WaitForRemoteWindow(
+        dialog, [](const input::RemoteWindowInfo& w) { return w.id == kPrintButton && w.visible && w.enabled; },
+        kHangGuardMs);
+    ASSERT_NE(create.hwnd, nullptr);
+    EXPECT_TRUE(win::RenderRemoteWindow(dialog, Artifact("print-program-contact-sheet-files.png")));
+    ASSERT_TRUE(input::MouseClick(create.hwnd, POINT{10, 6}));
+
+    // One question, for the first old sheet: Yes to All.
+    HWND question = nullptr;
+    ASSERT_TRUE(WaitFor([&] { return (question = ::FindWindowW(nullptr, u"Replace File")) != nullptr || !Running(pid); },
+                        kProcessHangGuardMs))
+        << JournalText();
+    ASSERT_NE(question, nullptr);
+    WCHAR asked[512] = {};
+    ::GetWindowTextW(win::GetRemoteDlgItem(question, 13206), asked, 512);
+    EXPECT_NE(std::u16string(asked).find(u"sheet.png"), std::u16string::npos) << win32::Utf16ToUtf8(asked);
+    EXPECT_TRUE(win::RenderRemoteWindow(question, Artifact("print-program-replace-file.png")));
+    const HWND all = win::GetRemoteDlgItem(question, 13018);
+    ASSERT_NE(all, nullptr);
+    ASSERT_TRUE(input::MouseClick(all, POINT{10, 6}));
+    ASSERT_TRUE(WaitFor([&] { return ::FindWindowW(nullptr, u"Lumio - Create Contact Sheet") == nullptr; },
+                        kProcessHangGuardMs))
+        << "the dialog closes without asking again";
+    EXPECT_EQ(::FindWindowW(nullptr, u"Replace File"), nullptr);
+
+    // Two 800 x 600 PNG sheets, and no third.
+    for (const std::string& page : {sheet, sheet2})
+        EXPECT_EQ(lumiotest::PeerOutput("identify -format '%m %w %h' " + Quote(page) + " 2>&1"), "PNG 800 600") << page;
+    EXPECT_FALSE(fs::exists(Path("pics/sheet3.png")));
+    fs::copy_file(sheet, Artifact("print-program-contact-sheet-1.png"), fs::copy_options::overwrite_existing);
+    // Each map: its areas' links resolve to pictures of the folder, their boxes on the sheet.
+    const std::string script = Path("areas.py");
+    std::ofstream(script) << "import sys, os, urllib.parse\n"
+                             "from html.parser import HTMLParser\n"
+                             "class P(HTMLParser):\n"
+                             "    def __init__(self):\n"
+                             "        super().__init__(); self.areas = []; self.img = None\n"
+                             "    def handle_starttag(self, tag, attrs):\n"
+                             "        a = dict(attrs)\n"
+                             "        if tag == 'area': self.areas.append((a.get('href'), a.get('coords')))\n"
+                             "        if tag == 'img': self.img = a.get('src')\n"
+                             "p = P(); path = sys.argv[1]; p.feed(open(path, encoding='utf-8').read())\n"
+                             "base = os.path.dirname(path)\n"
+                             "ok = 0\n"
+                             "for href, coords in p.areas:\n"
+                             "    target = os.path.normpath(os.path.join(base, urllib.parse.unquote(href)))\n"
+                             "    x1, y1, x2, y2 = map(int, coords.split(','))\n"
+                             "    if os.path.isfile(target) and 0 <= x1 < x2 <= 800 and 0 <= y1 < y2 <= 600: ok += 1\n"
+                             "img = os.path.normpath(os.path.join(base, urllib.parse.unquote(p.img or '')))\n"
+                             "print(len(p.areas), ok, os.path.basename(img) if os.path.isfile(img) else 'none')\n";
+    EXPECT_EQ(lumiotest::PeerOutput("python3 " + Quote(script) + " " + Quote(map) + " 2>&1"), "25 25 sheet.png\n");
+    EXPECT_EQ(lumiotest::PeerOutput("python3 " + Quote(script) + " " + Quote(map2) + " 2>&1"), "9 9 sheet2.png\n");
     Kill(pid);
 }
 
