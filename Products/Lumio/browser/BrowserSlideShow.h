@@ -30,6 +30,9 @@ namespace browser_slideshow
 {
 constexpr unsigned kSlideShowCommand = 2042;         // "CREATE_SLIDESHOW"
 constexpr unsigned kSlideShowSettingsCommand = 2201; // "CREATE_SLIDESHOW_CONFIGURE"
+constexpr unsigned kScreenSaverCommand = 2049;       // "CREATE_NIMBO"
+// The feature switch of the screen-saver creator.
+constexpr int kScreenSaverFeature = 12;
 // The browsers' notice before a show (update type 47).
 constexpr int kUpdateBeforeSlideShow = 47;
 // The settings' section of the browser's and viewer's shows.
@@ -44,11 +47,16 @@ constexpr unsigned kCaptionSlideShow = 32;
 constexpr unsigned kTextFallbackWarning = 21682;
 constexpr unsigned kCaptionFallbackWarning = 651;
 constexpr unsigned kWarningIcon = 32515;
+// The same warning before the screen-saver creator.
+constexpr unsigned kTextScreenSaverFallbackWarning = 21684;
 
 // Starts a show from what the browser holds; with `settingsFirst` (2201)
 // the settings dialog always opens first and the show starts on its OK.
 // False when none started.
 bool StartSlideShow(CBrowserFrame& browser, bool settingsFirst = false);
+// The screen-saver creator (2049) over the browser, after the fallback
+// presenter's warning where no Direct3D device can be made.
+void CreateScreenSaver(CBrowserFrame& browser);
 
 // ---- shared by the slide-show commands ----
 
@@ -60,7 +68,7 @@ std::unique_ptr<CSlideShow> MakePresenter(bool& direct3D);
 void Tell(HWND owner, unsigned text, unsigned caption, unsigned icon);
 // Before a show on the fallback presenter: its warning, unless the settings
 // turned it off, whose "do not show again" box turns it off.
-void WarnOfFallback(HWND owner, CSlideShowOptions& settings);
+void WarnOfFallback(HWND owner, CSlideShowOptions& settings, unsigned text = kTextFallbackWarning);
 
 // The monitor, gamma and caption formats of a show started from `frame`.
 struct ShowSurroundings
@@ -76,4 +84,6 @@ struct ShowSurroundings
 // when none), with the display options' gamma (1.0 unless gamma is on);
 // the browser options' output date and time formats into `into`.
 void PlaceShow(CSlideShow& presenter, HWND frame, COptions* options, ShowSurroundings& into);
+// Only the caption formats.
+void TakeFormats(COptions* options, ShowSurroundings& into);
 } // namespace browser_slideshow

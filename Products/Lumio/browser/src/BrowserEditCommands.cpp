@@ -1,5 +1,6 @@
 #include "Products/Lumio/browser/BrowserEditCommands.h"
 
+#include "Common/foundation/FeatureFlags.h"
 #include "Common/imaging/ClipboardPicture.h"
 #include "Common/imaging/Image.h"
 #include "Common/items/DirEntry.h"
@@ -326,6 +327,15 @@ BOOL CBrowserEditCommands::OnCmdMsg(UINT id, int code, void* extra, void* handle
                                               /*settingsFirst=*/id == browser_slideshow::kSlideShowSettingsCommand);
         else if (code == static_cast<int>(CN_UPDATE_COMMAND_UI) && extra)
             static_cast<CCmdUI*>(extra)->Enable(TRUE);
+        return TRUE;
+    }
+    if (id == browser_slideshow::kScreenSaverCommand)
+    {
+        const bool offered = IsFeatureAvailable(browser_slideshow::kScreenSaverFeature) != 0;
+        if (code == static_cast<int>(CN_COMMAND) && !handlerInfo && offered)
+            browser_slideshow::CreateScreenSaver(frame);
+        else if (code == static_cast<int>(CN_UPDATE_COMMAND_UI) && extra)
+            static_cast<CCmdUI*>(extra)->Enable(offered);
         return TRUE;
     }
     if (id == browser_compare::kCompareCommand)

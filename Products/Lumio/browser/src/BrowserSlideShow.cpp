@@ -13,6 +13,7 @@
 #include "Products/Lumio/browser/BrowserFrame.h"
 #include "Products/Lumio/browser/ImageBasket.h"
 #include "Common/ui/NoShowMessageBox.h"
+#include "Products/Lumio/slideshow/creator/NimboDlg.h"
 #include "Products/Lumio/slideshow/player/D3DSlideShow.h"
 #include "Products/Lumio/slideshow/player/OldSlideShow.h"
 #include "Products/Lumio/slideshow/player/SlideShowDlg.h"
@@ -58,11 +59,11 @@ std::unique_ptr<CSlideShow> MakePresenter(bool& direct3D)
     return std::make_unique<COldSlideShow>(/*randomDissolve=*/0);
 }
 
-void WarnOfFallback(HWND owner, CSlideShowOptions& settings)
+void WarnOfFallback(HWND owner, CSlideShowOptions& settings, unsigned text)
 {
     if (!settings.GetShowSlideshowWarning())
         return;
-    CNoShowMessageBox warning(CWnd::FromHandle(owner), kTextFallbackWarning, kCaptionFallbackWarning, kWarningIcon);
+    CNoShowMessageBox warning(CWnd::FromHandle(owner), text, kCaptionFallbackWarning, kWarningIcon);
     warning.Show();
     settings.SetShowSlideshowWarning(warning.GetNoShow() ? 0 : 1);
 }
@@ -75,11 +76,18 @@ void PlaceShow(CSlideShow& presenter, HWND frame, COptions* options, ShowSurroun
     double gamma = 1.0;
     if (options)
     {
-        {
-            auto display = options->GetDisplayOptions().Lock();
-            if (display->useGamma)
-                gamma = display->gammaVal;
-        }
+        auto display = options->GetDisplayOptions().Lock();
+        if (display->useGamma)
+            gamma = display->gammaVal;
+    }
+    TakeFormats(options, into);
+    presenter.SetGamma(gamma);
+}
+
+void TakeFormats(COptions* options, ShowSurroundings& into)
+{
+    if (options)
+    {
         auto formats = options->GetBrowserOptions().Lock();
         into.dateFormat = formats->GetOutputDateFormat();
         into.timeFormat = formats->GetOutputTimeFormat();
@@ -87,7 +95,29 @@ void PlaceShow(CSlideShow& presenter, HWND frame, COptions* options, ShowSurroun
     }
     into.expansion.dateFormat = into.dateFormat.GetString();
     into.expansion.timeFormat = into.timeFormat.GetString();
-    presenter.SetGamma(gamma);
+}
+
+void CreateScreenSaver(CBrowserFrame& browser)
+{
+    const HWND owner = browser.GetSafeHwnd();
+    const std::u16string key = ProgramKey();
+    {
+        CD3DSlideShow probe;
+        if (!probe.IsDeviceAvailable())
+        {
+            CSlideShowOptions settings(key, kSettingsSection);
+            WarnOfFallback(owner, settings, kTextScreenSaverFallbackWarning);
+        }
+    }
+    ShowSurroundings around;
+    TakeFormats(browser.GetOptions(), around);
+    CNimboDlg creator({.parent = CWnd::FromHandle(owner),
+                       .host = &browser,
+                       .selection = WithoutOriginals(browser.ActiveListSelection()),
+                       .registryKey = key,
+                       .expansion = around.expansion});
+    NoteFrameJournal(u"browser screen saver creator");
+    creator.DoModal();
 }
 
 bool StartSlideShow(CBrowserFrame& browser, bool settingsFirst)

@@ -440,3 +440,107 @@ TEST_F(SlideShowProgram, playsTheViewersPicturesFullScreenFromItsViewMenu)
     EXPECT_EQ(CrashDetected(), 0u);
 }
 } // namespace slide_show_program_test
+
+namespace slide_show_program_test
+{
+// Tools > Create a Screen Saver (2049) on every listed picture: the creator
+// lists them, its settings button opens the screen saver's settings, and OK
+// writes "nimbo.data" with their paths and makes our program XScreenSaver's.
+TEST_F(SlideShowProgram, createsAScreenSaverOfTheSelectedPicturesFromTheToolsMenu)
+{
+    constexpr int kSetAsDefault = 3419, kSettings = 3420, kSettingsSave = 3097;
+    pid_t pid = -1;
+    HWND window = Start(pid, "pics");
+    ASSERT_NE(window, nullptr) << JournalText();
+    const HWND list = win::GetRemoteChildOfClass(window, u"VorGroupingList");
+    ASSERT_NE(list, nullptr);
+    ASSERT_TRUE(input::MouseClick(list, kFirstCell));
+    ASSERT_TRUE(input::KeyClick(list, 'A', input::kControl));
+    ASSERT_TRUE(PickFromMenu(window, 'T', 'V')); // Tools, "Create a Screen Saver..."
+    const HWND creator = input::WaitForRemoteWindow(
+                             window,
+                             [](const input::RemoteWindowInfo& w) {
+                                 return !w.parent && w.visible && w.className == u"#32770" &&
+                                        w.text == u"Create a Screen Saver";
+                             },
+                             kProcessHangGuardMs)
+                             .hwnd;
+    ASSERT_NE(creator, nullptr) << JournalText();
+    EXPECT_TRUE(FileJournalHas("browser screen saver creator")) << JournalText();
+    const HWND box = win::GetRemoteDlgItem(creator, kSetAsDefault);
+    ASSERT_NE(box, nullptr);
+    // The thumbnails drawn (something other than the list's background).
+    const std::string shot = Artifact("screen-saver-program-creator.png");
+    EXPECT_TRUE(WaitFor(
+        [&] {
+            if (!win::RenderRemoteWindow(creator, shot))
+                return false;
+            const win::test::Image image = win::test::LoadPng(shot);
+            int coloured = 0;
+            for (int y = 0; y < image.height; y += 2)
+                for (int x = 0; x < image.width; x += 2)
+                    if (const COLORREF c = image.At(x, y); GetRValue(c) > GetBValue(c) + 40)
+                        ++coloured;
+            return coloured > 200;
+        },
+        kProcessHangGuardMs))
+        << "no thumbnails";
+
+    // Its settings: the slide-show settings in the screen saver's variant.
+    ASSERT_TRUE(ClickControl(creator, kSettings));
+    const HWND settings = input::WaitForRemoteWindow(
+                              window,
+                              [](const input::RemoteWindowInfo& w) {
+                                  return !w.parent && w.visible && w.className == u"#32770" &&
+                                         w.text == u"Screen Saver Settings";
+                              },
+                              kProcessHangGuardMs)
+                              .hwnd;
+    ASSERT_NE(settings, nullptr) << JournalText();
+    // (The list holds every window of the program: the dialog's own are
+    // those within its rectangle.)
+    RECT dialogRect{};
+    ASSERT_TRUE(win::GetRemoteWindowRect(settings, &dialogRect));
+    for (const auto& w : input::ListRemoteWindows(settings))
+    {
+        const bool inside = w.rect.left >= dialogRect.left && w.rect.right <= dialogRect.right &&
+                            w.rect.top >= dialogRect.top && w.rect.bottom <= dialogRect.bottom;
+        if (!inside || !w.parent)
+            continue;
+        EXPECT_FALSE(w.id == 3351 && w.visible) << "the screen saver's settings have a Pictures page";
+        if (w.id == kSettingsSave)
+            EXPECT_FALSE(w.visible) << "the screen saver's settings always save";
+    }
+    EXPECT_TRUE(win::RenderRemoteWindow(settings, Artifact("screen-saver-program-settings.png")));
+    ASSERT_TRUE(ClickControl(settings, IDOK));
+    const auto titled = [&](const char16_t* title) {
+        return !input::ShownRemoteWindows(window, [title](const input::RemoteWindowInfo& w) {
+                    return !w.parent && w.className == u"#32770" && w.text == title;
+                }).empty();
+    };
+    ASSERT_TRUE(WaitFor([&] { return !titled(u"Screen Saver Settings"); }, kProcessHangGuardMs));
+
+    ASSERT_TRUE(ClickControl(creator, IDOK));
+    ASSERT_TRUE(WaitFor([&] { return !titled(u"Create a Screen Saver"); }, kProcessHangGuardMs));
+    // Every listed picture in the list file, by its path.
+    const std::string data = root + "/data/Vor Systems/nimbo.data";
+    ASSERT_TRUE(WaitFor([&] { return fs::exists(data); }, kProcessHangGuardMs));
+    std::ifstream in(data, std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ASSERT_GE(bytes.size(), 4u);
+    EXPECT_EQ(bytes.substr(0, 4), std::string("d\0\0\0", 4));
+    for (const char* name : {"f1-exif.jpg", "f3-exif.jpg", "f6-exif.jpg", "alpha.png"})
+        EXPECT_NE(bytes.find(Path(std::string("pics/") + name)), std::string::npos) << name;
+    // XScreenSaver runs our program: selected, in mode one.
+    std::ifstream configFile(root + "/home/.xscreensaver");
+    const std::string config((std::istreambuf_iterator<char>(configFile)), std::istreambuf_iterator<char>());
+    const std::string ours = program.substr(0, program.find_last_of('/')) + "/D3DScreenSaver/Lumio.scr";
+    EXPECT_NE(config.find(ours + " -root"), std::string::npos) << config;
+    EXPECT_NE(config.find("mode:\t\tone"), std::string::npos) << config;
+    EXPECT_NE(config.find("selected:\t\t0"), std::string::npos) << config;
+    EXPECT_EQ(GetDword(HKEY_CURRENT_USER, LUMIO_PRODUCT_KEY, u"SetAsDefaultScreenSaver"), 1u);
+    EXPECT_EQ(GetDword(HKEY_CURRENT_USER, LUMIO_PRODUCT_KEY, u"NimboRepeat"), 1u) << "the settings were saved";
+    Kill(pid);
+    EXPECT_EQ(CrashDetected(), 0u);
+}
+} // namespace slide_show_program_test
