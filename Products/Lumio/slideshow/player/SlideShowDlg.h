@@ -59,6 +59,8 @@ struct CSlideShowDlgOptions
     std::function<void(UINT text, UINT caption, UINT icon)> tell;
     // Makes one slide for the presenter; the presenter's own kind when not given.
     std::function<CSlideShowItem*(const std::u16string& path)> makeSlide;
+    // The on-screen controls of the show (a screen saver has none).
+    int showControls = 1;
 };
 
 class CSlideShowDlg : public CDialog

@@ -353,7 +353,7 @@ bool CSlideShowDlg::Start(CWnd* parent)
     show->SetDelay(unsigned(std::max(basicPage.GetDelay(), 0)) * 1000u);
     show->SetTransitionTime(kTransitionTimeMs);
     show->SetRepeat(advancedPage.GetRepeat());
-    show->SetShowControls(1);
+    show->SetShowControls(given.showControls);
     show->SetManualAdvance(0);
     show->SetMusicFolder(advancedPage.GetMusicFolder());
     show->SetRegistryKey(given.registryKey);
