@@ -132,6 +132,7 @@ private:
     int scrollPos = 0, contentHeight = 0, pageHeight = 0;
     BOOL created = FALSE;
     int extraHeight = 0;
+    int fitGrowth = 0; // of extraHeight: what a tall page added, so that its lower controls can be scrolled to
     BOOL growRequest = FALSE;
     CEditMgr* engine = nullptr;
     IFilterBase* group = nullptr;

@@ -122,6 +122,9 @@ public:
     // Whether the host's filter catalogue offers an entry of that title (text id).
     BOOL IsFilterAvailable(UINT textId);
     BOOL IsFullHeight() const { return fullHeight; }
+    // The height the sheet needs to show its tallest page whole, as its
+    // template lays it out (0 before the pages exist).
+    int GetNeededHeight();
     BOOL HasTitleBar() const { return titleBar; }
     CTabCtrlSetGroupColors& GetPageTabs() { return pageTabs; }
     CTabCtrlTitle& GetTitleTab() { return titleTab; }
@@ -153,6 +156,7 @@ protected:
     CTabCtrlTitle titleTab;
     CFont titleFont;
     std::vector<CTabFilterPage*> pages;
+    int tallestPage = 0; // the tallest page's height from its template
     std::u16string groupName;
     BOOL fullHeight = FALSE;
     BOOL schemeColors = TRUE;

@@ -7,6 +7,7 @@
 #include "Products/Lumio/edit/engine/FilterBase.h"
 #include "Products/Lumio/edit/engine/HostInterfaces.h"
 #include "Products/Lumio/edit/panels/PanelTheme.h"
+#include "Products/Lumio/edit/panels/TabFilterSheet.h"
 #include "Products/Lumio/edit/ui/EditPanelControls.h"
 
 #include "Platform/mfc/WinApp.h"
@@ -147,12 +148,27 @@ void CFilterDlg::AttachGroup(IFilterBase* dialog, BOOL create)
     if (!groupWindow || !groupWindow->m_hWnd)
         return;
     ScrollTo(0);
+    if (fitGrowth)
+        Grow(-fitGrowth);
+    fitGrowth = 0;
     if (!developLayout)
     {
         if (growRequest && extraHeight == 0)
             Grow(kFrameGrowth);
         else if (!growRequest && extraHeight != 0)
             Grow(-kFrameGrowth);
+        // A page taller than the place for it: the frame's content grows
+        // (the buttons below move down) and scrolls.
+        if (auto* sheet = dynamic_cast<CTabFilterSheet*>(groupWindow); sheet && !sheet->IsFullHeight())
+            if (HWND box = ::GetDlgItem(m_hWnd, kFramePlaceholder))
+            {
+                const RECT r = ChildRect(m_hWnd, box);
+                if (const int more = sheet->GetNeededHeight() - int(r.bottom - r.top); more > 0)
+                {
+                    Grow(more);
+                    fitGrowth = more;
+                }
+            }
     }
     if (HWND box = ::GetDlgItem(m_hWnd, kFramePlaceholder))
     {

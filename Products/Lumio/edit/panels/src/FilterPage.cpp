@@ -207,7 +207,9 @@ bool CTabFilterPage::HandleKeyDown(const MSG& msg)
 {
     const bool ctrl = GetKeyState(VK_CONTROL) < 0, shift = GetKeyState(VK_SHIFT) < 0;
     const UINT key = UINT(msg.wParam);
-    if (!ctrl && !shift)
+    // Letters and spaces typed into an edit (a text page's text) are the edit's.
+    const bool typing = FocusIsEdit(20, false);
+    if (!ctrl && !shift && !typing)
     {
         if (key == 'Z' && host)
         {
@@ -271,7 +273,7 @@ bool CTabFilterPage::HandleKeyDown(const MSG& msg)
 bool CTabFilterPage::HandleKeyUp(const MSG& msg)
 {
     const bool ctrl = GetKeyState(VK_CONTROL) < 0, shift = GetKeyState(VK_SHIFT) < 0;
-    if (ctrl || shift || !host)
+    if (ctrl || shift || !host || FocusIsEdit(20, false))
         return false;
     switch (UINT(msg.wParam))
     {

@@ -479,6 +479,9 @@ BOOL CTabFilterSheet::OnInitDialog()
         page->CreatePage(this);
         if (page->m_hWnd)
         {
+            RECT made{};
+            ::GetWindowRect(page->m_hWnd, &made);
+            tallestPage = std::max(tallestPage, int(made.bottom - made.top));
             const RECT r = PageRect();
             ::SetWindowPos(page->m_hWnd, nullptr, r.left, r.top, r.right - r.left, r.bottom - r.top,
                            SWP_NOZORDER | SWP_NOREDRAW | SWP_NOACTIVATE);
@@ -560,9 +563,28 @@ void CTabFilterSheet::OnSelChange(NMHDR*, LRESULT* result)
     *result = 0;
 }
 
+int CTabFilterSheet::GetNeededHeight()
+{
+    if (!m_hWnd || tallestPage == 0)
+        return 0;
+    RECT client{};
+    GetClientRect(&client);
+    const RECT page = PageRect();
+    return int(page.top) + tallestPage + int(client.bottom - page.bottom);
+}
+
 void CTabFilterSheet::OnSize(UINT type, int cx, int cy)
 {
     CDialog::OnSize(type, cx, cy);
+    if (!fullHeight && pageTabs.m_hWnd && tallestPage > 0)
+    {
+        // Made taller for a tall page: the pages follow.
+        const RECT r = PageRect();
+        for (CTabFilterPage* page : pages)
+            if (page->m_hWnd)
+                ::SetWindowPos(page->m_hWnd, nullptr, r.left, r.top, r.right - r.left, r.bottom - r.top,
+                               SWP_NOZORDER | SWP_NOACTIVATE);
+    }
     if (!fullHeight || !pageTabs.m_hWnd)
         return;
     ::MoveWindow(pageTabs.m_hWnd, 0, 0, cx, cy, TRUE);

@@ -309,5 +309,23 @@ TEST_F(TheCropPage, rendersThePageAndTheFrameToAPicture)
     edittest::Run("mkdir -p '" + dir + "'");
     EXPECT_TRUE(win::test::SavePng(win::test::RenderWindow(host.m_hWnd), dir + "/panels2-crop.png"));
 }
+// The page is taller than the frame's place for it: the frame grows its
+// content (the buttons below move down) and scrolls, so the lower controls
+// (the file-size button) are inside the page and can be scrolled to.
+TEST_F(TheCropPage, keepsItsLowerControlsWhereTheFrameScrollsTo)
+{
+    RECT button{}, pageRect{}, sheet{}, apply{};
+    ASSERT_TRUE(::GetWindowRect(::GetDlgItem(page().m_hWnd, kCropEstimateButton), &button));
+    ::GetWindowRect(page().m_hWnd, &pageRect);
+    ::GetWindowRect(group->m_hWnd, &sheet);
+    ::GetWindowRect(::GetDlgItem(frame.m_hWnd, kFrameApply), &apply);
+    POINT origin{0, 0};
+    ::ClientToScreen(frame.m_hWnd, &origin);
+    EXPECT_LE(button.bottom, pageRect.bottom) << "the file-size button inside its page";
+    EXPECT_LE(pageRect.bottom, sheet.bottom);
+    EXPECT_GE(apply.top, sheet.bottom) << "the frame's buttons below the group";
+    EXPECT_LE(apply.bottom - origin.y, frame.GetContentHeight()) << "and inside what the frame scrolls over";
+}
+
 } // namespace
 } // namespace crop_page_test
