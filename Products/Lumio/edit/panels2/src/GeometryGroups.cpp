@@ -1,5 +1,6 @@
 // The crop, rotate and red-eye groups and the engine's makers.
 #include "Products/Lumio/edit/panels2/GeometryGroups.h"
+#include "Products/Lumio/edit/panels2/TextPage.h"
 
 CCropDlgParent::CCropDlgParent(int fileFormat) : CTabFilterSheet(u"Crop")
 {
@@ -129,12 +130,14 @@ std::unique_ptr<IFilterBase> MakeGeometryGroup(const std::u16string& section, co
         return std::make_unique<CRotateDlg>(a.page);
     if (section == u"REDEYE")
         return std::make_unique<CRedEyeGroup>(a.pixelFormat);
+    if (section == u"BUBBLETEXT")
+        return std::make_unique<CBubbleTextDlgParent>(a.pixelFormat, a.page);
     return nullptr;
 }
 
 void RegisterEditPanels2()
 {
-    for (const char16_t* section : {u"CROP", u"RESIZE", u"BORDERS", u"WATERMARK", u"ROTATE", u"REDEYE"})
+    for (const char16_t* section : {u"CROP", u"RESIZE", u"BORDERS", u"WATERMARK", u"ROTATE", u"REDEYE", u"BUBBLETEXT"})
         CEditMgr::SetGroupMaker(section, [name = std::u16string(section)](const FilterGroupArguments& arguments) {
             return MakeGeometryGroup(name, arguments).release();
         });

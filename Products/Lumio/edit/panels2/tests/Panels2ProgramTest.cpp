@@ -25,6 +25,7 @@
 #include "Products/Lumio/edit/panels2/CropPage.h"
 #include "Products/Lumio/edit/panels2/RedEyePage.h"
 #include "Products/Lumio/edit/panels2/RotatePages.h"
+#include "Products/Lumio/edit/panels2/TextPage.h"
 #include "Products/Lumio/edit/panels2/VignettePage.h"
 #include "Products/Lumio/edit/ui/EditModePage.h"
 #include "Products/Lumio/edit/ui/ViewTabManager.h"
@@ -48,7 +49,7 @@ namespace
 const char* const kSamples = "/usr/share/gocode/src/github.com/rwcarlsen/goexif/exif/samples/";
 constexpr UINT kViewerSave = 10420;
 constexpr UINT kCommandCrop = 27299, kCommandRotate = 27295, kCommandFlip = 27296, kCommandRedEye = 27314,
-               kCommandVignette = 27241;
+               kCommandVignette = 27241, kCommandText = 27244;
 // The red pupils drawn into the Canon picture (480 x 320) and their radius.
 constexpr POINT kEyes[2] = {{200, 150}, {280, 150}};
 constexpr int kPupil = 10;
@@ -561,6 +562,55 @@ TEST_F(TheGeometryPanels, aPngWithTransparencyFlippedCroppedAndTurnedKeepsItsAlp
     for (size_t i = 0; i < colour.bytes.size(); ++i)
         differ += alpha.bytes[i / 3 * 3] > 0 && colour.bytes[i] != expectedColour.bytes[i];
     EXPECT_EQ(differ, 0) << "colour samples changed where the picture shows";
+    EXPECT_GE(ExitFromTray(pid), 0);
+}
+
+TEST_F(TheGeometryPanels, aTextTypedWithSpacesIsWrittenOnACameraJpegAndSaved)
+{
+    // Typed as a person types (spaces and a "z", which the page's keys
+    // must leave to the edit), laid on the picture with its shadow, saved.
+    const std::string file = Path("pics/canon.jpg");
+    const std::string before = Sum(file);
+    const std::string model = Capture("exiftool -s3 -Model '" + file + "'");
+    const Rgb original = ReadPpm("djpeg '" + file + "'");
+    const std::u16string typed = u"Canon in the haze";
+    const HWND viewer = EditModeOf(file, {file});
+    ASSERT_NE(viewer, nullptr) << Output(pid);
+    ASSERT_TRUE(Command(viewer, kCommandText, kTextEdit));
+    const input::RemoteWindowInfo edit = Shown(viewer, int(kTextEdit));
+    ASSERT_TRUE(edit.hwnd);
+    const std::string startView = Artifact("text-start.png");
+    ASSERT_TRUE(win::RenderRemoteWindow(EditView(viewer).hwnd, startView));
+    const Rgb start = FromRender(win::test::LoadPng(startView));
+    // Clicked into (the focus), the start text taken back from its end, the text typed.
+    ASSERT_TRUE(Click(edit));
+    ASSERT_TRUE(input::KeyPress(edit.hwnd, VK_END));
+    for (size_t i = 0; i < edit.text.size(); ++i)
+        ASSERT_TRUE(input::KeyPress(edit.hwnd, VK_BACK));
+    ASSERT_TRUE(input::TypeKeys(edit.hwnd, typed));
+    ASSERT_TRUE(WaitFor([&] { return Shown(viewer, int(kTextEdit)).text == typed; }))
+        << "the text typed: " << win32::Utf16ToUtf8(Shown(viewer, int(kTextEdit)).text);
+    // The view shows the new text (the tool has it).
+    EXPECT_TRUE(WaitFor([&] {
+        const std::string now = Artifact("text-now.png");
+        return win::RenderRemoteWindow(EditView(viewer).hwnd, now) && FromRender(win::test::LoadPng(now)).bytes != start.bytes;
+    })) << "the view still shows the start text";
+    // OK: applied once, the page closed (Apply would leave it open on the same text).
+    ASSERT_TRUE(WaitFor([&] { return Shown(viewer, int(kFrameFinish)).enabled; }));
+    EXPECT_TRUE(win::RenderRemoteWindow(viewer, Artifact("text.png")));
+    ASSERT_TRUE(Click(Shown(viewer, int(kFrameFinish))));
+    ASSERT_TRUE(WaitFor([&] { return Shown(viewer, int(kEditModeTabs)).hwnd != nullptr; })) << "the page again";
+    EXPECT_EQ(Sum(file), before) << "nothing written before the save";
+    ASSERT_TRUE(Save(viewer, [&] { return Sum(file) != before; })) << Output(pid);
+    EXPECT_EQ(Sum(Path("pics/[Originals]/canon.jpg")), before) << "the original kept";
+    EXPECT_EQ(Capture("exiftool -s3 -Model '" + file + "'"), model);
+    const Rgb saved = ReadPpm("djpeg '" + file + "'");
+    ASSERT_EQ(saved.width, original.width);
+    // The text is on the picture: the middle band changed, a corner (far
+    // from the text's box) as it was, but for the JPEG written again.
+    EXPECT_LT(Psnr(Part(saved, RECT{40, 140, 440, 180}), Part(original, RECT{40, 140, 440, 180})), 25.0);
+    EXPECT_GE(Psnr(Part(saved, RECT{0, 0, 40, 40}), Part(original, RECT{0, 0, 40, 40})), 35.0);
+    EXPECT_TRUE(Strays({}).empty()) << "a temporary file left: " << Strays({}).front();
     EXPECT_GE(ExitFromTray(pid), 0);
 }
 } // namespace panels2_program_test

@@ -22,6 +22,7 @@
 #include <filesystem>
 #include <cstring>
 #include <fstream>
+#include <functional>
 #include <string>
 
 namespace panels2test
@@ -42,7 +43,13 @@ public:
         }
         ++undoToLevelCalls;
     }
+    // The viewer's metadata placeholders (pick, the text, expand), when a test gives them.
+    int BuildMetadataText(int pick, std::u16string& text, int expand) override
+    {
+        return metadataText ? metadataText(pick, text, expand) : 0;
+    }
     int undoToLevelCalls = 0;
+    std::function<int(int, std::u16string&, int)> metadataText;
 };
 
 // The panel frame as the edit panel lends it to the engine.
@@ -182,7 +189,7 @@ protected:
         engine.SetPanelHost(nullptr);
         frame.DestroyWindow();
         view.DestroyWindow();
-        for (const char16_t* section : {u"CROP", u"RESIZE", u"BORDERS", u"WATERMARK", u"ROTATE", u"REDEYE"})
+        for (const char16_t* section : {u"CROP", u"RESIZE", u"BORDERS", u"WATERMARK", u"ROTATE", u"REDEYE", u"BUBBLETEXT"})
             CEditMgr::SetGroupMaker(section, nullptr);
         win::SetMessageBoxAnswerer(nullptr);
         PanelsTest::TearDown();
