@@ -18,6 +18,7 @@
 #include "Products/Lumio/edit/developmode/DevelopLightingGroups.h"
 #include "Products/Lumio/edit/developmode/DevelopToneGroups.h"
 #include "Products/Lumio/edit/tools/GeometryCropTool.h"
+#include "Products/Lumio/edit/tools/PreviewLocationTool.h"
 
 #include "Common/foundation/SettingsKey.h"
 
@@ -819,6 +820,29 @@ TEST_F(TheDevelopGroups, keepTheDetailPreviewRectangleInsideThePicture)
                               size_t(shown->GetWidth()) * step),
                   0)
             << "row " << y;
+}
+
+// The preview-location tool is the Detail tab's own: on the Geometry tab
+// the crop tool takes its place, and no render coming in afterwards (the
+// Detail tab's last one, the proof's) brings it back.
+TEST_F(TheDevelopGroups, leaveThePreviewLocationToolOnTheDetailTab)
+{
+    CDevelopPreviewGroup* preview = detail->GetPreviewGroup();
+    page->SelectTab(CDevelopPage::kTabDetail, TRUE);
+    Settle();
+    ASSERT_NE(dynamic_cast<CSetPreviewLocationTool*>(page->GetCurrentTool()), nullptr) << "the Detail tab's tool";
+    // A change on the Detail tab, its render still on the way when the Geometry tab is chosen.
+    CDevelopSharpeningGroup* sharpening = detail->GetSharpeningGroup();
+    Move(sharpening, sharpening->GetSlider(CDevelopSharpeningGroup::kSliderAmount), 40);
+    page->SelectTab(CDevelopPage::kTabGeometry, TRUE);
+    Settle();
+    EXPECT_EQ(dynamic_cast<CSetPreviewLocationTool*>(page->GetCurrentTool()), nullptr) << "the preview tool stayed";
+    EXPECT_NE(dynamic_cast<CGeometryCropTool*>(page->GetCurrentTool()), nullptr) << "the crop tool";
+    EXPECT_FALSE(preview->IsWindowVisible());
+    // And back: the Detail tab has its tool again.
+    page->SelectTab(CDevelopPage::kTabDetail, TRUE);
+    Settle();
+    EXPECT_NE(dynamic_cast<CSetPreviewLocationTool*>(page->GetCurrentTool()), nullptr);
 }
 
 TEST_F(TheDevelopGroups, renderEveryGroupForALook)
