@@ -218,8 +218,9 @@ TEST_F(DockingBar, aMiniFrameDraggedByItsCaptionFollowsThePointerAndDocksBackOve
     HWND mini = pane.GetRootWindow();
     PumpUntilIdle();
 
-    // A press let go where it began moves nothing.
-    const POINT press = CaptionPoint(mini, 60);
+    // A press let go where it began moves nothing (away from where the drags
+    // begin: a press there at once would be its double click).
+    const POINT press = CaptionPoint(mini, 120);
     MouseDown(press);
     MouseUp(press);
     PumpUntilIdle();
@@ -227,9 +228,10 @@ TEST_F(DockingBar, aMiniFrameDraggedByItsCaptionFollowsThePointerAndDocksBackOve
     ::GetWindowRect(mini, &at);
     EXPECT_EQ(at.left, 500);
     EXPECT_TRUE(pane.IsFloating());
+    EXPECT_EQ(GetCapture(), nullptr) << "the release ended the press";
 
     // Let go away from the site: it floats where it was dragged.
-    Drag(CaptionPoint(mini, 60), POINT{press.x + 300, press.y + 120});
+    Drag(CaptionPoint(mini, 60), POINT{press.x - 60 + 300, press.y + 120});
     ASSERT_TRUE(pane.IsFloating());
     ::GetWindowRect(mini, &at);
     EXPECT_EQ(at.left, 800);

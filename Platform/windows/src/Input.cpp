@@ -134,6 +134,22 @@ void Post(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, POINT pt, int keyVk
     PostInput(w, m);
 }
 
+// A pointer message: aimed again when it is read if the capture changed meanwhile.
+void PostPointer(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, POINT pt, int keyVk, bool keyDown, WPARAM keys)
+{
+    auto w = FindWindowPtr(hwnd);
+    if (!w)
+        return;
+    QueuedMessage m;
+    m.msg = MSG{hwnd, msg, wParam, lParam, static_cast<DWORD>(Now()), pt};
+    m.keyVk = keyVk;
+    m.keyDown = keyDown;
+    m.pointer = true;
+    m.aimedCapture = capture;
+    m.pointerKeys = keys;
+    PostInput(w, m);
+}
+
 POINT ToClient(HWND hwnd, POINT screen)
 {
     ScreenToClient(hwnd, &screen);
@@ -461,10 +477,60 @@ void RouteMouse(POINT screen, MouseAction action, MouseButton button, int wheelD
     if (MouseHookSwallows(client ? msg : msg - WM_MOUSEMOVE + WM_NCMOUSEMOVE, info))
         return;
     if (client)
-        Post(target, msg, wParam, clientPos, screen, vk, action == MouseAction::Press);
+        PostPointer(target, msg, wParam, clientPos, screen, vk, action == MouseAction::Press, wParam);
     else
-        Post(target, msg - WM_MOUSEMOVE + WM_NCMOUSEMOVE, static_cast<WPARAM>(hit), screenPos, screen, vk,
-             action == MouseAction::Press);
+        PostPointer(target, msg - WM_MOUSEMOVE + WM_NCMOUSEMOVE, static_cast<WPARAM>(hit), screenPos, screen, vk,
+                    action == MouseAction::Press, wParam);
+}
+
+bool AimPointerMessage(QueuedMessage& m)
+{
+    if (m.aimedCapture == capture)
+        return true;
+    const POINT screen = m.msg.pt;
+    const bool nonClient =
+        m.msg.message >= WM_NCMOUSEMOVE && m.msg.message <= WM_NCMOUSEMOVE + (WM_XBUTTONDBLCLK - WM_MOUSEMOVE);
+    UINT clientMsg = nonClient ? m.msg.message - WM_NCMOUSEMOVE + WM_MOUSEMOVE : m.msg.message;
+    HWND target = capture;
+    int hit = HTCLIENT;
+    if (!target)
+    {
+        target = WindowFromPoint(screen);
+        auto tw = target ? FindWindowPtr(target) : nullptr;
+        if (tw && tw->threadId == ThreadId())
+            hit = static_cast<int>(SendMessageW(
+                target, WM_NCHITTEST, 0, MAKELPARAM(static_cast<WORD>(screen.x), static_cast<WORD>(screen.y))));
+        if (!target || !IsWindow(target) || !IsWindowEnabled(GetAncestor(target, GA_ROOT)) || !IsWindowEnabled(target))
+            return false;
+    }
+    else if (!IsWindow(target))
+        return false;
+    const bool client = hit == HTCLIENT || capture;
+    m.aimedCapture = capture;
+    // The same window in the same form keeps the message as it was aimed: its
+    // point stays where the window was when the pointer was there.
+    if (target == m.msg.hwnd && client == !nonClient)
+        return true;
+    // A double click is one only for the window that had the first click.
+    const bool dbl = clientMsg == WM_LBUTTONDBLCLK || clientMsg == WM_RBUTTONDBLCLK || clientMsg == WM_MBUTTONDBLCLK ||
+                     clientMsg == WM_XBUTTONDBLCLK;
+    if (dbl && target != m.msg.hwnd)
+        clientMsg -= WM_LBUTTONDBLCLK - WM_LBUTTONDOWN;
+    m.msg.hwnd = target;
+    if (client)
+    {
+        const POINT c = ToClient(target, screen);
+        m.msg.message = clientMsg;
+        m.msg.wParam = m.pointerKeys;
+        m.msg.lParam = MAKELPARAM(static_cast<WORD>(c.x), static_cast<WORD>(c.y));
+    }
+    else
+    {
+        m.msg.message = clientMsg - WM_MOUSEMOVE + WM_NCMOUSEMOVE;
+        m.msg.wParam = static_cast<WPARAM>(hit);
+        m.msg.lParam = MAKELPARAM(static_cast<WORD>(screen.x), static_cast<WORD>(screen.y));
+    }
+    return true;
 }
 
 void RouteMouseLeftAll()

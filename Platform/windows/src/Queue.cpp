@@ -148,10 +148,59 @@ void AimKeysAtFocus(MessageQueue& q)
             m.msg.hwnd = target;
 }
 
+// Pointer messages go to the capture of the moment they are read, as on the
+// design's platform: a press handled after the next click was queued can
+// take or release the capture, and that click's messages follow it (a click
+// queued while a control held the pointer until its release goes to the
+// window under it, not to that control). Aimed outside the queue's lock: the
+// hit test sends WM_NCHITTEST.
+void AimPointerAtCapture(MessageQueue& q)
+{
+    if (!IsGuiThread())
+        return;
+    const HWND capture = GetCapture();
+    std::vector<QueuedMessage> stale;
+    {
+        std::lock_guard lock(q.mutex);
+        for (const auto& m : q.input)
+            if (m.pointer && m.aimedCapture != capture)
+                stale.push_back(m);
+    }
+    if (stale.empty())
+        return;
+    std::vector<std::pair<QueuedMessage, bool>> aimed;
+    for (QueuedMessage& m : stale)
+    {
+        QueuedMessage kept = m;
+        const bool taken = AimPointerMessage(m);
+        // A window of another thread's queue is not aimed at from here: the
+        // message keeps its window.
+        const auto w = taken ? FindWindowPtr(m.msg.hwnd) : nullptr;
+        if (taken && (!w || w->queue.get() != &q))
+        {
+            kept.aimedCapture = capture;
+            m = kept;
+        }
+        aimed.emplace_back(m, taken);
+    }
+    std::lock_guard lock(q.mutex);
+    for (const auto& [m, taken] : aimed)
+        for (auto it = q.input.begin(); it != q.input.end(); ++it)
+            if (it->serial == m.serial)
+            {
+                if (taken)
+                    *it = m;
+                else
+                    q.input.erase(it);
+                break;
+            }
+}
+
 bool FindMessage(MessageQueue& q, MSG* msg, HWND filter, UINT first, UINT last, bool remove)
 {
     ProcessSentMessages(q);
     AimKeysAtFocus(q);
+    AimPointerAtCapture(q);
     DropMessagesOfDeadWindows(q);
     QueuedMessage m;
     bool found = false;
@@ -431,9 +480,11 @@ void TakeQueuedPointerInput(const std::function<bool(const MSG&)>& handle)
 void PostInput(const WindowPtr& w, const QueuedMessage& m)
 {
     auto q = w->queue;
+    static std::atomic<std::uint64_t> serials{0};
     {
         std::lock_guard lock(q->mutex);
         q->input.push_back(m);
+        q->input.back().serial = ++serials;
     }
     if (q->threadId != ThreadId())
         q->Wake();

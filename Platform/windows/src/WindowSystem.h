@@ -180,6 +180,14 @@ struct QueuedMessage
     int keyVk = 0;      // input: key state change applied when retrieved
     bool keyDown = false;
     bool toFocus = false; // a key: goes to the focus window of the moment it is read
+    // A pointer message of the router: it goes to the capture of the moment
+    // it is read (`aimedCapture` is the capture it was aimed with), or, with
+    // none, to the window under its point (msg.pt); `pointerKeys` is its
+    // client form's wParam.
+    bool pointer = false;
+    HWND aimedCapture = nullptr;
+    WPARAM pointerKeys = 0;
+    std::uint64_t serial = 0; // set by PostInput
 };
 
 struct SentMessage
@@ -269,6 +277,12 @@ void RouteKey(int vk, bool down, const std::u16string& text, bool autoRepeat, Ke
 void RouteComposedText(const std::u16string& text);
 // The window keys go to now: the focus window, else the active one.
 HWND KeyboardTarget();
+// A queued pointer message aimed anew as it is read, when the capture changed
+// since it was aimed (a press handled after it was queued took or released
+// it): at the capture window now, or with none at the window under its point
+// as the router aims a press. False when no window takes it now (gone or
+// disabled): it is dropped.
+bool AimPointerMessage(QueuedMessage& m);
 // Takes the pointer messages queued for the calling thread, in order, and
 // hands each to `handle` (its point is the screen point) until `handle`
 // answers false; the modal tracking of a press reads what was queued before

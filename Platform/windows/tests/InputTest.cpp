@@ -94,6 +94,56 @@ TEST_F(Input, captureTakesThePointerWhereverItGoes)
     EXPECT_TRUE(Of(right, WM_MOUSEMOVE).empty());
 }
 
+// A control that holds the pointer from its press to its release, clicked,
+// then another window clicked before either click was handled: each click
+// goes where it was made, as the capture is when its messages are read, not
+// when they were queued (the second press used to follow the first one's
+// capture, and the second window never saw its click).
+TEST_F(Input, aClickQueuedBehindAPressThatTakesTheCaptureGoesWhereItWasMade)
+{
+    Reactions().push_back([this](HWND h, UINT msg, WPARAM, LPARAM, LRESULT& result) {
+        if (h != left || (msg != WM_LBUTTONDOWN && msg != WM_LBUTTONUP))
+            return false;
+        if (msg == WM_LBUTTONDOWN)
+            SetCapture(left);
+        else
+            ReleaseCapture();
+        result = 0;
+        return true;
+    });
+    Click(ScreenPoint(left, 10, 10));
+    // The press handled, its release still queued: the second click comes now.
+    MSG msg{};
+    while (Of(left, WM_LBUTTONDOWN).empty() && GetMessageW(&msg, nullptr, 0, 0))
+        DispatchMessageW(&msg);
+    ASSERT_EQ(GetCapture(), left);
+    Click(ScreenPoint(right, 20, 30));
+    PumpUntilIdle();
+    EXPECT_EQ(Of(left, WM_LBUTTONDOWN).size(), 1u);
+    EXPECT_EQ(Of(left, WM_LBUTTONUP).size(), 1u);
+    const auto downs = Of(right, WM_LBUTTONDOWN), ups = Of(right, WM_LBUTTONUP);
+    ASSERT_EQ(downs.size(), 1u);
+    ASSERT_EQ(ups.size(), 1u);
+    EXPECT_EQ(GET_X_LPARAM(downs[0].lParam), 20);
+    EXPECT_EQ(GET_Y_LPARAM(downs[0].lParam), 30);
+    EXPECT_EQ(GetCapture(), nullptr);
+
+    // And the other way: a press that takes the capture, the pointer dragged
+    // onto the other window and released there before the press was handled:
+    // the moves and the release go to the window that holds the pointer.
+    Log().clear();
+    MouseDown(ScreenPoint(left, 10, 10));
+    MouseMove(ScreenPoint(right, 5, 5));
+    MouseUp(ScreenPoint(right, 5, 5));
+    PumpUntilIdle();
+    EXPECT_TRUE(Of(right, WM_MOUSEMOVE).empty());
+    EXPECT_TRUE(Of(right, WM_LBUTTONUP).empty());
+    const auto released = Of(left, WM_LBUTTONUP);
+    ASSERT_EQ(released.size(), 1u);
+    EXPECT_EQ(GET_X_LPARAM(released[0].lParam), 155); // right's (5, 5) in left's client
+    EXPECT_EQ(GetCapture(), nullptr);
+}
+
 TEST_F(Input, leaveIsPostedOnceWhenThePointerLeavesTheTrackedWindow)
 {
     MouseMove(ScreenPoint(left, 5, 5));
