@@ -53,6 +53,9 @@ public:
     // stage of stageW x stageH (false: none).
     static bool FrameOf(const CBatchCrop& settings, int stageW, int stageH, int previewW, int previewH, RECT* frame);
 
+    // Whether a change waits in the page's timer for the host.
+    bool IsChangeDue() const { return changeDue; }
+
 protected:
     BOOL OnInitDialog() override;
     void DoDataExchange(CDataExchange* pDX) override;
@@ -60,11 +63,13 @@ protected:
     void OnOrientation();
     void OnReset();
     void OnTimer(UINT_PTR id);
+    void OnShowWindow(BOOL show, UINT status);
     DECLARE_MESSAGE_MAP()
 
 private:
     void SetCustomText();
     void RestartTimer();
+    bool changeDue = false; // the timer holds a change the host has not had
     void SyncTool();
     CComboBox proportion;
     int customNum = 1, customDen = 1;

@@ -117,6 +117,9 @@ public:
     // Clamps an edit's value on leaving it (the edit's own kill-focus).
     void ClampOnLeave(CMyNumericEdit& edit);
 
+    // Whether a change waits in the page's timer for the host.
+    bool IsChangeDue() const { return changeDue; }
+
 protected:
     BOOL OnInitDialog() override;
     void DoDataExchange(CDataExchange* pDX) override;
@@ -125,6 +128,7 @@ protected:
     BOOL OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* result) override;
     LRESULT OnColourPicked(WPARAM wParam, LPARAM lParam);
     void OnTimer(UINT_PTR id);
+    void OnShowWindow(BOOL show, UINT status);
     DECLARE_MESSAGE_MAP()
 
 private:
@@ -146,6 +150,7 @@ private:
     void WriteEdit(CMyNumericEdit& edit, double value);
     void Changed();
     void RestartTimer();
+    bool changeDue = false; // the timer holds a change the host has not had
     void Trace();
     void SyncTool();
     void Show(int id, bool on);

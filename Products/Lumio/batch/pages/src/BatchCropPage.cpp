@@ -38,6 +38,7 @@ ON_BN_CLICKED(CDialogBatchCrop::kLandscape, OnOrientation)
 ON_BN_CLICKED(CDialogBatchCrop::kPortrait, OnOrientation)
 ON_BN_CLICKED(CDialogBatchCrop::kReset, OnReset)
 ON_WM_TIMER()
+ON_WM_SHOWWINDOW()
 END_MESSAGE_MAP()
 
 CDialogBatchCrop::CDialogBatchCrop() : CTabFilterPageEx(kTemplate, kTitle)
@@ -122,7 +123,10 @@ void CDialogBatchCrop::OnReset()
 void CDialogBatchCrop::RestartTimer()
 {
     if (ready == 1 && m_hWnd)
+    {
         SetTimer(kTimer, kTimerMs, nullptr);
+        changeDue = true;
+    }
 }
 
 void CDialogBatchCrop::OnTimer(UINT_PTR id)
@@ -130,11 +134,26 @@ void CDialogBatchCrop::OnTimer(UINT_PTR id)
     if (id != kTimer)
         return;
     KillTimer(kTimer);
+    changeDue = false;
     if (ready != 1)
         return;
     if (host)
         host->RefreshPreview(0);
     SyncTool();
+}
+
+void CDialogBatchCrop::OnShowWindow(BOOL show, UINT status)
+{
+    // Hidden with a change still due (the user chose another row at once): the
+    // host stores it now, while this is still its current page.
+    if (!show && changeDue)
+    {
+        KillTimer(kTimer);
+        changeDue = false;
+        if (ready == 1 && host)
+            host->RefreshPreview(0);
+    }
+    CTabFilterPageEx::OnShowWindow(show, status);
 }
 
 void CDialogBatchCrop::StoreSettings(CBatchPlusOperation* settings)

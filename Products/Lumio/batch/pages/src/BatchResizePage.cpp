@@ -197,6 +197,7 @@ bool CDialogBatchProcessResize::ApplyPreset(CBatchPlusResize& s, int item)
 BEGIN_MESSAGE_MAP(CDialogBatchProcessResize, CTabFilterPage)
 ON_MESSAGE(kColorPickerChanged, OnColourPicked)
 ON_WM_TIMER()
+ON_WM_SHOWWINDOW()
 END_MESSAGE_MAP()
 
 CDialogBatchProcessResize::CDialogBatchProcessResize() : CTabFilterPageEx(kTemplate, kTitle)
@@ -715,7 +716,10 @@ void CDialogBatchProcessResize::Changed()
 void CDialogBatchProcessResize::RestartTimer()
 {
     if (ready == 1 && m_hWnd)
+    {
         SetTimer(kTimer, kTimerMs, nullptr);
+        changeDue = true;
+    }
 }
 
 void CDialogBatchProcessResize::OnTimer(UINT_PTR id)
@@ -723,11 +727,26 @@ void CDialogBatchProcessResize::OnTimer(UINT_PTR id)
     if (id != kTimer)
         return;
     KillTimer(kTimer);
+    changeDue = false;
     if (!IsWindowVisible() || ready != 1)
         return;
     if (host)
         host->RefreshPreview(0);
     SyncTool();
+}
+
+void CDialogBatchProcessResize::OnShowWindow(BOOL show, UINT status)
+{
+    // Hidden with a change still due (the user chose another row at once): the
+    // host stores it now, while this is still its current page.
+    if (!show && changeDue)
+    {
+        KillTimer(kTimer);
+        changeDue = false;
+        if (ready == 1 && host)
+            host->RefreshPreview(0);
+    }
+    CTabFilterPageEx::OnShowWindow(show, status);
 }
 
 void CDialogBatchProcessResize::Trace()

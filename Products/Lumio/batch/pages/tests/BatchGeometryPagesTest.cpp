@@ -653,4 +653,46 @@ TEST_F(AGeometryPage, resizeTracesThePreviewsSizesAndGivesItsToolTheStagesLayout
     EXPECT_EQ(layout.imageHeight, image.cy);
     EXPECT_EQ(layout.bars, RGB(255, 255, 255));
 }
+// ---- crop and resize together ---------------------------------------------------------------------
+
+// A change the crop or the resize page still holds in its timer when the
+// user chooses another row at once goes with its page: the operation is on
+// and holds it before the next page shows, without waiting for the timer
+// (which used to fire for the next page and lose it).
+TEST_F(AGeometryPage, cropAndResizeKeepTheLastChangeWhenAnotherRowIsChosenAtOnce)
+{
+    CDirRefTable files = Entries({CameraJpeg()});
+    bool cropOn = false, resizeOn = false, cropDue = false, resizeDue = false;
+    int proportion = -1;
+    double percent = 0;
+    ASSERT_TRUE(Run(files, {[&] {
+                                Profile().m_resize.m_nType = R::kPercent;
+                                Choose(kBatchCrop);
+                                return Settled();
+                            },
+                            [&] {
+                                Crop& page = PageOf<Crop>(kBatchCrop);
+                                Select(page, page.ProportionCombo(), IndexOfData(page.ProportionCombo(), 4));
+                                cropDue = page.IsChangeDue();
+                                Choose(kBatchResize);
+                                cropOn = Checked(kBatchCrop) && Profile().m_crop.IsActivated();
+                                proportion = Profile().m_crop.GetProportion();
+                                return Settled();
+                            },
+                            [&] {
+                                Resize& page = PageOf<Resize>(kBatchResize);
+                                Type(page, Resize::kWidth, u"40");
+                                resizeDue = page.IsChangeDue();
+                                Choose(kBatchRotate);
+                                resizeOn = Checked(kBatchResize) && Profile().m_resize.IsActivated();
+                                percent = Profile().m_resize.m_dPercentWidth;
+                                return Settled();
+                            }}));
+    EXPECT_TRUE(cropDue);
+    EXPECT_TRUE(cropOn);
+    EXPECT_EQ(proportion, 4);
+    EXPECT_TRUE(resizeDue);
+    EXPECT_TRUE(resizeOn);
+    EXPECT_EQ(percent, 40);
+}
 } // namespace batch_geometry_pages_test
