@@ -42,6 +42,13 @@ protected:
     }
     void TearDown() override
     {
+        // A failure can leave the wizard open, and the program refuses the
+        // tray's Exit while it is: Cancel closes it first.
+        if (pid > 0 && Running(pid) && openWizard && IsWindow(openWizard))
+        {
+            EXPECT_TRUE(Click(openWizard, IDCANCEL));
+            EXPECT_TRUE(WaitFor([&] { return !IsWindow(openWizard) || !Running(pid); }, kProcessHangGuardMs));
+        }
         if (pid > 0)
             Kill(pid);
         ProgramTest::TearDown();
@@ -97,13 +104,13 @@ protected:
         if (!WaitFor([&] { return !menus().empty(); }) || !input::KeyClick(menus().front().hwnd, 'B'))
             return nullptr;
         const std::u16string caption = batchtools::ToolText(CBatchProcessWizard::kCaption);
-        const HWND wizard =
+        openWizard =
             input::WaitForRemoteWindow(
                 window, [&](const input::RemoteWindowInfo& w) { return w.className == u"#32770" && w.text == caption; },
                 kProcessHangGuardMs)
                 .hwnd;
-        EXPECT_NE(wizard, nullptr) << JournalText();
-        return wizard;
+        EXPECT_NE(openWizard, nullptr) << JournalText();
+        return openWizard;
     }
 
     // A click into the middle of a window of the program.
@@ -236,5 +243,6 @@ protected:
 
     pid_t pid = 0;
     HWND window = nullptr;
+    HWND openWizard = nullptr; // the last one OpenBatchWizard opened
 };
 } // namespace batchprogramtest
