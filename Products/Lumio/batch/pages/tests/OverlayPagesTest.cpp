@@ -1152,6 +1152,7 @@ TEST_F(WatermarkPicturesInTheMainPage, keepShowingThePictureWhileAChosenWatermar
         double shown; // of the view's pixels, those not black
     };
     std::vector<Look> looks;
+    size_t firstChoice = 0;
     bool toolCame = false;
     ASSERT_TRUE(RunOn(turned, {[&] {
                                    Choose(kBatchImageOverlay);
@@ -1184,12 +1185,28 @@ TEST_F(WatermarkPicturesInTheMainPage, keepShowingThePictureWhileAChosenWatermar
                                    look();
                                    toolCame = WatermarkTool() != nullptr;
                                    SaveLook("batch-page-watermark-chosen-logo.png");
+                                   firstChoice = looks.size();
+                                   // Another picture while the tool is on: the same.
+                                   Tab().GetList().SetCurSel(0);
+                                   Command(Tab(), CDialogBatchProcessWatermark::kList, CBN_SELCHANGE);
+                                   look();
+                                   Until([&] {
+                                       look();
+                                       const bool done = Page().IsPreviewSettled() && !Watermark().IsUpdatePending() &&
+                                                         WatermarkTool() && WatermarkTool()->GetParameters();
+                                       if (!done && !Page().IsRenderRunning())
+                                           win::test::AdvanceClock(CBatchProcessMainPage::kRenderPeriodMs);
+                                       return done;
+                                   });
+                                   look();
                                    return true;
                                }}));
     EXPECT_TRUE(toolCame);
     ASSERT_GE(looks.size(), 3u);
+    EXPECT_GT(looks.size(), firstChoice + 2);
     for (size_t i = 0; i < looks.size(); ++i)
-        EXPECT_GT(looks[i].shown, 0.5) << "step " << i << " at zoom " << looks[i].zoom;
+        EXPECT_GT(looks[i].shown, 0.5) << "step " << i << " at zoom " << looks[i].zoom
+                                       << (i >= firstChoice ? " (second choice)" : "");
 }
 
 TEST_F(WatermarkPicturesInTheMainPage, fitALargePictureIntoTheThumbnailsSquareAndKeepASmallOne)
