@@ -19,6 +19,7 @@
 #include "Products/Lumio/batch/filters/BatchFilterTextOverlay.h"
 #include "Products/Lumio/batch/pages/TextOverlayPage.h"
 #include "Products/Lumio/batch/pages/WatermarkPage.h"
+#include "Products/Lumio/batch/settings/BatchImageOverlay.h"
 #include "Products/Lumio/batch/settings/BatchTextOverlay.h"
 #include "Products/Lumio/batch/wizard/BatchMainPage.h"
 #include "Products/Lumio/batch/wizard/BatchProcessFinish.h"
@@ -392,6 +393,74 @@ TEST_F(OverlaysInTheProgram, laysAPngWithTransparencyFromTheRememberedWatermarks
         EXPECT_LT(Difference(original, written, RECT{bestX, bestY, bestX + 8, bestY + 8}), 4.0);
         EXPECT_LT(Difference(expected, written, RECT{0, 0, w.width, w.height}), 3.0);
     }
+    EXPECT_TRUE(Running(pid));
+}
+// A 200 x 100 picture anchored 10 pixels from the right and from the bottom
+// in the last used profile, over a 1000 x 800 camera JPEG (the Canon EOS
+// 30D's picture with its EXIF): the watermark's page, opened by its row,
+// keeps that place, and the written picture is ImageMagick's composite of
+// the two at (790, 690).
+TEST_F(OverlaysInTheProgram, writesAWatermarkAnchoredInPixelsWhereImageMagickCompositesIt)
+{
+    const char* raw = "/usr/share/doc/rawtran/IMG_5952.CR2";
+    const std::string shot = Path("shot.jpg"), source = Path("pics/a.jpg"), png = Path("mark.png");
+    ASSERT_EQ(Shell("exiftool -q -b -PreviewImage " + Quote(raw) + " > " + Quote(shot) + " && /usr/bin/convert " +
+                    Quote(shot) + " -resize 1000x800! -quality 92 " + Quote(source) +
+                    " && exiftool -q -overwrite_original -TagsFromFile " + Quote(raw) +
+                    " -Make -Model -DateTimeOriginal -Orientation=1 -n " + Quote(source)),
+              0);
+    ASSERT_EQ(Shell("/usr/bin/convert -size 200x100 gradient:navy-orange PNG24:" + Quote(png)), 0);
+    const std::string out = Path("out");
+    fs::create_directories(out);
+    ASSERT_TRUE(SaveLastUsedProfile(u"Anchored", [&](CBatchProfile& profile) {
+        CBatchOutputOption& output = profile.m_outputOption;
+        output.m_nDestinationOption = CBatchOutputOption::kChosenFolder;
+        output.SetSpecificFolder(CString(out.c_str()));
+        output.m_nFileNameOption = CBatchOutputOption::kByTemplate;
+        output.SetTemplate(u"anchored_##");
+        CBatchImageOverlay& mark = profile.m_imageOverlay;
+        mark.SetActivated(1);
+        mark.GetImage().SetFilePath(CString(W(png).c_str()));
+        mark.GetImage().SetApplyAlphaChannel(0);
+        mark.GetImage().SetApplyTransparency(0);
+        CBatchImageOverlayMisc& misc = mark.GetMisc();
+        misc.SetHorizontalOption(CBatchImageOverlayMisc::kPixelsFromRight);
+        misc.SetHorizontalValue(10);
+        misc.SetVerticalOption(CBatchImageOverlayMisc::kPixelsFromBottom);
+        misc.SetVerticalValue(10);
+        misc.SetWidth(200);
+        misc.SetHeight(100);
+        misc.SetOpacity(100);
+        misc.SetBlendMode(0);
+    }));
+
+    const HWND wizard = OpenBatchWizard();
+    ASSERT_NE(wizard, nullptr) << JournalText();
+    ASSERT_TRUE(WaitFor([&] { return HasLineStarting("batch preview "); }, kProcessHangGuardMs)) << JournalText();
+    // The page shown, its tool on the preview: the settings pass through it.
+    const size_t from = Lines();
+    ASSERT_TRUE(ClickRow(wizard, kBatchImageOverlay));
+    ASSERT_NE(Shown(wizard, CDialogBatchProcessWatermark::kList), nullptr) << JournalText();
+    ASSERT_TRUE(NewLine(from, "batch tool 12")) << JournalText();
+    RunAndFinish(wizard, u"1");
+
+    const std::string peer = Path("peer.png");
+    ASSERT_EQ(Shell("/usr/bin/convert " + Quote(source) + " " + Quote(png) + " -geometry +790+690 -composite " +
+                    Quote(peer)),
+              0);
+    ASSERT_TRUE(fs::exists(out + "/anchored_01.JPG"));
+    const Pixels original = Read(source), written = Read(out + "/anchored_01.JPG"), expected = Read(peer);
+    ASSERT_EQ(written.width, 1000);
+    ASSERT_EQ(written.height, 800);
+    const RECT mark{790, 690, 990, 790};
+    EXPECT_GT(Difference(original, written, mark), 30.0) << "the picture shows at (790, 690)";
+    EXPECT_LT(Difference(expected, written, mark), 4.0);
+    // Its edges: one pixel outside it on every side the camera's picture.
+    EXPECT_LT(Difference(original, written, RECT{786, 690, 789, 790}), 4.0);
+    EXPECT_LT(Difference(original, written, RECT{991, 690, 994, 790}), 4.0);
+    EXPECT_LT(Difference(original, written, RECT{790, 686, 990, 689}), 4.0);
+    EXPECT_LT(Difference(original, written, RECT{790, 791, 990, 794}), 4.0);
+    EXPECT_LT(Difference(expected, written, RECT{0, 0, 1000, 800}), 2.0);
     EXPECT_TRUE(Running(pid));
 }
 } // namespace overlay_pages_program_test
