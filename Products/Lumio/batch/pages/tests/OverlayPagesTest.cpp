@@ -1153,6 +1153,7 @@ TEST_F(WatermarkPicturesInTheMainPage, keepShowingThePictureWhileAChosenWatermar
     };
     std::vector<Look> looks;
     size_t firstChoice = 0;
+    Look retaken{};
     bool toolCame = false;
     ASSERT_TRUE(RunOn(turned, {[&] {
                                    Choose(kBatchImageOverlay);
@@ -1185,6 +1186,12 @@ TEST_F(WatermarkPicturesInTheMainPage, keepShowingThePictureWhileAChosenWatermar
                                    look();
                                    toolCame = WatermarkTool() != nullptr;
                                    SaveLook("batch-page-watermark-chosen-logo.png");
+                                   // The tool given back and taken again, as the main page does when a
+                                   // render for the page is shown: looked at before any other message.
+                                   Watermark().DeactivateTool();
+                                   Watermark().ActivateTool();
+                                   look();
+                                   retaken = looks.back();
                                    firstChoice = looks.size();
                                    // Another picture while the tool is on: the same.
                                    Tab().GetList().SetCurSel(0);
@@ -1204,6 +1211,7 @@ TEST_F(WatermarkPicturesInTheMainPage, keepShowingThePictureWhileAChosenWatermar
     EXPECT_TRUE(toolCame);
     ASSERT_GE(looks.size(), 3u);
     EXPECT_GT(looks.size(), firstChoice + 2);
+    EXPECT_GT(retaken.shown, 0.5) << "the tool's layers taken again, at zoom " << retaken.zoom;
     for (size_t i = 0; i < looks.size(); ++i)
         EXPECT_GT(looks[i].shown, 0.5) << "step " << i << " at zoom " << looks[i].zoom
                                        << (i >= firstChoice ? " (second choice)" : "");

@@ -182,7 +182,11 @@ void CBatchProcessMainPage::BeginToolLayer()
     restoreZoom = 1;
     if (savedZoomNum <= 100)
         previewTabs->ApplyZoom(100, 100, FALSE);
+    // Both views take the preview picture's size, the layers' size: with the
+    // full picture's size kept the result view showed black beside the
+    // layers, scrolled to the middle of the full picture.
     previewTabs->SetBeforeImage(inputPicture);
+    previewTabs->SetAfterImage(inputPicture);
     // The layers' composite is what the result view shows now, not the last rendered picture over it.
     view->SetImage(CDIBPtr(), 0, 0, 0);
     layerManager = std::make_unique<CLayerManager>(view);
