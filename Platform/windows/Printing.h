@@ -121,6 +121,20 @@ int EndDoc(HDC hdc);
 // Drops the document; a file being written is removed. > 0, or SP_ERROR.
 int AbortDoc(HDC hdc);
 
+// Escapes of printer DCs: QUERYESCSUPPORT (in: the escape asked about, a
+// DWORD) answers 1 when the printer knows that escape, else 0;
+// CHECKJPEGFORMAT (in: the bytes of a JPEG file; out: a DWORD) answers 1
+// and sets the DWORD to 1 when the printer takes those bytes as they are.
+// Only a printer that takes JPEG files knows CHECKJPEGFORMAT: the print
+// system's printers here take every page as pixels (a test printer may take
+// JPEG). Such a printer draws the bytes StretchDIBits hands it with a
+// header of BI_JPEG compression (bit count 0, biSizeImage bytes, a negative
+// height for top-down); other DCs answer GDI_ERROR to BI_JPEG. Any other
+// escape answers 0.
+#define QUERYESCSUPPORT 8
+#define CHECKJPEGFORMAT 4119
+int ExtEscape(HDC hdc, int escape, int inSize, LPCSTR in, int outSize, LPSTR out);
+
 namespace win
 {
 // The resolution of printer DCs, in pixels per inch.

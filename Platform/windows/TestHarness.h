@@ -90,9 +90,13 @@ struct TestPrinter
     DWORD status = 0;           // PRINTER_STATUS_... (Printers.h)
     std::vector<short> papers;  // paper codes (DMPAPER_...); empty: the file printer's
     short defaultPaper = 0;     // 0: the first of the papers
+    bool takesJpeg = false;     // answers CHECKJPEGFORMAT and draws JPEG bytes (Printing.h)
 };
 void SetPrinters(std::vector<TestPrinter> printers, std::u16string defaultPrinter);
 void UseSystemPrinters();
+// The JPEG files printers took as they are (StretchDIBits with BI_JPEG)
+// since the last call, their bytes in the order drawn; the list empties.
+std::vector<std::string> TakePrintedJpegs();
 // What runs in place of the desktop's printer set-up program: its exit
 // status (called on a thread of its own); null: the desktop's program.
 void SetPrinterSetup(std::function<int()> setup);

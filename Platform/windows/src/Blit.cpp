@@ -709,6 +709,8 @@ BOOL GradientFill(HDC hdc, TRIVERTEX* v, ULONG nv, PVOID mesh, ULONG nm, ULONG m
 int StretchDIBits(HDC hdc, int x, int y, int cx, int cy, int xs, int ys, int cxs, int cys, const void* bits,
                   const BITMAPINFO* info, UINT, DWORD rop)
 {
+    if (info && info->bmiHeader.biCompression == BI_JPEG)
+        return StretchJpegOnPrinter(hdc, x, y, cx, cy, xs, ys, cxs, cys, bits, info, rop);
     auto dst = FindDc(hdc);
     auto surface = SurfaceFromDib(info, bits);
     if (!dst || !surface)

@@ -347,5 +347,11 @@ std::shared_ptr<PrintJob> MakePrintJob(const std::u16string& printer, const void
 std::shared_ptr<Surface> PrintJobPage(const PrintJob& job);
 // GetDeviceCaps of a printer DC.
 int PrinterDeviceCaps(const Dc& dc, int index);
+// Whether the printer of that name takes JPEG files as they are.
+bool PrinterTakesJpeg(const std::u16string& name);
+// StretchDIBits of a BI_JPEG header: drawn on a printer that takes JPEG
+// files (the bytes noted for tests), else GDI_ERROR.
+int StretchJpegOnPrinter(HDC hdc, int x, int y, int cx, int cy, int xs, int ys, int cxs, int cys, const void* bits,
+                         const BITMAPINFO* info, DWORD rop);
 
 } // namespace win

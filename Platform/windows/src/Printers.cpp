@@ -40,6 +40,7 @@ struct PrinterRecord
     DWORD status = 0;
     std::vector<short> papers; // paper codes, the print system's order
     short defaultPaper = DMPAPER_A4;
+    bool takesJpeg = false;    // a test printer's: JPEG files drawn as they are
 };
 
 // The papers of the file printer, and of test printers that name none.
@@ -73,6 +74,7 @@ std::vector<PrinterRecord> Printers()
                 if (record.papers.empty())
                     record.papers.assign(std::begin(kFilePrinterPapers), std::end(kFilePrinterPapers));
                 record.defaultPaper = p.defaultPaper ? p.defaultPaper : record.papers.front();
+                record.takesJpeg = p.takesJpeg;
                 out.push_back(std::move(record));
             }
             return out;
@@ -481,6 +483,14 @@ void UseSystemPrinters()
     testDefault.clear();
 }
 } // namespace win::test
+
+bool win::PrinterTakesJpeg(const std::u16string& name)
+{
+    for (const PrinterRecord& p : Printers())
+        if (p.name == name)
+            return p.takesJpeg;
+    return false;
+}
 
 bool win::IsKnownPrinter(const std::u16string& name)
 {

@@ -18,6 +18,9 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <cstring>
+#include <string>
+#include <vector>
 #include <memory>
 #include <mutex>
 
@@ -227,6 +230,87 @@ int StartDocW(HDC hdc, const DOCINFOW* info)
     if (auto dc = FindDc(hdc))
         dc->surface = job->page;
     return job->id;
+}
+
+namespace
+{
+std::mutex jpegsLock;
+std::vector<std::string> printedJpegs;
+
+bool TakesJpeg(HDC hdc)
+{
+    auto dc = FindDc(hdc);
+    return dc && dc->type == Dc::Type::Printer && dc->job && PrinterTakesJpeg(dc->job->printer);
+}
+
+// The bytes as a JPEG picture, or a null image.
+QImage JpegOf(const void* bytes, int size)
+{
+    QImage image;
+    if (bytes && size > 0)
+        image.loadFromData(static_cast<const uchar*>(bytes), size, "JPEG");
+    return image;
+}
+} // namespace
+
+int ExtEscape(HDC hdc, int escape, int inSize, LPCSTR in, int outSize, LPSTR out)
+{
+    switch (escape)
+    {
+    case QUERYESCSUPPORT:
+    {
+        DWORD asked = 0;
+        if (!in || inSize < int(sizeof asked))
+            return 0;
+        std::memcpy(&asked, in, sizeof asked);
+        return asked == QUERYESCSUPPORT || (asked == CHECKJPEGFORMAT && TakesJpeg(hdc)) ? 1 : 0;
+    }
+    case CHECKJPEGFORMAT:
+    {
+        if (!TakesJpeg(hdc) || !out || outSize < int(sizeof(DWORD)))
+            return 0;
+        const DWORD taken = JpegOf(in, inSize).isNull() ? 0 : 1;
+        std::memcpy(out, &taken, sizeof taken);
+        return 1;
+    }
+    default: return 0;
+    }
+}
+
+int win::StretchJpegOnPrinter(HDC hdc, int x, int y, int cx, int cy, int xs, int ys, int cxs, int cys,
+                              const void* bits, const BITMAPINFO* info, DWORD rop)
+{
+    if (!info || !TakesJpeg(hdc))
+        return int(GDI_ERROR);
+    const int size = int(info->bmiHeader.biSizeImage);
+    QImage picture = JpegOf(bits, size).convertToFormat(QImage::Format_RGB32);
+    if (picture.isNull())
+        return int(GDI_ERROR);
+    {
+        std::lock_guard<std::mutex> hold(jpegsLock);
+        printedJpegs.emplace_back(static_cast<const char*>(bits), std::size_t(size));
+    }
+    // The printer's own rendering of the file: its pixels drawn as a top-down picture.
+    BITMAPINFO rgb{};
+    rgb.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+    rgb.bmiHeader.biWidth = picture.width();
+    rgb.bmiHeader.biHeight = -picture.height();
+    rgb.bmiHeader.biPlanes = 1;
+    rgb.bmiHeader.biBitCount = 32;
+    rgb.bmiHeader.biCompression = BI_RGB;
+    const int rows = info->bmiHeader.biHeight < 0 ? ys : picture.height() - ys - cys; // from the top
+    return ::StretchDIBits(hdc, x, y, cx, cy, xs, rows, cxs, cys, picture.constBits(), &rgb, DIB_RGB_COLORS, rop) ==
+                   int(GDI_ERROR)
+               ? int(GDI_ERROR)
+               : std::abs(cys);
+}
+
+std::vector<std::string> win::test::TakePrintedJpegs()
+{
+    std::lock_guard<std::mutex> hold(jpegsLock);
+    std::vector<std::string> taken;
+    taken.swap(printedJpegs);
+    return taken;
 }
 
 int SetAbortProc(HDC hdc, ABORTPROC proc)

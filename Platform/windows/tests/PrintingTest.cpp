@@ -15,6 +15,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -187,6 +188,75 @@ TEST_F(Printing, eachEndedPageIsAPageOfTheDocument)
     EXPECT_TRUE(Near(one.At(28, 90), RGB(255, 255, 255)));
     EXPECT_TRUE(Near(one.At(88, 90), RGB(220, 30, 30)));
     EXPECT_TRUE(Near(one.At(92, 90), RGB(255, 255, 255)));
+}
+
+// A printer that takes JPEG files says so (QUERYESCSUPPORT, CHECKJPEGFORMAT)
+// and draws the bytes StretchDIBits hands it with BI_JPEG, a window of the
+// file onto the page; the print system's printers take pages as pixels
+// and refuse both. What such a printer took is the file's very bytes.
+TEST_F(Printing, aPrinterThatTakesJpegFilesDrawsTheirBytesAsTheyAre)
+{
+    win::test::SetPrinters({{u"Office", u"HP LaserJet 4"}, {u"Photo", u"Photo JPEG", 0, {}, 0, /*takesJpeg=*/true}},
+                           u"Office");
+    // A JPEG red on its left half, blue on its right.
+    const std::string jpeg = dir + "/halves.jpg";
+    ASSERT_EQ(std::system(("/usr/bin/convert -size 200x100 xc:'rgb(220,30,30)' -fill 'rgb(20,40,200)' -draw "
+                           "'rectangle 100,0 199,99' -quality 95 '" + jpeg + "'").c_str()),
+              0);
+    std::ifstream in(jpeg, std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ASSERT_GT(bytes.size(), 100u);
+    const DWORD check = CHECKJPEGFORMAT;
+    BITMAPINFO header{};
+    header.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+    header.bmiHeader.biWidth = 200;
+    header.bmiHeader.biHeight = -100;
+    header.bmiHeader.biPlanes = 1;
+    header.bmiHeader.biCompression = BI_JPEG;
+    header.bmiHeader.biSizeImage = DWORD(bytes.size());
+
+    HDC office = CreateDCW(u"WINSPOOL", u"Office", nullptr, nullptr);
+    ASSERT_NE(office, nullptr);
+    EXPECT_EQ(ExtEscape(office, QUERYESCSUPPORT, sizeof check, reinterpret_cast<LPCSTR>(&check), 0, nullptr), 0);
+    DWORD taken = 7;
+    EXPECT_EQ(ExtEscape(office, CHECKJPEGFORMAT, int(bytes.size()), bytes.data(), sizeof taken,
+                        reinterpret_cast<LPSTR>(&taken)),
+              0);
+    EXPECT_EQ(StretchDIBits(office, 0, 0, 600, 300, 0, 0, 200, 100, bytes.data(), &header, DIB_RGB_COLORS, SRCCOPY),
+              int(GDI_ERROR));
+    DeleteDC(office);
+
+    HDC photo = CreateDCW(u"WINSPOOL", u"Photo", nullptr, nullptr);
+    ASSERT_NE(photo, nullptr);
+    EXPECT_EQ(ExtEscape(photo, QUERYESCSUPPORT, sizeof check, reinterpret_cast<LPCSTR>(&check), 0, nullptr), 1);
+    EXPECT_EQ(ExtEscape(photo, CHECKJPEGFORMAT, int(bytes.size()), bytes.data(), sizeof taken,
+                        reinterpret_cast<LPSTR>(&taken)),
+              1);
+    EXPECT_EQ(taken, 1u);
+    const std::string notJpeg = "not a picture at all";
+    EXPECT_EQ(ExtEscape(photo, CHECKJPEGFORMAT, int(notJpeg.size()), notJpeg.data(), sizeof taken,
+                        reinterpret_cast<LPSTR>(&taken)),
+              1);
+    EXPECT_EQ(taken, 0u) << "bytes it cannot take";
+    const std::u16string output = Output("jpeg.pdf");
+    DOCINFOW doc{sizeof(DOCINFOW), u"Jpeg", output.c_str(), nullptr, 0};
+    ASSERT_GT(StartDocW(photo, &doc), 0);
+    ASSERT_GT(StartPage(photo), 0);
+    (void)win::test::TakePrintedJpegs();
+    // The file's right half (its blue) two inches wide, one inch down.
+    EXPECT_EQ(StretchDIBits(photo, 300, 300, 600, 600, 100, 0, 100, 100, bytes.data(), &header, DIB_RGB_COLORS, SRCCOPY),
+              100);
+    ASSERT_GT(EndPage(photo), 0);
+    ASSERT_GT(EndDoc(photo), 0);
+    DeleteDC(photo);
+    const std::vector<std::string> printed = win::test::TakePrintedJpegs();
+    ASSERT_EQ(printed.size(), 1u);
+    EXPECT_TRUE(printed[0] == bytes) << "the file's very bytes";
+    RunCommand("pdftoppm -r 30 '" + dir + "/jpeg.pdf' '" + dir + "/jpeg' 2>&1");
+    const Picture page = ReadPpm(dir + "/jpeg-1.ppm");
+    ASSERT_GT(page.width, 0);
+    EXPECT_TRUE(Near(page.At(60, 60), RGB(20, 40, 200))) << std::hex << page.At(60, 60);
+    EXPECT_TRUE(Near(page.At(20, 20), RGB(255, 255, 255)));
 }
 
 TEST_F(Printing, anAbortedOrUnendedDocumentLeavesNoHalfFile)

@@ -37,6 +37,7 @@
 #include <vector>
 
 class Image;
+class CICCProfileCache;
 class CBrowserOptions;
 class CDataManager;
 class CDirRefTable;
@@ -263,6 +264,34 @@ public:
     // A full page's picture on the printer: decoded at about the printed
     // size, turned and cropped as the item says.
     BOOL PrintFullPageItem(PrintItemStruct* item);
+    // The picture's JPEG file handed to the printer as it is, its window
+    // `source` (full-size pixels) onto `to`: only when the printer says it
+    // takes those bytes (CHECKJPEGFORMAT) and the picture is at least 3 x 3
+    // pixels. FALSE: nothing drawn, the caller draws the pixels.
+    BOOL DrawJpegPassThrough(PrintItemStruct* item, HDC dc, const RECT& source, const RECT& to);
+    // The box a full page's picture is decoded into: the printed size
+    // (converted to `netDPI` from the printer's resolution when not 0)
+    // against the source rectangle; once the source exceeds twice that,
+    // the full size divided by the ratio, plus one; else 0 x 0 (no reduction).
+    static SIZE FullPageDecodeBox(int fullWidth, int fullHeight, const RECT& source, int width, int height, int netDPI,
+                                  int dpiX, int dpiY, bool turned);
+    // Whether an item may go to the printer as its JPEG file: a raster page
+    // of a JPEG, EXIF printing on, not turned, no resampling; `colourOff`
+    // adds the colour management off (full pages and contact sheets).
+    bool IsJpegPassThroughCandidate(const PrintItemStruct& item, int useExif, int netDPI, bool colourOff) const;
+    // Colour management of a picture drawn on a DC (the print request's
+    // settings): the picture's colour space selected into the DC with the
+    // printer's profile (format 3: the input profile, and only for pictures
+    // with an embedded profile; the preview: the monitor's), proofed through
+    // the proof profile when asked. Ended by EndColorManagement.
+    struct ColorManagementState
+    {
+        HDC dc = nullptr;
+        HDC proof = nullptr;
+        HCOLORSPACE created = nullptr, previous = nullptr;
+    };
+    bool BeginColorManagement(HDC dc, ColorManagementState& state, CPrintImage* picture, bool printing);
+    void EndColorManagement(ColorManagementState& state);
 
     // ---- the request (the entry functions) ----
     // Copies the request, keeps the data manager, the options and the
@@ -436,6 +465,7 @@ private:
     std::u16string documentName, outputFile;
     int firstPage = 0, lastPage = 0, currentPage = 0;
     bool inMemoryPictures = false;
+    std::unique_ptr<CICCProfileCache> embeddedProfiles; // the pictures' own profiles, made on first use
 
     // The window's parts (src/PrintDlgWindow.cpp, src/PrintWorkers.cpp, src/PrintPreview.cpp).
     void MakePictureFromEntry(int index, const CDirRefTable& entries, const std::vector<Image*>* images);

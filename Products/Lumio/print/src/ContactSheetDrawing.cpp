@@ -208,7 +208,20 @@ BOOL CPrintDlg::PrintContactSheetItem(PrintItemStruct* item, HDC dc, BOOL offset
         if (offset && format == kFormatContactSheet)
             OffsetRect(&to, -target.offsetX, -target.offsetY);
         ::SetStretchBltMode(dc, COLORONCOLOR);
-        drawn = StretchWhole(dc, to, *dib);
+        // A printed sheet's JPEG goes to a printer that takes it as its file.
+        if (format == kFormatContactSheet &&
+            IsJpegPassThroughCandidate(*item, contactSheet.bUseExifPrinting, contactSheet.netDPI, /*colourOff=*/true))
+            drawn = DrawJpegPassThrough(item, dc,
+                                        RECT{0, 0, picture->GetFullWidth(item->picturePage),
+                                             picture->GetFullHeight(item->picturePage)},
+                                        to);
+        if (!drawn)
+        {
+            ColorManagementState colour;
+            BeginColorManagement(dc, colour, picture, /*printing=*/true);
+            drawn = StretchWhole(dc, to, *dib);
+            EndColorManagement(colour);
+        }
     }
     dib = CDIBPtr();
     picture->Unload(0);

@@ -1,5 +1,7 @@
 #include "Products/Lumio/print/PrintDlg.h"
 
+#include "Common/metadata/ICCProfileCache.h"
+
 #include "PrintText.h"
 
 #include "Common/imaging/Image.h"

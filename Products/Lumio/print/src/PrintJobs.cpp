@@ -11,6 +11,9 @@
 #include "Common/imaging/Image.h"
 #include "Common/imaging/ImageLoader.h"
 #include "Common/imaging/Rotate.h"
+#include "Common/metadata/ICCProfileCache.h"
+#include "Platform/icm/Icm.h"
+#include "Platform/win32/Files.h"
 #include "Platform/windows/MessageBox.h"
 #include "Platform/windows/Printing.h"
 #include "Platform/windows/Window.h"
@@ -26,6 +29,38 @@ constexpr int kStretchCaps = RC_STRETCHDIB | RC_STRETCHBLT;
 constexpr double kReduceAbove = 2.0;    // a decode shrinks once the source exceeds twice the target
 constexpr int kClockwise = 90;
 constexpr COLORREF kPaperWhite = 0xFFFFFF;
+constexpr uint32_t kJpegType = 0x47504A;   // the picture type code of JPEG files ("JPG")
+constexpr unsigned kVectorPageFlag = 0x10; // a page of the decoder's that is a metafile
+constexpr int kLeastPassThroughSide = 3;
+constexpr DWORD kColorSpaceVersion = 0x400;
+
+// The rendering intent (0 pictures, 1 graphics, 2 business, 3 absolute
+// colorimetric) as a colour space's.
+LONG ColorSpaceIntent(int intent)
+{
+    switch (intent)
+    {
+    case 1: return LCS_GM_GRAPHICS;
+    case 2: return LCS_GM_BUSINESS;
+    case 3: return LCS_GM_ABS_COLORIMETRIC;
+    default: return LCS_GM_IMAGES;
+    }
+}
+
+// The whole file, or nothing.
+std::string FileBytes(const std::u16string& path)
+{
+    std::string bytes;
+    HANDLE file = ::CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+    if (file == INVALID_HANDLE_VALUE)
+        return bytes;
+    char buffer[65536];
+    DWORD read = 0;
+    while (::ReadFile(file, buffer, sizeof buffer, &read, nullptr) && read > 0)
+        bytes.append(buffer, read);
+    ::CloseHandle(file);
+    return bytes;
+}
 
 } // namespace
 
@@ -246,6 +281,131 @@ int CPrintDlg::RunLayoutJob()
     return 1;
 }
 
+SIZE CPrintDlg::FullPageDecodeBox(int fullWidth, int fullHeight, const RECT& source, int width, int height, int netDPI,
+                                  int dpiX, int dpiY, bool turned)
+{
+    if (netDPI != 0)
+    {
+        width = ::MulDiv(width, netDPI, std::max(dpiX, 1));
+        height = ::MulDiv(height, netDPI, std::max(dpiY, 1));
+    }
+    const double sw = source.right - source.left, sh = source.bottom - source.top;
+    if (width <= 0 || height <= 0 || sw <= 0 || sh <= 0)
+        return SIZE{0, 0};
+    const double r = turned ? std::min(sw / height, sh / width) : std::min(sh / height, sw / width);
+    if (r <= kReduceAbove)
+        return SIZE{0, 0};
+    return SIZE{LONG((turned ? fullHeight : fullWidth) / r + 1), LONG((turned ? fullWidth : fullHeight) / r + 1)};
+}
+
+bool CPrintDlg::IsJpegPassThroughCandidate(const PrintItemStruct& item, int useExif, int netDPI, bool colourOff) const
+{
+    Image* image = item.picture ? item.picture->GetPicture() : nullptr;
+    return image && !(image->GetPageFlags(item.picturePage) & kVectorPageFlag) && useExif &&
+           uint32_t(image->GetImageType()) == kJpegType && !item.rotated && netDPI == 0 &&
+           (!colourOff || !request.color.enabled);
+}
+
+BOOL CPrintDlg::DrawJpegPassThrough(PrintItemStruct* item, HDC dc, const RECT& source, const RECT& to)
+{
+    CPrintImage* picture = item ? item->picture : nullptr;
+    if (!picture || !dc)
+        return FALSE;
+    DWORD escape = CHECKJPEGFORMAT;
+    if (::ExtEscape(dc, QUERYESCSUPPORT, sizeof escape, reinterpret_cast<LPCSTR>(&escape), 0, nullptr) <= 0)
+        return FALSE;
+    const int width = picture->GetFullWidth(item->picturePage), height = picture->GetFullHeight(item->picturePage);
+    if (width < kLeastPassThroughSide || height < kLeastPassThroughSide)
+        return FALSE;
+    const std::string bytes = FileBytes(picture->GetName());
+    DWORD taken = 0;
+    if (bytes.empty() ||
+        ::ExtEscape(dc, CHECKJPEGFORMAT, int(bytes.size()), bytes.data(), sizeof taken, reinterpret_cast<LPSTR>(&taken)) <= 0 ||
+        taken != 1)
+        return FALSE;
+    BITMAPINFO info{};
+    info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+    info.bmiHeader.biWidth = width;
+    info.bmiHeader.biHeight = -height; // top-down
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 0;
+    info.bmiHeader.biCompression = BI_JPEG;
+    info.bmiHeader.biSizeImage = DWORD(bytes.size());
+    return ::StretchDIBits(dc, to.left, to.top, to.right - to.left, to.bottom - to.top, source.left, source.top,
+                           source.right - source.left, source.bottom - source.top, bytes.data(), &info,
+                           DIB_RGB_COLORS, SRCCOPY) != int(GDI_ERROR);
+}
+
+bool CPrintDlg::BeginColorManagement(HDC dc, ColorManagementState& state, CPrintImage* picture, bool printing)
+{
+    state = ColorManagementState{};
+    const PrintColorSettings& c = request.color;
+    if (!c.enabled || !dc)
+        return false;
+    std::u16string sourceProfile = c.inputProfile;
+    bool embedded = false;
+    if (c.useEmbeddedProfile && picture && picture->GetPicture())
+    {
+        if (!embeddedProfiles)
+            embeddedProfiles = std::make_unique<CICCProfileCache>();
+        if (std::unique_ptr<WCHAR[]> own = embeddedProfiles->GetProfileFile(picture->GetPicture()))
+        {
+            sourceProfile = own.get();
+            embedded = true;
+        }
+    }
+    const bool files = format == kFormatContactSheetFiles;
+    if (files && !embedded)
+        return false; // sheets written as pictures keep the pictures' colours unless they carry their own
+    const std::u16string& targetProfile = !printing ? c.monitorProfile : files ? c.inputProfile : c.printerProfile;
+    if (sourceProfile.empty() || targetProfile.empty())
+        return false;
+    LOGCOLORSPACEW space{};
+    space.lcsSignature = LCS_SIGNATURE;
+    space.lcsVersion = kColorSpaceVersion;
+    space.lcsSize = sizeof space;
+    space.lcsCSType = LCS_CALIBRATED_RGB;
+    space.lcsIntent = ColorSpaceIntent(c.renderingIntent);
+    wcsncpy_s(space.lcsFilename, MAX_PATH, sourceProfile.c_str(), _TRUNCATE);
+    state.created = ::CreateColorSpaceW(&space);
+    if (!state.created)
+        return false;
+    state.dc = dc;
+    ::SetICMMode(dc, ICM_OFF);
+    state.previous = ::SetColorSpace(dc, state.created);
+    std::u16string profile = targetProfile;
+    ::SetICMProfileW(dc, profile.data());
+    ::SetICMMode(dc, ICM_ON);
+    if (c.proof && !c.proofProfile.empty())
+    {
+        state.proof = ::CreateCompatibleDC(dc);
+        if (state.proof)
+        {
+            ::SetICMMode(state.proof, ICM_OFF);
+            std::u16string proof = c.proofProfile;
+            ::SetICMProfileW(state.proof, proof.data());
+            ::SetICMMode(state.proof, ICM_ON);
+            ::ColorMatchToTarget(dc, state.proof, CS_ENABLE);
+        }
+    }
+    return true;
+}
+
+void CPrintDlg::EndColorManagement(ColorManagementState& state)
+{
+    if (!state.dc)
+        return;
+    ::SetICMMode(state.dc, ICM_OFF);
+    if (state.proof)
+    {
+        ::ColorMatchToTarget(state.dc, state.proof, CS_DELETE_TRANSFORM);
+        ::DeleteDC(state.proof);
+    }
+    ::SetColorSpace(state.dc, state.previous);
+    ::DeleteColorSpace(state.created);
+    state = ColorManagementState{};
+}
+
 BOOL CPrintDlg::PrintLayoutItem(HDC dc, const RECT& to, PrintItemStruct* item)
 {
     CPrintImage* picture = item ? item->picture : nullptr;
@@ -274,7 +434,23 @@ BOOL CPrintDlg::PrintLayoutItem(HDC dc, const RECT& to, PrintItemStruct* item)
     if (item->rotated)
         dib = IP_RotateDIB(dib, kClockwise, nullptr, nullptr);
     BOOL drawn = FALSE;
-    if (!dib.IsNull())
+    // A JPEG the printer takes goes as its file, cut to the same crop window in full-size pixels.
+    if (IsJpegPassThroughCandidate(*item, fullPage.bUseExifPrinting, fullPage.netDPI, /*colourOff=*/false))
+    {
+        int x = 0, y = 0, w = picture->GetFullWidth(item->picturePage), h = picture->GetFullHeight(item->picturePage);
+        if (item->cropX > kPrintCropEpsilon)
+        {
+            x = int(w * item->cropX);
+            w -= int(w * 2.0 * item->cropX + 0.5);
+        }
+        else if (item->cropY > kPrintCropEpsilon)
+        {
+            y = int(h * item->cropY);
+            h -= int(h * 2.0 * item->cropY + 0.5);
+        }
+        drawn = DrawJpegPassThrough(item, dc, RECT{x, y, x + w, y + h}, to);
+    }
+    if (!drawn && !dib.IsNull())
     {
         // The crop window of the (turned) picture.
         int x = 0, y = 0, w = dib->GetWidth(), h = dib->GetHeight();
@@ -326,28 +502,17 @@ BOOL CPrintDlg::PrintFullPageItem(PrintItemStruct* item)
     const int fullHeight = picture->GetFullHeight(item->picturePage);
     const bool turned = item->rotated != 0;
     const bool ownRect = pictureRect.right > pictureRect.left && pictureRect.bottom > pictureRect.top;
+    const bool passThrough =
+        !ownRect && IsJpegPassThroughCandidate(*item, s.bUseExifPrinting, s.netDPI, /*colourOff=*/true);
     RECT source = ownRect ? pictureRect : turned ? RECT{0, 0, fullHeight, fullWidth} : RECT{0, 0, fullWidth, fullHeight};
-    int targetWidth = item->width, targetHeight = item->height;
-    if (s.netDPI != 0)
-    {
-        targetWidth = ::MulDiv(targetWidth, s.netDPI, target.dpiX);
-        targetHeight = ::MulDiv(targetHeight, s.netDPI, target.dpiY);
-    }
     ImageLoadOptions options;
     options.bitsPerPixel = 24;
     options.gamma = s.fGamma ? s.gamma : 1.0;
     options.alphaMatte = kPaperWhite; // what a transparent picture leaves is the paper
-    const double sw = source.right - source.left, sh = source.bottom - source.top;
-    if (targetWidth > 0 && targetHeight > 0 && sw > 0 && sh > 0)
-    {
-        const double r = turned ? std::min(sw / targetHeight, sh / targetWidth)
-                                : std::min(sh / targetHeight, sw / targetWidth);
-        if (r > kReduceAbove)
-        {
-            options.maxWidth = int((turned ? fullHeight : fullWidth) / r + 1);
-            options.maxHeight = int((turned ? fullWidth : fullHeight) / r + 1);
-        }
-    }
+    const SIZE box = FullPageDecodeBox(fullWidth, fullHeight, source, item->width, item->height, s.netDPI, target.dpiX,
+                                       target.dpiY, turned);
+    options.maxWidth = box.cx;
+    options.maxHeight = box.cy;
     if (!inMemoryPictures && !picture->Load(options))
         return FALSE;
     CDIBPtr dib;
@@ -382,11 +547,27 @@ BOOL CPrintDlg::PrintFullPageItem(PrintItemStruct* item)
     const RECT to{item->x - target.offsetX, item->y - target.offsetY, item->x - target.offsetX + item->width,
                   item->y - target.offsetY + item->height};
     ::SetStretchBltMode(printer, COLORONCOLOR);
-    // Rows of a bottom-up picture count from its last row.
-    const int sourceY = dib->GetInfoHeader()->biHeight > 0 ? dib->GetHeight() - (y + h) : y;
-    const BOOL drawn = ::StretchDIBits(printer, to.left, to.top, to.right - to.left, to.bottom - to.top, x, sourceY, w,
-                                       h, dib->GetBits(), reinterpret_cast<const BITMAPINFO*>(dib->GetInfoHeader()),
-                                       DIB_RGB_COLORS, SRCCOPY) != int(GDI_ERROR);
+    BOOL drawn = FALSE;
+    if (passThrough)
+    {
+        // The same window in the file's own pixels.
+        const int fx = ::MulDiv(x, fullWidth, std::max(dib->GetWidth(), 1));
+        const int fy = ::MulDiv(y, fullHeight, std::max(dib->GetHeight(), 1));
+        const RECT whole{fx, fy, fx + ::MulDiv(w, fullWidth, std::max(dib->GetWidth(), 1)),
+                         fy + ::MulDiv(h, fullHeight, std::max(dib->GetHeight(), 1))};
+        drawn = DrawJpegPassThrough(item, printer, whole, to);
+    }
+    if (!drawn)
+    {
+        ColorManagementState colour;
+        BeginColorManagement(printer, colour, picture, /*printing=*/true);
+        // Rows of a bottom-up picture count from its last row.
+        const int sourceY = dib->GetInfoHeader()->biHeight > 0 ? dib->GetHeight() - (y + h) : y;
+        drawn = ::StretchDIBits(printer, to.left, to.top, to.right - to.left, to.bottom - to.top, x, sourceY, w, h,
+                                dib->GetBits(), reinterpret_cast<const BITMAPINFO*>(dib->GetInfoHeader()),
+                                DIB_RGB_COLORS, SRCCOPY) != int(GDI_ERROR);
+        EndColorManagement(colour);
+    }
     dib = CDIBPtr();
     if (!inMemoryPictures)
         picture->Unload(0);

@@ -17,6 +17,10 @@
 
 #include <gtest/gtest.h>
 
+#include <iterator>
+
+#include <fstream>
+
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -137,6 +141,38 @@ TEST(PrintGeometry, fitsSizesIntoBoxesAndSizesShadowsByTheCell)
     } shadows[] = {{0, 6}, {100, 6}, {140, 8}, {700, 40}, {2000, 114}, {5000, 114}};
     for (const auto& s : shadows)
         EXPECT_EQ(CPrintDlg::GetShadowSize(s.side), s.shadow) << s.side;
+}
+
+// A full page's picture is decoded at about its printed size: once the
+// source exceeds twice the target, into the full size divided by the ratio
+// plus one; exactly twice, or less, without reduction. "netDPI" sizes the
+// target at that resolution; a turned item exchanges the sides.
+TEST(PrintRendering, decodesAFullPageAtAboutThePrintedSize)
+{
+    struct Case
+    {
+        const char* what;
+        int fullWidth, fullHeight, width, height, netDPI;
+        bool turned;
+        LONG boxWidth, boxHeight;
+    };
+    const Case cases[] = {
+        {"2.5 times", 2500, 1000, 1000, 400, 0, false, 1001, 401},
+        {"exactly twice", 2000, 800, 1000, 400, 0, false, 0, 0},
+        {"smaller", 800, 600, 1000, 750, 0, false, 0, 0},
+        {"300 dpi on a 300-dpi printer", 2000, 800, 1000, 400, 300, false, 0, 0},
+        {"150 dpi: four times", 2000, 800, 1000, 400, 150, false, 501, 201},
+        {"turned", 1000, 2500, 400, 1000, 0, true, 1001, 401},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        const RECT source = c.turned ? RECT{0, 0, c.fullHeight, c.fullWidth} : RECT{0, 0, c.fullWidth, c.fullHeight};
+        const SIZE box = CPrintDlg::FullPageDecodeBox(c.fullWidth, c.fullHeight, source, c.width, c.height, c.netDPI,
+                                                      300, 300, c.turned);
+        EXPECT_EQ(box.cx, c.boxWidth);
+        EXPECT_EQ(box.cy, c.boxHeight);
+    }
 }
 
 TEST_F(PageBuilding, sizesAFullPageByItsKindAndKeepsTheProportionsOrCropsToFit)
@@ -1160,6 +1196,126 @@ TEST_F(PrintJobs, printsEachFullPageWithItsPictureHeaderAndFooterIntoTheDocument
     EXPECT_GT(dark, 5) << "the header";
     EXPECT_EQ(dialog.GetPageCount(), 0) << "a finished job empties the pages";
     EXPECT_EQ(dialog.GetTarget().measureDC, nullptr) << "and ends the printer's device context";
+}
+
+// JPEG files go to a printer that takes them as the files' very bytes, only
+// when every condition holds: EXIF printing on, no resampling, not turned,
+// no picture rectangle of the viewer, no colour management, a JPEG, and a
+// printer that says it takes it. Any one unmet sends decoded pixels. The
+// picture stands on the page either way.
+TEST_F(PrintJobs, handsAJpegToAPrinterThatTakesItAsTheFileOnlyWhenEveryConditionHolds)
+{
+    const std::string png = folder + "/wide-copy.png";
+    ASSERT_EQ(std::system(("/usr/bin/convert '" + folder + "/wide.jpg' '" + png + "'").c_str()), 0);
+    std::ifstream in(folder + "/wide.jpg", std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    struct Case
+    {
+        const char* what;
+        const char* printer;
+        const char* picture;
+        int useExif, netDPI, autoRotate;
+        bool colour, ownRect, passed;
+    };
+    const Case cases[] = {
+        {"every condition", "Photo", "wide.jpg", 1, 0, 0, false, false, true},
+        {"EXIF printing off", "Photo", "wide.jpg", 0, 0, 0, false, false, false},
+        {"resampled to 300 dpi", "Photo", "wide.jpg", 1, 300, 0, false, false, false},
+        {"turned into its box", "Photo", "tall.jpg", 1, 0, 1, false, false, false},
+        {"colour management on", "Photo", "wide.jpg", 1, 0, 0, true, false, false},
+        {"the viewer's selection", "Photo", "wide.jpg", 1, 0, 0, false, true, false},
+        {"a PNG", "Photo", "wide-copy.png", 1, 0, 0, false, false, false},
+        {"a printer of pixels", "Office", "wide.jpg", 1, 0, 0, false, false, false},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        win::test::SetPrinters({{u"Office", u""}, {u"Photo", u"Photo JPEG", 0, {}, 0, /*takesJpeg=*/true}}, u"Office");
+        CPrintDlg job;
+        CPrintJobSettings request;
+        request.color.enabled = c.colour ? 1 : 0;
+        request.color.inputProfile = u"/usr/share/color/icc/sRGB.icc";
+        request.color.printerProfile = u"/usr/share/color/icc/sRGB.icc";
+        request.color.useEmbeddedProfile = 0;
+        job.SetPrintRequest(request, nullptr, LockedRefCountPtr<CBrowserOptions>(), nullptr);
+        job.SetTarget(PrintTarget::OfPrinter(CreateDCW(u"WINSPOOL", W(c.printer).c_str(), nullptr, nullptr)));
+        job.SetResources(ProgramTexts());
+        job.SetDocumentName(u"Lumio");
+        job.SetOutputFile(W(out + "/job.pdf"));
+        FullPagePrintSettings& s = job.GetFullPageSettings();
+        s.nSize = kSize6x4;
+        s.nPosition = 4;
+        s.bUseExifPrinting = c.useExif;
+        s.netDPI = short(c.netDPI);
+        s.fIsAutoRotate = BYTE(c.autoRotate);
+        if (c.ownRect)
+            job.SetPictureRect(RECT{0, 0, 150, 100});
+        auto* picture = new CPrintImage;
+        const std::u16string path = W(folder + "/" + c.picture);
+        picture->SetName(path);
+        picture->SetPicture(new Image(path.c_str(), u"Print"));
+        job.AddPicture(picture);
+        job.BuildPages();
+        ASSERT_EQ(job.GetPageCount(), 1);
+        ASSERT_NE(job.GetPageAt(1), nullptr);
+        ASSERT_EQ(job.GetPageAt(1)->GetAt(0)->rotated != 0, c.autoRotate != 0);
+        (void)win::test::TakePrintedJpegs();
+        EXPECT_EQ(job.RunPrintJob(), 1);
+        const std::vector<std::string> passed = win::test::TakePrintedJpegs();
+        EXPECT_EQ(passed.size(), c.passed ? 1u : 0u);
+        if (c.passed && passed.size() == 1)
+            EXPECT_TRUE(passed[0] == bytes) << "the file's very bytes";
+        const win::test::Image page = Page(1);
+        ASSERT_GT(page.width, 0);
+        const COLORREF centre = page.At(page.width / 2, page.height / 2);
+        EXPECT_NEAR(GetBValue(centre), 0xCC, 16) << "the picture on the page";
+        EXPECT_NEAR(GetRValue(centre), 0x33, 16);
+    }
+}
+
+// Colour management on the printer: the picture goes from the input profile
+// to the printer's, as LittleCMS's transicc turns its colour (a profile that
+// swaps red and green makes the change plain); without it the colour stays.
+TEST_F(PrintJobs, turnsAPicturesColoursIntoThePrintersProfileWhenColourManaged)
+{
+    const std::string orange = folder + "/orange.jpg";
+    ASSERT_EQ(std::system(("/usr/bin/convert -size 300x200 xc:'rgb(200,120,60)' -quality 100 '" + orange + "'").c_str()),
+              0);
+    const std::string swapped = "/usr/share/color/icc/colord/SwappedRedAndGreen.icc";
+    const std::string expected =
+        Run("echo '200 120 60' | transicc -i /usr/share/color/icc/sRGB.icc -o " + swapped + " -t 0 -n | tail -1");
+    double er = 0, eg = 0, eb = 0;
+    ASSERT_EQ(std::sscanf(expected.c_str(), "%lf %lf %lf", &er, &eg, &eb), 3) << expected;
+    for (const bool managed : {false, true})
+    {
+        SCOPED_TRACE(managed ? "colour managed" : "plain");
+        CPrintDlg job;
+        CPrintJobSettings request;
+        request.color.enabled = managed ? 1 : 0;
+        request.color.inputProfile = u"/usr/share/color/icc/sRGB.icc";
+        request.color.printerProfile = W(swapped);
+        request.color.useEmbeddedProfile = 0;
+        job.SetPrintRequest(request, nullptr, LockedRefCountPtr<CBrowserOptions>(), nullptr);
+        job.SetTarget(PrintTarget::OfPrinter(CreateDCW(u"WINSPOOL", u"Office", nullptr, nullptr)));
+        job.SetResources(ProgramTexts());
+        job.SetDocumentName(u"Lumio");
+        job.SetOutputFile(W(out + "/job.pdf"));
+        job.GetFullPageSettings().nSize = kSize6x4;
+        job.GetFullPageSettings().nPosition = 4;
+        auto* picture = new CPrintImage;
+        picture->SetName(W(orange));
+        picture->SetPicture(new Image(W(orange).c_str(), u"Print"));
+        job.AddPicture(picture);
+        job.BuildPages();
+        EXPECT_EQ(job.RunPrintJob(), 1);
+        const win::test::Image page = Page(1);
+        ASSERT_GT(page.width, 0);
+        const COLORREF centre = page.At(page.width / 2, page.height / 2);
+        const double r = managed ? er : 200, g = managed ? eg : 120, b = managed ? eb : 60;
+        EXPECT_NEAR(GetRValue(centre), r, 6) << std::hex << centre;
+        EXPECT_NEAR(GetGValue(centre), g, 6);
+        EXPECT_NEAR(GetBValue(centre), b, 6);
+    }
 }
 
 TEST_F(PrintJobs, printsTheContactSheetPagesAndAnEmptyRangeStillEndsTheDocument)
