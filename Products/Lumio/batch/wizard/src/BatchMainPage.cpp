@@ -2,8 +2,10 @@
 // the profiles, the tabs, Next and Cancel. The preview is BatchPreview.cpp,
 // the host interfaces BatchPageHost.cpp.
 #include "Products/Lumio/batch/wizard/BatchMainPage.h"
+#include "BatchPreviewResult.h"
 
 #include "Common/foundation/ThreadLib.h"
+#include "Common/imaging/Levels.h"
 #include "Common/ui/AlphaBitmap.h"
 #include "Platform/mfc/DataExchange.h"
 #include "Platform/mfc/Menu.h"
@@ -20,6 +22,8 @@
 #include "Products/Lumio/batch/wizard/BatchFileList.h"
 #include "Products/Lumio/batch/wizard/BatchPopupProgress.h"
 #include "Products/Lumio/batch/wizard/TabFilterPageEx.h"
+#include "Products/Lumio/browse/SelectItemsDialog.h"
+#include "Products/Lumio/edit/view/LayerModel.h"
 #include "Products/Lumio/edit/ui/BatchViewTabManager.h"
 
 #include <algorithm>

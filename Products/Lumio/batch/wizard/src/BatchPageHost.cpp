@@ -13,6 +13,7 @@
 #include "Products/Lumio/batch/wizard/BatchContext.h"
 #include "Products/Lumio/batch/wizard/BatchFileList.h"
 #include "Products/Lumio/batch/wizard/TabFilterPageEx.h"
+#include "Products/Lumio/browse/SelectItemsDialog.h"
 #include "Products/Lumio/edit/tools/BatchPreviewTools.h"
 #include "Products/Lumio/edit/tools/BatchTextTool.h"
 #include "Products/Lumio/edit/tools/PickerTools.h"

@@ -1,6 +1,7 @@
 // The main page's preview: requests, the render thread and its routine, and
 // the pictures it hands back to the page.
 #include "Products/Lumio/batch/wizard/BatchMainPage.h"
+#include "BatchPreviewResult.h"
 
 #include "Common/foundation/ThreadLib.h"
 #include "Common/imaging/ImageLoader.h"
@@ -18,6 +19,7 @@
 #include "Products/Lumio/batch/profiles/BatchProfile.h"
 #include "Products/Lumio/batch/profiles/BatchProfileManager.h"
 #include "Products/Lumio/batch/wizard/BatchContext.h"
+#include "Products/Lumio/batch/wizard/BatchFileList.h"
 #include "Products/Lumio/batch/wizard/BatchPopupProgress.h"
 #include "Products/Lumio/batch/wizard/TabFilterPageEx.h"
 #include "Products/Lumio/edit/ui/BatchViewTabManager.h"
@@ -152,23 +154,6 @@ struct CBatchProcessMainPage::RenderJob
         return type >= 0 && type < kBatchOperationCount ? filters[static_cast<std::size_t>(type)] : nullptr;
     }
     bool Pending() const { return page->renderPending.load() || page->previewStopped.load(); }
-};
-
-struct CBatchProcessMainPage::RenderResult
-{
-    int undone = 0; // flags the page sets again
-    int loaded = 0, cleared = 0;
-    CDIBPtr source, sizeReference;
-    int decodedWidth = 0, decodedHeight = 0, fullWidth = 0, fullHeight = 0;
-    int zoom = 100; // the views' zoom in percent
-    int inputDone = 0;
-    CDIBPtr input;
-    int currentDone = 0, showInputBoth = 0, redraw = 0;
-    CDIBPtr result;
-    int finalDone = 0;
-    CDIBPtr final;
-    int sourceMode = 0;
-    int toolRefresh = 0;
 };
 
 namespace
