@@ -1,6 +1,7 @@
 // The numeric-key edit, the flat group box and the pop-up sliders.
 
 #include "Common/ui/FlatControls.h"
+#include "Common/ui/ControlsResources.h"
 
 #include "Common/ui/ColorScheme.h"
 #include "Platform/mfc/DataExchange.h"
@@ -439,8 +440,16 @@ BOOL CDlgPopupSliders::OnInitDialog()
 
 void CDlgPopupSliders::ShowAt(int x, int y)
 {
-    if (!m_hWnd && !Create(IDD, m_parent))
-        return;
+    if (!m_hWnd)
+    {
+        // The template is the controls' own, not the program's.
+        const HINSTANCE program = AfxGetResourceHandle();
+        AfxSetResourceHandle(ControlsResources());
+        const BOOL made = Create(IDD, m_parent);
+        AfxSetResourceHandle(program);
+        if (!made)
+            return;
+    }
     CWnd* first = GetDlgItem(kFirstSliderId);
     if (!first)
         return;

@@ -13,6 +13,7 @@
 #pragma once
 
 #include "Products/Lumio/edit/panels/GroupDialogs.h"
+#include "Products/Lumio/edit/panels2/BorderPage.h"
 #include "Products/Lumio/edit/panels2/CropPage.h"
 #include "Products/Lumio/edit/panels2/RedEyePage.h"
 #include "Products/Lumio/edit/panels2/ResizePage.h"
@@ -55,8 +56,10 @@ public:
     ~CFramesAndBordersDlgParent() override;
     void SetSchemeColors(BOOL on) override;
     CVignetteDlg& GetVignettePage() { return vignette; }
+    CBorderDlg& GetBorderPage() { return border; }
 
 private:
+    CBorderDlg border;     // tab 0
     CVignetteDlg vignette; // tab 1
 };
 

@@ -41,6 +41,8 @@ void CResizeDlgParent::SetSchemeColors(BOOL on)
 
 CFramesAndBordersDlgParent::CFramesAndBordersDlgParent(int pageType) : CTabFilterSheet(u"Borders")
 {
+    if (pageType == -1 || pageType == 0)
+        AddPage(&border);
     if (pageType == -1 || pageType == 1)
         AddPage(&vignette);
 }
@@ -49,11 +51,14 @@ CFramesAndBordersDlgParent::~CFramesAndBordersDlgParent()
 {
     if (vignette.m_hWnd)
         vignette.DestroyWindow();
+    if (border.m_hWnd)
+        border.DestroyWindow();
 }
 
 void CFramesAndBordersDlgParent::SetSchemeColors(BOOL on)
 {
     CTabFilterSheet::SetSchemeColors(on);
+    border.SetSchemeColors(on);
     vignette.SetSchemeColors(on);
 }
 

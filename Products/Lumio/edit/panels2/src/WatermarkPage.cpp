@@ -7,6 +7,7 @@
 
 #include "Products/Lumio/edit/engine/HostInterfaces.h"
 #include "Products/Lumio/edit/panels/PanelTheme.h"
+#include "Products/Lumio/edit/panels/TabFilterSheet.h"
 #include "Products/Lumio/edit/tools/WatermarkTool.h"
 #include "Products/Lumio/edit/ui/EditPanelControls.h"
 
@@ -20,6 +21,8 @@
 #include "Common/imaging/develop/ParameterDocument.h"
 #include "Common/ui/AlphaBitmap.h"
 #include "Common/ui/FancySlider.h"
+#include "Platform/mfc/WinApp.h"
+#include "Platform/win32/Files.h"
 #include "Platform/win32/Format.h"
 #include "Platform/win32/Registry.h"
 #include "Platform/windows/Gdi.h"

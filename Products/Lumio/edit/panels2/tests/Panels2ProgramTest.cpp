@@ -15,13 +15,17 @@
 // corners black, the middle as it was. A save whose writes fail (the running
 // program put under an RLIMIT_FSIZE below the picture's size) reports it and
 // leaves the file byte-equal. A PNG with transparency flipped, cropped and
-// turned is saved as a PNG with its alpha moved with it. The frame in
+// turned is saved as a PNG with its alpha moved with it. A text typed with
+// the keyboard (spaces and a "z") is laid on a camera JPEG and saved; a
+// textured, shaped border with a drop shadow (the program's own border
+// pictures) is saved round one, 518 x 358 for 480 x 320. The frame in
 // edit mode goes to test-artifacts/panels2-program-*.png.
 #include "Products/Lumio/app/tests/PictureCompare.h"
 #include "Products/Lumio/app/tests/ShellTestSupport.h"
 
 #include "Products/Lumio/app/ModeBar.h"
 #include "Products/Lumio/edit/panels/FilterDlg.h"
+#include "Products/Lumio/edit/panels2/BorderPage.h"
 #include "Products/Lumio/edit/panels2/CropPage.h"
 #include "Products/Lumio/edit/panels2/RedEyePage.h"
 #include "Products/Lumio/edit/panels2/RotatePages.h"
@@ -49,7 +53,7 @@ namespace
 const char* const kSamples = "/usr/share/gocode/src/github.com/rwcarlsen/goexif/exif/samples/";
 constexpr UINT kViewerSave = 10420;
 constexpr UINT kCommandCrop = 27299, kCommandRotate = 27295, kCommandFlip = 27296, kCommandRedEye = 27314,
-               kCommandVignette = 27241, kCommandText = 27244;
+               kCommandVignette = 27241, kCommandText = 27244, kCommandBorder = 27242;
 // The red pupils drawn into the Canon picture (480 x 320) and their radius.
 constexpr POINT kEyes[2] = {{200, 150}, {280, 150}};
 constexpr int kPupil = 10;
@@ -610,6 +614,50 @@ TEST_F(TheGeometryPanels, aTextTypedWithSpacesIsWrittenOnACameraJpegAndSaved)
     // from the text's box) as it was, but for the JPEG written again.
     EXPECT_LT(Psnr(Part(saved, RECT{40, 140, 440, 180}), Part(original, RECT{40, 140, 440, 180})), 25.0);
     EXPECT_GE(Psnr(Part(saved, RECT{0, 0, 40, 40}), Part(original, RECT{0, 0, 40, 40})), 35.0);
+    EXPECT_TRUE(Strays({}).empty()) << "a temporary file left: " << Strays({}).front();
+    EXPECT_GE(ExitFromTray(pid), 0);
+}
+TEST_F(TheGeometryPanels, aTexturedShapedBorderWithAShadowIsSavedRoundACameraJpeg)
+{
+    // The installation's border pictures beside the program, as the build lays them out.
+    fs::create_directories(root + "/share/Vor Systems");
+    fs::copy(std::string(LUMIO_BINARY_DIR) + "/share/Vor Systems/borders", root + "/share/Vor Systems/borders",
+             fs::copy_options::recursive);
+    const std::string file = Path("pics/canon.jpg");
+    const std::string before = Sum(file);
+    const std::string model = Capture("exiftool -s3 -Model '" + file + "'");
+    const Rgb original = ReadPpm("djpeg '" + file + "'");
+    ASSERT_EQ(original.width, 480);
+    const HWND viewer = EditModeOf(file, {file});
+    ASSERT_NE(viewer, nullptr) << Output(pid);
+    ASSERT_TRUE(Command(viewer, kCommandBorder, kBorderColourBackground));
+    // Each click shows what it chose: the texture's and the edge's pictures, the shadow's sliders.
+    for (const auto& [id, shows] : {std::pair<UINT, UINT>{kBorderTextureBackground, kBorderTextureThumb},
+                                    {kBorderShapedEdge, kBorderEdgeThumb}, {kBorderShadow, kBorderShadowOpacity}})
+    {
+        ASSERT_TRUE(Click(Shown(viewer, int(id)))) << id;
+        ASSERT_TRUE(WaitFor([&] { return Shown(viewer, int(shows)).hwnd != nullptr; })) << id;
+    }
+    // The result size the page shows: 19 pixels a side for margins of 15 on 480 × 320.
+    const SIZE size = BorderResultSize(480, 320, 15, 15, 15, 15);
+    ASSERT_EQ(size.cx, 518);
+    EXPECT_TRUE(WaitFor([&] { return Shown(viewer, int(kBorderResultSize)).text == u"Size: 518 x 358"; }))
+        << win32::Utf16ToUtf8(Shown(viewer, int(kBorderResultSize)).text);
+    ASSERT_TRUE(WaitFor([&] { return Shown(viewer, int(kFrameFinish)).enabled; }));
+    EXPECT_TRUE(win::RenderRemoteWindow(viewer, Artifact("border.png")));
+    ASSERT_TRUE(Click(Shown(viewer, int(kFrameFinish))));
+    ASSERT_TRUE(WaitFor([&] { return Shown(viewer, int(kEditModeTabs)).hwnd != nullptr; })) << "the page again";
+    EXPECT_EQ(Sum(file), before) << "nothing written before the save";
+    ASSERT_TRUE(Save(viewer, [&] { return Sum(file) != before; })) << Output(pid);
+    EXPECT_EQ(Sum(Path("pics/[Originals]/canon.jpg")), before) << "the original kept";
+    EXPECT_EQ(Capture("exiftool -s3 -Model '" + file + "'"), model);
+    EXPECT_EQ(Capture("identify -format '%wx%h' '" + file + "'"), "518x358");
+    const Rgb saved = ReadPpm("djpeg '" + file + "'");
+    ASSERT_EQ(saved.width, 518);
+    // The picture's middle is the photograph; the corners are the border's, not it.
+    EXPECT_GE(Psnr(Part(saved, RECT{19 + 140, 19 + 100, 19 + 340, 19 + 220}), Part(original, RECT{140, 100, 340, 220})),
+              30.0);
+    EXPECT_LT(Psnr(Part(saved, RECT{0, 0, 16, 16}), Part(original, RECT{0, 0, 16, 16})), 20.0);
     EXPECT_TRUE(Strays({}).empty()) << "a temporary file left: " << Strays({}).front();
     EXPECT_GE(ExitFromTray(pid), 0);
 }
