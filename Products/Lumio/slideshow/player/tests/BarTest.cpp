@@ -47,6 +47,19 @@ LRESULT MenuFilter(int code, WPARAM wParam, LPARAM lParam)
 }
 } // namespace
 
+// The presenter, keeping the annotation volume the bar hands it.
+class RecordingShow : public COldSlideShow
+{
+public:
+    using COldSlideShow::COldSlideShow;
+    void SetAnnotationVolume(unsigned volume) override
+    {
+        annotationVolume = static_cast<int>(volume);
+        COldSlideShow::SetAnnotationVolume(volume);
+    }
+    int annotationVolume = -1;
+};
+
 class ABar : public ::testing::Test
 {
 protected:
@@ -58,7 +71,7 @@ protected:
     void SetUp() override
     {
         win::test::UseTestClock();
-        show = std::make_unique<COldSlideShow>(0);
+        show = std::make_unique<RecordingShow>(0);
         for (const char* name : kPictures)
         {
             auto* slide = new COldSlideShowItem(W(kGoexif + name), 1);
@@ -220,6 +233,7 @@ TEST_F(ABar, setsTheMusicVolumeAndTheAnnotationVolumeFromItsSlider)
     bar.Slider().SetPos(30);
     ::SendMessageW(bar.m_hWnd, WM_HSCROLL, SB_THUMBPOSITION, reinterpret_cast<LPARAM>(bar.Slider().m_hWnd));
     EXPECT_EQ(show->Volume(), 30);
+    EXPECT_EQ(static_cast<RecordingShow&>(*show).annotationVolume, 70) << "the group audio gets the rest";
 }
 
 TEST_F(ABar, greysADisabledIconByItsFormulaAndScalesByAlpha)

@@ -17,6 +17,7 @@
 #include "Platform/media/FilterGraph.h"
 #include "Platform/win32/tests/TempFolder.h"
 #include "Platform/windows/Input.h"
+#include "Platform/windows/PowerEvents.h"
 #include "Platform/windows/TestHarness.h"
 
 #include <cstdlib>
@@ -333,6 +334,30 @@ TEST_F(AnOldPresenter, keepsTheDisplayOnOnlyWithoutExitOnInput)
     EXPECT_EQ(COldSlideShow::DisplayKeptOn(), kept);
 }
 
+// The multimedia timers' longest period is 1,000,000 ms: a display of
+// 2,500,000 ms is armed again twice and moves on at its end, not at the
+// first expiry.
+TEST_F(AnOldPresenter, armsADisplayLongerThanTheTimersLongestPeriodAgain)
+{
+    TIMECAPS caps{};
+    ASSERT_EQ(timeGetDevCaps(&caps, sizeof caps), UINT(TIMERR_NOERROR));
+    const unsigned longest = caps.wPeriodMax;
+    MakeShow(3, 2 * longest + longest / 2, 500);
+    ShowIt();
+    Run(300);
+    ASSERT_TRUE(FramesReady());
+    // Past the first and the second expiry: still the first picture.
+    for (unsigned step : {longest - 300, longest, longest / 2 - 1000})
+    {
+        win::test::AdvanceClock(step);
+        win::test::PumpUntilIdle();
+        EXPECT_FALSE(show->InTransition());
+        EXPECT_EQ(show->CurrentItem(), 0);
+    }
+    Run(1100);
+    EXPECT_TRUE(show->InTransition() || show->CurrentItem() == 1) << "the display's end moved on";
+}
+
 TEST_F(AnOldPresenter, closesFromItsTimerThreadThroughTheWindowThread)
 {
     // A video slide whose graph offers no video window, reached by the slide
@@ -567,6 +592,63 @@ TEST_F(AnOldPresenter, placesAVideoSlideByItsSizeAndMovesOnAtItsEnd)
         show.reset();
     }
     lumiotest::RemoveFolder(folder);
+}
+
+// On a session bus of the test's own: keeping the display on is the screen
+// saver service's SimulateUserActivity, asked at each preparation of a
+// transition, never by a show that input ends.
+class AnOldPresenterOnTheBus : public AnOldPresenter
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        bus = new win::test::PrivateBus;
+        ::setenv("DBUS_SESSION_BUS_ADDRESS", bus->Address().c_str(), 1);
+        AnOldPresenter::SetUpTestSuite();
+    }
+    static void TearDownTestSuite()
+    {
+        delete bus;
+        bus = nullptr;
+    }
+    static std::size_t Asked()
+    {
+        std::size_t n = 0;
+        for (const std::string& call : bus->RecordedCalls())
+            n += call == "org.freedesktop.ScreenSaver.SimulateUserActivity";
+        return n;
+    }
+    static win::test::PrivateBus* bus;
+};
+win::test::PrivateBus* AnOldPresenterOnTheBus::bus = nullptr;
+
+TEST_F(AnOldPresenterOnTheBus, asksTheSessionToKeepTheDisplayOnAtEachPreparation)
+{
+    ASSERT_FALSE(bus->Address().empty()) << "no dbus-daemon";
+    ASSERT_TRUE(bus->RecordCalls("org.freedesktop.ScreenSaver"));
+    MakeShow(3, 1000, 500);
+    ShowIt();
+    Run(300);
+    ASSERT_TRUE(FramesReady());
+    EXPECT_TRUE(win::test::PumpUntil([] { return Asked() == 1; })) << Asked();
+    Run(1300); // the first transition played; the next pair prepared
+    ASSERT_TRUE(FramesReady());
+    EXPECT_TRUE(win::test::PumpUntil([] { return Asked() == 2; })) << Asked();
+    show.reset();
+    win::test::PumpUntilIdle();
+
+    // A show that input ends asks nothing (the screen saver's own shows).
+    MakeShow(3, 1000, 500, true, [](COldSlideShow& s) { s.SetExitOnInput(1); });
+    ShowIt();
+    Run(300);
+    ASSERT_TRUE(FramesReady());
+    Run(1300);
+    ASSERT_TRUE(FramesReady());
+    // One call of the test's own on the same connection: calls arrive in
+    // the order they were sent, so any of the show's would be there first.
+    SetThreadExecutionState(ES_DISPLAY_REQUIRED);
+    EXPECT_TRUE(win::test::PumpUntil([] { return Asked() >= 3; }));
+    EXPECT_EQ(Asked(), 3u) << "a show that input ends asked to keep the display on";
 }
 
 } // namespace old_presenter_test

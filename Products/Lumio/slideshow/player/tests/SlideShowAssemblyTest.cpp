@@ -7,7 +7,9 @@
 #include "Products/Lumio/slideshow/player/tests/PlayerTestSupport.h"
 
 #include "Common/items/DataManager.h"
+#include "Common/foundation/TextConvert.h"
 #include "Common/items/DirEntry.h"
+#include "Platform/win32/tests/ExiftoolSession.h"
 #include "Platform/win32/tests/RegistryTestSupport.h"
 #include "Platform/win32/tests/TempFolder.h"
 
@@ -302,6 +304,45 @@ TEST_F(SlideShowAssembly, slidesGetTheKnownTransitionsTheColourAndTheCaptions)
     EXPECT_EQ(told[0].header, u"Holiday 2026");
     EXPECT_EQ(presenterDelay, 3000u);
     EXPECT_EQ(presenterKey, kKey);
+}
+
+// Placeholders of the header and footer filled from each picture's EXIF
+// values as exiftool reads them (F number 2.4 in goexif's iPhone picture,
+// shown in the program's own form around that number); the footer's text
+// around its placeholder stays; a picture without them gets the texts
+// around them only.
+TEST_F(SlideShowAssembly, fillsTheCaptionsFromEachPicturesMetadata)
+{
+    // The metadata handler names its fields from the program's texts.
+    win::SetDefaultResourceModule(AfxGetResourceHandle());
+    SetStringResourceLoader(&LoadStringW);
+    fs::copy_file(player_test::kGoexif + "has-lens-info.jpg", root + "/top/lens.jpg");
+    const auto exiftool = [&](const char* tag) {
+        std::string value = lumiotest::PeerOutput("exiftool -s3 -" + std::string(tag) + " '" + root + "/top/lens.jpg'");
+        while (!value.empty() && (value.back() == '\n' || value.back() == '\r'))
+            value.pop_back();
+        return value;
+    };
+    const std::string fNumber = exiftool("FNumber");
+    ASSERT_EQ(fNumber, "2.4");
+    {
+        CSlideShowOptions s(kKey, u"SlideShow");
+        s.SetUseHeader(1);
+        s.SetHeaderText(u"Aperture <EXIF Image Info:F Number>");
+        s.SetUseFooter(1);
+        s.SetFooterText(u"Time <EXIF Image Info:Exposure Time>");
+        s.SetNoSel(kSourceSelection);
+    }
+    ASSERT_TRUE(Run(Table({"top/lens.jpg", "top/b.png"})));
+    ASSERT_EQ(told.size(), 2u);
+    const std::string header = win32::Utf16ToUtf8(told[0].header), footer = win32::Utf16ToUtf8(told[0].footer);
+    EXPECT_EQ(header.rfind("Aperture ", 0), 0u) << header;
+    EXPECT_NE(header.find(fNumber), std::string::npos) << header;
+    EXPECT_EQ(footer.rfind("Time ", 0), 0u) << footer;
+    EXPECT_EQ(footer.find('<'), std::string::npos) << footer;
+    EXPECT_EQ(header.find('<'), std::string::npos);
+    EXPECT_EQ(told[1].header.find(u'<'), std::u16string::npos) << win32::Utf16ToUtf8(told[1].header);
+    SetStringResourceLoader(nullptr);
 }
 
 // One slide makes no show (text 1502): nothing goes full screen.

@@ -179,8 +179,11 @@ TEST_F(ScreenSaverProgram, startsUnderXScreenSaverInItsWindowWhenActivated)
         const std::vector<std::string> asNobody = {"--reuid=65534", "--regid=65534", "--clear-groups"};
         daemon.insert(daemon.begin(), asNobody.begin(), asNobody.end());
         command.insert(command.begin(), asNobody.begin(), asNobody.end());
-        ASSERT_EQ(std::system(("chmod -R a+rwX '" + root + "'").c_str()), 0);
-        ::chmod(root.c_str(), 0777);
+        // Only the folders it reads and writes (the installation's files are
+        // links to the build's own, which stay as they are).
+        for (const char* folder : {"reg", "data", "config", "runtime", "tmp", "home", "files"})
+            ASSERT_EQ(std::system(("chmod -R a+rwX '" + root + "/" + folder + "'").c_str()), 0);
+        ::chmod(root.c_str(), 0755);
     }
     const std::string runner = ::geteuid() == 0 ? "/usr/bin/setpriv" : "";
     const auto start = [&](std::vector<std::string> args) {
