@@ -6,11 +6,11 @@
 
 #include "Platform/win32/Files.h"
 #include "Platform/windows/Dialog.h"
+#include "FontDialog.h"
 #include "QtText.h"
 
 #include <QApplication>
 #include <QColorDialog>
-#include <QFontDialog>
 #include <QFileDialog>
 #include <QString>
 #include <QStringList>
@@ -82,35 +82,9 @@ bool Ask(win::CommonDialogRequest& request, win::CommonDialogAnswer& answer)
         answer.color = RGB(static_cast<BYTE>(chosen.red()), static_cast<BYTE>(chosen.green()), static_cast<BYTE>(chosen.blue()));
         return true;
     }
+    // The layer's own font dialog: Qt's offers no colour for CF_EFFECTS.
     if (request.kind == win::CommonDialogKind::Font)
-    {
-        // A LOGFONTW's height below 0 is the character height in pixels (96 an inch).
-        const LOGFONTW& f = request.font;
-        QFont start(QString::fromUtf16(f.lfFaceName));
-        if (f.lfHeight != 0)
-            start.setPixelSize(std::abs(int(f.lfHeight)));
-        start.setWeight(f.lfWeight >= 600 ? QFont::Bold : QFont::Normal);
-        start.setItalic(f.lfItalic != 0);
-        start.setUnderline(f.lfUnderline != 0);
-        start.setStrikeOut(f.lfStrikeOut != 0);
-        bool ok = false;
-        const QFont chosen = QFontDialog::getFont(&ok, start, nullptr, Q(request.title));
-        if (!ok)
-            return false;
-        LOGFONTW out = f;
-        const QString family = chosen.family().left(LF_FACESIZE - 1);
-        std::fill(std::begin(out.lfFaceName), std::end(out.lfFaceName), WCHAR(0));
-        std::copy_n(reinterpret_cast<const WCHAR*>(family.utf16()), family.size(), out.lfFaceName);
-        const int pixels = chosen.pixelSize() > 0 ? chosen.pixelSize() : int(chosen.pointSizeF() * 96.0 / 72.0 + 0.5);
-        out.lfHeight = -pixels;
-        out.lfWeight = chosen.bold() ? FW_BOLD : FW_NORMAL;
-        out.lfItalic = chosen.italic() ? 1 : 0;
-        out.lfUnderline = chosen.underline() ? 1 : 0;
-        out.lfStrikeOut = chosen.strikeOut() ? 1 : 0;
-        answer.font = out;
-        answer.color = request.color;
-        return true;
-    }
+        return win::RunFontDialog(request, answer);
     QFileDialog dialog(nullptr, Q(request.title), Q(request.initialFolder));
     if (request.kind == win::CommonDialogKind::Folder)
     {

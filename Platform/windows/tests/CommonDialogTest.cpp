@@ -2,10 +2,12 @@
 // passed on, and the answer comes back in the caller's structures.
 
 #include "Platform/win32/tests/TempFolder.h"
+#include "Platform/win32/Threads.h"
 #include "Platform/windows/CommonDialogs.h"
 
 #include "Platform/windows/Dialog.h"
 #include "Platform/windows/ResourceSource.h"
+#include "Platform/windows/TestHarness.h"
 
 #include "Support.h"
 
@@ -610,6 +612,99 @@ TEST_F(HookedFileDialog, givesSeveralTypedNamesBackAsTheFolderAndTheNames)
         EXPECT_EQ(ofn.nFileOffset, c.fileOffset);
         EXPECT_EQ(hookLog.events, (std::vector<std::string>{"init", "initdone", "fileok"}));
     }
+}
+
+// Without an answerer: the layer's own font dialog, driven as a user would
+// (face, style, size, underline and colour chosen, then OK); without
+// CF_EFFECTS it has no colour list and the caller's colour stays.
+namespace
+{
+// The font dialog's face list, by which the test knows it.
+constexpr int kFaceList = 1136;
+std::function<void(HWND)>* g_fontAct = nullptr;
+void DriveFontDialog(HWND, UINT, UINT_PTR timer, DWORD)
+{
+    HWND found = nullptr;
+    EnumThreadWindows(
+        GetCurrentThreadId(),
+        [](HWND hwnd, LPARAM out) {
+            if (IsWindowVisible(hwnd) && GetDlgItem(hwnd, kFaceList))
+            {
+                *reinterpret_cast<HWND*>(out) = hwnd;
+                return FALSE;
+            }
+            return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&found));
+    if (!found || !g_fontAct)
+        return;
+    KillTimer(nullptr, timer);
+    auto act = *g_fontAct;
+    g_fontAct = nullptr;
+    act(found);
+}
+} // namespace
+
+TEST_F(CommonDialogs, theLayersFontDialogChoosesTheFontAndWithEffectsItsColour)
+{
+    win::test::InitGui();
+    win::SetCommonDialogAnswerer(nullptr);
+    LOGFONTW font{};
+    font.lfHeight = -16;
+    std::u16string face = u"DejaVu Sans";
+    std::copy(face.begin(), face.end(), font.lfFaceName);
+    CHOOSEFONTW cf{sizeof cf};
+    cf.lpLogFont = &font;
+    cf.Flags = CF_SCREENFONTS | CF_INITTOLOGFONTSTRUCT | CF_EFFECTS;
+    cf.rgbColors = RGB(1, 2, 3);
+    std::u16string offeredColour, offeredSize;
+    bool colourShown = false;
+    std::function<void(HWND)> act = [&](HWND dialog) {
+        WCHAR text[64] = {};
+        GetDlgItemTextW(dialog, 1139, text, 64);
+        offeredColour = text;
+        GetDlgItemTextW(dialog, 1138, text, 64);
+        offeredSize = text;
+        colourShown = IsWindowVisible(GetDlgItem(dialog, 1139)) != 0;
+        SendDlgItemMessageW(dialog, 1136, CB_SELECTSTRING, WPARAM(-1), reinterpret_cast<LPARAM>(u"DejaVu Serif"));
+        SendDlgItemMessageW(dialog, 1137, CB_SETCURSEL, 2, 0); // Bold
+        SetDlgItemTextW(dialog, 1138, u"24");
+        CheckDlgButton(dialog, 1041, BST_CHECKED);
+        SendDlgItemMessageW(dialog, 1139, CB_SELECTSTRING, WPARAM(-1), reinterpret_cast<LPARAM>(u"Red"));
+        SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(1137, CBN_SELCHANGE), 0);
+        const std::string artifacts = std::string(LUMIO_BINARY_DIR) + "/test-artifacts";
+        std::filesystem::create_directories(artifacts);
+        EXPECT_TRUE(win::test::SavePng(win::test::RenderWindow(dialog), artifacts + "/font-dialog.png"));
+        PostMessageW(dialog, WM_COMMAND, IDOK, 0);
+    };
+    g_fontAct = &act;
+    SetTimer(nullptr, 0, 10, DriveFontDialog);
+    ASSERT_TRUE(ChooseFontW(&cf));
+    EXPECT_TRUE(colourShown);
+    EXPECT_EQ(offeredColour, u"Custom") << "RGB(1, 2, 3) is none of the sixteen";
+    EXPECT_EQ(offeredSize, u"12") << "16 pixels are 12 points";
+    EXPECT_EQ(std::u16string(font.lfFaceName), u"DejaVu Serif");
+    EXPECT_EQ(font.lfWeight, FW_BOLD);
+    EXPECT_EQ(font.lfItalic, 0);
+    EXPECT_EQ(font.lfUnderline, 1);
+    EXPECT_EQ(font.lfHeight, -32);
+    EXPECT_EQ(cf.iPointSize, 240);
+    EXPECT_EQ(cf.rgbColors, RGB(255, 0, 0));
+
+    // Without effects: no colour list; Cancel keeps everything.
+    cf.Flags = CF_SCREENFONTS | CF_INITTOLOGFONTSTRUCT;
+    cf.rgbColors = RGB(1, 2, 3);
+    colourShown = true;
+    act = [&](HWND dialog) {
+        colourShown = IsWindowVisible(GetDlgItem(dialog, 1139)) != 0;
+        PostMessageW(dialog, WM_COMMAND, IDCANCEL, 0);
+    };
+    g_fontAct = &act;
+    SetTimer(nullptr, 0, 10, DriveFontDialog);
+    EXPECT_FALSE(ChooseFontW(&cf));
+    EXPECT_FALSE(colourShown);
+    EXPECT_EQ(std::u16string(font.lfFaceName), u"DejaVu Serif");
+    EXPECT_EQ(cf.rgbColors, RGB(1, 2, 3));
 }
 
 } // namespace common_dialog_test
