@@ -321,6 +321,10 @@ public:
     void EndDevelopSession();
     bool IsDevelopSession() const { return developing; }
     BOOL DevelopModeApplyGeometry();
+    // The page's geometry applied again to what the views show (its
+    // settings taken first): on the Geometry tab the picture without its
+    // geometry, on the other tabs the picture with it.
+    BOOL ApplyDevelopGeometry() override;
     void SetTransformedSourceImage(const CDIBPtr& processed, const CDIBPtr& unprocessed, BOOL keepView);
     void StartGeometryJob(const CDIBPtr& source, BOOL fullSize);
     void StopGeometryJob();

@@ -223,6 +223,11 @@ bool CViewerFrame::EnterEditMode()
         int width = source.IsNull() ? 0 : source->GetWidth(), height = source.IsNull() ? 0 : source->GetHeight();
         edit.DevelopModePrepareForNewImage(entry->IsRaw() != 0, stored.GetText() ? stored.GetText() : u"", width,
                                            height);
+        // The decoded picture handed over as develop mode's source: the
+        // stored settings' geometry (turns, straightening, perspective,
+        // crop) is applied to it, as a picture developed before shows it.
+        if (!source.IsNull())
+            edit.DevelopModeSetSourceDIB(source);
         developPrepareDone = true;
     }
     ShowFileStrip(StripMode());

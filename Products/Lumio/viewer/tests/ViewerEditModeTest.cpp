@@ -31,6 +31,8 @@
 #include "Products/Lumio/fileops/Originals.h"
 #include "Common/items/ImageProxyUtil.h"
 #include "Products/Lumio/viewer/CameraDefaults.h"
+#include "Products/Lumio/edit/developmode/DevelopModeGroup.h"
+#include "Products/Lumio/edit/developmode/DevelopPage.h"
 #include "Products/Lumio/edit/engine/EditMgr.h"
 #include "Products/Lumio/viewer/EditPanes.h"
 #include "Products/Lumio/edit/engine/HostInterfaces.h"
@@ -40,7 +42,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -371,6 +375,72 @@ TEST_F(TheViewerEditMode, showsTheDevelopedPictureInThePreviewViewInDevelopMode)
     Mode(WM_MODE_VIEW);
     EXPECT_FALSE(view->IsEditMode());
     EXPECT_EQ(pane->GetCurrentView(), pane->GetMainView());
+}
+
+// A JPEG developed in place with a crop and a straightening, developed
+// again: the page starts from the kept original with the stored settings,
+// and the pane shows the developed (cropped) picture, not the original as
+// decoded; the Geometry tab shows what it showed when the settings were
+// made (the geometry applied once, not to the developed picture again), and
+// the Tune tab after it the crop again.
+TEST_F(TheViewerEditMode, showsAJpegDevelopedInPlaceAsLeftWhenDevelopedAgain)
+{
+    const std::string jpeg = Jpeg("a.jpg");
+    ASSERT_TRUE(Open({jpeg}));
+    CViewerFrame* view = View();
+    CViewTabManager* pane = nullptr;
+    CDIBPtr shown;
+    // Once the shown view holds a render that `fits`, its size.
+    const auto shownWhen = [&](const std::function<bool(const CDIBPtr&)>& fits) {
+        const bool ok = win::test::PumpUntil([&] {
+            shown = pane->GetCurrentView() ? pane->GetCurrentView()->GetEditImage() : CDIBPtr();
+            return pane->GetCurrentView() == pane->GetPreviewView() && !shown.IsNull() && fits(shown);
+        });
+        return ok ? std::to_string(shown->GetWidth()) + "x" + std::to_string(shown->GetHeight()) : std::string("none");
+    };
+    // The left half of the 640 x 480 picture, straightened by 10 degrees, set on the page.
+    const auto page = [&]() -> CDevelopPage& { return CDevelopModeGroup::FromEngine(view->GetEditEngine())->GetPage(); };
+    Mode(WM_MODE_EDIT);
+    ASSERT_TRUE(view->IsDevelopMode());
+    ASSERT_NE(CDevelopModeGroup::FromEngine(view->GetEditEngine()), nullptr);
+    pane = view->GetTabBar();
+    ASSERT_NE(pane, nullptr);
+    page().SetSettingsXml(u"<command><name>Develop</name><parameters>"
+                          u"<int id=\"Rotation.Active\">1</int><float id=\"Rotation.StraightenAngle\">10.000000</float>"
+                          u"<int id=\"Crop.Active\">1</int><int id=\"Crop.Automatic\">0</int>"
+                          u"<int id=\"Crop.ProportionConstrained\">0</int>"
+                          u"<float id=\"Crop.Left\">0.000000</float><float id=\"Crop.Top\">0.000000</float>"
+                          u"<float id=\"Crop.Right\">0.500000</float><float id=\"Crop.Bottom\">1.000000</float>"
+                          u"</parameters></command>");
+    page().SelectTab(CDevelopPage::kTabGeometry, TRUE);
+    const std::string made = shownWhen([](const CDIBPtr&) { return true; });
+    int madeWidth = 0, madeHeight = 0;
+    ASSERT_EQ(std::sscanf(made.c_str(), "%dx%d", &madeWidth, &madeHeight), 2) << made;
+    page().SelectTab(CDevelopPage::kTabTune, TRUE);
+    Mode(WM_MODE_VIEW);
+    const std::string written = CommandOutput("/usr/bin/identify -format '%w %h' '" + jpeg + "'");
+    int w = 0, h = 0;
+    ASSERT_EQ(std::sscanf(written.c_str(), "%d %d", &w, &h), 2) << written;
+
+    Mode(WM_MODE_EDIT);
+    ASSERT_TRUE(view->IsDevelopMode());
+    ASSERT_NE(CDevelopModeGroup::FromEngine(view->GetEditEngine()), nullptr);
+    // A render of the shape of a w x h picture (the preview's scale may lose a pixel or two).
+    const auto shapeOf = [](int wide, int high) {
+        return [wide, high](const CDIBPtr& p) {
+            return std::abs(double(p->GetWidth()) / p->GetHeight() - double(wide) / high) < 0.015 * wide / high;
+        };
+    };
+    const auto developedShape = shapeOf(w, h);
+    EXPECT_NE(shownWhen(developedShape), "none") << "developed again: " << shown->GetWidth() << "x" << shown->GetHeight()
+                                                 << ", written " << written;
+    // The Geometry tab as when the settings were made, at the zoom that fits the developed picture now.
+    page().SelectTab(CDevelopPage::kTabGeometry, TRUE);
+    EXPECT_NE(shownWhen(shapeOf(madeWidth, madeHeight)), "none")
+        << "the Geometry tab: " << shown->GetWidth() << "x" << shown->GetHeight() << ", made " << made;
+    page().SelectTab(CDevelopPage::kTabTune, TRUE);
+    EXPECT_NE(shownWhen(developedShape), "none") << "the Tune tab: " << shown->GetWidth() << "x" << shown->GetHeight();
+    Mode(WM_MODE_VIEW);
 }
 
 TEST_F(TheViewerEditMode, hostAnswersEachSlotAsItsRowSays)

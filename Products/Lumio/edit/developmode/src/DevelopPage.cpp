@@ -451,6 +451,7 @@ void CDevelopPage::ShowTab(int index)
 {
     if (index < 0 || index >= kTabCount)
         return;
+    const bool fromGeometry = m_activeTab == kTabGeometry;
     if (m_activeTab == kTabGeometry && m_tabs[kTabGeometry] && m_tabs[kTabGeometry]->m_hWnd)
     {
         m_tabs[kTabGeometry]->StoreValues(&m_params);
@@ -486,6 +487,15 @@ void CDevelopPage::ShowTab(int index)
         m_background.Cancel();
         m_background.Reset();
         m_geometryPending = FALSE;
+        // The other tabs show the picture with the geometry set there.
+        if (m_engine)
+            m_engine->ApplyDevelopGeometry();
+    }
+    else if (index == kTabGeometry && !fromGeometry && m_engine)
+    {
+        // The Geometry tab edits the picture without its geometry.
+        m_previewProcessor.ClearCaches();
+        m_engine->ApplyDevelopGeometry();
     }
     RequestRender();
     tab->OnShow(TRUE);
@@ -829,6 +839,15 @@ void CDevelopPage::StartBackgroundProof(UINT flags)
     BuildRenderState(s);
     s.mode = DevelopModeStandard; // the proof is the developed picture
     s.viewSource = CDIBPtr();
+    // Developed from the picture before its geometry: the engine's source
+    // may already carry it (the views show the picture turned and cropped).
+    if (m_engine)
+    {
+        CDIBPtr display;
+        m_engine->GetDisplaySource(&display);
+        if (!display.IsNull())
+            s.source = display;
+    }
     if (s.source.IsNull())
         return;
     BOOL fullSize = IsFullSourceLoaded();

@@ -206,6 +206,14 @@ BOOL CEditMgr::DevelopModeApplyGeometry()
     GetDisplaySource(&display);
     if (display.IsNull())
         return FALSE;
+    if (developPage && developPage->GetCurrentTab() == IDevelopPage::kGeometryTab)
+    {
+        // The Geometry tab edits the picture without its geometry (the page
+        // renders the geometry it edits): the display source itself.
+        SetTransformedSourceImage(display, display, FALSE);
+        developSourceBeforeTransform = display;
+        return TRUE;
+    }
     auto params = std::make_unique<CDevelopParams>();
     DevelopParamsFromXML(developSettingsXml.c_str(), *params);
     const bool reducedBefore = reducedResult != 0;
@@ -234,6 +242,14 @@ BOOL CEditMgr::DevelopModeApplyGeometry()
     if (fullSizeFollows)
         StartGeometryJob(display, FALSE);
     return TRUE;
+}
+
+BOOL CEditMgr::ApplyDevelopGeometry()
+{
+    if (!developPage || applyingSettings)
+        return FALSE;
+    developSettingsXml = developPage->GetSettingsXml();
+    return DevelopModeApplyGeometry();
 }
 
 // ---- the viewer's hand-overs ----------------------------------------------------------------------
