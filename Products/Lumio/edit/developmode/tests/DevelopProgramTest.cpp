@@ -600,10 +600,17 @@ protected:
         EXPECT_EQ(BoxValue(SliderBox(viewer, CDevelopSharpeningGroup::kSliderAmount)), 60);
         EXPECT_EQ(BoxValue(SliderBox(viewer, CDevelopNoiseReductionGroup::kSliderLuma)), 70);
         SelectTab(viewer, CDevelopPage::kTabGeometry);
-        // The picture as it was left: straightened, corrected and cropped.
+        // The picture as it was left, straightened and corrected once: its
+        // shape, brightness and edge steps as they were (the view fits the
+        // developed picture on entry, so its zoom may differ from the
+        // walk's). Straightened twice it measured 1 level brighter and 5 %
+        // sharper at the same shape.
         Look again;
         EXPECT_TRUE(Shows(viewer, "the geometry as left", [&](const Look& l) {
-            return l.width == walkedGeometry.width && l.height == walkedGeometry.height;
+            const double was = double(walkedGeometry.width) / std::max(1, walkedGeometry.height);
+            return l.height > 0 && std::abs(double(l.width) / l.height - was) < 0.01 * was &&
+                   std::abs(l.luma - walkedGeometry.luma) < 1.0 &&
+                   std::abs(l.edges - walkedGeometry.edges) < 0.03 * walkedGeometry.edges;
         }, &again)) << "left: " << walkedGeometry;
         EXPECT_EQ(BoxValue(SliderBox(viewer, CDevelopPerspectiveGroup::kSliderVertical)), 20);
         EXPECT_EQ(Text(Shown(viewer, int(CDevelopCropGroup::kListRatios))), "2 x 3");
