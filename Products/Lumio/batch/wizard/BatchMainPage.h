@@ -302,6 +302,7 @@ private:
     CButton resetButton;
     std::map<int, std::unique_ptr<CTabFilterPageEx>> pages;
     int currentType = -1;
+    bool makingPage = false; // while MakePage runs: its preview requests are ignored
     int lastType = -2;
     CRect pageArea;
     CBatchContext* context;

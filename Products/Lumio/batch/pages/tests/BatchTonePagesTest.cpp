@@ -244,6 +244,61 @@ TEST(TheColourCastMappings, giveTheTemperatureStepsAndTheColourText)
     EXPECT_EQ(shown[2], 230);
 }
 
+// Choosing the colour or exposure row only shows its page: the operation
+// stays off (its row unticked), also when the next row chosen makes its page
+// for the first time (the channel mixer's and local contrast's pages ask for
+// a preview while they are made); a change on one of the tabs switches it on.
+TEST_F(TonePages, aVisitToATabbedPageLeavesItsOperationOffUntilAChange)
+{
+    struct Visit
+    {
+        int type, next;
+        int activatedAfterVisit = -1, tickedAfterVisit = -1, activatedAfterNext = -1, tickedAfterNext = -1;
+    };
+    std::vector<Visit> visits{{kBatchColor, kBatchChannelMixer}, {kBatchExposure, kBatchLCE}};
+    int colourAfterChange = -1, colourTickedAfterChange = -1, exposureAfterChange = -1, exposureTickedAfterChange = -1;
+    auto ticked = [this](int type) { return Page().GetOperationList().GetCellCheck(type + 1, 0); };
+    auto activated = [this](int type) { return Page().GetOperationSettings(type)->IsActivated(); };
+    ASSERT_TRUE(Run({[&] {
+        for (Visit& v : visits)
+        {
+            if (!Open<CTabFilterPageEx>(v.type))
+                return true;
+            v.activatedAfterVisit = activated(v.type);
+            v.tickedAfterVisit = ticked(v.type);
+            if (!Open<CTabFilterPageEx>(v.next))
+                return true;
+            v.activatedAfterNext = activated(v.type);
+            v.tickedAfterNext = ticked(v.type);
+        }
+        // A change on a tab of either frame switches its operation on.
+        auto* exposure = Open<CDialogBatchProcessExposure>(kBatchExposure);
+        auto& bright = exposure->GetBrightPage();
+        MoveSlider(bright, bright.GetSlider(CDialogBatchProcessExposureBright::kContrast), 20);
+        exposureAfterChange = activated(kBatchExposure);
+        exposureTickedAfterChange = ticked(kBatchExposure);
+        auto* colour = Open<CDialogBatchColor>(kBatchColor);
+        colour->SelectTab(CDialogBatchColor::kTabSaturation);
+        CDialogBatchSaturation& saturation = colour->GetSaturationPage();
+        MoveSlider(saturation, saturation.GetSlider(), 30);
+        colourAfterChange = activated(kBatchColor);
+        colourTickedAfterChange = ticked(kBatchColor);
+        return true;
+    }}));
+    for (const Visit& v : visits)
+    {
+        const std::string name = "operation " + std::to_string(v.type);
+        EXPECT_EQ(v.activatedAfterVisit, 0) << name << ": the visit switched it on";
+        EXPECT_EQ(v.tickedAfterVisit, 0) << name << ": the visit ticked its row";
+        EXPECT_EQ(v.activatedAfterNext, 0) << name << ": making the page of " << v.next << " switched it on";
+        EXPECT_EQ(v.tickedAfterNext, 0) << name << ": making the page of " << v.next << " ticked its row";
+    }
+    EXPECT_EQ(exposureAfterChange, 1);
+    EXPECT_EQ(exposureTickedAfterChange, 1);
+    EXPECT_EQ(colourAfterChange, 1);
+    EXPECT_EQ(colourTickedAfterChange, 1);
+}
+
 // The exposure page from its row: its four tabs in order, the tab of the
 // stored CurrentTab shown, and each tab rendered for a look.
 TEST_F(TonePages, exposureOpensFromItsRowWithItsFourTabsAndStoresTheSelectedOne)

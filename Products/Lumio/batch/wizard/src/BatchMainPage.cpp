@@ -602,6 +602,14 @@ CTabFilterPageEx* CBatchProcessMainPage::MakePage(int type)
     std::unique_ptr<CTabFilterPageEx> page = makePage ? makePage(type) : nullptr;
     if (!page)
         return nullptr;
+    // A page may ask for a preview while it is made (its OnInitDialog); the
+    // shown page is still the one the user leaves, which that request would
+    // store and so switch on. Showing the new page asks for the preview.
+    struct Making
+    {
+        bool& flag;
+        ~Making() { flag = false; }
+    } making{makingPage = true};
     PageDescriptor descriptor;
     if (!page->AttachHost(&descriptor, this))
         return nullptr;

@@ -55,6 +55,8 @@ CEditViewTool* MakeTool(const GUID& kind)
 
 BOOL CBatchProcessMainPage::RefreshPreview(BOOL)
 {
+    if (makingPage)
+        return TRUE;
     CBatchPlusOperation* settings = GetOperationSettings(currentType);
     const int row = SelectedRow();
     const bool wasChecked = row >= 0 && operationList.GetCellCheck(row, 0) == 1;
