@@ -57,12 +57,7 @@ struct FontDialogState
     HFONT sample = nullptr;
 };
 
-std::u16string ItemText(HWND dialog, int id)
-{
-    WCHAR text[LF_FACESIZE * 2] = {};
-    GetDlgItemTextW(dialog, id, text, int(std::size(text)));
-    return text;
-}
+std::u16string ItemText(HWND dialog, int id) { return win::WindowText(GetDlgItem(dialog, id)); }
 
 std::u16string Number(int n)
 {

@@ -14,10 +14,10 @@
 #include "Common/items/DataManager.h"
 #include "Common/items/DirEntry.h"
 #include "Common/items/MetadataUtility.h"
+#include "Common/items/ShellRoutines.h"
 #include "Common/ui/ColorScheme.h"
 #include "Common/metadata/ExifListEdits.h"
 #include "Common/plugins/MetadataList.h"
-#include "Platform/win32/Files.h"
 #include "Common/ui/NoShowMessageBox.h"
 #include "Platform/dock/Workspace.h"
 #include "Platform/win32/Format.h"
@@ -973,7 +973,7 @@ int CImageComparator::SaveActivePictureAs()
             if (!save.metadata)
                 save.metadata = new CMetadataList();
             save.metadata->vtbl->RemoveKind(save.metadata, MDKIND_ICC);
-            if (!profile.empty() && ::GetFileAttributesW(profile.c_str()) != INVALID_FILE_ATTRIBUTES)
+            if (!profile.empty() && FileExists(profile.c_str()))
             {
                 auto* item = new CFileMetadataItem(MDKIND_ICC, profile.c_str());
                 save.metadata->vtbl->Add(save.metadata, item);

@@ -9,6 +9,7 @@
 #include "Common/foundation/LocaleFormat.h"
 #include "Common/foundation/SettingsKey.h"
 #include "Common/imaging/ImageOpenDialog.h"
+#include "Common/items/ShellRoutines.h"
 #include "Common/plugins/PlugInManager.h"
 #include "Platform/win32/CaseMap.h"
 #include "Platform/win32/Format.h"
@@ -362,7 +363,7 @@ void CContactSheetFormatDetailDlg::OnPicture(int button)
     open.owner = GetSafeHwnd();
     open.previewOn = true;
     wcsncpy_s(open.title, CImageOpenDialog::kTitleLength + 1, LoadPrintText(texts, kPictureTitle).c_str(), _TRUNCATE);
-    const bool readable = !old.empty() && ::GetFileAttributesW(old.c_str()) != INVALID_FILE_ATTRIBUTES;
+    const bool readable = !old.empty() && FileExists(old.c_str());
     if (readable)
         open.initialFile = old.c_str();
     const int solid = frame ? kFrameSolidRadio : kBackgroundSolidRadio;

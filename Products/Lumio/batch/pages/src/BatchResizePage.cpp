@@ -9,6 +9,7 @@
 #include "Platform/mfc/Menu.h"
 #include "Platform/mfc/WinApp.h"
 #include "Platform/win32/Format.h"
+#include "Platform/win32/Utf.h"
 #include "Products/Lumio/batch/wizard/BatchHostInterfaces.h"
 #include "Products/Lumio/edit/engine/FilterBase.h"
 #include "Products/Lumio/edit/tools/BatchPreviewTools.h"
@@ -67,8 +68,6 @@ struct Paper
 constexpr Paper kASeries[] = {{841, 1189}, {594, 841}, {420, 594}, {297, 420}, {210, 297}, {148, 210},
                               {105, 148},  {74, 105},  {52, 74},   {37, 52},   {26, 37}};
 constexpr int kASeriesCount = 11;
-
-std::string Narrow(const std::u16string& text) { return CString(text.c_str()).ToUtf8(); }
 
 void FillCombo(CComboBox& combo, const ComboItem* items, int count)
 {
@@ -155,7 +154,7 @@ bool CDialogBatchProcessResize::ApplyPreset(CBatchPlusResize& s, int item)
     const std::vector<std::u16string> items = Presets(s.m_nType);
     if (item < 1 || item > static_cast<int>(items.size()))
         return false;
-    const std::string text = Narrow(items[static_cast<std::size_t>(item - 1)]);
+    const std::string text = win32::Utf16ToUtf8(items[static_cast<std::size_t>(item - 1)]);
     switch (s.m_nType)
     {
     case Resize::kMegaPixels: s.m_dMegaPixels = std::strtod(text.c_str(), nullptr); return true;

@@ -817,7 +817,7 @@ BOOL CResizeDlg::RenderFilteredImage(const CDIBPtr& source, CDIBPtr* destination
     }
     if (mode == kResizeByActualSize)
     {
-        const LONG perMetre = static_cast<LONG>(float(Resolution()) * kPixelsPerMetrePerInch);
+        const LONG perMetre = PixelsPerMetre(Resolution());
         out->GetInfoHeader()->biXPelsPerMeter = perMetre;
         out->GetInfoHeader()->biYPelsPerMeter = perMetre;
     }

@@ -21,6 +21,7 @@
 #include "Platform/win32/Locale.h"
 #include "Platform/windows/Gdi.h"
 #include "Platform/windows/Resource.h"
+#include "Platform/windows/Window.h"
 
 #include <algorithm>
 #include <cmath>
@@ -205,12 +206,7 @@ void CBubbleTextDlg::SetChecked(UINT id, bool on)
 
 std::u16string CBubbleTextDlg::GetText() const
 {
-    if (!m_hWnd)
-        return {};
-    const HWND edit = ::GetDlgItem(m_hWnd, kTextEdit);
-    std::u16string text(size_t(std::max(0, ::GetWindowTextLengthW(edit))) + 1, u'\0');
-    text.resize(size_t(std::max(0, ::GetWindowTextW(edit, text.data(), int(text.size())))));
-    return text;
+    return m_hWnd ? win::WindowText(::GetDlgItem(m_hWnd, kTextEdit)) : std::u16string();
 }
 
 void CBubbleTextDlg::SetText(const std::u16string& text)

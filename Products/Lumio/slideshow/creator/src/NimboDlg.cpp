@@ -102,7 +102,7 @@ BOOL CNimboDlg::OnInitDialog()
     CDataManager* data = given.host ? given.host->GetDatabase() : nullptr;
     for (const nimbo::ListRecord& saved : nimbo::ReadList(given.listFile))
     {
-        if (!data || ::GetFileAttributesW(saved.path.c_str()) == INVALID_FILE_ATTRIBUTES)
+        if (!data || !FileExists(saved.path.c_str()))
             continue;
         const DirEntryRefCountPtr entry = data->GetDirEntry(saved.path.c_str());
         if (!entry.IsNull() && !Holds(entries, entry))

@@ -5,6 +5,7 @@
 #include "Common/imaging/DIBFactory.h"
 #include "Common/items/DataManager.h"
 #include "Common/items/DirEntry.h"
+#include "Common/items/ShellRoutines.h"
 #include "Common/plugins/PlugInManager.h"
 #include "Platform/mfc/WinApp.h"
 #include "Platform/win32/UserFolders.h"
@@ -120,7 +121,7 @@ int RunShow(const ShowArguments& arguments)
     for (const nimbo::ListRecord& record : records)
     {
         const DirEntryRefCountPtr entry = data.GetDirEntry(record.path.c_str());
-        if (entry.IsNull() || ::GetFileAttributesW(record.path.c_str()) == INVALID_FILE_ATTRIBUTES)
+        if (entry.IsNull() || !FileExists(record.path.c_str()))
             continue;
         entries.Add(entry);
         byPath.emplace(record.path, &record);
