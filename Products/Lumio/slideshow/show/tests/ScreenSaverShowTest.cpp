@@ -14,6 +14,7 @@
 #include "Platform/windows/RemoteWindows.h"
 #include "Platform/windows/TestHarness.h"
 
+#include <sstream>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -152,12 +153,22 @@ TEST_F(ScreenSaverProgram, endsAtOnceWithFewerThanTwoPictures)
 // starts our program in its window on -activate.
 TEST_F(ScreenSaverProgram, startsUnderXScreenSaverInItsWindowWhenActivated)
 {
-    // A display of its own.
-    const int display = 200 + int(::getpid() % 500);
-    const std::string name = ":" + std::to_string(display);
-    const pid_t xvfb = Launch("/usr/bin/Xvfb", {name, "-ac", "-nolisten", "tcp", "-screen", "0", "640x480x24"});
-    const std::string socket = "/tmp/.X11-unix/X" + std::to_string(display);
-    ASSERT_TRUE(WaitFor([&] { return fs::exists(socket) || !Running(xvfb); }, kProcessHangGuardMs)) << Output(xvfb);
+    // A display of its own: Xvfb picks a free one and writes its number to
+    // its output (-displayfd 1) once it takes clients, so neither another
+    // server's display nor a socket left behind by one can be taken for it.
+    const pid_t xvfb = Launch("/usr/bin/Xvfb", {"-displayfd", "1", "-ac", "-nolisten", "tcp", "-screen", "0", "640x480x24"});
+    std::string name;
+    ASSERT_TRUE(WaitFor(
+        [&] {
+            std::istringstream lines(Output(xvfb, std::string::npos));
+            for (std::string line; std::getline(lines, line);)
+                if (!line.empty() && line.find_first_not_of("0123456789") == std::string::npos)
+                    name = ":" + line;
+            return !name.empty() || !Running(xvfb);
+        },
+        kProcessHangGuardMs))
+        << Output(xvfb);
+    ASSERT_FALSE(name.empty()) << Output(xvfb);
     Set("DISPLAY", name);
     Set("QT_QPA_PLATFORM", "xcb");
     // Our program registered as the creator does, in XScreenSaver's file
@@ -195,20 +206,28 @@ TEST_F(ScreenSaverProgram, startsUnderXScreenSaverInItsWindowWhenActivated)
         }
         return Launch(runner, args);
     };
-    const pid_t saver = start(daemon);
-    // The daemon answers once it is up.
+    // The daemon answers once it is up. One that ended by itself before it
+    // answered is started once more (both runs' output is shown).
+    pid_t saver = 0;
     bool activated = false;
-    ASSERT_TRUE(WaitFor(
-        [&] {
-            if (!Running(saver))
-                return true;
-            const pid_t ask = start(command);
-            activated = Wait(ask) == 0;
-            return activated;
-        },
-        kProcessHangGuardMs))
-        << Output(saver);
-    ASSERT_TRUE(activated) << Output(saver);
+    std::string earlier;
+    for (int attempt = 0; attempt < 2 && !activated; ++attempt)
+    {
+        if (saver)
+            earlier += "first daemon ended with " + std::to_string(Wait(saver)) + ":\n" + Output(saver) + "\n";
+        saver = start(daemon);
+        ASSERT_TRUE(WaitFor(
+            [&] {
+                if (!Running(saver))
+                    return true;
+                const pid_t ask = start(command);
+                activated = Wait(ask) == 0;
+                return activated;
+            },
+            kProcessHangGuardMs))
+            << earlier << Output(saver);
+    }
+    ASSERT_TRUE(activated) << earlier << Output(saver);
     // The screen shows our pictures in XScreenSaver's window.
     const std::string png = Artifact("show-xscreensaver.png");
     int red = 0, green = 0;
