@@ -398,10 +398,11 @@ BOOL CBrowserOpenCommands::RouteToEditor(int routing)
     int mode = routing;
     if (mode == kRouteAsNeeded)
     {
-        // Several pages are edited; one is developed.
+        // Several pages are edited; one is developed. The pages are read
+        // from the file when the catalog does not know them yet.
         int pages = 0;
         const DirEntryRefCountPtr at = Followed(request.entries.GetAt(start));
-        mode = at->GetPageCount(&pages, /*loadPolicy=*/1) && pages > 1 ? kRouteEdit : kRouteDevelop;
+        mode = at->GetPageCount(&pages, /*loadPolicy=*/0) && pages > 1 ? kRouteEdit : kRouteDevelop;
     }
     if (mode == kRouteDevelop && develops)
         request.forceAgain = 1;

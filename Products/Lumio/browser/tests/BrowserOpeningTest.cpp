@@ -412,6 +412,37 @@ TEST_F(BrowserOpening, offersDevelopingOnlyWithItsFeatureAndAOnePagePicture)
     EXPECT_EQ(viewerLines(), std::vector<std::string>{opened});
 }
 
+// Edit as needed on a two-page TIFF nothing has read yet edits it (the
+// develop mode takes one page): its pages are read from the file when the
+// catalog does not know them.
+TEST_F(BrowserOpening, editsAPictureOfSeveralPagesWhenEditingAsNeeded)
+{
+    const std::vector<std::string> pictures = Pictures("pages", {"a.jpg"});
+    const std::string tiff = Path("pages/c.tif");
+    ASSERT_EQ(std::system(("/usr/bin/convert " + pictures[0] + " " + pictures[0] + " " + tiff).c_str()), 0);
+    CBrowserFrame* frame = Showing("pages", 2);
+    ASSERT_TRUE(frame && frame->GetFolderView());
+    SetFeatureAvailable(O::kFeatureDevelop, 1);
+    constexpr int kEditing = 0x1 | 0x4, kDeveloping = 0x1 | 0x8;
+    constexpr int kJpeg = 0, kTiff = 1; // list rows
+    const auto opened = [&](int flags, int at) {
+        std::string line = "viewer open flags " + std::to_string(flags) + " add 0 " + pictures[0] + " " + tiff;
+        return at ? line + " at " + std::to_string(at) : line;
+    };
+    for (const auto& [row, expected] : {std::pair{kTiff, opened(kEditing, 1)}, std::pair{kJpeg, opened(kDeveloping, 0)}})
+    {
+        SCOPED_TRACE(row == kTiff ? "the two-page TIFF" : "the JPEG");
+        Select(*frame, row, row, row);
+        Journal();
+        SendMessageW(frame->GetSafeHwnd(), WM_COMMAND, O::ID_EDIT_AS_NEEDED, 0);
+        std::vector<std::string> lines = Journal();
+        std::erase_if(lines, [](const std::string& l) { return l.rfind("viewer open", 0) != 0; });
+        EXPECT_EQ(lines, std::vector<std::string>{expected});
+        frame->ActivateFromViewer(FALSE);
+        win::test::PumpUntilIdle();
+    }
+}
+
 // Copy Picture (2036): the focused picture's decode goes on the clipboard as
 // a bitmap, pixel for pixel what djpeg decodes; a picture gone from the disk
 // is said (605) and leaves the clipboard as it was. Offered for one picture.
