@@ -56,8 +56,11 @@ public:
     };
 
     // Every pass over the image's current page; fieldId -1 asks for all
-    // fields (the entry's file fields are cleared first), another number for
-    // that field alone. ownFound, when given, tells whether own-kind metadata
+    // fields (the entry's file fields are cleared first). Another number
+    // names the field asked for: an own-kind field is read alone, the EXIF,
+    // maker-note, IPTC, media and comment passes still store every value
+    // they meet, because the file then counts as scanned and its other
+    // fields are no longer looked for in it. ownFound, when given, tells whether own-kind metadata
     // was read (and the data manager is then not told). True when any pass
     // found its table.
     static bool CollectFileMetadata(Image* image, const DirEntryRefCountPtr& entry, int fieldId,

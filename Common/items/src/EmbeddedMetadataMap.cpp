@@ -263,8 +263,6 @@ void ReadMakerNote(Image* image, const ExifMetadata& table, const DirEntryRefCou
             int field = -1;
             if (!CMetadataHandler::FindRowTagByName(rows, rowCount, names.GetAt(i), &field))
                 continue;
-            if (fieldId != -1 && field != fieldId)
-                continue;
             MetadataValue value;
             const CWideString text = Trimmed(values.GetAt(i) ? values.GetAt(i) : u"");
             if (!value.SetString(handler->GetTagField(field), text.GetText()))
@@ -673,6 +671,8 @@ bool CEmbeddedMetadataMap::ReadOwnMetadata(Image* image, const DirEntryRefCountP
             continue;
         if (!includeReserved && field >= kReservedFirst && field <= kReservedLast)
             continue;
+        // An own field (up to 48) is read from the file each time it is
+        // asked for, so a one-field read takes only that one.
         if (fieldId != -1 && field != fieldId)
             continue;
         const MetadataField* target = handler->GetTagField(field);
@@ -712,8 +712,6 @@ bool CEmbeddedMetadataMap::ReadExifMetadata(Image* image, const DirEntryRefCount
             continue;
         int field = -1;
         if (!handler->TagFromSourceCode(SourceExif, e.tag, &field) || field < 0)
-            continue;
-        if (fieldId != -1 && field != fieldId)
             continue;
         const MetadataField* target = handler->GetTagField(field);
         MetadataValue value;
@@ -769,8 +767,6 @@ bool CEmbeddedMetadataMap::ReadIptcMetadata(Image* image, const DirEntryRefCount
         int field = -1;
         if (!handler->TagFromSourceCode(SourceIptc, e.key, &field) || field < 0)
             continue;
-        if (fieldId != -1 && field != fieldId)
-            continue;
         const MetadataField* target = handler->GetTagField(field);
         if (!target)
             continue;
@@ -810,7 +806,7 @@ bool CEmbeddedMetadataMap::ReadIptcMetadata(Image* image, const DirEntryRefCount
     for (const auto& pair : pairs)
     {
         FILETIME t{};
-        if ((fieldId != -1 && fieldId != pair.field) || !IptcPairTime(pair.date, pair.time, t))
+        if (!IptcPairTime(pair.date, pair.time, t))
             continue;
         MetadataValue value;
         if (value.SetDateTime(handler->GetTagField(pair.field), t))
@@ -837,8 +833,6 @@ bool CEmbeddedMetadataMap::ReadMediaMetadata(Image* image, const DirEntryRefCoun
         const MediaMetadataItem& e = *table->GetAt(i);
         int field = -1;
         if (!handler->TagFromSourceCode(SourceMedia, e.tag, &field) || field < 0)
-            continue;
-        if (fieldId != -1 && field != fieldId)
             continue;
         const MetadataField* target = handler->GetTagField(field);
         if (!target)
@@ -899,7 +893,8 @@ bool CEmbeddedMetadataMap::ReadCommentField(Image* image, const DirEntryRefCount
                                             CMetadataHandler* handler, int clearMode, int writeFlags)
 {
     (void)clearMode;
-    if (entry.IsNull() || !KnownType(image) || (fieldId != -1 && fieldId != kFieldComment))
+    (void)fieldId;
+    if (entry.IsNull() || !KnownType(image))
         return false;
     MD_MetadataList* list = image->GetMetadata(-1, &MDKIND_COMMENT);
     if (!list)

@@ -183,6 +183,121 @@ TEST_F(FileMetadata, holdsWhatExiftoolReadsFromCameraFiles)
     std::printf("%d values of %d camera files agree with exiftool\n", agreed, files);
 }
 
+// One field asked for at a time, as a caption's placeholders ask: the first
+// read takes the file's metadata, and every later field of the same file
+// comes from that read. Each of them must hold what exiftool reads (the
+// first read once kept only its own field, so a caption's second
+// placeholder came back empty). Camera JPEGs and raws of several makers;
+// each file starts with another field.
+TEST_F(FileMetadata, givesEveryFieldAskedForOneAtATimeAsExiftoolReadsIt)
+{
+    struct Column
+    {
+        const char* key; // exiftool -n -j
+        DWORD code;      // EXIF tag
+        bool number;
+    } columns[] = {
+        {"FNumber", 0x829D, true},       {"ExposureTime", 0x829A, true}, {"ISO", 0x8827, true},
+        {"Model", 0x0110, false},        {"FocalLength", 0x920A, true},  {"Make", 0x010F, false},
+        {"DateTimeOriginal", 0x9003, false},
+    };
+    const std::string raws = "/usr/local/share/lumio-testdata/exiftool/Image-ExifTool-12.57/t/images/";
+    std::vector<std::string> files = {std::string(kGoexifSamples) + "/has-lens-info.jpg",
+                                      std::string(kGoexifSamples) + "/geodegrees_as_string.jpg",
+                                      "/usr/share/doc/rawtran/IMG_5952.CR2",
+                                      raws + "CanonRaw.crw",
+                                      raws + "FujiFilm.raf",
+                                      raws + "Minolta.mrw",
+                                      raws + "Sigma.x3f",
+                                      raws + "SigmaDP2.x3f"};
+    for (const std::string& spliced : SplicedSamples(folder))
+        files.push_back(spliced);
+    // exiftool's EXIF tags (its plain names prefer a maker note's ISO or
+    // exposure time); for a raw without EXIF (Canon CRW, Sigma SD10) the
+    // values of its own header, which the raw decoder hands over as EXIF.
+    std::string exifTags, tags;
+    for (const Column& c : columns)
+    {
+        exifTags += std::string(" -EXIF:") + c.key;
+        tags += std::string(" -") + c.key;
+    }
+    const auto exifValues = ExiftoolValuesEach(exifTags, files);
+    const auto values = ExiftoolValuesEach(tags, files);
+    const int n = int(std::size(columns));
+    std::vector<int> agreedOf(size_t(n), 0), askedOf(size_t(n), 0);
+    std::printf("%-44s", "file");
+    for (const Column& c : columns)
+        std::printf(" %-12.12s", c.key);
+    std::printf("\n");
+    for (size_t f = 0; f < files.size(); ++f)
+    {
+        const std::string& file = files[f];
+        const auto read = values.find(file);
+        ASSERT_NE(read, values.end()) << "exiftool read " << file;
+        const auto exif = exifValues.find(file);
+        const bool hasExif = exif != exifValues.end() && (exif->second.count("Make") || exif->second.count("Model"));
+        const auto& peer = hasExif ? exif->second : read->second;
+        const DirEntryRefCountPtr e = dm.GetDirEntry(W(file).c_str());
+        ASSERT_FALSE(e.IsNull()) << file;
+        std::vector<std::string> cells(size_t(n), "-");
+        for (int k = 0; k < n; ++k)
+        {
+            const int i = (k + int(f)) % n;
+            const Column& c = columns[size_t(i)];
+            const auto it = peer.find(c.key);
+            // A tag exiftool finds empty (a second, empty Make) is not compared.
+            if (it == peer.end() || it->second.empty())
+                continue;
+            ++askedOf[size_t(i)];
+            MetadataValue v;
+            const bool found = e->GetMetadataValue(Field(SourceExif, c.code), v, AccessDefault, /*followMode=*/1) &&
+                               v.IsValid();
+            std::string ours = "<none>";
+            bool same = false;
+            if (found && c.number)
+            {
+                double number = 0;
+                if (v.GetNumber(&number))
+                {
+                    const double theirs = std::stod(it->second);
+                    same = std::fabs(number - theirs) <= 1e-4 * std::max(1.0, std::fabs(theirs));
+                    ours = std::to_string(number);
+                }
+            }
+            else if (found)
+            {
+                FILETIME t{};
+                SYSTEMTIME st{};
+                CWideString text;
+                if (v.GetDateTime(&t) && FileTimeToSystemTime(&t, &st))
+                {
+                    char date[64];
+                    std::snprintf(date, sizeof date, "%04d:%02d:%02d %02d:%02d:%02d", int(st.wYear), int(st.wMonth),
+                                  int(st.wDay), int(st.wHour), int(st.wMinute), int(st.wSecond));
+                    ours = date;
+                }
+                else if (v.GetString(text))
+                    ours = N(text);
+                same = ours == it->second;
+            }
+            EXPECT_TRUE(same) << file << " " << c.key << ": ours " << ours << ", exiftool " << it->second;
+            agreedOf[size_t(i)] += same ? 1 : 0;
+            cells[size_t(i)] = same ? "same" : "DIFFERS";
+        }
+        std::printf("%-44.44s", fs::path(file).filename().string().c_str());
+        for (const std::string& cell : cells)
+            std::printf(" %-12s", cell.c_str());
+        std::printf("\n");
+    }
+    for (int i = 0; i < n; ++i)
+    {
+        std::printf("%s: %d of %d agree with exiftool\n", columns[size_t(i)].key, agreedOf[size_t(i)],
+                    askedOf[size_t(i)]);
+        EXPECT_GT(askedOf[size_t(i)], 5) << columns[size_t(i)].key;
+    }
+    EXPECT_GT(files.size(), 50u);
+}
+
 TEST_F(FileMetadata, takesEverySourceOfOneFileInItsOrder)
 {
     const std::string file =

@@ -16,7 +16,8 @@
 // program put under an RLIMIT_FSIZE below the picture's size) reports it and
 // leaves the file byte-equal. A PNG with transparency flipped, cropped and
 // turned is saved as a PNG with its alpha moved with it. A text typed with
-// the keyboard (spaces and a "z") is laid on a camera JPEG and saved; a
+// the keyboard (spaces and a "z") is laid on a camera JPEG and saved, and a
+// placeholder typed into it is saved as the camera's model; a
 // textured, shaped border with a drop shadow (the program's own border
 // pictures) is saved round one, 518 x 358 for 480 x 320. The frame in
 // edit mode goes to test-artifacts/panels2-program-*.png.
@@ -373,6 +374,56 @@ protected:
         EXPECT_GE(ExitFromTray(pid), 0);
     }
 
+    // A text typed into the text page of `file` in a run of the program of
+    // its own, applied with OK and saved over the file; the saved picture
+    // (checked: the original kept, the Model kept, no stray file).
+    Rgb TypeTextAndSave(const std::string& file, const std::u16string& typed, const std::string& name)
+    {
+        const std::string before = Sum(file);
+        const std::string model = Capture("exiftool -s3 -Model '" + file + "'");
+        const HWND viewer = EditModeOf(file, {file});
+        if (!viewer)
+            return ADD_FAILURE() << Output(pid), Rgb{};
+        if (!Command(viewer, kCommandText, kTextEdit))
+            return ADD_FAILURE() << "no text page", Rgb{};
+        const input::RemoteWindowInfo edit = Shown(viewer, int(kTextEdit));
+        if (!edit.hwnd)
+            return ADD_FAILURE() << "no text edit", Rgb{};
+        const std::string startView = Artifact(name + "-start.png");
+        EXPECT_TRUE(win::RenderRemoteWindow(EditView(viewer).hwnd, startView));
+        const Rgb start = FromRender(win::test::LoadPng(startView));
+        // Clicked into (the focus), the start text taken back from its end, the text typed.
+        EXPECT_TRUE(Click(edit));
+        EXPECT_TRUE(input::KeyPress(edit.hwnd, VK_END));
+        for (size_t i = 0; i < edit.text.size(); ++i)
+            EXPECT_TRUE(input::KeyPress(edit.hwnd, VK_BACK));
+        EXPECT_TRUE(input::TypeKeys(edit.hwnd, typed));
+        if (!WaitFor([&] { return Shown(viewer, int(kTextEdit)).text == typed; }))
+            return ADD_FAILURE() << "the text typed: " << win32::Utf16ToUtf8(Shown(viewer, int(kTextEdit)).text), Rgb{};
+        // The view shows the new text (the tool has it).
+        EXPECT_TRUE(WaitFor([&] {
+            const std::string now = Artifact(name + "-now.png");
+            return win::RenderRemoteWindow(EditView(viewer).hwnd, now) &&
+                   FromRender(win::test::LoadPng(now)).bytes != start.bytes;
+        })) << "the view still shows the start text";
+        // OK: applied once, the page closed (Apply would leave it open on the same text).
+        if (!WaitFor([&] { return Shown(viewer, int(kFrameFinish)).enabled; }))
+            return ADD_FAILURE() << "no OK", Rgb{};
+        EXPECT_TRUE(win::RenderRemoteWindow(viewer, Artifact(name + ".png")));
+        EXPECT_TRUE(Click(Shown(viewer, int(kFrameFinish))));
+        if (!WaitFor([&] { return Shown(viewer, int(kEditModeTabs)).hwnd != nullptr; }))
+            return ADD_FAILURE() << "the page again", Rgb{};
+        EXPECT_EQ(Sum(file), before) << "nothing written before the save";
+        if (!Save(viewer, [&] { return Sum(file) != before; }))
+            return ADD_FAILURE() << Output(pid), Rgb{};
+        const std::string leaf = fs::path(file).filename().string();
+        EXPECT_EQ(Sum(Path("pics/[Originals]/") + leaf), before) << "the original kept";
+        EXPECT_EQ(Capture("exiftool -s3 -Model '" + file + "'"), model);
+        EXPECT_TRUE(Strays({}).empty()) << "a temporary file left: " << Strays({}).front();
+        EXPECT_GE(ExitFromTray(pid), 0);
+        return ReadPpm("djpeg '" + file + "'");
+    }
+
     std::string program;
     std::set<std::string> fixture; // the pictures' folder as the test made it
     pid_t pid = 0;
@@ -574,48 +625,34 @@ TEST_F(TheGeometryPanels, aTextTypedWithSpacesIsWrittenOnACameraJpegAndSaved)
     // Typed as a person types (spaces and a "z", which the page's keys
     // must leave to the edit), laid on the picture with its shadow, saved.
     const std::string file = Path("pics/canon.jpg");
-    const std::string before = Sum(file);
-    const std::string model = Capture("exiftool -s3 -Model '" + file + "'");
     const Rgb original = ReadPpm("djpeg '" + file + "'");
-    const std::u16string typed = u"Canon in the haze";
-    const HWND viewer = EditModeOf(file, {file});
-    ASSERT_NE(viewer, nullptr) << Output(pid);
-    ASSERT_TRUE(Command(viewer, kCommandText, kTextEdit));
-    const input::RemoteWindowInfo edit = Shown(viewer, int(kTextEdit));
-    ASSERT_TRUE(edit.hwnd);
-    const std::string startView = Artifact("text-start.png");
-    ASSERT_TRUE(win::RenderRemoteWindow(EditView(viewer).hwnd, startView));
-    const Rgb start = FromRender(win::test::LoadPng(startView));
-    // Clicked into (the focus), the start text taken back from its end, the text typed.
-    ASSERT_TRUE(Click(edit));
-    ASSERT_TRUE(input::KeyPress(edit.hwnd, VK_END));
-    for (size_t i = 0; i < edit.text.size(); ++i)
-        ASSERT_TRUE(input::KeyPress(edit.hwnd, VK_BACK));
-    ASSERT_TRUE(input::TypeKeys(edit.hwnd, typed));
-    ASSERT_TRUE(WaitFor([&] { return Shown(viewer, int(kTextEdit)).text == typed; }))
-        << "the text typed: " << win32::Utf16ToUtf8(Shown(viewer, int(kTextEdit)).text);
-    // The view shows the new text (the tool has it).
-    EXPECT_TRUE(WaitFor([&] {
-        const std::string now = Artifact("text-now.png");
-        return win::RenderRemoteWindow(EditView(viewer).hwnd, now) && FromRender(win::test::LoadPng(now)).bytes != start.bytes;
-    })) << "the view still shows the start text";
-    // OK: applied once, the page closed (Apply would leave it open on the same text).
-    ASSERT_TRUE(WaitFor([&] { return Shown(viewer, int(kFrameFinish)).enabled; }));
-    EXPECT_TRUE(win::RenderRemoteWindow(viewer, Artifact("text.png")));
-    ASSERT_TRUE(Click(Shown(viewer, int(kFrameFinish))));
-    ASSERT_TRUE(WaitFor([&] { return Shown(viewer, int(kEditModeTabs)).hwnd != nullptr; })) << "the page again";
-    EXPECT_EQ(Sum(file), before) << "nothing written before the save";
-    ASSERT_TRUE(Save(viewer, [&] { return Sum(file) != before; })) << Output(pid);
-    EXPECT_EQ(Sum(Path("pics/[Originals]/canon.jpg")), before) << "the original kept";
-    EXPECT_EQ(Capture("exiftool -s3 -Model '" + file + "'"), model);
-    const Rgb saved = ReadPpm("djpeg '" + file + "'");
+    const Rgb saved = TypeTextAndSave(file, u"Canon in the haze", "text");
     ASSERT_EQ(saved.width, original.width);
     // The text is on the picture: the middle band changed, a corner (far
     // from the text's box) as it was, but for the JPEG written again.
     EXPECT_LT(Psnr(Part(saved, RECT{40, 140, 440, 180}), Part(original, RECT{40, 140, 440, 180})), 25.0);
     EXPECT_GE(Psnr(Part(saved, RECT{0, 0, 40, 40}), Part(original, RECT{0, 0, 40, 40})), 35.0);
-    EXPECT_TRUE(Strays({}).empty()) << "a temporary file left: " << Strays({}).front();
-    EXPECT_GE(ExitFromTray(pid), 0);
+}
+
+// A placeholder typed into the text becomes the picture's value as the
+// viewer reads it from the file: the saved picture equals the one with the
+// camera's model (as exiftool reads it) typed in its place, and differs
+// from the one with nothing in its place.
+TEST_F(TheGeometryPanels, aPlaceholderTypedIntoTheTextIsWrittenAsTheCamerasModel)
+{
+    const std::string model = Capture("exiftool -s3 -Model '" + Path("pics/canon.jpg") + "'");
+    ASSERT_EQ(model, "Canon EOS 30D\n");
+    for (const char* copy : {"literal.jpg", "empty.jpg"})
+        fs::copy_file(Path("pics/canon.jpg"), Path(std::string("pics/") + copy));
+    fixture.insert("literal.jpg");
+    fixture.insert("empty.jpg");
+    const Rgb expanded = TypeTextAndSave(Path("pics/canon.jpg"), u"<EXIF Camera Info:Model> in the haze", "placeholder");
+    const Rgb literal = TypeTextAndSave(Path("pics/literal.jpg"), u"Canon EOS 30D in the haze", "literal");
+    const Rgb empty = TypeTextAndSave(Path("pics/empty.jpg"), u" in the haze", "empty");
+    ASSERT_GT(expanded.width, 0);
+    ASSERT_EQ(expanded.bytes.size(), literal.bytes.size());
+    EXPECT_GE(Psnr(expanded, literal), 45.0) << "the placeholder written as the model";
+    EXPECT_LT(Psnr(expanded, empty), 35.0) << "the placeholder written as nothing";
 }
 TEST_F(TheGeometryPanels, aTexturedShapedBorderWithAShadowIsSavedRoundACameraJpeg)
 {

@@ -307,8 +307,9 @@ TEST_F(SlideShowAssembly, slidesGetTheKnownTransitionsTheColourAndTheCaptions)
 }
 
 // Placeholders of the header and footer filled from each picture's EXIF
-// values as exiftool reads them (F number 2.4 in goexif's iPhone picture,
-// shown in the program's own form around that number); the footer's text
+// values as exiftool reads them (F number 2.4, exposure 1/1284 and ISO 50
+// in goexif's iPhone picture, shown in the program's own forms around
+// those numbers); the footer's text
 // around its placeholder stays; a picture without them gets the texts
 // around them only.
 TEST_F(SlideShowAssembly, fillsTheCaptionsFromEachPicturesMetadata)
@@ -325,12 +326,15 @@ TEST_F(SlideShowAssembly, fillsTheCaptionsFromEachPicturesMetadata)
     };
     const std::string fNumber = exiftool("FNumber");
     ASSERT_EQ(fNumber, "2.4");
+    const std::string exposure = exiftool("ExposureTime"), iso = exiftool("ISO");
+    ASSERT_EQ(exposure, "1/1284");
+    ASSERT_EQ(iso, "50");
     {
         CSlideShowOptions s(kKey, u"SlideShow");
         s.SetUseHeader(1);
         s.SetHeaderText(u"Aperture <EXIF Image Info:F Number>");
         s.SetUseFooter(1);
-        s.SetFooterText(u"Time <EXIF Image Info:Exposure Time>");
+        s.SetFooterText(u"Time <EXIF Image Info:Exposure Time> at <EXIF Image Info:ISO Speed Ratings>");
         s.SetNoSel(kSourceSelection);
     }
     ASSERT_TRUE(Run(Table({"top/lens.jpg", "top/b.png"})));
@@ -339,6 +343,11 @@ TEST_F(SlideShowAssembly, fillsTheCaptionsFromEachPicturesMetadata)
     EXPECT_EQ(header.rfind("Aperture ", 0), 0u) << header;
     EXPECT_NE(header.find(fNumber), std::string::npos) << header;
     EXPECT_EQ(footer.rfind("Time ", 0), 0u) << footer;
+    // The footer's placeholders come after the header's: the file's other
+    // fields are still there once the first one has been read.
+    EXPECT_NE(footer.find(exposure), std::string::npos) << footer;
+    EXPECT_NE(footer.find(" at "), std::string::npos) << footer;
+    EXPECT_NE(footer.find(iso, footer.find(" at ")), std::string::npos) << footer;
     EXPECT_EQ(footer.find('<'), std::string::npos) << footer;
     EXPECT_EQ(header.find('<'), std::string::npos);
     EXPECT_EQ(told[1].header.find(u'<'), std::u16string::npos) << win32::Utf16ToUtf8(told[1].header);
