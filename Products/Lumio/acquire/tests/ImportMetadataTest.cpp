@@ -81,6 +81,25 @@ TEST_F(ImportMetadata, mergesKeywordsIntoTheFilesOwnAndKeepsCatalogFieldsOutOfTh
     EXPECT_EQ(N(caption.GetText()), "Harbour at dusk") << "it is in the catalog record";
 }
 
+// A camera raw is never written: its assigned keywords go into the XMP
+// companion beside it, where exiftool reads them, and the raw stays as it was.
+TEST_F(ImportMetadata, writesARawsKeywordsIntoItsCompanion)
+{
+    PutOnCard(kCameraRaw, "DCIM/100CANON/IMG_5952.CR2");
+    auto info = NewImport(Card());
+    CImportFLController& list = *info->GetFileList();
+    ASSERT_EQ(list.GetItemCount(), 1);
+    CImportFileMetadata* object = list.GetItemMetadata(0);
+    ASSERT_NE(object, nullptr);
+    object->SetValue(Keywords({"Harbour", "Dusk"}));
+    ImportAll(*info);
+    EXPECT_EQ(Texts(info->GetErrors()), std::vector<std::string>{});
+    EXPECT_EQ(Bytes(Library() + "/IMG_5952.CR2"), Bytes(kCameraRaw)) << "the raw is never written";
+    const std::string companion = Library() + "/IMG_5952.xmp";
+    ASSERT_TRUE(fs::exists(companion)) << "no companion beside the raw";
+    EXPECT_EQ(Capture("exiftool -s -s -s -sep ',' -XMP:Subject " + Quote(companion)), "Harbour,Dusk\n");
+}
+
 // An object with categories and no values still assigns them and commits
 // the record.
 TEST_F(ImportMetadata, assignsItsCategoriesToTheCataloguedFile)

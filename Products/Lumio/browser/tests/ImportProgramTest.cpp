@@ -347,6 +347,11 @@ TEST_F(ImportProgram, importsOneDayRenamedWithKeywordsAndACategoryChosenInTheDia
         EXPECT_NE(json.find("Harbour"), std::string::npos) << jpeg << json;
         EXPECT_NE(json.find("Boats"), std::string::npos) << jpeg << json;
     }
+    // The raw's, in its companion beside it.
+    const std::string companion = lumiotest::PeerOutput(
+        "exiftool -j -XMP:Subject " + Path("library/2009-05-03") + "/IMG_5952_00*.xmp");
+    EXPECT_NE(companion.find("Harbour"), std::string::npos) << companion;
+    EXPECT_NE(companion.find("Boats"), std::string::npos) << companion;
     // The category is the pictures' in the catalog.
     std::vector<INT64> assets;
     WithProgramCatalog(App().GetCatalogFolder().c_str(), [&](CCatalogDataManager& catalog) {
