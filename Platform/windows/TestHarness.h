@@ -91,6 +91,7 @@ struct TestPrinter
     std::vector<short> papers;  // paper codes (DMPAPER_...); empty: the file printer's
     short defaultPaper = 0;     // 0: the first of the papers
     bool takesJpeg = false;     // answers CHECKJPEGFORMAT and draws JPEG bytes (Printing.h)
+    int rasterCaps = -1;        // GetDeviceCaps(RASTERCAPS) of its DCs (RC_...); -1: what every printer can
 };
 void SetPrinters(std::vector<TestPrinter> printers, std::u16string defaultPrinter);
 void UseSystemPrinters();

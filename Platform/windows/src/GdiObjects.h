@@ -349,6 +349,8 @@ std::shared_ptr<Surface> PrintJobPage(const PrintJob& job);
 int PrinterDeviceCaps(const Dc& dc, int index);
 // Whether the printer of that name takes JPEG files as they are.
 bool PrinterTakesJpeg(const std::u16string& name);
+// The printer's RASTERCAPS: a test printer's own, else `printSystems`.
+int PrinterRasterCaps(const std::u16string& name, int printSystems);
 // StretchDIBits of a BI_JPEG header: drawn on a printer that takes JPEG
 // files (the bytes noted for tests), else GDI_ERROR.
 int StretchJpegOnPrinter(HDC hdc, int x, int y, int cx, int cy, int xs, int ys, int cxs, int cys, const void* bits,

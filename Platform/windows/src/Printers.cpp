@@ -41,6 +41,7 @@ struct PrinterRecord
     std::vector<short> papers; // paper codes, the print system's order
     short defaultPaper = DMPAPER_A4;
     bool takesJpeg = false;    // a test printer's: JPEG files drawn as they are
+    int rasterCaps = -1;       // a test printer's RASTERCAPS; -1: the print system's
 };
 
 // The papers of the file printer, and of test printers that name none.
@@ -75,6 +76,7 @@ std::vector<PrinterRecord> Printers()
                     record.papers.assign(std::begin(kFilePrinterPapers), std::end(kFilePrinterPapers));
                 record.defaultPaper = p.defaultPaper ? p.defaultPaper : record.papers.front();
                 record.takesJpeg = p.takesJpeg;
+                record.rasterCaps = p.rasterCaps;
                 out.push_back(std::move(record));
             }
             return out;
@@ -490,6 +492,14 @@ bool win::PrinterTakesJpeg(const std::u16string& name)
         if (p.name == name)
             return p.takesJpeg;
     return false;
+}
+
+int win::PrinterRasterCaps(const std::u16string& name, int printSystems)
+{
+    for (const PrinterRecord& p : Printers())
+        if (p.name == name && p.rasterCaps >= 0)
+            return p.rasterCaps;
+    return printSystems;
 }
 
 bool win::IsKnownPrinter(const std::u16string& name)

@@ -176,7 +176,9 @@ int win::PrinterDeviceCaps(const Dc& dc, int index)
     case LOGPIXELSY: return win::kPrinterDpi;
     case BITSPIXEL: return 32;
     case PLANES: return 1;
-    case RASTERCAPS: return RC_BITBLT | RC_BITMAP64 | RC_DI_BITMAP | RC_DIBTODEV | RC_STRETCHBLT | RC_STRETCHDIB;
+    case RASTERCAPS:
+        return PrinterRasterCaps(dc.job->printer, RC_BITBLT | RC_BITMAP64 | RC_DI_BITMAP | RC_DIBTODEV |
+                                                      RC_STRETCHBLT | RC_STRETCHDIB);
     default: return 0;
     }
 }

@@ -4,10 +4,11 @@
 
 #include "Platform/windows/Printing.h"
 
-#include "Platform/windows/Printers.h"
-#include "Platform/windows/MessageBox.h"
-#include "Platform/windows/TestHarness.h"
 #include "Platform/win32/tests/TempFolder.h"
+#include "Platform/win32/Utf.h"
+#include "Platform/windows/MessageBox.h"
+#include "Platform/windows/Printers.h"
+#include "Platform/windows/TestHarness.h"
 
 #include <gtest/gtest.h>
 
@@ -257,6 +258,58 @@ TEST_F(Printing, aPrinterThatTakesJpegFilesDrawsTheirBytesAsTheyAre)
     ASSERT_GT(page.width, 0);
     EXPECT_TRUE(Near(page.At(60, 60), RGB(20, 40, 200))) << std::hex << page.At(60, 60);
     EXPECT_TRUE(Near(page.At(20, 20), RGB(255, 255, 255)));
+}
+
+// The print system's printers take pictures and stretch them; a test
+// printer may say it cannot (RASTERCAPS), and a memory context's bitmap
+// copied onto it still reaches the page.
+TEST_F(Printing, aPrinterTellsWhatItCanDoWithPictures)
+{
+    win::test::SetPrinters({{u"Office", u""},
+                            {u"Plotter", u"", 0, {}, 0, /*takesJpeg=*/false, /*rasterCaps=*/RC_BITBLT},
+                            {u"Pen", u"", 0, {}, 0, /*takesJpeg=*/false, /*rasterCaps=*/0}},
+                           u"Office");
+    struct Case
+    {
+        const char16_t* printer;
+        int bitmaps, stretches;
+    };
+    for (const Case c : {Case{u"Office", RC_BITBLT, RC_STRETCHDIB | RC_STRETCHBLT},
+                         Case{u"Plotter", RC_BITBLT, 0}, Case{u"Pen", 0, 0}})
+    {
+        SCOPED_TRACE(win32::Utf16ToUtf8(c.printer));
+        HDC printer = CreateDCW(u"WINSPOOL", c.printer, nullptr, nullptr);
+        ASSERT_NE(printer, nullptr);
+        const int caps = GetDeviceCaps(printer, RASTERCAPS);
+        EXPECT_EQ(caps & RC_BITBLT, c.bitmaps);
+        EXPECT_EQ(caps & (RC_STRETCHDIB | RC_STRETCHBLT), c.stretches);
+        DeleteDC(printer);
+    }
+    HDC plotter = CreateDCW(u"WINSPOOL", u"Plotter", nullptr, nullptr);
+    const std::u16string output = Output("blit.pdf");
+    DOCINFOW doc{sizeof(DOCINFOW), u"Blit", output.c_str(), nullptr, 0};
+    ASSERT_GT(StartDocW(plotter, &doc), 0);
+    ASSERT_GT(StartPage(plotter), 0);
+    HDC memory = CreateCompatibleDC(plotter);
+    HBITMAP bitmap = CreateCompatibleBitmap(plotter, 300, 300);
+    HGDIOBJ old = SelectObject(memory, bitmap);
+    HBRUSH green = CreateSolidBrush(RGB(20, 160, 40));
+    RECT all{0, 0, 300, 300};
+    FillRect(memory, &all, green);
+    DeleteObject(green);
+    EXPECT_TRUE(BitBlt(plotter, 300, 300, 300, 300, memory, 0, 0, SRCCOPY));
+    SelectObject(memory, old);
+    DeleteObject(bitmap);
+    DeleteDC(memory);
+    ASSERT_GT(EndPage(plotter), 0);
+    ASSERT_GT(EndDoc(plotter), 0);
+    DeleteDC(plotter);
+    RunCommand("pdftoppm -r 30 '" + dir + "/blit.pdf' '" + dir + "/blit' 2>&1");
+    const Picture page = ReadPpm(dir + "/blit-1.ppm");
+    ASSERT_GT(page.width, 0);
+    EXPECT_TRUE(Near(page.At(45, 45), RGB(20, 160, 40))) << std::hex << page.At(45, 45);
+    EXPECT_TRUE(Near(page.At(20, 20), RGB(255, 255, 255)));
+    EXPECT_TRUE(Near(page.At(70, 70), RGB(255, 255, 255)));
 }
 
 TEST_F(Printing, anAbortedOrUnendedDocumentLeavesNoHalfFile)
