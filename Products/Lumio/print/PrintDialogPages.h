@@ -525,6 +525,8 @@ public:
     // to a size never lay the sheet out (which would lower its grid).
     static constexpr UINT_PTR kTypingTimer = 1002;
     static constexpr UINT kTypingDelay = 500; // ms
+    // The layouts the typing timer started (tests count them).
+    int GetTypingRebuilds() const { return typingRebuilds; }
 
 protected:
     BOOL OnInitDialog() override;
@@ -545,6 +547,7 @@ private:
     void Browse(int combo);
     std::vector<BYTE> parameters; // the chosen format's encoder parameters (empty: none loaded)
     bool filling = false;
+    int typingRebuilds = 0;
 };
 
 // A header, footer or caption page (kinds 0, 1, 2; template 13005): in

@@ -279,6 +279,15 @@ public:
     // of a JPEG, EXIF printing on, not turned, no resampling; `colourOff`
     // adds the colour management off (full pages and contact sheets).
     bool IsJpegPassThroughCandidate(const PrintItemStruct& item, int useExif, int netDPI, bool colourOff) const;
+    // What the printer can do with pictures (RASTERCAPS), asked before a
+    // full page's or a printed contact sheet's picture: false (13355) when
+    // it takes no bitmaps, or (13356) when it cannot stretch them and the
+    // user says No; `stretches` tells whether it can.
+    bool PrinterTakesPictures(HDC printer, bool* stretches);
+    // The picture resampled by filter `filter` (0-6; any other: none) to
+    // width x height for the printer: empty unless it succeeded while a
+    // progress window that is not cancelled is there.
+    CDIBPtr ResampledForPrinter(const CDIBPtr& dib, int width, int height, int filter);
     // Colour management of a picture drawn on a DC (the print request's
     // settings): the picture's colour space selected into the DC with the
     // printer's profile (format 3: the input profile, and only for pictures
@@ -494,19 +503,27 @@ private:
     // Work of the job thread done on the user-interface thread.
     enum JobUiAction : int
     {
-        kJobBeginProgress = 1,  // the progress window (when shown), the abort procedure's target
+        kJobBeginProgress = 1, // the progress window (when shown), the abort procedure's target
         kJobHasProgress = 2,
         kJobCancelled = 3,
-        kJobPump = 4,           // the abort procedure: 0 once cancelled
-        kJobProgressPage = 5,   // lParam the page printing
-        kJobReportPage = 6,     // a page failed: the progress window hides, 13333 unless cancelled
+        kJobPump = 4,         // the abort procedure: 0 once cancelled
+        kJobProgressPage = 5, // lParam the page printing
+        kJobReportPage = 6,   // a page failed: the progress window hides, 13333 unless cancelled
         kJobCloseProgress = 7,
         kJobFailedToStart = 8,  // lParam: 1 reports 13357; the pages are rebuilt, the dialog shown
         kJobCollectFormats = 9, // the full-page format page's custom sizes into the record
         kJobSaveSheetPresets = 10,
-        kJobDone = 11,          // lParam the pages printed: the dialog closes with IDOK
+        kJobDone = 11, // lParam the pages printed: the dialog closes with IDOK
         kJobThreadEnded = 12,
+        kJobAsk = 13, // lParam a JobQuestion: the message box's answer
     };
+    struct JobQuestion
+    {
+        std::u16string text, caption;
+        UINT type = 0;
+    };
+    // A message box of the job's, shown on the user-interface thread.
+    int AskFromJob(const std::u16string& text, const std::u16string& caption, UINT type);
     LRESULT OnJobUi(int action, LPARAM argument);
     LRESULT JobUi(int action, LPARAM argument = 0);
     bool JobCancelled();

@@ -192,6 +192,12 @@ BOOL CPrintDlg::PrintContactSheetItem(PrintItemStruct* item, HDC dc, BOOL offset
     if (!picture || !picture->GetPicture())
         return FALSE;
     picture->SetCurrentPage(item->picturePage);
+    // A printed sheet asks what the printer can do with pictures; a sheet
+    // written as a picture never does.
+    const bool printed = format == kFormatContactSheet;
+    bool stretches = false;
+    if (printed && target.measureDC && !PrinterTakesPictures(target.measureDC, &stretches))
+        return FALSE;
     ImageLoadOptions options;
     options.maxWidth = item->width;
     options.maxHeight = item->height;
@@ -205,16 +211,27 @@ BOOL CPrintDlg::PrintContactSheetItem(PrintItemStruct* item, HDC dc, BOOL offset
     if (picture->GetPageDIB(dib, item->picturePage))
     {
         RECT to{item->x, item->y, item->x + item->width, item->y + item->height};
-        if (offset && format == kFormatContactSheet)
+        if (offset && printed)
             OffsetRect(&to, -target.offsetX, -target.offsetY);
         ::SetStretchBltMode(dc, COLORONCOLOR);
-        // A printed sheet's JPEG goes to a printer that takes it as its file.
-        if (format == kFormatContactSheet &&
-            IsJpegPassThroughCandidate(*item, contactSheet.bUseExifPrinting, contactSheet.netDPI, /*colourOff=*/true))
-            drawn = DrawJpegPassThrough(item, dc,
-                                        RECT{0, 0, picture->GetFullWidth(item->picturePage),
-                                             picture->GetFullHeight(item->picturePage)},
-                                        to);
+        // On a printer that stretches: a JPEG it takes goes as its file;
+        // another resolution resamples the picture by the chosen filter.
+        if (printed && stretches)
+        {
+            if (IsJpegPassThroughCandidate(*item, contactSheet.bUseExifPrinting, contactSheet.netDPI,
+                                           /*colourOff=*/true))
+                drawn = DrawJpegPassThrough(item, dc,
+                                            RECT{0, 0, picture->GetFullWidth(item->picturePage),
+                                                 picture->GetFullHeight(item->picturePage)},
+                                            to);
+            else if (contactSheet.netDPI != 0)
+            {
+                CDIBPtr resampled =
+                    ResampledForPrinter(dib, to.right - to.left, to.bottom - to.top, contactSheet.nFilter);
+                if (!resampled.IsNull())
+                    dib = resampled;
+            }
+        }
         if (!drawn)
         {
             ColorManagementState colour;

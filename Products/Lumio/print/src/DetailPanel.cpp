@@ -346,7 +346,9 @@ void CContactSheetFormatDetailDlg::DrawColourButton(const DRAWITEMSTRUCT* item)
         ::DrawIconEx(item->hDC, r.left, r.top, mark, 0, 0, 0, nullptr, DI_NORMAL);
     if ((item->itemState & ODS_SELECTED) && stateIcons[kStatePressed])
         ::DrawIconEx(item->hDC, r.left, r.top, stateIcons[kStatePressed], 0, 0, 0, nullptr, DI_NORMAL);
-    if (item->itemAction & ODA_FOCUS)
+    // Every drawing paints the whole button, so the focus rectangle follows
+    // the focus itself: drawn while the button has it, gone once it leaves.
+    if (item->itemState & ODS_FOCUS)
         ::DrawFocusRect(item->hDC, &r);
 }
 

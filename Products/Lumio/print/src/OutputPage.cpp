@@ -270,6 +270,7 @@ LRESULT CContactSheetOutputDlg::WindowProc(UINT message, WPARAM wParam, LPARAM l
     if (message == WM_TIMER && wParam == kTypingTimer)
     {
         ::KillTimer(GetSafeHwnd(), kTypingTimer);
+        ++typingRebuilds;
         dialog.RebuildPages(FALSE);
         return 0;
     }

@@ -6,11 +6,13 @@
 #include "PrintDrawing.h"
 #include "PrintText.h"
 
+#include "Common/foundation/MessageBoxes.h"
 #include "Common/foundation/SettingsKey.h"
 #include "Common/imaging/DIB.h"
 #include "Common/imaging/Image.h"
 #include "Common/imaging/ImageLoader.h"
 #include "Common/imaging/Rotate.h"
+#include "Common/imaging/Scale.h"
 #include "Common/metadata/ICCProfileCache.h"
 #include "Platform/icm/Icm.h"
 #include "Platform/win32/Files.h"
@@ -33,6 +35,12 @@ constexpr uint32_t kJpegType = 0x47504A;   // the picture type code of JPEG file
 constexpr unsigned kVectorPageFlag = 0x10; // a page of the decoder's that is a metafile
 constexpr int kLeastPassThroughSide = 3;
 constexpr DWORD kColorSpaceVersion = 0x400;
+
+// The resolutions a layout enlarges its pictures to; any other counts as none.
+constexpr bool IsLayoutResolution(int dpi)
+{
+    return dpi == 75 || dpi == 150 || dpi == 200 || dpi == 300 || dpi == 600;
+}
 
 // The rendering intent (0 pictures, 1 graphics, 2 business, 3 absolute
 // colorimetric) as a colour space's.
@@ -61,6 +69,36 @@ std::string FileBytes(const std::u16string& path)
     ::CloseHandle(file);
     return bytes;
 }
+
+// A window of the picture copied at its own size from a memory context to
+// (x, y) of the DC, as a printer that cannot stretch takes it. kNotSelected
+// when the picture's bitmap cannot be selected (the last error says why).
+enum BlitResult
+{
+    kBlitFailed,
+    kBlitDrawn,
+    kBlitNotSelected,
+};
+BlitResult BlitWindow(HDC dc, const CDIB& dib, int x, int y, int sourceX, int sourceY, int width, int height)
+{
+    HBITMAP bitmap = dib.CreateHBITMAP(/*topDown=*/TRUE);
+    HDC memory = ::CreateCompatibleDC(dc);
+    HGDIOBJ old = bitmap && memory ? ::SelectObject(memory, bitmap) : nullptr;
+    BlitResult result = kBlitNotSelected;
+    if (old)
+    {
+        result =
+            ::BitBlt(dc, x, y, width, height, memory, sourceX, sourceY, SRCCOPY) ? kBlitDrawn : kBlitFailed;
+        ::SelectObject(memory, old);
+    }
+    if (memory)
+        ::DeleteDC(memory);
+    if (bitmap)
+        ::DeleteObject(bitmap);
+    return result;
+}
+
+constexpr const char16_t* kSelectFailedCaption = u"SelectObject()";
 
 } // namespace
 
@@ -298,6 +336,32 @@ SIZE CPrintDlg::FullPageDecodeBox(int fullWidth, int fullHeight, const RECT& sou
     return SIZE{LONG((turned ? fullHeight : fullWidth) / r + 1), LONG((turned ? fullWidth : fullHeight) / r + 1)};
 }
 
+bool CPrintDlg::PrinterTakesPictures(HDC printer, bool* stretches)
+{
+    const int caps = ::GetDeviceCaps(printer, RASTERCAPS);
+    *stretches = (caps & kStretchCaps) != 0;
+    if (!(caps & RC_BITBLT))
+    {
+        AskFromJob(LoadPrintText(resources, kNoBitmapsText), PrintCaption(), MB_OK | MB_ICONERROR);
+        return false;
+    }
+    return *stretches || AskFromJob(LoadPrintText(resources, kNoStretchText), PrintCaption(),
+                                    MB_YESNO | MB_ICONERROR) != IDNO;
+}
+
+CDIBPtr CPrintDlg::ResampledForPrinter(const CDIBPtr& dib, int width, int height, int filter)
+{
+    // Without a progress window (or once it was cancelled) the picture is
+    // printed as decoded: the work is not done at all.
+    if (dib.IsNull() || !IsRescaleFilter(filter) || width <= 0 || height <= 0 || !JobUi(kJobHasProgress) ||
+        JobCancelled())
+        return CDIBPtr();
+    CDIBPtr resampled;
+    if (IP_ScaleDIB(dib, resampled, width, height, filter, nullptr, nullptr) != SDR_DONE)
+        return CDIBPtr();
+    return resampled;
+}
+
 bool CPrintDlg::IsJpegPassThroughCandidate(const PrintItemStruct& item, int useExif, int netDPI, bool colourOff) const
 {
     Image* image = item.picture ? item.picture->GetPicture() : nullptr;
@@ -431,11 +495,29 @@ BOOL CPrintDlg::PrintLayoutItem(HDC dc, const RECT& to, PrintItemStruct* item)
     CDIBPtr dib;
     if (!picture->GetPageDIB(dib, item->picturePage))
         return FALSE;
+    const bool passThrough =
+        IsJpegPassThroughCandidate(*item, fullPage.bUseExifPrinting, fullPage.netDPI, /*colourOff=*/false);
+    // Printed at a resolution of the list's: a picture decoded smaller than
+    // its cell is enlarged by the chosen filter (in the decode's
+    // orientation, before it is turned).
+    const int netDPI = IsLayoutResolution(fullPage.netDPI) ? fullPage.netDPI : 0;
+    if (netDPI != 0 && !passThrough && !dib.IsNull() && dib->GetWidth() < width - 1)
+    {
+        const int newWidth = ::MulDiv(width, netDPI, std::max(target.dpiX, 1));
+        const int newHeight = ::MulDiv(height, netDPI, std::max(target.dpiY, 1));
+        if (newWidth > width + 1)
+        {
+            CDIBPtr resampled = ResampledForPrinter(dib, newWidth, newHeight, fullPage.nFilter);
+            if (!resampled.IsNull())
+                dib = resampled;
+        }
+    }
     if (item->rotated)
         dib = IP_RotateDIB(dib, kClockwise, nullptr, nullptr);
+    const bool stretches = (::GetDeviceCaps(dc, RASTERCAPS) & kStretchCaps) != 0;
     BOOL drawn = FALSE;
     // A JPEG the printer takes goes as its file, cut to the same crop window in full-size pixels.
-    if (IsJpegPassThroughCandidate(*item, fullPage.bUseExifPrinting, fullPage.netDPI, /*colourOff=*/false))
+    if (passThrough)
     {
         int x = 0, y = 0, w = picture->GetFullWidth(item->picturePage), h = picture->GetFullHeight(item->picturePage);
         if (item->cropX > kPrintCropEpsilon)
@@ -464,10 +546,17 @@ BOOL CPrintDlg::PrintLayoutItem(HDC dc, const RECT& to, PrintItemStruct* item)
             y = int(h * item->cropY);
             h -= int(h * 2.0 * item->cropY + 0.5);
         }
-        const int sourceY = dib->GetInfoHeader()->biHeight > 0 ? dib->GetHeight() - (y + h) : y;
-        drawn = ::StretchDIBits(dc, to.left, to.top, to.right - to.left, to.bottom - to.top, x, sourceY, w, h,
+        if (!stretches)
+            drawn = BlitWindow(dc, *dib, to.left, to.top, x, y, to.right - to.left, to.bottom - to.top) ==
+                    kBlitDrawn;
+        else
+        {
+            const int sourceY = dib->GetInfoHeader()->biHeight > 0 ? dib->GetHeight() - (y + h) : y;
+            drawn =
+                ::StretchDIBits(dc, to.left, to.top, to.right - to.left, to.bottom - to.top, x, sourceY, w, h,
                                 dib->GetBits(), reinterpret_cast<const BITMAPINFO*>(dib->GetInfoHeader()),
                                 DIB_RGB_COLORS, SRCCOPY) != int(GDI_ERROR);
+        }
     }
     dib = CDIBPtr();
     if (!inMemoryPictures)
@@ -485,16 +574,8 @@ BOOL CPrintDlg::PrintFullPageItem(PrintItemStruct* item)
     picture->SetCurrentPage(item->picturePage);
 
     // What the printer can do with pictures.
-    const int caps = ::GetDeviceCaps(printer, RASTERCAPS);
-    if (!(caps & RC_BITBLT))
-    {
-        ::MessageBoxW(GetSafeHwnd(), LoadPrintText(resources, kNoBitmapsText).c_str(), PrintCaption().c_str(),
-                      MB_OK | MB_ICONERROR);
-        return FALSE;
-    }
-    const bool stretches = (caps & kStretchCaps) != 0;
-    if (!stretches && ::MessageBoxW(GetSafeHwnd(), LoadPrintText(resources, kNoStretchText).c_str(),
-                                    PrintCaption().c_str(), MB_YESNO | MB_ICONERROR) == IDNO)
+    bool stretches = true;
+    if (!PrinterTakesPictures(printer, &stretches))
         return FALSE;
 
     // The source in full-size pixels, and a decode at about the printed size.
@@ -533,6 +614,23 @@ BOOL CPrintDlg::PrintFullPageItem(PrintItemStruct* item)
     }
     if (!ownRect)
         source = RECT{0, 0, dib->GetWidth(), dib->GetHeight()};
+    const RECT to{item->x - target.offsetX, item->y - target.offsetY, item->x - target.offsetX + item->width,
+                  item->y - target.offsetY + item->height};
+
+    // Printed at another resolution: the picture resampled by the chosen
+    // filter to the printer's pixels, the source rectangle with it.
+    if (stretches && !passThrough && s.netDPI != 0)
+    {
+        const int width = to.right - to.left, height = to.bottom - to.top;
+        CDIBPtr resampled = ResampledForPrinter(dib, width, height, s.nFilter);
+        if (!resampled.IsNull())
+        {
+            const int dw = dib->GetWidth(), dh = dib->GetHeight();
+            source = RECT{::MulDiv(source.left, width, dw), ::MulDiv(source.top, height, dh),
+                          ::MulDiv(source.right, width, dw), ::MulDiv(source.bottom, height, dh)};
+            dib = resampled;
+        }
+    }
 
     // The window the crop leaves.
     int x = source.left, y = source.top, w = source.right - source.left, h = source.bottom - source.top;
@@ -544,11 +642,21 @@ BOOL CPrintDlg::PrintFullPageItem(PrintItemStruct* item)
         w -= 2 * cx;
         h -= 2 * cy;
     }
-    const RECT to{item->x - target.offsetX, item->y - target.offsetY, item->x - target.offsetX + item->width,
-                  item->y - target.offsetY + item->height};
     ::SetStretchBltMode(printer, COLORONCOLOR);
     BOOL drawn = FALSE;
-    if (passThrough)
+    if (!stretches)
+    {
+        // Copied at its own size to the destination's corner.
+        const BlitResult blit = BlitWindow(printer, *dib, to.left, to.top, x, y, w, h);
+        if (blit == kBlitNotSelected)
+        {
+            WCHAR text[512] = {};
+            GetLastErrorText(text, 512);
+            AskFromJob(text, kSelectFailedCaption, MB_OK | MB_ICONINFORMATION);
+        }
+        drawn = blit == kBlitDrawn;
+    }
+    else if (passThrough)
     {
         // The same window in the file's own pixels.
         const int fx = ::MulDiv(x, fullWidth, std::max(dib->GetWidth(), 1));
@@ -557,7 +665,7 @@ BOOL CPrintDlg::PrintFullPageItem(PrintItemStruct* item)
                          fy + ::MulDiv(h, fullHeight, std::max(dib->GetHeight(), 1))};
         drawn = DrawJpegPassThrough(item, printer, whole, to);
     }
-    if (!drawn)
+    if (!drawn && stretches)
     {
         ColorManagementState colour;
         BeginColorManagement(printer, colour, picture, /*printing=*/true);

@@ -370,6 +370,12 @@ LRESULT CPrintDlg::OnJobUi(int action, LPARAM argument)
         if (GetSafeHwnd())
             EndDialog(IDOK);
         return 1;
+    case kJobAsk:
+    {
+        const auto* question = reinterpret_cast<const JobQuestion*>(argument);
+        return ::MessageBoxW(GetSafeHwnd(), question->text.c_str(), question->caption.c_str(),
+                             question->type);
+    }
     case kJobThreadEnded:
         if (jobThread)
         {
@@ -389,6 +395,12 @@ BOOL CPrintDlg::AbortProc(HDC, int)
 }
 
 bool CPrintDlg::JobCancelled() { return JobUi(kJobCancelled) != 0; }
+
+int CPrintDlg::AskFromJob(const std::u16string& text, const std::u16string& caption, UINT type)
+{
+    JobQuestion question{text, caption, type};
+    return int(JobUi(kJobAsk, reinterpret_cast<LPARAM>(&question)));
+}
 
 bool CPrintDlg::ReportPageFailure()
 {

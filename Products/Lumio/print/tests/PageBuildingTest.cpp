@@ -1273,6 +1273,106 @@ TEST_F(PrintJobs, handsAJpegToAPrinterThatTakesItAsTheFileOnlyWhenEveryCondition
     }
 }
 
+// Before each picture of a full page or a printed contact sheet the job
+// asks what the printer can do with pictures: one that takes no bitmaps
+// gets 13355 and no picture; one that cannot stretch them asks 13356, No
+// leaves the picture out, Yes copies a full page's picture at its own size
+// to its corner and still stretches a contact sheet's over its cell.
+TEST_F(PrintJobs, asksWhetherThePrinterTakesPicturesBeforeEachOne)
+{
+    win::test::SetPrinters({{u"Office", u""},
+                            {u"Plotter", u"", 0, {}, 0, /*takesJpeg=*/false, /*rasterCaps=*/RC_BITBLT},
+                            {u"Pen", u"", 0, {}, 0, /*takesJpeg=*/false, /*rasterCaps=*/0}},
+                           u"Office");
+    enum Drawn
+    {
+        kNothing,
+        kAtItsOwnSize,
+        kOverTheItem,
+    };
+    struct Case
+    {
+        const char* what;
+        int format;
+        const char16_t* printer;
+        int answer;
+        UINT asked; // 0: nothing
+        Drawn drawn;
+    };
+    const Case cases[] = {
+        {"full page, no bitmaps", kFormatFullPage, u"Pen", IDOK, 13355, kNothing},
+        {"full page, no stretching, No", kFormatFullPage, u"Plotter", IDNO, 13356, kNothing},
+        {"full page, no stretching, Yes", kFormatFullPage, u"Plotter", IDYES, 13356, kAtItsOwnSize},
+        {"full page, a printer that can", kFormatFullPage, u"Office", IDOK, 0, kOverTheItem},
+        {"contact sheet, no bitmaps", kFormatContactSheet, u"Pen", IDOK, 13355, kNothing},
+        {"contact sheet, no stretching, Yes", kFormatContactSheet, u"Plotter", IDYES, 13356, kOverTheItem},
+    };
+    std::vector<win::MessageBoxRequest> boxes;
+    int answer = IDOK;
+    const win::MessageBoxAnswerer previous = win::SetMessageBoxAnswerer(
+        [&](const win::MessageBoxRequest& box)
+        {
+            boxes.push_back(box);
+            return answer;
+        });
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        boxes.clear();
+        answer = c.answer;
+        CPrintDlg job;
+        job.SetFormat(c.format);
+        job.SetTarget(PrintTarget::OfPrinter(CreateDCW(u"WINSPOOL", c.printer, nullptr, nullptr)));
+        job.SetResources(ProgramTexts());
+        job.SetDocumentName(u"Lumio");
+        job.SetOutputFile(W(out + "/job.pdf"));
+        job.GetFullPageSettings().nSize = kSize6x4;
+        job.GetFullPageSettings().nPosition = 4;
+        auto* picture = new CPrintImage;
+        const std::u16string path = W(folder + "/wide.jpg");
+        picture->SetName(path);
+        picture->SetPicture(new Image(path.c_str(), u"Print"));
+        job.AddPicture(picture);
+        job.BuildPages();
+        ASSERT_EQ(job.GetPageCount(), 1);
+        const CPrintDlg::PrintItemStruct item = *job.GetPageAt(1)->GetAt(0);
+        EXPECT_EQ(job.RunPrintJob(), 1);
+        ASSERT_EQ(boxes.size(), c.asked ? 1u : 0u);
+        if (c.asked)
+        {
+            WCHAR text[512] = {};
+            ::LoadStringW(ProgramTexts(), c.asked, text, 512);
+            EXPECT_EQ(boxes[0].text, std::u16string(text));
+            WCHAR title[512] = {};
+            ::LoadStringW(ProgramTexts(), 13354, title, 512);
+            EXPECT_EQ(boxes[0].caption, u"Lumio - " + std::u16string(title));
+            EXPECT_EQ(boxes[0].type & MB_ICONMASK, UINT(MB_ICONERROR));
+            EXPECT_EQ(boxes[0].type & MB_TYPEMASK, UINT(c.asked == 13356 ? MB_YESNO : MB_OK));
+        }
+        // At 30 of the printer's 300 dots per inch: the item's corner (where
+        // a copy at its own size lands: 300 x 200 of its pixels) and its middle.
+        const win::test::Image page = Page(1);
+        ASSERT_GT(page.width, 0);
+        const auto blue = [&](int x, int y)
+        {
+            const COLORREF p = page.At(x / 10, y / 10);
+            return GetBValue(p) > 150 && GetRValue(p) < 110;
+        };
+        const bool corner = blue(item.x + 60, item.y + 60),
+                   middle = blue(item.x + item.width / 2, item.y + item.height / 2);
+        EXPECT_EQ(corner, c.drawn != kNothing);
+        EXPECT_EQ(middle, c.drawn == kOverTheItem);
+        if (c.drawn == kAtItsOwnSize)
+        {
+            EXPECT_TRUE(blue(item.x + 280, item.y + 180)) << "the picture's own 300 x 200";
+            EXPECT_FALSE(blue(item.x + 330, item.y + 60));
+            EXPECT_FALSE(blue(item.x + 60, item.y + 230));
+            win::test::SavePng(page, lumiotest::ArtifactPath("print-full-page-at-its-own-size.png"));
+        }
+    }
+    win::SetMessageBoxAnswerer(previous);
+}
+
 // Colour management on the printer: the picture goes from the input profile
 // to the printer's, as LittleCMS's transicc turns its colour (a profile that
 // swaps red and green makes the change plain); without it the colour stays.

@@ -16,19 +16,20 @@
 #include "Common/imaging/ImageOpenDialog.h"
 #include "Common/plugins/PlugInManager.h"
 #include "Platform/win32/Registry.h"
-#include "Platform/win32/Utf.h"
 #include "Platform/win32/tests/TempFolder.h"
+#include "Platform/win32/Utf.h"
+#include "Platform/windows/CommonControls.h"
+#include "Platform/windows/CommonDialogs.h"
 #include "Platform/windows/Controls.h"
 #include "Platform/windows/Dialog.h"
-#include "Platform/windows/CommonControls.h"
 #include "Platform/windows/InputHarness.h"
 #include "Platform/windows/ListView.h"
 #include "Platform/windows/Menu.h"
-#include "Platform/windows/CommonDialogs.h"
-#include "Platform/windows/Printers.h"
 #include "Platform/windows/MessageBox.h"
+#include "Platform/windows/Printers.h"
 #include "Platform/windows/Printing.h"
 #include "Platform/windows/Resource.h"
+#include "Platform/windows/SystemMetrics.h"
 #include "Platform/windows/TestHarness.h"
 #include "Products/Lumio/print/PrintDialogPages.h"
 
@@ -178,13 +179,14 @@ protected:
         ::unsetenv("LUMIO_REGISTRY_DIR");
         lumiotest::RemoveFolder(registry);
     }
-    void Add(const std::string& name)
+    void Add(const std::string& name) { Add(*dialog, name); }
+    static void Add(CPrintDlg& to, const std::string& name)
     {
         auto* picture = new CPrintImage;
         const std::u16string path = W(folder + "/" + name);
         picture->SetName(path);
         picture->SetPicture(new Image(path.c_str(), u"Print"));
-        dialog->AddPicture(picture);
+        to.AddPicture(picture);
     }
     // The dialog of a launch kind on the pictures, open and its pages built;
     // `before` changes the dialog before its window is made.
@@ -753,6 +755,112 @@ TEST_F(AJobWithAnOwner, endsTheDocumentAndSavesTheSettingsWhenCancelled)
     EXPECT_FALSE(::IsWindowVisible(dialog->GetSafeHwnd())) << "closed with IDOK";
 }
 
+// The most pixels of one row of a page rendered at 100 dots per inch that
+// are neither the red nor the blue half of "halves.png" but a blend of the
+// two: a picture enlarged by a filter blends over many; one stretched
+// pixel by pixel over one or two.
+int BlendedRun(const std::string& pdf, const std::string& prefix)
+{
+    if (std::system(("pdftoppm -r 100 -png -f 1 -l 1 '" + pdf + "' '" + prefix + "'").c_str()) != 0)
+        return -1;
+    const win::test::Image page = win::test::LoadPng(prefix + "-1.png");
+    std::filesystem::remove(prefix + "-1.png");
+    if (page.width == 0)
+        return -1;
+    int most = 0;
+    for (int y = 0; y < page.height; ++y)
+    {
+        int blended = 0;
+        for (int x = 0; x < page.width; ++x)
+        {
+            const COLORREF c = page.At(x, y);
+            blended += GetRValue(c) > 60 && GetRValue(c) < 190 && GetBValue(c) > 60 && GetBValue(c) < 170 &&
+                       GetGValue(c) < 80;
+        }
+        most = std::max(most, blended);
+    }
+    return most;
+}
+
+// A picture printed at a resolution of the printer page's list is
+// resampled by its filter to the printer's pixels: full pages and printed
+// contact sheets at any resolution, layouts only when that enlarges them
+// beyond their cell (600 dpi on this 300-dpi printer). No filter, no
+// resolution or no progress window: the decoded pixels, stretched.
+TEST_F(AJobWithAnOwner, resamplesAPicturePrintedAtAnotherResolutionByItsFilter)
+{
+    const std::string halves = folder + "/halves.png";
+    ASSERT_EQ(
+        std::system(("/usr/bin/convert -size 4x2 xc:'rgb(220,30,30)' -fill 'rgb(30,40,200)' +antialias -draw "
+                     "'rectangle 2,0 3,1' '" +
+                     halves + "'")
+                        .c_str()),
+        0);
+    struct Case
+    {
+        const char* what;
+        int kind, netDPI, filter;
+        bool blended;
+    };
+    const Case cases[] = {
+        {"full page, 75 dpi, triangle", kLaunchFullPage, 75, 1, true},
+        {"full page, 75 dpi, the printer's own", kLaunchFullPage, 75, -1, false},
+        {"full page, no resampling", kLaunchFullPage, 0, 1, false},
+        {"contact sheet, 150 dpi, triangle", kLaunchContactSheet, 150, 1, true},
+        {"contact sheet, no resampling", kLaunchContactSheet, 0, 1, false},
+        {"layout, 600 dpi, triangle", kLaunchLayouts, 600, 1, true},
+        {"layout, 300 dpi: no larger than its cell", kLaunchLayouts, 300, 1, false},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove(pdf);
+        ::RegDeleteTreeW(HKEY_CURRENT_USER, kSettingsKey); // the last job's settings
+        Open(c.kind, {"halves.png"},
+             [&c](CPrintDlg& d)
+             {
+                 if (c.kind == kLaunchContactSheet)
+                 {
+                     d.GetContactSheetSettings().netDPI = short(c.netDPI);
+                     d.GetContactSheetSettings().nFilter = c.filter;
+                 }
+                 else
+                 {
+                     d.GetFullPageSettings().netDPI = short(c.netDPI);
+                     d.GetFullPageSettings().nFilter = c.filter;
+                 }
+             });
+        PrintIntoFile();
+        const int run = BlendedRun(pdf, registry + "/resampled");
+        ASSERT_GE(run, 0);
+        if (c.blended)
+            EXPECT_GE(run, 10) << "blended by the filter";
+        else
+            EXPECT_LE(run, 3) << "stretched pixel by pixel";
+        if (c.kind == kLaunchFullPage && c.blended)
+            std::filesystem::copy_file(
+                pdf, std::string(LUMIO_BINARY_DIR) + "/test-artifacts/print-resampled-full-page.pdf",
+                std::filesystem::copy_options::overwrite_existing);
+        ::DestroyWindow(dialog->GetSafeHwnd());
+        dialog.reset();
+    }
+    // A job without a progress window prints the picture as decoded.
+    CPrintDlg job;
+    job.SetPrintRequest(request, nullptr, LockedRefCountPtr<CBrowserOptions>(), nullptr);
+    job.SetTarget(PrintTarget::OfPrinter(CreateDCW(u"WINSPOOL", win::kFilePrinterName, nullptr, nullptr)));
+    job.SetResources(ProgramTexts());
+    job.SetDocumentName(u"Lumio");
+    job.SetOutputFile(W(pdf));
+    job.GetFullPageSettings().netDPI = 75;
+    job.GetFullPageSettings().nFilter = 1;
+    Add(job, "halves.png");
+    job.BuildPages();
+    ASSERT_EQ(job.GetPageCount(), 1);
+    std::filesystem::remove(pdf);
+    EXPECT_EQ(job.RunPrintJob(), 1);
+    EXPECT_LE(BlendedRun(pdf, registry + "/unresampled"), 3);
+}
+
 // A layout item cropped by 0.2 of a 1000-pixel-wide picture draws the
 // window from column 200, 600 wide: each column's red is a quarter of its
 // number, so the first drawn column shows 50 and the last about 200.
@@ -804,6 +912,7 @@ protected:
     }
     void TearDown() override
     {
+        win::test::UseRealClock(); // a test that stopped on the test clock
         win::SetMessageBoxAnswerer(previousAnswerer);
         SetRegionalSettingsForTests(nullptr);
         PrintDialog::TearDown();
@@ -1636,6 +1745,9 @@ TEST_F(PrintPages, theOutputPageKeepsTheSheetsSizeAndMarginsInBounds)
         LONG stored;
     };
     const Case cases[] = {{u"0", u"1000", true, 1000}, {u"3001", u"1000", true, 1000}, {u"3000", u"3000", false, 3000}};
+    // Time moves only as the test says: the layouts the typing starts are
+    // counted at each step.
+    win::test::UseTestClock();
     for (const Case& c : cases)
     {
         SCOPED_TRACE(win32::Utf16ToUtf8(c.typed));
@@ -1656,15 +1768,42 @@ TEST_F(PrintPages, theOutputPageKeepsTheSheetsSizeAndMarginsInBounds)
     EXPECT_GT(win::MessageBeepCount(), beeps);
     EXPECT_EQ(TextOf(margin), u"400");
     EXPECT_EQ(dialog->GetContactSheetSettings().MarginTop, 400.0f);
-    ASSERT_TRUE(win::test::PumpUntil([&] { return dialog->ArePagesReady() && dialog->GetTarget().paperWidth == 3000; }))
-        << "the sheet's pixels, laid out once the typing stopped";
+    // The sheet is laid out once, 500 ms after the last accepted change.
+    win::test::PumpUntilIdle();
+    win::test::AdvanceClock(499);
+    win::test::PumpUntilIdle();
+    EXPECT_EQ(output->GetTypingRebuilds(), 0) << "still within the delay";
+    win::test::AdvanceClock(1);
+    win::test::PumpUntilIdle();
+    EXPECT_EQ(output->GetTypingRebuilds(), 1);
+    win::test::UseRealClock();
+    ASSERT_TRUE(win::test::PumpUntil(
+        [&] { return dialog->ArePagesReady() && dialog->GetTarget().paperWidth == 3000; }))
+        << "the sheet's pixels";
     // A size typed digit by digit is laid out once, at its end: the narrow
     // sheets on the way never lower the grid of five by five.
     ASSERT_EQ(dialog->GetContactSheetSettings().iThumbColumns, 5);
+    win::test::UseTestClock();
     ::SetWindowTextW(margin, u"0");
     for (const char16_t* typed : {u"8", u"80", u"800"})
+    {
         ::SetWindowTextW(width, typed);
+        win::test::PumpUntilIdle();
+        win::test::AdvanceClock(300);
+        win::test::PumpUntilIdle();
+    }
+    EXPECT_EQ(output->GetTypingRebuilds(), 1) << "300 ms between the digits lays nothing out";
     EXPECT_FALSE(::IsWindowEnabled(Item(CPrintDlg::kPrintButton))) << "until the pages are of the new size";
+    win::test::AdvanceClock(199);
+    win::test::PumpUntilIdle();
+    EXPECT_EQ(output->GetTypingRebuilds(), 1);
+    win::test::AdvanceClock(1);
+    win::test::PumpUntilIdle();
+    EXPECT_EQ(output->GetTypingRebuilds(), 2) << "500 ms after the last digit";
+    win::test::AdvanceClock(2000);
+    win::test::PumpUntilIdle();
+    EXPECT_EQ(output->GetTypingRebuilds(), 2) << "once";
+    win::test::UseRealClock();
     ASSERT_TRUE(win::test::PumpUntil([&] { return dialog->ArePagesReady() && dialog->GetTarget().paperWidth == 800; }));
     EXPECT_EQ(dialog->GetContactSheetSettings().iThumbColumns, 5);
     EXPECT_EQ(dialog->GetContactSheetSettings().iThumbRows, 5);
@@ -1800,6 +1939,111 @@ TEST_F(PrintPages, theDetailsPanelShowsLengthsInTheUsersUnit)
         for (int x = save.left; x < save.right; ++x)
             blue += Near(shot.At(x - origin.x, y - origin.y), RGB(59, 108, 176), 30) ? 1 : 0;
     EXPECT_GT(blue, 20) << "the save button's disk";
+}
+
+// The five colour buttons, each rendered alone: filled with its colour
+// while its option is in effect and with the button face while not, the
+// option's mark in the corner (darkened while pressed), a focus rectangle
+// while the button has the focus and none once the focus has left.
+TEST_F(PrintPages, theDetailsPanelsColourButtonsShowTheirColoursWhileTheirOptionsAreInEffect)
+{
+    Open(kLaunchContactSheet, {"wide.jpg"},
+         [](CPrintDlg& d)
+         {
+             ContactSheetSettings& s = d.GetContactSheetSettings();
+             s.fUseFrame = 1;
+             s.fUseFrameSolidColor = 1;
+             s.clrFrame = RGB(200, 30, 30);
+             s.fUseDropShadow = 0;
+             s.clrDropShadow = RGB(30, 30, 200);
+             s.fUseColorEdgeFrame = 1;
+             s.clrEdgeFade = RGB(220, 180, 0);
+             s.fUseColorMatte = 0;
+             s.clrColorMatte = RGB(0, 150, 150);
+             s.fUseBkgndSolidColor = 1;
+             s.clrBKGND = RGB(150, 0, 150);
+         });
+    CContactSheetFormatDetailDlg* detail = dialog->GetDetailPanel();
+    ASSERT_NE(detail, nullptr);
+    ASSERT_EQ(dialog->GetContactSheetSettings().clrFrame, RGB(200, 30, 30))
+        << "the panel shows these settings";
+    Save("print-dialog-colour-buttons.png");
+    const COLORREF face = ::GetSysColor(COLOR_BTNFACE);
+    const COLORREF markOn = RGB(46, 139, 58), markOff = RGB(200, 200, 200);
+    struct Case
+    {
+        int id;
+        bool inEffect;
+        COLORREF colour;
+    };
+    const Case cases[] = {
+        {CContactSheetFormatDetailDlg::kFrameColorButton, true, RGB(200, 30, 30)},
+        {CContactSheetFormatDetailDlg::kShadowColorButton, false, RGB(30, 30, 200)},
+        {CContactSheetFormatDetailDlg::kEdgeColorButton, true, RGB(220, 180, 0)},
+        {CContactSheetFormatDetailDlg::kMatteColorButton, false, RGB(0, 150, 150)},
+        {CContactSheetFormatDetailDlg::kBackgroundColorButton, true, RGB(150, 0, 150)},
+    };
+    // The filled rectangle lies 3 pixels inside the button's edge; the
+    // mark (10 x 10) in its top-left corner.
+    constexpr int kInset = 3, kMark = 10;
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.id);
+        HWND button = In(detail, c.id);
+        const win::test::Image shot = win::test::RenderWindow(button);
+        ASSERT_GT(shot.width, kInset * 2 + kMark + 4);
+        ASSERT_GT(shot.height, kInset * 2 + 4);
+        EXPECT_EQ(shot.At(shot.width - kInset - 2, shot.height - kInset - 2), c.inEffect ? c.colour : face);
+        EXPECT_EQ(shot.At(kInset + kMark + 2, kInset + 1), c.inEffect ? c.colour : face);
+        const COLORREF mark = shot.At(kInset + 4, kInset + 3);
+        EXPECT_TRUE(Near(mark, c.inEffect ? markOn : markOff, 12)) << std::hex << mark;
+        // Pressed: the mark darkened by the pressed icon's shade.
+        ::SendMessageW(button, BM_SETSTATE, TRUE, 0);
+        const COLORREF pressed = win::test::RenderWindow(button).At(kInset + 4, kInset + 3);
+        ::SendMessageW(button, BM_SETSTATE, FALSE, 0);
+        EXPECT_LT(GetGValue(pressed), GetGValue(mark) * 3 / 4) << std::hex << pressed;
+        EXPECT_GT(GetGValue(pressed), GetGValue(mark) / 3) << "shaded, not blacked out";
+        if (c.id == CContactSheetFormatDetailDlg::kBackgroundColorButton)
+            win::test::SavePng(win::test::RenderWindow(button),
+                               std::string(LUMIO_BINARY_DIR) +
+                                   "/test-artifacts/print-dialog-background-button.png");
+    }
+    // The focus rectangle: dotted along the filled rectangle's top edge,
+    // right of the mark, while the button has the focus.
+    auto dotsOnTop = [&](HWND button, COLORREF fill)
+    {
+        const win::test::Image shot = win::test::RenderWindow(button);
+        int dots = 0;
+        for (int x = kInset + kMark + 1; x < shot.width - kInset - 1; ++x)
+            dots += shot.At(x, kInset) != fill;
+        return dots;
+    };
+    HWND frame = In(detail, CContactSheetFormatDetailDlg::kFrameColorButton);
+    HWND edge = In(detail, CContactSheetFormatDetailDlg::kEdgeColorButton);
+    ::SetFocus(frame);
+    ASSERT_EQ(::GetFocus(), frame);
+    win::test::PumpUntilIdle();
+    EXPECT_GT(dotsOnTop(frame, RGB(200, 30, 30)), 2) << "focused";
+    win::test::SavePng(win::test::RenderWindow(frame),
+                       std::string(LUMIO_BINARY_DIR) +
+                           "/test-artifacts/print-dialog-focused-colour-button.png");
+    ::SetFocus(edge);
+    win::test::PumpUntilIdle();
+    EXPECT_EQ(dotsOnTop(frame, RGB(200, 30, 30)), 0) << "the focus has left";
+    EXPECT_GT(dotsOnTop(edge, RGB(220, 180, 0)), 2);
+    // A colour taken in the dialog fills the button at once.
+    const auto previousDialogs = win::SetCommonDialogAnswerer(
+        [](const win::CommonDialogRequest& request, win::CommonDialogAnswer& answer)
+        {
+            answer.color = RGB(10, 90, 200);
+            return request.kind == win::CommonDialogKind::Color;
+        });
+    Click(detail, CContactSheetFormatDetailDlg::kBackgroundColorButton);
+    win::SetCommonDialogAnswerer(previousDialogs);
+    const win::test::Image background =
+        win::test::RenderWindow(In(detail, CContactSheetFormatDetailDlg::kBackgroundColorButton));
+    EXPECT_EQ(background.At(background.width - kInset - 2, background.height - kInset - 2), RGB(10, 90, 200));
+    ASSERT_TRUE(win::test::PumpUntil([&] { return dialog->ArePagesReady(); }));
 }
 
 // The parameters button opens the chosen encoder's own dialog, starting from
