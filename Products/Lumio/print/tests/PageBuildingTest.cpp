@@ -1143,6 +1143,24 @@ protected:
         std::size_t from = info.find_first_not_of(' ', at + key.size() + 1);
         return info.substr(from, info.find('\n', from) - from);
     }
+    // A job of its own on a printer into job.pdf, printing a 6 x 4 in full
+    // page centred.
+    void PrepareJob(CPrintDlg& job, const char16_t* printerName) const
+    {
+        job.SetTarget(PrintTarget::OfPrinter(CreateDCW(u"WINSPOOL", printerName, nullptr, nullptr)));
+        job.SetResources(ProgramTexts());
+        job.SetDocumentName(u"Lumio");
+        job.SetOutputFile(W(out + "/job.pdf"));
+        job.GetFullPageSettings().nSize = kSize6x4;
+        job.GetFullPageSettings().nPosition = 4;
+    }
+    static void AddTo(CPrintDlg& job, const std::string& path)
+    {
+        auto* picture = new CPrintImage;
+        picture->SetName(W(path));
+        picture->SetPicture(new Image(W(path).c_str(), u"Print"));
+        job.AddPicture(picture);
+    }
     // Page n of the PDF at 30 dots per inch.
     win::test::Image Page(int n) const
     {
@@ -1238,23 +1256,14 @@ TEST_F(PrintJobs, handsAJpegToAPrinterThatTakesItAsTheFileOnlyWhenEveryCondition
         request.color.printerProfile = u"/usr/share/color/icc/sRGB.icc";
         request.color.useEmbeddedProfile = 0;
         job.SetPrintRequest(request, nullptr, LockedRefCountPtr<CBrowserOptions>(), nullptr);
-        job.SetTarget(PrintTarget::OfPrinter(CreateDCW(u"WINSPOOL", W(c.printer).c_str(), nullptr, nullptr)));
-        job.SetResources(ProgramTexts());
-        job.SetDocumentName(u"Lumio");
-        job.SetOutputFile(W(out + "/job.pdf"));
+        PrepareJob(job, W(c.printer).c_str());
         FullPagePrintSettings& s = job.GetFullPageSettings();
-        s.nSize = kSize6x4;
-        s.nPosition = 4;
         s.bUseExifPrinting = c.useExif;
         s.netDPI = short(c.netDPI);
         s.fIsAutoRotate = BYTE(c.autoRotate);
         if (c.ownRect)
             job.SetPictureRect(RECT{0, 0, 150, 100});
-        auto* picture = new CPrintImage;
-        const std::u16string path = W(folder + "/" + c.picture);
-        picture->SetName(path);
-        picture->SetPicture(new Image(path.c_str(), u"Print"));
-        job.AddPicture(picture);
+        AddTo(job, folder + "/" + c.picture);
         job.BuildPages();
         ASSERT_EQ(job.GetPageCount(), 1);
         ASSERT_NE(job.GetPageAt(1), nullptr);
@@ -1322,17 +1331,8 @@ TEST_F(PrintJobs, asksWhetherThePrinterTakesPicturesBeforeEachOne)
         answer = c.answer;
         CPrintDlg job;
         job.SetFormat(c.format);
-        job.SetTarget(PrintTarget::OfPrinter(CreateDCW(u"WINSPOOL", c.printer, nullptr, nullptr)));
-        job.SetResources(ProgramTexts());
-        job.SetDocumentName(u"Lumio");
-        job.SetOutputFile(W(out + "/job.pdf"));
-        job.GetFullPageSettings().nSize = kSize6x4;
-        job.GetFullPageSettings().nPosition = 4;
-        auto* picture = new CPrintImage;
-        const std::u16string path = W(folder + "/wide.jpg");
-        picture->SetName(path);
-        picture->SetPicture(new Image(path.c_str(), u"Print"));
-        job.AddPicture(picture);
+        PrepareJob(job, c.printer);
+        AddTo(job, folder + "/wide.jpg");
         job.BuildPages();
         ASSERT_EQ(job.GetPageCount(), 1);
         const CPrintDlg::PrintItemStruct item = *job.GetPageAt(1)->GetAt(0);
@@ -1396,16 +1396,8 @@ TEST_F(PrintJobs, turnsAPicturesColoursIntoThePrintersProfileWhenColourManaged)
         request.color.printerProfile = W(swapped);
         request.color.useEmbeddedProfile = 0;
         job.SetPrintRequest(request, nullptr, LockedRefCountPtr<CBrowserOptions>(), nullptr);
-        job.SetTarget(PrintTarget::OfPrinter(CreateDCW(u"WINSPOOL", u"Office", nullptr, nullptr)));
-        job.SetResources(ProgramTexts());
-        job.SetDocumentName(u"Lumio");
-        job.SetOutputFile(W(out + "/job.pdf"));
-        job.GetFullPageSettings().nSize = kSize6x4;
-        job.GetFullPageSettings().nPosition = 4;
-        auto* picture = new CPrintImage;
-        picture->SetName(W(orange));
-        picture->SetPicture(new Image(W(orange).c_str(), u"Print"));
-        job.AddPicture(picture);
+        PrepareJob(job, u"Office");
+        AddTo(job, orange);
         job.BuildPages();
         EXPECT_EQ(job.RunPrintJob(), 1);
         const win::test::Image page = Page(1);
