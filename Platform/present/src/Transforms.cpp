@@ -13,6 +13,10 @@
 #include <cstring>
 #include <vector>
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 namespace
 {
 using present::Counted;
@@ -23,6 +27,7 @@ constexpr int kBlindsCount = 10;   // the blinds' bands
 constexpr int kCellsAcross = 16;   // the spiral's and zigzag's grid
 constexpr int kCellsDown = 12;
 constexpr int kPixelateMost = 40;  // the largest block, halfway
+constexpr LONG kBandedCopyPixels = 1 << 18; // copies this large are split across the pool
 
 std::atomic<bool> refuseFactory{false};
 
@@ -182,6 +187,33 @@ inline std::uint32_t Mix(std::uint32_t a, std::uint32_t b, std::uint32_t k) // k
     const std::uint32_t rb = (((a & 0xFF00FFu) * ka + (b & 0xFF00FFu) * k) >> 8) & 0xFF00FFu;
     const std::uint32_t g = (((a & 0x00FF00u) * ka + (b & 0x00FF00u) * k) >> 8) & 0x00FF00u;
     return rb | g;
+}
+
+// A row of A and B mixed, k of 256 from B: four pixels at a time in 16-bit
+// lanes (a * (256 - k) + b * k never passes 65280), the same values as Mix.
+void MixRow(const std::uint32_t* a, const std::uint32_t* b, std::uint32_t* out, LONG width, std::uint32_t k)
+{
+    LONG x = 0;
+#ifdef __SSE2__
+    const __m128i kb = _mm_set1_epi16(static_cast<short>(k));
+    const __m128i ka = _mm_set1_epi16(static_cast<short>(256 - k));
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i colour = _mm_set1_epi32(0x00FFFFFF);
+    for (; x + 4 <= width; x += 4)
+    {
+        const __m128i va = _mm_loadu_si128(reinterpret_cast<const __m128i*>(a + x));
+        const __m128i vb = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + x));
+        const __m128i lo = _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(va, zero), ka),
+                                                        _mm_mullo_epi16(_mm_unpacklo_epi8(vb, zero), kb)),
+                                          8);
+        const __m128i hi = _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(_mm_unpackhi_epi8(va, zero), ka),
+                                                        _mm_mullo_epi16(_mm_unpackhi_epi8(vb, zero), kb)),
+                                          8);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + x), _mm_and_si128(_mm_packus_epi16(lo, hi), colour));
+    }
+#endif
+    for (; x < width; ++x)
+        out[x] = Mix(a[x], b[x], k);
 }
 
 inline std::uint32_t Scatter(std::uint32_t x, std::uint32_t y)
@@ -382,9 +414,7 @@ private:
         {
         case Kind::Fade:
         {
-            const std::uint32_t k = static_cast<std::uint32_t>(std::lround(p * 256));
-            for (LONG x = 0; x < W; ++x)
-                out[x] = Mix(a[x], b[x], k);
+            MixRow(a, b, out, W, static_cast<std::uint32_t>(std::lround(p * 256)));
             break;
         }
         case Kind::Barn:
@@ -592,8 +622,18 @@ public:
         const LONG w = std::min(sx1 - sx0, to->Width() - dx), h = std::min(sy1 - sy0, to->Height() - dy);
         if (w <= 0 || h <= 0)
             return S_OK;
-        for (LONG y = 0; y < h; ++y)
-            std::memcpy(to->Row(dy + y) + dx, from->Row(sy0 + y) + sx0, static_cast<size_t>(w) * 4);
+        auto rows = [&](LONG y0, LONG y1) {
+            for (LONG y = y0; y < y1; ++y)
+                std::memcpy(to->Row(dy + y) + dx, from->Row(sy0 + y) + sx0, static_cast<size_t>(w) * 4);
+        };
+        if (static_cast<long long>(w) * h < kBandedCopyPixels)
+        {
+            rows(0, h);
+            return S_OK;
+        }
+        // A whole-window frame: one thread's copy is far from the memory's speed.
+        auto band = [&](int task, int) { rows(h * task / kBands, h * (task + 1) / kBands); };
+        win32::RunPoolTasks(kBands, kPoolHelpers, band);
         return S_OK;
     }
 };

@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <string>
 
@@ -57,9 +58,9 @@ protected:
             if (u)
                 u->Release();
     }
-    IDXSurface* MakeSurface()
+    IDXSurface* MakeSurface(LONG w = kW, LONG h = kH)
     {
-        const DXBNDS bounds = DXBounds(kW, kH);
+        const DXBNDS bounds = DXBounds(w, h);
         IDXSurface* s = nullptr;
         EXPECT_EQ(surfaces->CreateSurface(nullptr, nullptr, nullptr, &bounds, 0, nullptr, IID_IDXSurface,
                                           reinterpret_cast<void**>(&s)),
@@ -220,6 +221,97 @@ TEST_F(ATransform, lendsAMemoryDcOverTheSurfacesPixelsAndCopiesBetweenSurfaces)
     EXPECT_EQ(q[(70 + 15) * kW + 30] & 0xFFFFFF, 0u);
     ASSERT_EQ(surfaces->BitBlt(out, nullptr, a, nullptr, 0), S_OK);
     EXPECT_EQ(std::memcmp(Pixels(out), Pixels(a), kW * kH * 4), 0);
+}
+
+// The fade mixes every channel of every pixel by the same weight, rows of any
+// width (the last pixels of a row past the four-at-a-time part included).
+TEST_F(ATransform, fadesEachChannelByTheProgressAtAnyRowWidth)
+{
+    constexpr LONG w = 163, h = 6;
+    IDXSurface* sa = MakeSurface(w, h);
+    IDXSurface* sb = MakeSurface(w, h);
+    IDXSurface* so = MakeSurface(w, h);
+    auto lock = [](IDXSurface* s) {
+        std::uint8_t* bits = nullptr;
+        LONG pitch = 0;
+        EXPECT_EQ(s->LockPixels(&bits, &pitch), S_OK);
+        return reinterpret_cast<std::uint32_t*>(bits);
+    };
+    std::uint32_t* pa = lock(sa);
+    std::uint32_t* pb = lock(sb);
+    for (LONG i = 0; i < w * h; ++i)
+    {
+        // Extremes and everything between in each channel, alpha set in A only.
+        pa[i] = 0xFF000000u | static_cast<std::uint32_t>((i * 7) % 256) << 16 |
+                static_cast<std::uint32_t>(255 - i % 256) << 8 | static_cast<std::uint32_t>((i * 13) % 256);
+        pb[i] = static_cast<std::uint32_t>(255 - (i * 3) % 256) << 16 | static_cast<std::uint32_t>((i * 5) % 256) << 8 |
+                static_cast<std::uint32_t>(i % 2 ? 255 : 0);
+    }
+    IDXTransform* t = nullptr;
+    ASSERT_EQ(factory->CreateTransform(nullptr, 0, nullptr, 0, nullptr, nullptr, CLSID_DXTFade, IID_IDXTransform,
+                                       reinterpret_cast<void**>(&t)),
+              S_OK);
+    IDXEffect* effect = nullptr;
+    ASSERT_EQ(t->QueryInterface(IID_IDXEffect, reinterpret_cast<void**>(&effect)), S_OK);
+    IUnknown* inputs[] = {sa, sb};
+    IUnknown* outputs[] = {so};
+    ASSERT_EQ(t->Setup(inputs, 2, outputs, 1, 0), S_OK);
+    for (const float p : {0.01f, 0.25f, 0.5f, 0.77f, 0.999f})
+    {
+        SCOPED_TRACE(p);
+        effect->put_Progress(p);
+        ASSERT_EQ(t->Execute(nullptr, nullptr, nullptr), S_OK);
+        const std::uint32_t* po = lock(so);
+        const std::uint32_t k = static_cast<std::uint32_t>(std::lround(p * 256));
+        int wrong = 0;
+        for (LONG i = 0; i < w * h; ++i)
+        {
+            std::uint32_t expected = 0;
+            for (int shift : {0, 8, 16})
+            {
+                const std::uint32_t ca = (pa[i] >> shift) & 0xFF, cb = (pb[i] >> shift) & 0xFF;
+                expected |= ((ca * (256 - k) + cb * k) >> 8) << shift;
+            }
+            wrong += po[i] != expected;
+        }
+        EXPECT_EQ(wrong, 0) << "pixels off the mix";
+    }
+    effect->Release();
+    t->Release();
+    for (IDXSurface* s : {sa, sb, so})
+        s->Release();
+}
+
+// A whole-window copy (split across threads) lands every row at its
+// placement, inside the clip, and leaves the rest alone.
+TEST_F(ATransform, copiesALargeSurfaceWithPlacementAndClip)
+{
+    constexpr LONG w = 1100, h = 700;
+    IDXSurface* from = MakeSurface(w, h);
+    IDXSurface* to = MakeSurface(w, h);
+    std::uint8_t* bits = nullptr;
+    LONG pitch = 0;
+    ASSERT_EQ(from->LockPixels(&bits, &pitch), S_OK);
+    auto* src = reinterpret_cast<std::uint32_t*>(bits);
+    for (LONG y = 0; y < h; ++y)
+        for (LONG x = 0; x < w; ++x)
+            src[y * w + x] = static_cast<std::uint32_t>(y << 12 | x);
+    const DXBNDS clip{0, {{5, w}, {3, h}, {0, 1}, {0, 1}}};
+    const DXVEC placement{0, {7, 11, 0, 0}};
+    ASSERT_EQ(surfaces->BitBlt(to, &placement, from, &clip, 0), S_OK);
+    ASSERT_EQ(to->LockPixels(&bits, &pitch), S_OK);
+    const auto* dst = reinterpret_cast<const std::uint32_t*>(bits);
+    int wrong = 0;
+    for (LONG y = 0; y < h; ++y)
+        for (LONG x = 0; x < w; ++x)
+        {
+            const bool copied = x >= 7 && y >= 11 && x - 7 + 5 < w && y - 11 + 3 < h;
+            const std::uint32_t expected = copied ? static_cast<std::uint32_t>((y - 11 + 3) << 12 | (x - 7 + 5)) : 0u;
+            wrong += dst[y * w + x] != expected;
+        }
+    EXPECT_EQ(wrong, 0);
+    from->Release();
+    to->Release();
 }
 
 TEST_F(ATransform, knowsTheSlideStyleOnlyOnTheSlideAndRefusesUnknownClasses)
