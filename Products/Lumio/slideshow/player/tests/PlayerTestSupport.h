@@ -149,12 +149,14 @@ inline const VideoPlacement kVideoPlacements[] = {
     {"small.wmv", 0, {40, 30, 160, 120}}, // its own size, centred
     {"wide.avi", 0, {0, 25, 200, 125}},   // halved to fit the width
     {"odd.avi", 0, {73, 0, 127, 150}},    // 90 x 250 by 0.6: 54 x 150
+    {"half.avi", 0, {0, 24, 200, 125}},   // 800 x 402 by 0.25: 200 x 100.5, the half rounded up to 101
     {"small.wmv", 1, {0, 0, 200, 150}},   // the whole client
 };
 inline void MakeTestVideos(const std::string& folder)
 {
     for (const auto& [name, size] : {std::pair{"small.wmv", "120x90"}, std::pair{"wide.avi", "400x200"},
-                                     std::pair{"odd.avi", "90x250"}})
+                                     std::pair{"odd.avi", "90x250"},
+                                     std::pair{"half.avi", "800x402"}})
     {
         const std::string command = "ffmpeg -nostdin -v error -y -f lavfi -i 'testsrc=size=" + std::string(size) +
                                     ":rate=25:duration=1' -pix_fmt yuv420p '" + folder + "/" + name + "'";
