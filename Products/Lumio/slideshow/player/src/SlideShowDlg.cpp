@@ -240,9 +240,12 @@ void CSlideShowDlg::AddFile(const DirEntryRefCountPtr& entry)
     }
     if (!entry->IsImage())
         return;
-    if (entry->HasDevelopedOutput(/*canOpen=*/TRUE))
+    // The developed output keeps the file's name, with ".jpg" added for a
+    // file its own decoder does not open (a camera file).
+    const BOOL canOpen = entry->HasDecoderForExtension();
+    if (entry->HasDevelopedOutput(canOpen))
     {
-        const CWideString developed = entry->GetDevelopedOutputPath(/*canOpen=*/TRUE);
+        const CWideString developed = entry->GetDevelopedOutputPath(canOpen);
         if (developed.GetText() && *developed.GetText())
         {
             AddSlides(entry, developed.GetText(), PathOf(entry), /*picture=*/true);

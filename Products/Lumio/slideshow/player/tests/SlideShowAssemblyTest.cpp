@@ -1,14 +1,19 @@
 // From a selection to slides: the kind of selection (a 3-page TIFF counts
 // its pages, a PNG one), each file source over a folder tree (its files,
 // every level, the list, the basket), the transitions the presenter knows,
-// captions filled from the files' metadata, an unreadable folder skipped
-// with the rest still shown, and the presenter set up from the settings.
+// captions filled from the files' metadata, developed pictures shown by
+// their output, originals folders left out, an unreadable folder or an entry
+// gone during the walk skipped with the rest still shown, and the presenter
+// set up from the settings.
 #include "Products/Lumio/slideshow/player/SlideShowDlg.h"
 #include "Products/Lumio/slideshow/player/tests/PlayerTestSupport.h"
 
 #include "Common/items/DataManager.h"
 #include "Common/foundation/TextConvert.h"
+#include "Common/items/Asset.h"
 #include "Common/items/DirEntry.h"
+#include "Common/items/ImageProxyUtil.h"
+#include "Common/items/OriginalsController.h"
 #include "Platform/win32/tests/ExiftoolSession.h"
 #include "Platform/win32/tests/RegistryTestSupport.h"
 #include "Platform/win32/tests/TempFolder.h"
@@ -391,5 +396,119 @@ TEST_F(SlideShowAssembly, aFolderThatCannotBeListedIsSkippedAndTheRestShown)
     CSlideShowDlg show({.presenter = &presenter, .data = data.get()});
     EXPECT_FALSE(show.AddEntry(goneFile, /*recursive=*/true));
     EXPECT_EQ(presenter.GetItemCount(), 0);
+}
+
+// A developed picture is shown by its developed JPEG (a camera file's named
+// with ".jpg" added, a JPEG's by its own name) with the picture itself as
+// the real path; a picture without a developed output by its own path.
+TEST_F(SlideShowAssembly, aDevelopedPictureIsShownByItsOutputWithTheOriginalAsRealPath)
+{
+    fs::create_directories(root + "/dev");
+    fs::copy_file("/usr/share/doc/rawtran/IMG_5952.CR2", root + "/dev/IMG.CR2");
+    fs::copy_file(player_test::kGoexif + "f1-exif.jpg", root + "/dev/edited.jpg");
+    fs::copy_file(player_test::kGoexif + "f3-exif.jpg", root + "/dev/plain.jpg");
+    const std::string outputs = root + "/dev/" + win32::Utf16ToUtf8(GetDevelopedFolderName().GetText());
+    fs::create_directory(outputs);
+    for (const char* name : {"IMG.CR2.jpg", "edited.jpg"})
+        ASSERT_EQ(std::system(("/usr/bin/convert -size 40x20 xc:red '" + outputs + "/" + name + "'").c_str()), 0);
+    // Their settings were used for those outputs (field 30, RPP used).
+    const CDirRefTable selection = Table({"dev/IMG.CR2", "dev/edited.jpg", "dev/plain.jpg"});
+    for (int i = 0; i < 2; ++i)
+    {
+        ASSERT_TRUE(selection.GetAt(i)->IsImage()) << i;
+        ASSERT_TRUE(selection.GetAt(i)->GetAsset()->SetRecordNumber(30, 1)) << i;
+    }
+    {
+        CSlideShowOptions s(kKey, u"SlideShow");
+        s.SetNoSel(kSourceSelection);
+    }
+    ASSERT_TRUE(Run(selection));
+    ASSERT_EQ(told.size(), 3u);
+    EXPECT_EQ(win32::Utf16ToUtf8(told[0].path), outputs + "/IMG.CR2.jpg");
+    EXPECT_EQ(win32::Utf16ToUtf8(told[0].realPath), root + "/dev/IMG.CR2");
+    EXPECT_EQ(win32::Utf16ToUtf8(told[1].path), outputs + "/edited.jpg");
+    EXPECT_EQ(win32::Utf16ToUtf8(told[1].realPath), root + "/dev/edited.jpg");
+    EXPECT_EQ(win32::Utf16ToUtf8(told[2].path), root + "/dev/plain.jpg");
+    EXPECT_EQ(told[2].realPath, u"");
+    for (const Told& t : told)
+        EXPECT_EQ(t.picture, 1);
+}
+
+// An originals folder (the kept originals of edited pictures) met by a deep
+// walk gives no slides. (The browser takes such folders out of what it hands
+// over: its program test.)
+TEST_F(SlideShowAssembly, originalsFoldersGiveNoSlides)
+{
+    const std::string originals = root + "/top/sub/" + win32::Utf16ToUtf8(GetOriginalsFolderName().GetText());
+    ASSERT_NE(originals, root + "/top/sub/");
+    fs::create_directories(originals);
+    fs::copy_file(player_test::kGoexif + "f6-exif.jpg", originals + "/c.jpg");
+    const DirEntryRefCountPtr folder = data->GetDirEntry(W(originals).c_str());
+    ASSERT_TRUE(IsOriginalsFolder(folder));
+    Run(Table({"top/sub"}), {}, {}, kSourceSelectedFoldersDeep);
+    std::vector<std::string> paths;
+    for (const Told& t : told)
+        paths.push_back(win32::Utf16ToUtf8(t.path));
+    std::sort(paths.begin(), paths.end());
+    EXPECT_EQ(paths, (std::vector<std::string>{root + "/top/sub/c.jpg", root + "/top/sub/deeper/d.jpg"}));
+}
+
+// Entries that go while the walk runs: a sub-folder the listing showed but
+// that is gone (or a file now) when its turn comes, inside an opened folder,
+// is passed over and the files and folders after it still give their slides.
+TEST_F(SlideShowAssembly, aSubFolderGoneDuringTheWalkIsSkippedAndTheRestShown)
+{
+    // walk/: one.jpg, two.jpg and the folders s1, s2, s3 with one picture each.
+    for (const char* f : {"s1", "s2", "s3"})
+    {
+        fs::create_directories(root + "/walk/" + f);
+        fs::copy_file(player_test::kGoexif + "f1-exif.jpg", root + "/walk/" + f + "/in-" + f + ".jpg");
+    }
+    fs::copy_file(player_test::kGoexif + "f3-exif.jpg", root + "/walk/one.jpg");
+    fs::copy_file(player_test::kGoexif + "f6-exif.jpg", root + "/walk/two.jpg");
+    told.clear();
+    std::string first;
+    {
+        CSlideShowOptions settings(kKey, u"SlideShow");
+        RecordingPresenter presenter;
+        CSlideShowDlg show({.presenter = &presenter,
+                            .data = data.get(),
+                            .registryKey = kKey,
+                            .tell = [this](UINT text, UINT, UINT) { said.push_back(text); },
+                            .makeSlide = [&](const std::u16string& path) {
+                                // At the first slide, every folder of walk/ not
+                                // yet entered goes: s2 becomes a file, the others
+                                // are removed.
+                                if (first.empty())
+                                {
+                                    first = win32::Utf16ToUtf8(path);
+                                    for (const char* f : {"s1", "s2", "s3"})
+                                    {
+                                        const std::string folder = root + "/walk/" + f;
+                                        if (first.rfind(folder + "/", 0) == 0)
+                                            continue;
+                                        fs::remove_all(folder);
+                                        if (std::string(f) == "s2")
+                                            std::ofstream(folder) << "now a file";
+                                    }
+                                }
+                                return new RecordingSlide(path, told);
+                            }});
+        show.SetOptions(settings);
+        show.SetSelection(Table({"walk"}), /*fromViewer=*/false);
+        show.SetSourceChoice(kSourceSelectedFoldersDeep);
+        show.Start(nullptr);
+        EXPECT_EQ(presenter.fullScreen, 1);
+    }
+    std::vector<std::string> paths;
+    for (const Told& t : told)
+        paths.push_back(win32::Utf16ToUtf8(t.path));
+    std::vector<std::string> expected = {root + "/walk/one.jpg", root + "/walk/two.jpg"};
+    if (first.find("/in-") != std::string::npos)
+        expected.push_back(first); // the folder entered before the first slide
+    std::sort(paths.begin(), paths.end());
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(paths, expected);
+    EXPECT_TRUE(said.empty());
 }
 } // namespace slide_show_assembly_test
