@@ -52,7 +52,11 @@ HWND HtmlHelpW(HWND caller, LPCWSTR file, UINT command, DWORD_PTR data);
 
 namespace win
 {
-// The HtmlHelpW a test installs in place of the desktop's; returns the previous one.
+// The HtmlHelpW a test (or a program under test) installs in place of the
+// desktop's; returns the previous one.
 using HtmlHelpHandler = HWND (*)(HWND caller, LPCWSTR file, UINT command, DWORD_PTR data);
 HtmlHelpHandler SetHtmlHelpHandler(HtmlHelpHandler handler);
+// What HtmlHelpW does without a handler (the desktop's viewer, as above):
+// for a handler that looks at a request and passes it on.
+HWND DesktopHtmlHelp(HWND caller, LPCWSTR file, UINT command, DWORD_PTR data);
 } // namespace win

@@ -54,6 +54,13 @@ HWND HtmlHelpW(HWND caller, LPCWSTR file, UINT command, DWORD_PTR data)
 {
     if (win::HtmlHelpHandler h = handler.load())
         return h(caller, file, command, data);
+    return win::DesktopHtmlHelp(caller, file, command, data);
+}
+
+namespace win
+{
+HWND DesktopHtmlHelp(HWND caller, LPCWSTR file, UINT command, DWORD_PTR data)
+{
     if (!file || !*file || command == HH_CLOSE_ALL)
         return nullptr;
     std::u16string base(file), topic;
@@ -87,7 +94,5 @@ HWND HtmlHelpW(HWND caller, LPCWSTR file, UINT command, DWORD_PTR data)
     return caller ? caller : reinterpret_cast<HWND>(static_cast<ULONG_PTR>(1));
 }
 
-namespace win
-{
 HtmlHelpHandler SetHtmlHelpHandler(HtmlHelpHandler h) { return handler.exchange(h); }
 } // namespace win

@@ -5,6 +5,7 @@
 #include "Platform/win32/CommandLine.h"
 #include "Platform/win32/Utf.h"
 #include "Platform/windows/CommonDialogs.h"
+#include "Platform/windows/HtmlHelp.h"
 #include "Platform/windows/MessageBox.h"
 #include "Products/Lumio/app/CommandLineRouter.h"
 #include "Products/Lumio/app/LumioApp.h"
@@ -71,6 +72,20 @@ int main(int argc, char** argv)
         win::SetMessageBoxAnswerer([](const win::MessageBoxRequest& box) {
             NoteFrameJournal(u"message " + box.text);
             return 0;
+        });
+    // With a frame journal, each help request is noted there (the help file's
+    // name, the command and, for a context, its number) before the desktop
+    // is asked to show it.
+    if (std::getenv("LUMIO_FRAME_JOURNAL"))
+        win::SetHtmlHelpHandler([](HWND caller, LPCWSTR file, UINT command, DWORD_PTR data) {
+            std::u16string name = file ? file : u"";
+            name = name.substr(0, name.find(u"::"));
+            name = name.substr(name.find_last_of(u'/') + 1);
+            std::u16string line = u"help " + name + u" " + win32::Utf8ToUtf16(std::to_string(command));
+            if (command == HH_HELP_CONTEXT)
+                line += u" " + win32::Utf8ToUtf16(std::to_string(data));
+            NoteFrameJournal(line);
+            return win::DesktopHtmlHelp(caller, file, command, data);
         });
     // With a frame journal and LUMIO_TEST_FONT_CHOICE ("face|pixels|weight|
     // RRGGBB"), the font dialog (Qt's own on screen, out of a test's reach)

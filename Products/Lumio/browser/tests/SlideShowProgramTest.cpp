@@ -268,6 +268,33 @@ TEST_F(SlideShowProgram, playsTheListedPicturesFullScreenMovesOnWithSpaceAndEnds
     EXPECT_EQ(CrashDetected(), 0u);
 }
 
+// The folder of kept originals is left out of what the browser hands to the
+// show: every listed entry selected, that folder among them, is a selection
+// of pictures alone (situation 1, choice 2) whose four pictures are the
+// slides, not a selection with a folder whose originals would join them.
+TEST_F(SlideShowProgram, leavesTheOriginalsFolderOutOfTheSelection)
+{
+    fs::create_directories(Path("pics/[Originals]"));
+    fs::copy_file(kSamples + std::string("f1-exif.jpg"), Path("pics/[Originals]/f1-exif.jpg"));
+    pid_t pid = -1;
+    HWND window = Start(pid, "pics");
+    ASSERT_NE(window, nullptr) << JournalText();
+    const HWND list = win::GetRemoteChildOfClass(window, u"VorGroupingList");
+    ASSERT_NE(list, nullptr);
+    ASSERT_TRUE(input::MouseClick(list, kFirstCell));
+    ASSERT_TRUE(input::KeyClick(list, 'A', input::kControl));
+    ASSERT_TRUE(PressSlideShowButton(window));
+    ASSERT_TRUE(WaitFor([&] { return JournalStarts("browser slide show") || !Running(pid); }, kProcessHangGuardMs))
+        << JournalText();
+    EXPECT_TRUE(FileJournalHas("browser slide show 4 situation 1")) << JournalText();
+    input::RemoteWindowInfo show;
+    ASSERT_TRUE(WaitFor([&] { return (show = Show(window)).hwnd != nullptr; }, kProcessHangGuardMs)) << JournalText();
+    ASSERT_TRUE(input::KeyClick(show.hwnd, VK_ESCAPE));
+    ASSERT_TRUE(WaitFor([&] { return Show(window).hwnd == nullptr; }, kProcessHangGuardMs));
+    Kill(pid);
+    EXPECT_EQ(CrashDetected(), 0u);
+}
+
 // Where no Direct3D device can be made, the show plays on the fallback
 // presenter after its warning; ticking the warning's box stores that it is
 // not to be shown again.
@@ -444,11 +471,13 @@ TEST_F(SlideShowProgram, playsTheViewersPicturesFullScreenFromItsViewMenu)
 namespace slide_show_program_test
 {
 // Tools > Create a Screen Saver (2049) on every listed picture: the creator
-// lists them, its settings button opens the screen saver's settings, and OK
+// lists them, its and its settings' Help buttons ask for topic 7000, its
+// settings button opens the screen saver's settings, and OK
 // writes "nimbo.data" with their paths and makes our program XScreenSaver's.
 TEST_F(SlideShowProgram, createsAScreenSaverOfTheSelectedPicturesFromTheToolsMenu)
 {
-    constexpr int kSetAsDefault = 3419, kSettings = 3420, kSettingsSave = 3097;
+    constexpr int kSetAsDefault = 3419, kSettings = 3420, kSettingsSave = 3097, kCreatorHelp = 3418,
+                  kSettingsHelp = 3607;
     pid_t pid = -1;
     HWND window = Start(pid, "pics");
     ASSERT_NE(window, nullptr) << JournalText();
@@ -486,6 +515,20 @@ TEST_F(SlideShowProgram, createsAScreenSaverOfTheSelectedPicturesFromTheToolsMen
         kProcessHangGuardMs))
         << "no thumbnails";
 
+    // Its Help button asks for the screen saver's topic (7000) of the
+    // program's help file, which is not installed beside a build.
+    const auto helpAsked = [&] {
+        int n = 0;
+        for (const std::string& line : FileJournal())
+            n += line == "help Lumio12.chm 15 7000"; // HH_HELP_CONTEXT
+        return n;
+    };
+    ASSERT_TRUE(ClickControl(creator, kCreatorHelp));
+    EXPECT_TRUE(WaitFor([&] { return helpAsked() == 1; }, kProcessHangGuardMs)) << JournalText();
+    EXPECT_TRUE(WaitFor([&] { return FileJournalHas("message The help file \"Lumio12.chm\" is not installed."); },
+                        kProcessHangGuardMs))
+        << JournalText();
+
     // Its settings: the slide-show settings in the screen saver's variant.
     ASSERT_TRUE(ClickControl(creator, kSettings));
     const HWND settings = input::WaitForRemoteWindow(
@@ -512,6 +555,9 @@ TEST_F(SlideShowProgram, createsAScreenSaverOfTheSelectedPicturesFromTheToolsMen
             EXPECT_FALSE(w.visible) << "the screen saver's settings always save";
     }
     EXPECT_TRUE(win::RenderRemoteWindow(settings, Artifact("screen-saver-program-settings.png")));
+    // Their Help button: the same topic.
+    ASSERT_TRUE(ClickControl(settings, kSettingsHelp));
+    EXPECT_TRUE(WaitFor([&] { return helpAsked() == 2; }, kProcessHangGuardMs)) << JournalText();
     ASSERT_TRUE(ClickControl(settings, IDOK));
     const auto titled = [&](const char16_t* title) {
         return !input::ShownRemoteWindows(window, [title](const input::RemoteWindowInfo& w) {
