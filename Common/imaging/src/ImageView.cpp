@@ -962,7 +962,10 @@ void ImageView::OnTimer(UINT_PTR id)
     case kAutoScrollTimer: OnAutoScrollTimer(); break;
     case kDisplayFilterTimer:
         KillTimer(viewWindow, kDisplayFilterTimer);
-        RedrawWindow(viewWindow, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+        // The redraw lets the display filter take the picture; without the
+        // filter it would only paint the same pixels again.
+        if (IsDisplayFilterOn())
+            RedrawWindow(viewWindow, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
         break;
     default: break; // other timers are the owner's business
     }

@@ -190,6 +190,8 @@ public:
     void RunPaneCommand(UINT id, int pane) override;
     BOOL IsPaneCommandEnabled(UINT id, int pane, int* checked) override;
     void OnPaneResized() override;
+    // The fit modes applied again after a size change (0x5F4).
+    void Refit();
     void PanelOverview(BOOL zoom, BOOL refresh) override;
     void PanelHistogram(CDIBPtr picture) override;
     // The properties pane's list for a picture index (-1: empty), in the one-picture mode only.
@@ -271,6 +273,9 @@ private:
 
     ImageComparatorOptions given;
     int manualZoom = 0;
+    // A re-fit is posted and not handled yet: the size changes of one layout
+    // pass ask for one re-fit, not one each.
+    bool refitPosted = false;
     int oneUp = 0;
     CImageBar imageBar;
     std::unique_ptr<CLumioToolBar> toolBar;

@@ -90,8 +90,15 @@ void CCImageView::FitToWindow()
     int y = (innerHeight - h) / 2;
     if (y <= kFitMargin - 1)
         y = kFitMargin;
-    ::SetWindowPos(GetWindow(), nullptr, x, y, std::min(innerWidth, w), std::min(innerHeight, h),
-                   SWP_NOZORDER | SWP_NOACTIVATE | SWP_SHOWWINDOW);
+    const RECT target{x, y, x + std::min(innerWidth, w), y + std::min(innerHeight, h)};
+    // Already there and shown: placing it again would only repaint it.
+    RECT now{};
+    ::GetWindowRect(GetWindow(), &now);
+    ::MapWindowPoints(nullptr, comparison->GetWindow(), reinterpret_cast<POINT*>(&now), 2);
+    if (::IsWindowVisible(GetWindow()) && ::EqualRect(&now, &target))
+        return;
+    ::SetWindowPos(GetWindow(), nullptr, target.left, target.top, target.right - target.left,
+                   target.bottom - target.top, SWP_NOZORDER | SWP_NOACTIVATE | SWP_SHOWWINDOW);
 }
 
 void CCImageView::ScrollAndRepaint(int dx, int dy)

@@ -783,10 +783,14 @@ void CImageBar::SetPaneZoom(double percent, int pane)
     CCImageView* view = panes[size_t(pane)].GetView();
     if (!view || percent <= 0)
         return;
-    view->SetZoom(percent / 100.0, true);
+    // A re-fit that comes to the zoom the pane has changes nothing to paint.
+    const bool changed = view->GetZoom() != percent / 100.0;
+    if (changed)
+        view->SetZoom(percent / 100.0, true);
     view->FitToWindow();
     view->UpdateScrollRange();
-    ::InvalidateRect(view->GetWindow(), nullptr, FALSE);
+    if (changed)
+        ::InvalidateRect(view->GetWindow(), nullptr, FALSE);
     if (PanelFollows())
         owner.PanelOverview(/*zoom=*/TRUE, /*refresh=*/FALSE);
 }

@@ -692,7 +692,15 @@ void CImageComparator::SetZoomMode(int mode)
 void CImageComparator::OnPaneResized()
 {
     if (paneCount > 0 && !manualZoom && (zoomMode == kZoomFitWidth || zoomMode == kZoomFitHeight || zoomMode == kZoomFit))
-        PostMessage(kRefit);
+        if (!refitPosted)
+            refitPosted = PostMessage(kRefit) != FALSE;
+}
+
+void CImageComparator::Refit()
+{
+    refitPosted = false;
+    if (zoomMode >= kZoomFitWidth && zoomMode <= kZoomFit && !manualZoom)
+        ApplyZoomMode(TRUE);
 }
 
 void CImageComparator::ApplySliderZoom(int position)
@@ -1597,16 +1605,16 @@ LRESULT CImageComparator::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
             index = PictureOfStripIndex(strip->GetView()->GetListCtrl().GetNextItem(-1, LVNI_SELECTED));
         return RatingOf(index);
     }
-    case kRefit:
-        if (zoomMode >= kZoomFitWidth && zoomMode <= kZoomFit && !manualZoom)
-            ApplyZoomMode(TRUE);
-        return 0;
+    case kRefit: Refit(); return 0;
     case kShowMaximized:
     {
         const int maximized = options ? options->GetCompareOptions().Lock()->maximized : 1;
         ShowWindow(maximized ? SW_SHOWMAXIMIZED : SW_SHOW);
-        // The bars and panes take their room once they show.
+        // The bars and panes take their room once they show, the pictures
+        // fitted to it before they are painted.
         RecalcLayout();
+        if (refitPosted)
+            Refit();
         return 0;
     }
     case WM_MOUSEWHEEL: OnMouseWheel(wParam); break;

@@ -5,7 +5,8 @@
 // a picture change; a pane's button bar enabling its commands for its own
 // pane and making it active; the exposure warning command turning each
 // warning to the other's state; the resample cycle waiting while a warning
-// is on.
+// is on; one re-fit asked for per layout of the panes, and no repaint for a
+// re-fit that keeps the zoom.
 #include "ComparatorTestSupport.h"
 
 #include "Platform/windows/Clipboard.h"
@@ -172,5 +173,41 @@ TEST_F(ComparatorPanes, turnEachExposureWarningToTheOthersStateAndHoldTheResampl
         w.RunCommand(C::kCycleResample);
         EXPECT_EQ(w.GetResampleLevel(), level);
     }
+}
+} // namespace comparator_panes_test
+
+namespace comparator_panes_test
+{
+// A window size change resizes every pane; the panes ask for one re-fit
+// between them, not one each (each re-fit repaints every pane), and a re-fit
+// that comes to the zoom a pane has leaves the pane unpainted.
+TEST_F(ComparatorPanes, askForOneRefitPerLayoutAndRepaintOnlyForANewZoom)
+{
+    const std::vector<std::string> six = SixPictures();
+    CImageComparator& w = Open({six[0], six[1], six[2], six[4]});
+    CImageBar& bar = w.GetImageBar();
+    RECT r{};
+    ::GetWindowRect(w.m_hWnd, &r);
+    ::SetWindowPos(w.m_hWnd, nullptr, 0, 0, r.right - r.left - 120, r.bottom - r.top - 80,
+                   SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    int refits = 0;
+    MSG msg;
+    while (::PeekMessageW(&msg, w.m_hWnd, CImageComparator::kRefit, CImageComparator::kRefit, PM_REMOVE))
+    {
+        ++refits;
+        ::DispatchMessageW(&msg);
+    }
+    EXPECT_EQ(refits, 1);
+    win::test::PumpUntilIdle();
+    // Fitted to the new pane size.
+    CCImageView* view = bar.GetPaneWindow(0).GetView();
+    EXPECT_NEAR(view->GetZoom(), bar.FitFactor(0), 1e-9);
+    HWND shown = view->GetWindow();
+    ::ValidateRect(shown, nullptr);
+    // The re-fit's own arithmetic: the fit factor as a percentage.
+    bar.SetPaneZoom(bar.FitFactor(0) * 100.0, 0);
+    EXPECT_FALSE(::GetUpdateRect(shown, nullptr, FALSE));
+    bar.SetPaneZoom(bar.FitFactor(0) * 50.0, 0);
+    EXPECT_TRUE(::GetUpdateRect(shown, nullptr, FALSE));
 }
 } // namespace comparator_panes_test
