@@ -81,6 +81,10 @@ public:
     // `deleteFile` also deletes its cached profile and answers whether that
     // worked; otherwise answers whether the path was on the list.
     BOOL ForgetProfile(LPCWSTR path, BOOL deleteFile);
+    // Caches a copy of a profile file as the profile of the image file at
+    // `path` as it is now (after a program wrote the file with it): TRUE
+    // when the copy is in place.
+    BOOL StoreProfile(LPCWSTR path, LPCWSTR profilePath);
 
     // A profile handle for a profile file (read sharing, existing file), only
     // when the profile is valid; null otherwise. The caller closes it.

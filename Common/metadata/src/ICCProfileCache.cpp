@@ -217,6 +217,19 @@ BOOL CICCProfileCache::ForgetProfile(LPCWSTR path, BOOL deleteFile)
     return listed ? TRUE : FALSE;
 }
 
+BOOL CICCProfileCache::StoreProfile(LPCWSTR path, LPCWSTR profilePath)
+{
+    if (!path || !*path || !profilePath || !*profilePath)
+        return FALSE;
+    const std::u16string cacheName = GetCacheFileName(path);
+    const std::u16string temporary = TemporaryName(cacheName);
+    if (CopyFileW(profilePath, temporary.c_str(), FALSE) &&
+        MoveFileExW(temporary.c_str(), cacheName.c_str(), MOVEFILE_REPLACE_EXISTING))
+        return TRUE;
+    DeleteFileW(temporary.c_str());
+    return FALSE;
+}
+
 int CICCProfileCache::GetNoProfileCount()
 {
     NoProfileList& shared = Shared();

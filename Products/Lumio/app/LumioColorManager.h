@@ -107,6 +107,13 @@ public:
     // Deletes the cache file of the path's file name; a path elsewhere only
     // ever names the cache file of the same name.
     BOOL DeleteCachedProfile(LPCWSTR profilePath);
+    // After a picture file was written with the profile it embeds (null or
+    // empty: none): what the cache knew of the path (that it had no profile,
+    // or a profile cached for it) is dropped, and the embedded profile is
+    // cached for the file as written, so later look-ups neither miss it nor
+    // read it back out of the file. FALSE without a cache or when the copy
+    // could not be made (the file is then read on the next look-up).
+    BOOL NoteFileSaved(LPCWSTR writtenPath, LPCWSTR embeddedProfile);
 
     // The description of a profile file into `description` (room for
     // kMaxDescription + 1 characters): TRUE, or an empty text and FALSE.

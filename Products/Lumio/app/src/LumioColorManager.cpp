@@ -260,6 +260,16 @@ BOOL CLumioColorManager::ForgetImageProfile(LPCWSTR imagePath, BOOL deleteFile)
     return profileCache && imagePath ? profileCache->ForgetProfile(imagePath, deleteFile) : FALSE;
 }
 
+BOOL CLumioColorManager::NoteFileSaved(LPCWSTR writtenPath, LPCWSTR embeddedProfile)
+{
+    if (!profileCache || !writtenPath || !*writtenPath)
+        return FALSE;
+    profileCache->ForgetProfile(writtenPath, TRUE);
+    if (!embeddedProfile || !*embeddedProfile)
+        return TRUE;
+    return profileCache->StoreProfile(writtenPath, embeddedProfile);
+}
+
 BOOL CLumioColorManager::DeleteCachedProfile(LPCWSTR profilePath)
 {
     if (!profilePath || cacheFolder.IsEmpty())

@@ -8,6 +8,7 @@
 #include "Common/foundation/HelpBridge.h"
 #include "Common/foundation/LocaleFormat.h"
 #include "Common/foundation/WindowPlacementState.h"
+#include "Common/imaging/EncoderLookup.h"
 #include "Common/imaging/Image.h"
 #include "Common/imaging/SaveImageDialog.h"
 #include "Common/items/BrowseParams.h"
@@ -17,6 +18,7 @@
 #include "Common/items/ShellRoutines.h"
 #include "Common/ui/ColorScheme.h"
 #include "Common/metadata/ExifListEdits.h"
+#include "Common/plugins/EncoderPlugIn.h"
 #include "Common/plugins/MetadataList.h"
 #include "Common/ui/NoShowMessageBox.h"
 #include "Platform/dock/Workspace.h"
@@ -967,6 +969,7 @@ int CImageComparator::SaveActivePictureAs()
         page->vtbl->AddRef(page);
         save.metadata = page;
     }
+    std::u16string embedded; // the profile the file is to carry
     if (CCImageView* view = imageBar.GetPaneWindow(pane).GetView())
         if (CLumioCompareColorManager* manager = view->GetColourManager())
         {
@@ -989,6 +992,7 @@ int CImageComparator::SaveActivePictureAs()
                 WCHAR description[256] = {};
                 if (CLumioColorManager::GetProfileDescription(profile.c_str(), description))
                     save.profileName = description;
+                embedded = profile;
             }
         }
     const int saved = RunSaveImageAsDialog(save);
@@ -1018,13 +1022,22 @@ int CImageComparator::SaveActivePictureAs()
     }
     else if (!keepCatalog)
         CMetadataUtility::ClearCatalogInfo(entry);
-    // A managed pane takes its picture's colours anew.
+    // The colour manager learns the written file and the profile it holds
+    // (kept when the box stayed ticked and the format takes profiles), so a
+    // profile cache that knew the name without one does not go on saying so;
+    // a managed pane then takes its picture's colours anew.
     if (CCImageView* view = imageBar.GetPaneWindow(pane).GetView())
-        if (CLumioCompareColorManager* manager = view->GetColourManager(); manager && manager->IsEnabled())
+        if (CLumioCompareColorManager* manager = view->GetColourManager())
         {
-            if (Image* shown = imageBar.GetPanePicture(pane))
-                manager->CreateLogColorSpace(shown);
-            imageBar.SetPaneReady(TRUE, pane);
+            IE_PlugIn* encoder = EncoderFor(save.formatId, nullptr);
+            const bool kept = save.embedProfile && encoder && encoder->SupportsMetadataKind(save.formatId, MDKIND_ICC);
+            manager->NoteFileSaved(chosen.c_str(), kept && !embedded.empty() ? embedded.c_str() : nullptr);
+            if (manager->IsEnabled())
+            {
+                if (Image* shown = imageBar.GetPanePicture(pane))
+                    manager->CreateLogColorSpace(shown);
+                imageBar.SetPaneReady(TRUE, pane);
+            }
         }
     return 1;
 }

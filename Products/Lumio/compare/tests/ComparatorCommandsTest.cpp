@@ -5,7 +5,8 @@
 // catalog information cleared or kept), to a name differing only in case (a
 // new file, the original untouched), with the orientation written upright
 // (274 = 1, the pixels as ImageMagick's -auto-orient turns them) and an
-// embedded colour profile read back by exiftool; Delete into the desktop's
+// embedded colour profile read back by exiftool, the pane's colour manager told
+// of the saved file and its profile; Delete into the desktop's
 // trash or for good as the options and Shift say; the text settings dialog:
 // Cancel after tab changes keeps all three settings, a cleared template
 // stays empty, the properties pane's page gives its labels back ticked, and
@@ -25,6 +26,7 @@
 #include "Common/catalog/Records.h"
 #include "Products/Lumio/app/CategoryAccelUpdater.h"
 #include "Products/Lumio/app/FileOperationOptions.h"
+#include "Products/Lumio/app/LumioColorManager.h"
 #include "Products/Lumio/compare/CompareTextDialog.h"
 
 #include <fstream>
@@ -387,6 +389,41 @@ TEST_F(ComparatorCommands, writesTheProfileThePaneManagesThePictureInWhenItsColo
     answer = Path("plain.jpg");
     ASSERT_EQ(SaveAs(w, answer), 1);
     EXPECT_EQ(carried(answer), noneSum);
+}
+
+// Saved over itself, a picture without a profile now carries the pane's input
+// profile: the pane's colour manager is told, so its cache no longer counts the
+// file among those without one and holds the profile written into it.
+TEST_F(ComparatorCommands, tellsThePanesColourManagerTheSavedFileAndTheProfileItCarries)
+{
+    const std::string profile = "/usr/share/color/icc/compatibleWithAdobeRGB1998.icc";
+    ASSERT_TRUE(fs::exists(profile));
+    {
+        auto c = store.GetCompareColorMgtOptions(0).Lock();
+        c->enabled = 1;
+        c->useEmbedded = 1;
+        c->inputProfile = CString(W(profile).c_str());
+    }
+    CImageComparator& w = Open({paths[0], paths[1]});
+    w.GetImageBar().SetActivePane(0, FALSE);
+    CLumioCompareColorManager* manager = w.GetImageBar().GetPaneWindow(0).GetView()->GetColourManager();
+    ASSERT_NE(manager, nullptr);
+    Image* shown = w.GetImageBar().GetPanePicture(0);
+    ASSERT_NE(shown, nullptr);
+    ASSERT_EQ(manager->GetImageProfile(shown), nullptr) << "the camera picture has no profile of its own";
+    answer = paths[0];
+    ASSERT_EQ(SaveAs(w, answer), 1);
+    ASSERT_EQ(lumiotest::PeerOutput("exiftool -icc_profile -b " + Quote(paths[0]) + " | md5sum"),
+              lumiotest::PeerOutput("md5sum < " + Quote(profile)));
+    shown = w.GetImageBar().GetPanePicture(0);
+    ASSERT_NE(shown, nullptr);
+    std::unique_ptr<WCHAR[]> cached = manager->GetImageProfile(shown);
+    ASSERT_NE(cached, nullptr);
+    const std::string cachedPath = win32::Utf16ToUtf8(cached.get());
+    EXPECT_EQ(cachedPath.rfind(win32::Utf16ToUtf8(manager->GetCacheFolder().GetString()), 0), 0u) << cachedPath;
+    EXPECT_EQ(Bytes(cachedPath), Bytes(profile));
+    // The pane takes its colours from the cached profile.
+    EXPECT_EQ(std::u16string(manager->GetImageColorSpaceDescription().lcsFilename), W(cachedPath));
 }
 
 TEST_F(ComparatorCommands, deletesIntoTheTrashOrForGoodAsTheOptionsAndShiftSay)
