@@ -164,6 +164,22 @@ bool InClient(HWND hwnd, POINT screen)
     return PtInRect(&r, ToClient(hwnd, screen));
 }
 
+// Where pointer input at `screen` goes: the capture, else the window under
+// the pointer (none: null). `hit` gets the window's hit-test answer, HTCLIENT
+// for the capture and for a window of another thread.
+HWND PointerTarget(POINT screen, int& hit)
+{
+    hit = HTCLIENT;
+    if (capture)
+        return capture;
+    HWND target = WindowFromPoint(screen);
+    auto tw = target ? FindWindowPtr(target) : nullptr;
+    if (tw && tw->threadId == ThreadId())
+        hit = static_cast<int>(SendMessageW(target, WM_NCHITTEST, 0,
+                                            MAKELPARAM(static_cast<WORD>(screen.x), static_cast<WORD>(screen.y))));
+    return target;
+}
+
 void StopHover()
 {
     trackHover = nullptr;
@@ -370,19 +386,8 @@ void RouteMouse(POINT screen, MouseAction action, MouseButton button, int wheelD
     if (FollowWindowScrollTrack(screen, action, button))
         return;
 
-    HWND target = capture;
     int hit = HTCLIENT;
-    if (!target)
-    {
-        target = WindowFromPoint(screen);
-        if (target)
-        {
-            auto tw = FindWindowPtr(target);
-            if (tw && tw->threadId == ThreadId())
-                hit = static_cast<int>(SendMessageW(target, WM_NCHITTEST, 0, MAKELPARAM(static_cast<WORD>(screen.x),
-                                                                                        static_cast<WORD>(screen.y))));
-        }
-    }
+    HWND target = PointerTarget(screen, hit);
     // Leave tracking ends when the pointer is no longer in the tracked client area.
     if (trackLeave && (trackLeave != target || hit != HTCLIENT) && !(capture == trackLeave && InClient(trackLeave, screen)))
         EndLeaveTracking();
@@ -491,19 +496,11 @@ bool AimPointerMessage(QueuedMessage& m)
     const bool nonClient =
         m.msg.message >= WM_NCMOUSEMOVE && m.msg.message <= WM_NCMOUSEMOVE + (WM_XBUTTONDBLCLK - WM_MOUSEMOVE);
     UINT clientMsg = nonClient ? m.msg.message - WM_NCMOUSEMOVE + WM_MOUSEMOVE : m.msg.message;
-    HWND target = capture;
     int hit = HTCLIENT;
-    if (!target)
-    {
-        target = WindowFromPoint(screen);
-        auto tw = target ? FindWindowPtr(target) : nullptr;
-        if (tw && tw->threadId == ThreadId())
-            hit = static_cast<int>(SendMessageW(
-                target, WM_NCHITTEST, 0, MAKELPARAM(static_cast<WORD>(screen.x), static_cast<WORD>(screen.y))));
-        if (!target || !IsWindow(target) || !IsWindowEnabled(GetAncestor(target, GA_ROOT)) || !IsWindowEnabled(target))
-            return false;
-    }
-    else if (!IsWindow(target))
+    HWND target = PointerTarget(screen, hit);
+    if (!target || !IsWindow(target))
+        return false;
+    if (!capture && (!IsWindowEnabled(GetAncestor(target, GA_ROOT)) || !IsWindowEnabled(target)))
         return false;
     const bool client = hit == HTCLIENT || capture;
     m.aimedCapture = capture;
