@@ -21,6 +21,7 @@
 #include "Platform/win32/Format.h"
 #include "Platform/win32/Registry.h"
 #include "Platform/win32/Utf.h"
+#include "Platform/windows/Window.h"
 #include "Platform/windows/MessageBox.h"
 
 #include <cmath>
@@ -49,20 +50,12 @@ constexpr BuiltInRatio kBuiltInRatios[] = {
 };
 
 using panels2::NumberOf;
+using panels2::ReadDword;
 
 bool CreateKey(const WCHAR* path, HKEY* key)
 {
     return RegCreateKeyExW(HKEY_CURRENT_USER, path, 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_READ | KEY_WRITE, nullptr,
                            key, nullptr) == ERROR_SUCCESS;
-}
-
-DWORD ReadDword(HKEY key, const WCHAR* name, DWORD fallback)
-{
-    DWORD value = 0, type = 0, size = sizeof(value);
-    if (RegQueryValueExW(key, name, nullptr, &type, reinterpret_cast<BYTE*>(&value), &size) != ERROR_SUCCESS ||
-        type != REG_DWORD)
-        return fallback;
-    return value;
 }
 
 void WriteDword(HKEY key, const WCHAR* name, DWORD value)
@@ -365,10 +358,7 @@ void CCropDlg::FillRatioList()
 
 std::u16string CCropDlg::GetDlgText(UINT id)
 {
-    WCHAR text[256] = {};
-    if (m_hWnd)
-        ::GetDlgItemTextW(m_hWnd, int(id), text, 256);
-    return text;
+    return m_hWnd ? win::WindowText(::GetDlgItem(m_hWnd, int(id))) : std::u16string();
 }
 
 void CCropDlg::SetEditText(UINT id, const std::u16string& text)

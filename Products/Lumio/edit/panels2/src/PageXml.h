@@ -1,5 +1,5 @@
 // What the pages of this folder share: the text of a command document, a
-// built-in preset added under a text's name, a typed number, the slider
+// built-in preset added under a text's name, a typed number, a stored number, the slider
 // style of the pages and the encoder format their estimates fall back on.
 #pragma once
 
@@ -8,6 +8,7 @@
 
 #include "Common/imaging/develop/ParameterDocument.h"
 
+#include "Platform/win32/Registry.h"
 #include "Platform/win32/Utf.h"
 
 #include <cstdint>
@@ -26,6 +27,17 @@ inline std::u16string IntText(int value) { return win32::Utf8ToUtf16(std::to_str
 inline double NumberOf(const std::u16string& text)
 {
     return std::strtod(win32::Utf16ToUtf8(text).c_str(), nullptr);
+}
+
+// A REG_DWORD value of an open key (null: none); `fallback` when it is
+// missing or of another type.
+inline DWORD ReadDword(HKEY key, const WCHAR* name, DWORD fallback)
+{
+    DWORD value = 0, type = 0, size = sizeof(value);
+    if (!key || RegQueryValueExW(key, name, nullptr, &type, reinterpret_cast<BYTE*>(&value), &size) != ERROR_SUCCESS ||
+        type != REG_DWORD)
+        return fallback;
+    return value;
 }
 
 inline std::u16string XmlOf(CEITCCXMLParser& doc)

@@ -22,14 +22,6 @@ namespace
 {
 constexpr GUID kRedeyeToolGuid{0x94B0599A, 0xC9A2, 0x4A0D, {0xB6, 0xF4, 0x3D, 0x72, 0xA1, 0x10, 0x67, 0x67}};
 
-DWORD ReadValue(HKEY key, const WCHAR* name, DWORD fallback)
-{
-    DWORD value = 0, type = 0, size = sizeof(value);
-    if (!key || RegQueryValueExW(key, name, nullptr, &type, reinterpret_cast<BYTE*>(&value), &size) != ERROR_SUCCESS ||
-        type != REG_DWORD)
-        return fallback;
-    return value;
-}
 } // namespace
 
 BEGIN_MESSAGE_MAP(CRedeyeDlgManual, CTabFilterPage)
@@ -93,10 +85,10 @@ BOOL CRedeyeDlgManual::OnInitDialog()
     HKEY key = nullptr;
     if (RegOpenKeyExW(HKEY_CURRENT_USER, kRedEyeKey, 0, KEY_READ, &key) != ERROR_SUCCESS)
         key = nullptr;
-    const int amount = int(ReadValue(key, u"Amount", kRedEyeDefaultAmount));
-    const int colour = int(ReadValue(key, u"Color", 0));
-    customColor = COLORREF(ReadValue(key, u"CustomColor", 0));
-    const int outline = int(ReadValue(key, u"ShowOutline", 1));
+    const int amount = int(panels2::ReadDword(key, u"Amount", kRedEyeDefaultAmount));
+    const int colour = int(panels2::ReadDword(key, u"Color", 0));
+    customColor = COLORREF(panels2::ReadDword(key, u"CustomColor", 0));
+    const int outline = int(panels2::ReadDword(key, u"ShowOutline", 1));
     if (key)
         RegCloseKey(key);
 

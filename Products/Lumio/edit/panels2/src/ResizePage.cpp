@@ -25,6 +25,7 @@
 #include "Platform/win32/Threads.h"
 #include "Platform/win32/Time.h"
 #include "Platform/win32/Utf.h"
+#include "Platform/windows/Window.h"
 
 #include <algorithm>
 #include <cmath>
@@ -268,10 +269,7 @@ SIZE CResizeDlg::SourceSize()
 
 std::u16string CResizeDlg::GetDlgText(UINT id)
 {
-    WCHAR text[256] = {};
-    if (m_hWnd)
-        ::GetDlgItemTextW(m_hWnd, int(id), text, 256);
-    return text;
+    return m_hWnd ? win::WindowText(::GetDlgItem(m_hWnd, int(id))) : std::u16string();
 }
 
 void CResizeDlg::SetEditText(UINT id, const std::u16string& text)

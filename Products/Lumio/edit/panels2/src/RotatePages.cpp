@@ -73,16 +73,10 @@ bool Cross(PointD p1, PointD p2, PointD p3, PointD p4, PointD* out)
 DWORD ReadShowGrid()
 {
     HKEY key = nullptr;
-    DWORD value = 1;
-    if (RegOpenKeyExW(HKEY_CURRENT_USER, kRotateFlipKey, 0, KEY_READ, &key) == ERROR_SUCCESS)
-    {
-        DWORD type = 0, size = sizeof(value);
-        if (RegQueryValueExW(key, kShowGridValue, nullptr, &type, reinterpret_cast<BYTE*>(&value), &size) !=
-                ERROR_SUCCESS ||
-            type != REG_DWORD)
-            value = 1;
-        RegCloseKey(key);
-    }
+    if (RegOpenKeyExW(HKEY_CURRENT_USER, kRotateFlipKey, 0, KEY_READ, &key) != ERROR_SUCCESS)
+        return 1;
+    const DWORD value = panels2::ReadDword(key, kShowGridValue, 1);
+    RegCloseKey(key);
     return value;
 }
 } // namespace

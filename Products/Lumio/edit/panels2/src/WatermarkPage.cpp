@@ -26,6 +26,7 @@
 #include "Platform/win32/Format.h"
 #include "Platform/win32/Registry.h"
 #include "Platform/windows/Gdi.h"
+#include "Platform/windows/Window.h"
 #include "Platform/windows/MessageBox.h"
 #include "Platform/windows/Resource.h"
 #include "Platform/windows/SystemMetrics.h"
@@ -114,10 +115,7 @@ HWND CWatermarkDlg::GetPreviewWindow() const { return m_hWnd ? ::GetDlgItem(m_hW
 
 std::u16string CWatermarkDlg::GetDlgText(UINT id)
 {
-    WCHAR text[kFileNameLength + 1] = {};
-    if (m_hWnd)
-        ::GetDlgItemTextW(m_hWnd, int(id), text, kFileNameLength + 1);
-    return text;
+    return m_hWnd ? win::WindowText(::GetDlgItem(m_hWnd, int(id))) : std::u16string();
 }
 
 bool CWatermarkDlg::IsChecked(UINT id) const { return m_hWnd && ::IsDlgButtonChecked(m_hWnd, int(id)) == BST_CHECKED; }
