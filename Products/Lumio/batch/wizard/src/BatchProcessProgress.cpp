@@ -168,6 +168,11 @@ CString CBatchProcessProgress2::EstimateText() const
 
 BOOL CBatchProcessProgress2::OnSetActive()
 {
+    // Back only, at once: the run starts below, and a Next still enabled
+    // until a posted change is handled would leave it unasked. The posted
+    // change stays too, so that one still queued from the page before
+    // cannot bring Next back.
+    ::SendMessageW(GetSheetWindow(), PSM_SETWIZBUTTONS, 0, PSWIZB_BACK);
     ::PostMessageW(GetSheetWindow(), PSM_SETWIZBUTTONS, 0, PSWIZB_BACK);
     for (int bar : {kOperationsBar, kStepBar, kFilesBar})
     {

@@ -532,13 +532,8 @@ TEST_F(BatchWizardPages, theProgressPageAsksBeforeCancelAndItsAnswerSevenStopsTh
     bool stayedAfterCancel = false, leftForTheFinishPage = false, nextOffered = true;
     progress.onFirstFileDone = [&] {
         // The engine waits here on the page's answer. While it runs the
-        // sheet offers Back only: Next cannot leave the run unasked. The
-        // page posts that change when it becomes active, and a loaded
-        // machine can bring the engine's notice first: it is handled here.
+        // sheet offers Back only: Next cannot leave the run unasked.
         HWND sheet = Sheet();
-        MSG posted{};
-        while (PeekMessageW(&posted, sheet, PSM_SETWIZBUTTONS, PSM_SETWIZBUTTONS, PM_REMOVE))
-            DispatchMessageW(&posted);
         nextOffered = IsWindowEnabled(GetDlgItem(sheet, ID_WIZNEXT)) != FALSE;
         SendMessageW(sheet, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
         stayedAfterCancel = asked == 1 && Sheet() == sheet && Page() == progress.GetSafeHwnd();
@@ -570,6 +565,113 @@ TEST_F(BatchWizardPages, theProgressPageAsksBeforeCancelAndItsAnswerSevenStopsTh
     EXPECT_FALSE(fs::exists(out + "/shot_03.JPG"));
     EXPECT_EQ(N(written), "1");
     EXPECT_EQ(N(notReached), "2");
+}
+
+// The progress page reached from the output page by Next, as a user
+// reaches it, watched over a real run without letting any posted message
+// through first: from the moment the page shows until the engine's last
+// notice, the sheet's Next is greyed, and Enter (the Next key) neither
+// leaves the run nor asks.
+class WatchedProgress : public CBatchProcessProgress2
+{
+public:
+    using CBatchProcessProgress2::CBatchProcessProgress2;
+    std::function<void(int id)> onNotice;
+    bool nextOnShow = true;
+    std::vector<std::pair<int, bool>> nextAtNotices; // notice, Next enabled as it came
+
+    BOOL OnSetActive() override
+    {
+        const BOOL shown = CBatchProcessProgress2::OnSetActive();
+        nextOnShow = NextEnabled();
+        return shown;
+    }
+
+protected:
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override
+    {
+        auto* record = reinterpret_cast<CBatchEngineCallbackParam*>(wParam);
+        if (message == CBatchEngine::kNotifyMessage && record && !IsStopped())
+        {
+            nextAtNotices.emplace_back(record->GetActionId(), NextEnabled());
+            if (onNotice)
+                onNotice(record->GetActionId());
+        }
+        return CBatchProcessProgress2::WindowProc(message, wParam, lParam);
+    }
+
+private:
+    bool NextEnabled() const
+    {
+        return ::IsWindowEnabled(::GetDlgItem(GetSheetWindow(), ID_WIZNEXT)) != FALSE;
+    }
+};
+
+TEST_F(BatchWizardPages, theSheetOffersNoNextFromTheMomentTheRunStartsUntilItEnds)
+{
+    std::vector<std::string> paths = CameraCopies();
+    CDirRefTable files = Entries(paths);
+    const std::string out = Path("out");
+    fs::create_directories(out);
+    Output().m_nDestinationOption = CBatchOutputOption::kChosenFolder;
+    Output().SetSpecificFolder(CString(out.c_str()));
+    Output().m_nFileNameOption = CBatchOutputOption::kByTemplate;
+    Output().SetTemplate(u"shot_##");
+    CBatchEngine* engine = context->GetEngine();
+    for (int i = 0; i < files.GetCount(); ++i)
+        engine->AddFile(files.GetAt(i));
+
+    CBatchProcessOption option(context.get(), &files, &host);
+    WatchedProgress progress(&host, context.get(), &files);
+    CBatchProcessFinish finish(context.get(), &files, &host);
+    int asked = 0;
+    const win::MessageBoxAnswerer before = win::SetMessageBoxAnswerer([&](const win::MessageBoxRequest& box) {
+        if (box.text == batchtools::ToolText(kTextAskStop))
+            ++asked;
+        return IDNO;
+    });
+    bool enterKeptTheRun = false, enterTried = false;
+    progress.onNotice = [&](int) {
+        if (enterTried)
+            return;
+        // The engine waits on its first notice: Enter presses Next only
+        // when it may be pressed.
+        enterTried = true;
+        HWND sheet = Sheet();
+        SendMessageW(sheet, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+        enterKeptTheRun = Page() == progress.GetSafeHwnd() && !progress.IsStopped() && asked == 0;
+    };
+    std::u16string written;
+    bool finished = false;
+    RunSheet({&option, &progress, &finish},
+             {OnPageWith(kFormatCombo, [&] { PressNext(); }),
+              OnPageWhen(kFileCountText,
+                         [&] {
+                             if (!engine->WaitForWorkers(0))
+                                 return false;
+                             written = ItemText(kFinishedText);
+                             WizardScript::Click(Sheet(), ID_WIZFINISH);
+                             return true;
+                         })},
+             &finished);
+    win::SetMessageBoxAnswerer(before);
+    ASSERT_TRUE(finished) << BoxTexts();
+    EXPECT_FALSE(progress.nextOnShow) << "Next greyed as the page shows and the run starts";
+    std::string seen;
+    bool stoppedSeen = false;
+    for (const auto& [id, nextEnabled] : progress.nextAtNotices)
+    {
+        seen += std::to_string(id) + (nextEnabled ? "+ " : " ");
+        stoppedSeen = stoppedSeen || id == CBatchEngineCallbackParam::ID_ENGINE_STOPPED;
+        EXPECT_FALSE(nextEnabled) << "notice " << id;
+    }
+    EXPECT_TRUE(stoppedSeen) << "the run went to its end: " << seen;
+    EXPECT_TRUE(enterTried) << seen;
+    EXPECT_TRUE(enterKeptTheRun) << "Enter while the engine runs does nothing";
+    EXPECT_EQ(asked, 0);
+    EXPECT_EQ(N(written), "3");
+    for (const char* name : {"/shot_01.JPG", "/shot_02.JPG", "/shot_03.JPG"})
+        EXPECT_TRUE(fs::exists(out + name)) << name;
 }
 
 TEST_F(BatchWizardPages, theLogDialogShowsShortTextsAndSavesTheEntries)
