@@ -120,6 +120,7 @@ TEST_F(BatchRenameRun, givesEachCaseItsNames)
         const char16_t* templateText;
         std::string expected; // the folder afterwards
         int told = -1;        // files and side files renamed; -1: every name
+        bool thumbnailsListed = false; // ".thm" files selected too (the list shows companion files)
     };
     const std::vector<Case> cases = {
         {"one base name, one number", {"IMG_1.jpg", "IMG_1.wav", "IMG_2.jpg"}, u"Trip_##",
@@ -130,6 +131,10 @@ TEST_F(BatchRenameRun, givesEachCaseItsNames)
         // file of its own, left as it is.
         {"a raw's thumbnail follows", {"IMG_1.CRW", "IMG_1.thm", "IMG_2.jpg", "IMG_2.thm"}, u"Trip_##",
          "IMG_2.thm=IMG_2.thm Trip_01.CRW=IMG_1.CRW Trip_01.thm=IMG_1.thm Trip_02.jpg=IMG_2.jpg ", 3},
+        // Selected with its JPEG, the thumbnail shares the JPEG's base name
+        // and so its number.
+        {"a JPEG's thumbnail selected with it", {"IMG_1.jpg", "IMG_1.thm", "IMG_2.jpg"}, u"Trip_##",
+         "Trip_01.jpg=IMG_1.jpg Trip_01.thm=IMG_1.thm Trip_02.jpg=IMG_2.jpg ", -1, true},
         // The later of two clashing names in the sorted run is numbered first.
         {"case alone clashes", {"a.JPG", "b.jpg"}, u"trip", "trip_1.jpg=b.jpg trip_2.JPG=a.JPG "},
         {"three clash", {"p.jpg", "q.jpg", "r.jpg"}, u"A", ""},
@@ -142,7 +147,7 @@ TEST_F(BatchRenameRun, givesEachCaseItsNames)
         const std::string folder = "case" + std::to_string(n++);
         std::vector<std::string> listed;
         for (const std::string& p : Make(folder, c.names))
-            if (p.find(".thm") == std::string::npos && p.find(".xmp") == std::string::npos)
+            if ((c.thumbnailsListed || p.find(".thm") == std::string::npos) && p.find(".xmp") == std::string::npos)
                 listed.push_back(p);
         CDirRefTable files = Entries(listed);
         auto tool = Tool(files, c.templateText);
