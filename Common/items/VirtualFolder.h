@@ -25,6 +25,9 @@
 #include "Platform/win32/Sync.h"
 #include "Platform/win32/Types.h"
 
+#include <cstdint>
+#include <string>
+
 class CAsset;
 class CDataManager;
 class CDirRefTable;
@@ -178,6 +181,11 @@ protected:
 private:
     BYTE ExclusionNow() const;
     INT64 FolderIdNow() const;
+    // The mount point holding `full`, kept while the mount table stays (a
+    // folder that cannot bind yet asks at every call). Under bindLock.
+    std::u16string RootHolding(const std::u16string& full);
+    std::u16string rootAskedFor, rootFound;
+    std::uint64_t rootMounts = 0;
 
 protected:
     int kind;

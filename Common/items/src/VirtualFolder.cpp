@@ -229,7 +229,7 @@ BOOL CVirtualFolder::GetFolderID(const WCHAR* basePath, const WCHAR* name, const
                 full = pathutil::JoinPath<char16_t>(std::move(full), name);
             // Network drives are mounted under their own mount points here;
             // a path is catalogued as it is named.
-            std::u16string root = RootOf(full);
+            std::u16string root = RootHolding(full);
             const std::u16string trimmed = pathutil::WithoutTrailingSlash(full);
             const std::u16string rootTrimmed = pathutil::WithoutTrailingSlash(root);
             std::u16string parentPath, ownName;
@@ -280,6 +280,21 @@ BOOL CVirtualFolder::GetFolderID(const WCHAR* basePath, const WCHAR* name, const
     if (folderId)
         *folderId = id;
     return TRUE;
+}
+
+std::u16string CVirtualFolder::RootHolding(const std::u16string& full)
+{
+    // Network paths are answered from the text alone.
+    if (full.size() > 2 && full[0] == u'/' && full[1] == u'/')
+        return RootOf(full);
+    const std::uint64_t mounts = win32::MountTableVersion();
+    if (rootMounts != mounts || rootAskedFor != full)
+    {
+        rootFound = RootOf(full);
+        rootAskedFor = full;
+        rootMounts = mounts;
+    }
+    return rootFound;
 }
 
 INT64 CVirtualFolder::GetRootID(const WCHAR* basePath, const WCHAR* name, const ItemIDListHolder* list, BOOL create)
