@@ -52,6 +52,11 @@ int WriteIptcMetadataToFile(const WCHAR* path, intptr_t flags, const IptcMetadat
                             ImageWriteProgress progress, void* progressData);
 int WriteVorMetadataToFile(const WCHAR* path, intptr_t flags, const VorMetadata* table,
                            ImageWriteProgress progress, void* progressData);
+// As the two above, with the file's metadata list as the caller has just
+// read it (the file unchanged since): the list is not read a second time.
+// The caller's list is left as it was.
+int WriteMetadataToFile(const WCHAR* path, MD_MetadataList* fileList, const ExifMetadata* table);
+int WriteIptcMetadataToFile(const WCHAR* path, MD_MetadataList* fileList, const IptcMetadata* table);
 // The source file's bytes as the audio annotation; no source writes an
 // empty one (the picture keeps no sound).
 int WriteFileContentToFile(const WCHAR* path, intptr_t flags, const WCHAR* sourcePath,

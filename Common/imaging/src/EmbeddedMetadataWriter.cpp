@@ -158,8 +158,11 @@ int CanWriteStringMetadata(const WCHAR* path)
     return CanWriteMetadataKind(path, MDKIND_COMMENT);
 }
 
-int WriteMetadataItemToFile(const WCHAR* path, intptr_t flags, MD_MetadataItem* item,
-                            ImageWriteProgress progress, void* progressData)
+namespace
+{
+// The write, over the file's list as read here or as the caller read it.
+int WriteItemOverList(const WCHAR* path, intptr_t flags, MD_MetadataItem* item, MD_MetadataList* fileList,
+                      ImageWriteProgress progress, void* progressData)
 {
     if (!path || !*path)
         return kMetadataNoPath;
@@ -184,6 +187,20 @@ int WriteMetadataItemToFile(const WCHAR* path, intptr_t flags, MD_MetadataItem* 
     else if (!OpensForWriting(path, IsNegFileEncoderPlugIn(encoder) ? FILE_SHARE_READ | FILE_SHARE_WRITE : 0))
         return kMetadataNotWritable;
     MD_MetadataList* list = nullptr;
+    if (fileList)
+    {
+        // A list of its own holding the caller's items: the new item takes
+        // the place of its kind here, not in the caller's list.
+        auto* copy = new CMetadataList();
+        for (int32_t i = 0, n = fileList->vtbl->GetCount(fileList); i < n; ++i)
+            if (MD_MetadataItem* held = fileList->vtbl->GetItem(fileList, i))
+            {
+                copy->Add(held);
+                held->vtbl->Release(held);
+            }
+        list = copy;
+    }
+    else
     {
         Image image(path, u"WriteMetadataItemToFile");
         list = image.GetMetadata(-1, nullptr);
@@ -205,6 +222,26 @@ int WriteMetadataItemToFile(const WCHAR* path, intptr_t flags, MD_MetadataItem* 
     default:
         return kMetadataEncoderFailed;
     }
+}
+
+} // namespace
+
+int WriteMetadataItemToFile(const WCHAR* path, intptr_t flags, MD_MetadataItem* item,
+                            ImageWriteProgress progress, void* progressData)
+{
+    return WriteItemOverList(path, flags, item, nullptr, progress, progressData);
+}
+
+int WriteMetadataToFile(const WCHAR* path, MD_MetadataList* fileList, const ExifMetadata* table)
+{
+    MD_MetadataItem* item = new CExifMetadataItem(table ? table->ToItemList() : nullptr);
+    return Release(item, WriteItemOverList(path, 0, item, fileList, nullptr, nullptr));
+}
+
+int WriteIptcMetadataToFile(const WCHAR* path, MD_MetadataList* fileList, const IptcMetadata* table)
+{
+    MD_MetadataItem* item = new CIptcMetadataItem(table ? table->ToItemList() : nullptr);
+    return Release(item, WriteItemOverList(path, 0, item, fileList, nullptr, nullptr));
 }
 
 int WriteMetadataToFile(const WCHAR* path, intptr_t flags, const ExifMetadata* table,

@@ -206,6 +206,21 @@ void Store(const DirEntryRefCountPtr& entry, int field, const MetadataValue& val
     entry->SetMetadataValue(field, value, writeFlags, own);
 }
 
+// A write over the list the picture has read already (the table to write
+// came from it), so that the writer does not read the file's list again.
+// An empty list (nothing read, or a failed read) leaves the reading to the
+// writer, so that a passing failure cannot drop what the file holds.
+template <class Write>
+bool WriteHeldList(Image& image, Write write)
+{
+    MD_MetadataList* held = image.GetMetadata(-1, nullptr);
+    const bool filled = held && held->vtbl->GetCount(held) > 0;
+    const int result = write(filled ? held : nullptr);
+    if (held)
+        held->vtbl->Release(held);
+    return result == kMetadataWritten;
+}
+
 bool KnownType(Image* image)
 {
     if (!image)
@@ -1041,7 +1056,7 @@ bool CEmbeddedMetadataMap::WriteExifFields(const WCHAR* path, const int* fieldId
     if (set == 0)
         return false;
     table->Sort();
-    return WriteMetadataToFile(path, 0, table, nullptr, nullptr) == kMetadataWritten;
+    return WriteHeldList(image, [&](MD_MetadataList* held) { return WriteMetadataToFile(path, held, table); });
 }
 
 bool CEmbeddedMetadataMap::WriteIptcDateTime(const MetadataValue& value, int field, IptcMetadata& table)
@@ -1150,7 +1165,7 @@ bool CEmbeddedMetadataMap::WriteIptcFields(const WCHAR* path, const int* fieldId
     // Texts that are not ASCII are UTF-8; the mark says so to other programs.
     table->MarkUtf8WhenNeeded();
     table->Sort();
-    return WriteIptcMetadataToFile(path, 0, table, nullptr, nullptr) == kMetadataWritten;
+    return WriteHeldList(image, [&](MD_MetadataList* held) { return WriteIptcMetadataToFile(path, held, table); });
 }
 
 namespace
