@@ -203,8 +203,17 @@ TEST_F(ItemSelection, theChosenListTakesADropOnlyWhenEveryFileIsAPicture)
     EXPECT_FALSE(chosen.AcceptsDrop(mixed)) << "a folder with a picture is refused as a whole";
     EXPECT_TRUE(chosen.AcceptsDrop(pictures));
     EXPECT_FALSE(source.AcceptsDrop(pictures)) << "only the chosen list takes drops";
-    // What Add hands the chosen list: the pictures of the folder.
-    chosen.AddEntries(Folder());
+    // What Add hands the chosen list: the pictures of the folder, without
+    // its video and its sound (time-based media, though a video decodes to
+    // a picture).
+    ASSERT_EQ(std::system(("ffmpeg -loglevel error -f lavfi -i testsrc=size=64x48:rate=5 -t 1 -pix_fmt yuv420p " +
+                           files.Path("pics/clip.mp4") + " -f lavfi -i sine=duration=1 " + files.Path("pics/tone.wav"))
+                              .c_str()),
+              0);
+    CDirRefTable folder = Folder();
+    folder.Add(Entry("pics/clip.mp4"));
+    folder.Add(Entry("pics/tone.wav"));
+    chosen.AddEntries(folder);
     EXPECT_EQ(Names(chosen), (std::vector<std::string>{"a.jpg", "b.png", "c.jpg"}));
 }
 
