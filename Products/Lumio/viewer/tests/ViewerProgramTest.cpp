@@ -14,6 +14,7 @@
 // browser back. The frame is rendered to test-artifacts/viewer-*.png.
 #include "Products/Lumio/app/tests/PictureCompare.h"
 #include "Products/Lumio/app/tests/ShellTestSupport.h"
+#include "Platform/win32/tests/ExiftoolSession.h"
 #include "Platform/win32/tests/TempFolder.h"
 
 #include "Platform/windows/InputHarness.h"
@@ -2042,6 +2043,50 @@ TEST_F(TheViewerProgram, flipsBackwardsThroughTheFolderAsItsImageFlipperDialogSa
     EXPECT_TRUE(titleIs("f8-exif.jpg"));
     EXPECT_TRUE(titleIs("f7-exif.jpg"));
     EXPECT_TRUE(win::RenderRemoteWindow(viewer, Artifact("viewer-program-flipping.png")));
+    Kill(pid);
+    EXPECT_EQ(CrashDetected(), 0u);
+}
+} // namespace viewer_program_test
+
+namespace viewer_program_test
+{
+// Large everyday files on the command line: a 6000 x 4000 WebP and, the
+// next in its folder, a 16-bit LZW TIFF of that size, both made by
+// ImageMagick and cwebp from the developed raw. Each is shown fitted within
+// 30 dB of ImageMagick's resize of the file to the size shown; Page Down
+// goes from the first to the second.
+TEST_F(TheViewerProgram, showsALargeWebPAndALarge16BitTiffFitted)
+{
+    namespace input = win::test::input;
+    fs::create_directories(Path("big"));
+    const std::string webp = Path("big/a-large.webp"), tiff = Path("big/b-large.tif");
+    const std::string scratch = Path("big-source.ppm");
+    ASSERT_EQ(std::system(("/usr/bin/convert '" + Path("pics/photo-8mp.jpg") + "' -resize 6000x4000! '" + scratch + "'")
+                              .c_str()),
+              0);
+    ASSERT_EQ(std::system(("cwebp -quiet -q 90 '" + scratch + "' -o '" + webp + "'").c_str()), 0);
+    ASSERT_EQ(std::system(("/usr/bin/convert '" + scratch + "' -depth 16 -compress LZW '" + tiff + "'").c_str()), 0);
+    fs::remove(scratch);
+    ASSERT_EQ(lumiotest::PeerOutput("/usr/bin/identify -format '%w %h %z' '" + tiff + "'"), "6000 4000 16");
+
+    const pid_t pid = Launch(program, {webp});
+    const HWND viewer = ViewerOf(pid, webp);
+    ASSERT_NE(viewer, nullptr);
+    const HWND area = win::GetRemoteDlgItem(viewer, 1100);
+    ASSERT_NE(area, nullptr);
+    RECT room{};
+    ASSERT_TRUE(win::GetRemoteWindowRect(area, &room));
+    const double f = std::min(double(room.right - room.left) / 6000, double(room.bottom - room.top) / 4000);
+    const int w = int(6000 * f + 0.5), h = int(4000 * f + 0.5);
+    EXPECT_TRUE(Holds(viewer, Resized(webp, w, h), Artifact("viewer-large-webp.png"), 30));
+
+    ASSERT_TRUE(input::KeyClick(viewer, VK_NEXT));
+    ASSERT_TRUE(WaitFor([&] { return FindWindowW(LUMIO_VIEWER_CLASS, W("Lumio - " + tiff).c_str()) == viewer; },
+                        kProcessHangGuardMs));
+    const Rgb tiffFitted = ReadPpm("/usr/bin/convert '" + tiff + "' -filter Triangle -resize " + std::to_string(w) + "x" +
+                                   std::to_string(h) + "! -depth 8 -strip ppm:-");
+    ASSERT_EQ(tiffFitted.width, w);
+    EXPECT_TRUE(Holds(viewer, tiffFitted, Artifact("viewer-large-tiff.png"), 30));
     Kill(pid);
     EXPECT_EQ(CrashDetected(), 0u);
 }
