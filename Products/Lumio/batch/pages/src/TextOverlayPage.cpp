@@ -53,6 +53,9 @@ void CDialogBatchProcessTextOverlay::SetBatchHost(IBatchProcessHostCB* hostCB)
 BOOL CDialogBatchProcessTextOverlay::OnInitDialog()
 {
     CTabFilterPageEx::OnInitDialog();
+    // The tabs lay their text box out as they are made: not ready until then,
+    // or that would ask for a preview later and switch the operation on.
+    ready = 0;
     PageScroller::FitToOperationArea(GetSafeHwnd());
     textBox = kFirstTextBox;
     tabs.SubclassDlgItem(kTabs, this);
@@ -85,6 +88,7 @@ BOOL CDialogBatchProcessTextOverlay::OnInitDialog()
     general.ShowWindow(SW_SHOW);
     boxEffect.ShowWindow(SW_HIDE);
     textEffect.ShowWindow(SW_HIDE);
+    ready = 1;
     return TRUE;
 }
 

@@ -99,7 +99,7 @@ protected:
         const std::u16string text = TextSettings().m_text.GetText().GetString();
         TextSettings().m_text.SetText(u"");
         Text().LoadSettings(&TextSettings(), TRUE);
-        Text().GetGeneralTab().GetTextEdit().SetWindowText(text.empty() ? u"Lumio" : text.c_str());
+        TypeOver(Text().GetGeneralTab().GetTextEdit(), text.empty() ? u"Lumio" : text.c_str());
         return SettledAll() && Until([&] { return TextTool() && TextTool()->GetTextLayer(); }) && SettledAll();
     }
     void Edges(int left, int lv, int right, int rv, int top, int tv, int bottom, int bv)

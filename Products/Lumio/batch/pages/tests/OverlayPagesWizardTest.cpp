@@ -53,7 +53,7 @@ TEST_F(OverlayPagesInTheWizard, bringTheTextBoxAndTheWatermarkOntoThePreviewAndT
              Choose(kBatchTextOverlay);
              CDialogBatchProcessTextOverlay& page = PageOf<CDialogBatchProcessTextOverlay>(kBatchTextOverlay);
              // A typed text switches the operation on; its tool comes with the next preview.
-             page.GetGeneralTab().GetTextEdit().SetWindowText(u"Lumio 12");
+             TypeOver(page.GetGeneralTab().GetTextEdit(), u"Lumio 12");
              return true;
          },
          [&] {
@@ -184,7 +184,7 @@ TEST_F(OverlayPagesInTheWizard, keepTheLastChangeWhenAnotherRowIsChosenAtOnce)
     ASSERT_TRUE(Run(files, {[&] {
                                 Choose(kBatchTextOverlay);
                                 auto& text = PageOf<CDialogBatchProcessTextOverlay>(kBatchTextOverlay);
-                                text.GetGeneralTab().GetTextEdit().SetWindowText(u"Quick");
+                                TypeOver(text.GetGeneralTab().GetTextEdit(), u"Quick");
                                 EXPECT_TRUE(text.TimerStarted(CDialogBatchProcessTextOverlay::kTimerRender));
                                 Choose(kBatchImageOverlay);
                                 textOn = Checked(kBatchTextOverlay);
@@ -203,6 +203,55 @@ TEST_F(OverlayPagesInTheWizard, keepTheLastChangeWhenAnotherRowIsChosenAtOnce)
     EXPECT_EQ(storedText, "Quick");
     EXPECT_TRUE(watermarkOn);
     EXPECT_EQ(storedOpacity, 40);
+}
+
+// A visit to the text overlay row, its preview shown and its timers run
+// out, leaves the operation off and its row unticked, also once another
+// row is chosen; a change then switches it on.
+TEST_F(OverlayPagesInTheWizard, aVisitToTheTextRowLeavesItOffUntilAChange)
+{
+    CDirRefTable files = Entries({Camera("geodegrees_as_string.jpg", "pics/camera.jpg")});
+    int onAfterVisit = -1, tickedAfterVisit = -1, onAfterLeaving = -1, tickedAfterLeaving = -1;
+    int onAfterChange = -1, tickedAfterChange = -1;
+    ASSERT_TRUE(Run(files, {[&] {
+                                Choose(kBatchTextOverlay);
+                                return true;
+                            },
+                            [&] {
+                                // Its own timers (0 ms) come with the idle queue the preview waits on.
+                                auto& text = PageOf<CDialogBatchProcessTextOverlay>(kBatchTextOverlay);
+                                EXPECT_TRUE(Settled());
+                                EXPECT_TRUE(Until([&] {
+                                    return !text.TimerStarted(CDialogBatchProcessTextOverlay::kTimerTool) &&
+                                           !text.TimerStarted(CDialogBatchProcessTextOverlay::kTimerRender);
+                                }));
+                                EXPECT_TRUE(Settled());
+                                onAfterVisit = Profile().m_textOverlay.IsActivated();
+                                tickedAfterVisit = Checked(kBatchTextOverlay);
+                                Choose(kBatchRotate);
+                                return true;
+                            },
+                            [&] {
+                                EXPECT_TRUE(Settled());
+                                onAfterLeaving = Profile().m_textOverlay.IsActivated();
+                                tickedAfterLeaving = Checked(kBatchTextOverlay);
+                                Choose(kBatchTextOverlay);
+                                TypeOver(PageOf<CDialogBatchProcessTextOverlay>(kBatchTextOverlay).GetGeneralTab().GetTextEdit(),
+                                         u"Quick");
+                                return true;
+                            },
+                            [&] {
+                                EXPECT_TRUE(Settled());
+                                onAfterChange = Profile().m_textOverlay.IsActivated();
+                                tickedAfterChange = Checked(kBatchTextOverlay);
+                                return true;
+                            }}));
+    EXPECT_EQ(onAfterVisit, 0) << "the visit switched it on";
+    EXPECT_EQ(tickedAfterVisit, 0) << "the visit ticked its row";
+    EXPECT_EQ(onAfterLeaving, 0) << "leaving it switched it on";
+    EXPECT_EQ(tickedAfterLeaving, 0) << "leaving it ticked its row";
+    EXPECT_EQ(onAfterChange, 1);
+    EXPECT_EQ(tickedAfterChange, 1);
 }
 
 // In the main page over a real 3000 x 2000 JPEG: the text's relative size is

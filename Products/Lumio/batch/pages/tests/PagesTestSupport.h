@@ -88,6 +88,14 @@ protected:
         slider.SetPos(position);
         page.SendMessage(kFancySliderChanged, reinterpret_cast<WPARAM>(slider.GetSafeHwnd()), 0);
     }
+    // An edit's whole text typed over, as the user does: unlike text set by
+    // the program, it tells its parent of the change (a multi-line box never
+    // does for a set text).
+    static void TypeOver(CEdit& edit, const char16_t* text)
+    {
+        edit.SetSel(0, -1);
+        edit.ReplaceSel(text, /*bCanUndo=*/TRUE);
+    }
     static void Clicked(CWnd& page, int id)
     {
         page.SendMessage(WM_COMMAND, MAKEWPARAM(id, BN_CLICKED),
