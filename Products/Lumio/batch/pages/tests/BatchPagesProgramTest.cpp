@@ -163,13 +163,13 @@ TEST_F(TheOperationPagesInTheProgram, turnCropAndResizeTwoCameraJpegsSetUpOnThei
         << "the row's box shows the tick";
 
     // Next: the output page; Next again runs; the finish page counts two.
-    ASSERT_TRUE(ClickMiddle(win::GetRemoteDlgItem(wizard, ID_WIZNEXT)));
+    ASSERT_TRUE(ClickWizardButton(wizard, ID_WIZNEXT));
     ASSERT_NE(WaitShownControl(wizard, batchwizard::kFormatCombo), nullptr) << JournalText();
-    ASSERT_TRUE(ClickMiddle(win::GetRemoteDlgItem(wizard, ID_WIZNEXT)));
+    ASSERT_TRUE(ClickWizardButton(wizard, ID_WIZNEXT));
     const HWND finished = WaitShownControl(wizard, batchwizard::kFinishedText);
     ASSERT_NE(finished, nullptr) << JournalText();
     ASSERT_TRUE(WaitFor([&] { return RemoteText(finished) == u"2"; }, kProcessHangGuardMs)) << JournalText();
-    ASSERT_TRUE(ClickMiddle(win::GetRemoteDlgItem(wizard, ID_WIZFINISH)));
+    ASSERT_TRUE(ClickWizardButton(wizard, ID_WIZFINISH));
     ASSERT_TRUE(WaitFor([&] { return !IsWindow(wizard); }, kProcessHangGuardMs)) << JournalText();
 
     // a: 205 x 102 turned upright, 3 x 4 of it (102 x 136), 600 high: 450 x 600.

@@ -142,16 +142,16 @@ TEST_F(ToneOperationsInTheProgram, writesCameraJpegsWithTheCurveAndTheSaturation
     EXPECT_TRUE(win::RenderRemoteWindow(wizard, Artifact("batch-tone-program-saturation.png")));
 
     // Next twice: the output page, then the run; the finish page counts three.
-    ASSERT_TRUE(ClickMiddle(win::GetRemoteDlgItem(wizard, ID_WIZNEXT)));
+    ASSERT_TRUE(ClickWizardButton(wizard, ID_WIZNEXT));
     const HWND output = PageWith(wizard, 1, batchwizard::kFormatCombo);
     ASSERT_NE(output, nullptr) << JournalText();
-    ASSERT_TRUE(ClickMiddle(win::GetRemoteDlgItem(wizard, ID_WIZNEXT)));
+    ASSERT_TRUE(ClickWizardButton(wizard, ID_WIZNEXT));
     const HWND finish = PageWith(wizard, 3, batchwizard::kFileCountText);
     ASSERT_NE(finish, nullptr) << JournalText();
     ASSERT_TRUE(WaitFor([&] { return RemoteText(win::GetRemoteDlgItem(finish, batchwizard::kFinishedText)) == u"3"; },
                         kProcessHangGuardMs))
         << JournalText();
-    ASSERT_TRUE(ClickMiddle(win::GetRemoteDlgItem(wizard, ID_WIZFINISH)));
+    ASSERT_TRUE(ClickWizardButton(wizard, ID_WIZFINISH));
     ASSERT_TRUE(WaitFor([&] { return !IsWindow(wizard); }, kProcessHangGuardMs)) << JournalText();
 
     // Here, on each source: saturation 60, then the curve through the clicked point.

@@ -80,15 +80,15 @@ protected:
     // Next, Next: the run of `count` files; Finish.
     void RunAndFinish(HWND wizard, const std::u16string& count)
     {
-        ASSERT_TRUE(ClickMiddle(win::GetRemoteDlgItem(wizard, ID_WIZNEXT)));
+        ASSERT_TRUE(ClickWizardButton(wizard, ID_WIZNEXT));
         ASSERT_NE(PageWith(wizard, 1, batchwizard::kFormatCombo), nullptr) << JournalText();
-        ASSERT_TRUE(ClickMiddle(win::GetRemoteDlgItem(wizard, ID_WIZNEXT)));
+        ASSERT_TRUE(ClickWizardButton(wizard, ID_WIZNEXT));
         const HWND finish = PageWith(wizard, 3, batchwizard::kFileCountText);
         ASSERT_NE(finish, nullptr) << JournalText();
         ASSERT_TRUE(WaitFor([&] { return RemoteText(win::GetRemoteDlgItem(finish, batchwizard::kFinishedText)) == count; },
                             kProcessHangGuardMs))
             << JournalText();
-        ASSERT_TRUE(ClickMiddle(win::GetRemoteDlgItem(wizard, ID_WIZFINISH)));
+        ASSERT_TRUE(ClickWizardButton(wizard, ID_WIZFINISH));
         ASSERT_TRUE(WaitFor([&] { return !IsWindow(wizard); }, kProcessHangGuardMs)) << JournalText();
     }
     Pixels Read(const std::string& file)

@@ -46,7 +46,9 @@ protected:
         // tray's Exit while it is: Cancel closes it first.
         if (pid > 0 && Running(pid) && openWizard && IsWindow(openWizard))
         {
-            EXPECT_TRUE(Click(openWizard, IDCANCEL));
+            // The finish page hides Cancel: Finish closes the wizard there.
+            const bool cancelShows = InfoOf(win::GetRemoteDlgItem(openWizard, IDCANCEL)).visible;
+            EXPECT_TRUE(Click(openWizard, cancelShows ? IDCANCEL : ID_WIZFINISH));
             EXPECT_TRUE(WaitFor([&] { return !IsWindow(openWizard) || !Running(pid); }, kProcessHangGuardMs));
         }
         if (pid > 0)
@@ -122,6 +124,21 @@ protected:
         return input::MouseClick(control, POINT{(r.right - r.left) / 2, (r.bottom - r.top) / 2});
     }
     bool Click(HWND dialog, int id) { return ClickMiddle(win::GetRemoteDlgItem(dialog, id)); }
+    // A button of the wizard's sheet (Next, Finish ...) clicked once it
+    // shows and may be pressed, as a user sees it. A page sets the sheet's
+    // buttons by a posted message, so a page can show before they do: the
+    // finish page shows its counts while Next still stands where Finish
+    // will, and a click there then does nothing.
+    bool ClickWizardButton(HWND wizard, int id)
+    {
+        const HWND button = win::GetRemoteDlgItem(wizard, id);
+        if (!button || !WaitFor([&] {
+                const input::RemoteWindowInfo info = InfoOf(button);
+                return info.visible && info.enabled;
+            }, kProcessHangGuardMs))
+            return false;
+        return ClickMiddle(button);
+    }
 
     // The shown window of the wizard with that control id (and, when given,
     // that parent: an operation page's ids repeat the main page's).

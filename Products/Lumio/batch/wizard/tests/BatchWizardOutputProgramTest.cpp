@@ -72,7 +72,7 @@ TEST_F(ABatchRunInTheProgram, turnsFitsAndNamesThreeCameraJpegsSetUpOnTheMainAnd
 
     // Next: the output page. The folder of the test typed into the chosen
     // folder's box, the template into the template's.
-    ASSERT_TRUE(Click(wizard, ID_WIZNEXT));
+    ASSERT_TRUE(ClickWizardButton(wizard, ID_WIZNEXT));
     const HWND output = PageWith(wizard, 1, batchwizard::kFormatCombo);
     ASSERT_NE(output, nullptr) << JournalText();
     ASSERT_TRUE(Click(output, batchwizard::kChosenFolder));
@@ -90,7 +90,7 @@ TEST_F(ABatchRunInTheProgram, turnsFitsAndNamesThreeCameraJpegsSetUpOnTheMainAnd
     EXPECT_TRUE(win::RenderRemoteWindow(wizard, Artifact("batch-wizard-program-output.png")));
 
     // Next runs the batch; the finish page comes by itself.
-    ASSERT_TRUE(Click(wizard, ID_WIZNEXT));
+    ASSERT_TRUE(ClickWizardButton(wizard, ID_WIZNEXT));
     const HWND finish = PageWith(wizard, 3, batchwizard::kFileCountText);
     ASSERT_NE(finish, nullptr) << JournalText();
     ASSERT_TRUE(WaitFor([&] { return RemoteText(win::GetRemoteDlgItem(finish, batchwizard::kFinishedText)) == u"3"; },
@@ -98,7 +98,7 @@ TEST_F(ABatchRunInTheProgram, turnsFitsAndNamesThreeCameraJpegsSetUpOnTheMainAnd
         << JournalText();
     EXPECT_EQ(RemoteText(win::GetRemoteDlgItem(finish, batchwizard::kFailedText)), u"0");
     EXPECT_TRUE(win::RenderRemoteWindow(wizard, Artifact("batch-wizard-program-finish.png")));
-    ASSERT_TRUE(Click(wizard, ID_WIZFINISH));
+    ASSERT_TRUE(ClickWizardButton(wizard, ID_WIZFINISH));
     ASSERT_TRUE(WaitFor([&] { return !IsWindow(wizard); }, kProcessHangGuardMs)) << JournalText();
 
     std::string listing;
