@@ -460,6 +460,9 @@ private:
     std::optional<PrintLayout> selectedLayout;
     CaptionExpander expandCaption;
     std::atomic<bool> quit{false};
+    // The number of the latest page build: each builder's 0x402 carries its
+    // own, so the last word of a builder stopped for a rebuild is known.
+    std::atomic<unsigned> pageBuild{0};
     bool pageError = false;
     int pageCount = 0;
     UINT headerFormat = 0, footerFormat = 0, captionFormat = 0;
@@ -482,7 +485,7 @@ private:
     void ComputePreviewPage();
     void UpdateNavigation();
     void UpdateCaption();
-    void OnPagesBuilt();
+    void OnPagesBuilt(WPARAM build);
     void OnPreviewReady(PrintItemStruct* item);
     void OnExitSizeMove();
     void OnTimer(UINT_PTR id);

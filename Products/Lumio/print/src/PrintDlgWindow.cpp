@@ -689,8 +689,12 @@ void CPrintDlg::ComputePreviewPage()
 
 // ---- navigation and pages ready ----------------------------------------------------------------
 
-void CPrintDlg::OnPagesBuilt()
+void CPrintDlg::OnPagesBuilt(WPARAM build)
 {
+    // A builder stopped for a rebuild: its handle went when it was stopped,
+    // and the pages are the next builder's, still being built.
+    if (build != pageBuild)
+        return;
     // The builder has posted its last word: its handle goes.
     if (pageThread && ::WaitForSingleObject(pageThread, kWorkerStopWait) == WAIT_OBJECT_0)
     {
@@ -1055,7 +1059,9 @@ LRESULT CPrintDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
             return TRUE;
         }
         break;
-    case kPagesBuiltMessage: OnPagesBuilt(); return 0;
+    case kPagesBuiltMessage:
+        OnPagesBuilt(wParam);
+        return 0;
     case kPreviewReadyMessage: OnPreviewReady(reinterpret_cast<PrintItemStruct*>(lParam)); return 0;
     case kSecondHelpMessage: {
         std::u16string path = helpPath;

@@ -105,6 +105,7 @@ BOOL CPrintDlg::RebuildPages(BOOL keepCombo)
     pages.RemoveAll();
     pageCount = 0;
     EnablePrintButton(FALSE);
+    ++pageBuild;
     pageThread = StartWorker(PageThreadProc, this, THREAD_PRIORITY_BELOW_NORMAL);
     return pageThread != nullptr;
 }
@@ -113,13 +114,14 @@ DWORD CPrintDlg::PageThreadProc(void* parameter)
 {
     auto* dialog = static_cast<CPrintDlg*>(parameter);
     RegisteredWorker registered;
+    const unsigned build = dialog->pageBuild; // set before the thread was started
     dialog->BuildPages();
     if (dialog->pageError && dialog->IsSheetFormat())
     {
         ::MessageBeep(MB_OK);
         ::InvalidateRect(dialog->GetSafeHwnd(), &dialog->previewPage, FALSE);
     }
-    ::PostMessageW(dialog->GetSafeHwnd(), kPagesBuiltMessage, 0, 0);
+    ::PostMessageW(dialog->GetSafeHwnd(), kPagesBuiltMessage, WPARAM(build), 0);
     return 0;
 }
 

@@ -393,6 +393,22 @@ TEST_F(PrintDialog, dropsThePendingPreviewMessagesBeforeARebuild)
 // a printer it adds is chosen; without one the dialog says so (13357) and
 // does not open. A printer whose device context cannot be made gives a
 // sheet of 100 inches square at 300 dots per inch: the preview is square.
+// A rebuild stops the builder at work and starts another: a "pages built"
+// word of any builder but the latest (the stopped one's is already on its
+// way) neither marks the new pages ready while they are being built nor
+// waits for the new builder; the latest builder's word does.
+TEST_F(PrintDialog, takesThePagesAsReadyOnlyFromTheLatestBuilder)
+{
+    Open(kLaunchFullPage, {"wide.jpg", "tall.jpg", "wide.jpg"});
+    ASSERT_TRUE(dialog->RebuildPages(FALSE));
+    EXPECT_FALSE(dialog->ArePagesReady());
+    ::SendMessageW(dialog->GetSafeHwnd(), CPrintDlg::kPagesBuiltMessage, /*build=*/0, 0);
+    EXPECT_FALSE(dialog->ArePagesReady()) << "an earlier builder's word";
+    ASSERT_TRUE(win::test::PumpUntil([&] { return dialog->ArePagesReady(); }));
+    EXPECT_EQ(dialog->GetPageCount(), 3);
+    EXPECT_TRUE(::IsWindowEnabled(Item(CPrintDlg::kPrintButton)));
+}
+
 TEST_F(PrintDialog, withoutAPrinterTheSetUpRunsAndElseTheDialogDoesNotOpen)
 {
     std::vector<std::u16string> boxes;
