@@ -279,6 +279,17 @@ public:
     // of a JPEG, EXIF printing on, not turned, no resampling; `colourOff`
     // adds the colour management off (full pages and contact sheets).
     bool IsJpegPassThroughCandidate(const PrintItemStruct& item, int useExif, int netDPI, bool colourOff) const;
+    // The steps every renderer takes around one picture: the progress
+    // window's text ("%s %s [%d]": `verb`, the file's name, the picture's
+    // page) and bar; after a failed decode the question whether to go on
+    // (Cancel cancels the job); a picture without pixels, or one the
+    // target did not take, reported (OK counts as printed). Each is
+    // shown only while a progress window is there, the missing pixels of
+    // a contact sheet always.
+    void ShowPictureStep(const PrintItemStruct& item, UINT verb, int position);
+    bool GoOnAfterFailedDecode(const PrintItemStruct& item);
+    BOOL AnswerMissingPixels(const PrintItemStruct& item, bool always);
+    BOOL AnswerFailedDrawing(const PrintItemStruct& item);
     // What the printer can do with pictures (RASTERCAPS), asked before a
     // full page's or a printed contact sheet's picture: false (13355) when
     // it takes no bitmaps, or (13356) when it cannot stretch them and the
@@ -518,7 +529,15 @@ private:
         kJobSaveSheetPresets = 10,
         kJobDone = 11, // lParam the pages printed: the dialog closes with IDOK
         kJobThreadEnded = 12,
-        kJobAsk = 13, // lParam a JobQuestion: the message box's answer
+        kJobAsk = 13,             // lParam a JobQuestion: the message box's answer
+        kJobPictureProgress = 14, // lParam a PictureProgress: the text and the bar (of 1)
+        kJobCancelProgress = 15,  // as if Cancel had been pressed
+        kJobHideProgress = 16,
+    };
+    struct PictureProgress
+    {
+        std::u16string text; // empty: the text stays
+        int position = -1;   // -1: the bar stays
     };
     struct JobQuestion
     {

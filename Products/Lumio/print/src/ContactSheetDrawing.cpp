@@ -204,11 +204,17 @@ BOOL CPrintDlg::PrintContactSheetItem(PrintItemStruct* item, HDC dc, BOOL offset
     options.bitsPerPixel = 24;
     options.gamma = contactSheet.fGamma ? contactSheet.gamma : 1.0;
     options.alphaMatte = RGB(255, 255, 255); // a transparent picture shows the paper
-    if (!picture->Load(options))
+    ShowPictureStep(*item, kReadingText, -1);
+    if (!picture->Load(options) && !GoOnAfterFailedDecode(*item))
         return FALSE;
+    ShowPictureStep(*item, kPrintingText, 0);
     CDIBPtr dib;
+    if (!picture->GetPageDIB(dib, item->picturePage))
+    {
+        picture->Unload(0);
+        return AnswerMissingPixels(*item, /*always=*/true);
+    }
     BOOL drawn = FALSE;
-    if (picture->GetPageDIB(dib, item->picturePage))
     {
         RECT to{item->x, item->y, item->x + item->width, item->y + item->height};
         if (offset && printed)
@@ -240,6 +246,9 @@ BOOL CPrintDlg::PrintContactSheetItem(PrintItemStruct* item, HDC dc, BOOL offset
             EndColorManagement(colour);
         }
     }
+    ShowPictureStep(*item, 0, 1);
+    if (!drawn)
+        drawn = AnswerFailedDrawing(*item);
     dib = CDIBPtr();
     picture->Unload(0);
     return drawn;

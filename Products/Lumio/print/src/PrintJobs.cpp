@@ -16,6 +16,7 @@
 #include "Common/metadata/ICCProfileCache.h"
 #include "Platform/icm/Icm.h"
 #include "Platform/win32/Files.h"
+#include "Platform/win32/Format.h"
 #include "Platform/windows/MessageBox.h"
 #include "Platform/windows/Printing.h"
 #include "Platform/windows/Window.h"
@@ -27,6 +28,12 @@ namespace
 constexpr UINT kDocumentNameText = 13332; // after the application's title: the document's name
 constexpr UINT kNoBitmapsText = 13355;  // the printer cannot print pictures
 constexpr UINT kNoStretchText = 13356;  // the printer cannot scale pictures: print anyway?
+constexpr UINT kUnreadableText = 13335; // "%s" could not be read: go on?
+constexpr UINT kPageFailedCaption = 13333;
+constexpr UINT kNotPrintedText = 13336; // the first line of the reports of one picture
+constexpr UINT kNoPixelsText = 13337;
+constexpr UINT kNotTakenText = 13339;
+constexpr std::size_t kFileTitleSize = 310; // characters, with the terminator
 constexpr int kStretchCaps = RC_STRETCHDIB | RC_STRETCHBLT;
 constexpr double kReduceAbove = 2.0;    // a decode shrinks once the source exceeds twice the target
 constexpr int kClockwise = 90;
@@ -99,6 +106,16 @@ BlitResult BlitWindow(HDC dc, const CDIB& dib, int x, int y, int sourceX, int so
 }
 
 constexpr const char16_t* kSelectFailedCaption = u"SelectObject()";
+
+// The file's name as the shell shows it: without its folder.
+std::u16string FileTitleOf(const std::u16string& path)
+{
+    const std::size_t slash = path.rfind(u'/');
+    std::u16string title = slash == std::u16string::npos ? path : path.substr(slash + 1);
+    if (title.size() >= kFileTitleSize)
+        title.resize(kFileTitleSize - 1);
+    return title;
+}
 
 } // namespace
 
@@ -336,6 +353,56 @@ SIZE CPrintDlg::FullPageDecodeBox(int fullWidth, int fullHeight, const RECT& sou
     return SIZE{LONG((turned ? fullHeight : fullWidth) / r + 1), LONG((turned ? fullWidth : fullHeight) / r + 1)};
 }
 
+void CPrintDlg::ShowPictureStep(const PrintItemStruct& item, UINT verb, int position)
+{
+    if (!item.picture || request.showDialog == 0 || !JobUi(kJobHasProgress))
+        return;
+    PictureProgress step;
+    step.position = position;
+    const int page = item.picture->GetCurrentPage();
+    if (verb != 0 && page >= 0)
+        step.text = win32::Format(u"%s %s [%d]", LoadPrintText(resources, verb).c_str(),
+                                  FileTitleOf(item.picture->GetName()).c_str(), page + 1);
+    JobUi(kJobPictureProgress, reinterpret_cast<LPARAM>(&step));
+}
+
+bool CPrintDlg::GoOnAfterFailedDecode(const PrintItemStruct& item)
+{
+    if (request.showDialog == 0 || !JobUi(kJobHasProgress) || JobCancelled())
+        return true;
+    const std::u16string text =
+        win32::Format(LoadPrintText(resources, kUnreadableText).c_str(),
+                      FileTitleOf(item.picture ? item.picture->GetName() : u"").c_str());
+    if (AskFromJob(text, LoadPrintText(resources, kPageFailedCaption), MB_OKCANCEL | MB_ICONWARNING) !=
+        IDCANCEL)
+        return true;
+    JobUi(kJobCancelProgress);
+    return false;
+}
+
+BOOL CPrintDlg::AnswerMissingPixels(const PrintItemStruct& item, bool always)
+{
+    if (!always && request.showDialog == 0)
+        return FALSE;
+    const std::u16string text = LoadPrintText(resources, kNotPrintedText) + u": " +
+                                (item.picture ? item.picture->GetName() : u"") + u"\n" +
+                                LoadPrintText(resources, kNoPixelsText);
+    return AskFromJob(text, documentName.empty() ? request.title : documentName,
+                      MB_OKCANCEL | MB_ICONWARNING) == IDOK;
+}
+
+BOOL CPrintDlg::AnswerFailedDrawing(const PrintItemStruct& item)
+{
+    if (request.showDialog == 0 || !JobUi(kJobHasProgress) || JobCancelled())
+        return FALSE;
+    JobUi(kJobHideProgress);
+    const std::u16string text = LoadPrintText(resources, kNotPrintedText) + u": " +
+                                (item.picture ? item.picture->GetName() : u"") + u"\n" +
+                                LoadPrintText(resources, kNotTakenText);
+    return AskFromJob(text, documentName.empty() ? request.title : documentName,
+                      MB_OKCANCEL | MB_ICONWARNING) == IDOK;
+}
+
 bool CPrintDlg::PrinterTakesPictures(HDC printer, bool* stretches)
 {
     const int caps = ::GetDeviceCaps(printer, RASTERCAPS);
@@ -490,11 +557,18 @@ BOOL CPrintDlg::PrintLayoutItem(HDC dc, const RECT& to, PrintItemStruct* item)
     options.bitsPerPixel = 24;
     options.gamma = fullPage.fGamma ? fullPage.gamma : 1.0;
     options.alphaMatte = kPaperWhite;
-    if (!inMemoryPictures && !picture->Load(options))
+    ShowPictureStep(*item, kReadingText, -1);
+    if (!inMemoryPictures && !picture->Load(options) && !GoOnAfterFailedDecode(*item))
         return FALSE;
+    ShowPictureStep(*item, kPrintingText, 0);
     CDIBPtr dib;
     if (!picture->GetPageDIB(dib, item->picturePage))
-        return FALSE;
+    {
+        const BOOL answer = AnswerMissingPixels(*item, /*always=*/false);
+        if (!inMemoryPictures)
+            picture->Unload(0);
+        return answer;
+    }
     const bool passThrough =
         IsJpegPassThroughCandidate(*item, fullPage.bUseExifPrinting, fullPage.netDPI, /*colourOff=*/false);
     // Printed at a resolution of the list's: a picture decoded smaller than
@@ -558,6 +632,9 @@ BOOL CPrintDlg::PrintLayoutItem(HDC dc, const RECT& to, PrintItemStruct* item)
                                 DIB_RGB_COLORS, SRCCOPY) != int(GDI_ERROR);
         }
     }
+    ShowPictureStep(*item, 0, 1);
+    if (!drawn)
+        drawn = AnswerFailedDrawing(*item);
     dib = CDIBPtr();
     if (!inMemoryPictures)
         picture->Unload(0);
@@ -594,11 +671,18 @@ BOOL CPrintDlg::PrintFullPageItem(PrintItemStruct* item)
                                        target.dpiY, turned);
     options.maxWidth = box.cx;
     options.maxHeight = box.cy;
-    if (!inMemoryPictures && !picture->Load(options))
+    ShowPictureStep(*item, kReadingText, -1);
+    if (!inMemoryPictures && !picture->Load(options) && !GoOnAfterFailedDecode(*item))
         return FALSE;
+    ShowPictureStep(*item, kPrintingText, 0);
     CDIBPtr dib;
     if (!picture->GetPageDIB(dib, item->picturePage))
-        return FALSE;
+    {
+        const BOOL answer = AnswerMissingPixels(*item, /*always=*/false);
+        if (!inMemoryPictures)
+            picture->Unload(0);
+        return answer;
+    }
     const int decodedWidth = dib->GetWidth(), decodedHeight = dib->GetHeight();
     // The request's rectangle in decoded pixels.
     if (ownRect)
@@ -676,6 +760,9 @@ BOOL CPrintDlg::PrintFullPageItem(PrintItemStruct* item)
                                 DIB_RGB_COLORS, SRCCOPY) != int(GDI_ERROR);
         EndColorManagement(colour);
     }
+    ShowPictureStep(*item, 0, 1);
+    if (!drawn)
+        drawn = AnswerFailedDrawing(*item);
     dib = CDIBPtr();
     if (!inMemoryPictures)
         picture->Unload(0);

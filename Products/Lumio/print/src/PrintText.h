@@ -10,6 +10,9 @@
 
 // The last part of the captions of printing's messages ("Print").
 inline constexpr UINT kPrintCaptionText = 13354;
+// The progress window's verbs for the picture being decoded and drawn.
+inline constexpr UINT kReadingText = 13334;
+inline constexpr UINT kPrintingText = 13331;
 
 inline std::u16string LoadPrintText(HINSTANCE module, UINT id)
 {

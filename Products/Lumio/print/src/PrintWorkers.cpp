@@ -378,6 +378,24 @@ LRESULT CPrintDlg::OnJobUi(int action, LPARAM argument)
         return ::MessageBoxW(GetSafeHwnd(), question->text.c_str(), question->caption.c_str(),
                              question->type);
     }
+    case kJobPictureProgress:
+        if (progress)
+        {
+            const auto* step = reinterpret_cast<const PictureProgress*>(argument);
+            if (!step->text.empty())
+                progress->SetText(step->text.c_str());
+            if (step->position >= 0)
+                progress->SetPos(step->position, 1);
+        }
+        return progress ? 1 : 0;
+    case kJobCancelProgress:
+        if (progress)
+            progress->Cancel();
+        return 1;
+    case kJobHideProgress:
+        if (progress)
+            progress->Hide();
+        return 1;
     case kJobThreadEnded:
         if (jobThread)
         {

@@ -8,6 +8,7 @@
 // and Print into a PDF file. Rendered for a look.
 #include "Products/Lumio/print/PrintDlg.h"
 
+#include "Common/foundation/ProgressWindow.h"
 #include "Common/foundation/SettingsKey.h"
 #include "Common/foundation/src/RegionalSettings.h"
 #include "Common/foundation/ThreadLib.h"
@@ -727,6 +728,58 @@ TEST_F(AJobWithAnOwner, reportsEachFailingPageOnceAndGoesOnWithTheNext)
         if (c.pages > 0)
             EXPECT_EQ(PdfPages(), c.pages);
         EXPECT_EQ(dialog->GetPageCount(), 0) << "the pages go with the job";
+        ::DestroyWindow(dialog->GetSafeHwnd());
+        dialog.reset();
+    }
+}
+
+// A picture that can no longer be read when its page is printed (gone
+// since the pages were built): the progress window says which picture it
+// is reading; the question whether to go on names the file (13335, caption
+// 13333). OK goes on: the picture's missing pixels are reported with its
+// path (13336, 13337) and the next page is printed. Cancel cancels the
+// job, the page it was at with it, without the second report.
+TEST_F(AJobWithAnOwner, asksWhetherToGoOnWhenAPictureCannotBeRead)
+{
+    const std::string gone = folder + "/gone.jpg";
+    for (const int answer : {IDOK, IDCANCEL})
+    {
+        SCOPED_TRACE(answer == IDOK ? "OK" : "Cancel");
+        std::filesystem::copy_file(folder + "/wide.jpg", gone,
+                                   std::filesystem::copy_options::overwrite_existing);
+        std::filesystem::remove(pdf);
+        boxes.clear();
+        Open(kLaunchFullPage, {"gone.jpg", "tall.jpg"});
+        ASSERT_EQ(dialog->GetPageCount(), 2);
+        std::filesystem::remove(gone);
+        std::u16string progressText;
+        win::SetMessageBoxAnswerer(
+            [&](const win::MessageBoxRequest& box)
+            {
+                boxes.push_back(box);
+                if (HWND progress = ::FindWindowW(nullptr, u"Printing"))
+                    progressText = Text(::GetDlgItem(progress, IDC_PROGRESS_TEXT));
+                return box.caption == LoadPrintTextForTest(13333) ? answer : IDOK;
+            });
+        PrintIntoFile();
+        ASSERT_GE(boxes.size(), 1u);
+        EXPECT_EQ(boxes[0].text, u"gone.jpg could not be read. Go on printing without it?");
+        EXPECT_EQ(boxes[0].caption, LoadPrintTextForTest(13333));
+        EXPECT_EQ(boxes[0].type & MB_TYPEMASK, UINT(MB_OKCANCEL));
+        if (answer == IDOK)
+        {
+            EXPECT_EQ(progressText, u"Printing gone.jpg [1]") << "the picture the job is at";
+            ASSERT_EQ(boxes.size(), 2u);
+            EXPECT_EQ(boxes[1].text,
+                      u"The picture could not be printed: " + W(gone) + u"\nIt has no pixels to print.");
+            EXPECT_EQ(PdfPages(), 2);
+        }
+        else
+        {
+            EXPECT_EQ(progressText, u"Reading gone.jpg [1]");
+            EXPECT_EQ(boxes.size(), 1u) << "nothing more once cancelled";
+            EXPECT_FALSE(std::filesystem::exists(pdf)) << "the job ends, the page it was at with it";
+        }
         ::DestroyWindow(dialog->GetSafeHwnd());
         dialog.reset();
     }
