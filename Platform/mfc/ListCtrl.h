@@ -49,6 +49,21 @@ public:
         return static_cast<BOOL>(SendMessage(LVM_ENSUREVISIBLE, static_cast<WPARAM>(nItem), bPartialOK));
     }
     BOOL Scroll(CSize size) { return static_cast<BOOL>(SendMessage(LVM_SCROLL, static_cast<WPARAM>(size.cx), size.cy)); }
+    // The icon views' place of an item, in view coordinates (LVM_SETITEMPOSITION32).
+    BOOL SetItemPosition(int nItem, POINT pt)
+    {
+        return static_cast<BOOL>(
+            SendMessage(LVM_SETITEMPOSITION32, static_cast<WPARAM>(nItem), reinterpret_cast<LPARAM>(&pt)));
+    }
+    BOOL GetItemPosition(int nItem, LPPOINT lpPoint) const
+    {
+        return static_cast<BOOL>(
+            SendMessage(LVM_GETITEMPOSITION, static_cast<WPARAM>(nItem), reinterpret_cast<LPARAM>(lpPoint)));
+    }
+    BOOL RedrawItems(int nFirst, int nLast)
+    {
+        return static_cast<BOOL>(SendMessage(LVM_REDRAWITEMS, static_cast<WPARAM>(nFirst), nLast));
+    }
     int GetCountPerPage() const { return static_cast<int>(SendMessage(LVM_GETCOUNTPERPAGE)); }
     int GetTopIndex() const { return static_cast<int>(SendMessage(LVM_GETTOPINDEX)); }
     BOOL GetItemRect(int nItem, LPRECT lpRect, UINT nCode) const;

@@ -20,6 +20,15 @@
 // LVS_ALIGNLEFT, down columns from the left, scrolling sideways; its cell
 // size is the icon spacing (LVM_SETICONSPACING) when one is set.
 //
+// The owner may place items of the icon and small-icon views itself
+// (LVM_SETITEMPOSITION32: the upper-left corner of the item's cell in view
+// coordinates). Once it has, those views scroll by pixels over the extent of
+// all items, items it has not placed keep their cells of the rows, the arrow
+// keys move to the nearest item in their direction and a point hits the last
+// item drawn there. LVS_AUTOARRANGE keeps the rows and ignores the places.
+// LVS_EX_BORDERSELECT (icon view only): a selected item is framed round its
+// picture instead of highlighted.
+//
 // Not done here: virtual (owner-data) lists, groups, tiles,
 // state images.
 #pragma once
@@ -59,6 +68,7 @@
 #define LVS_EX_TWOCLICKACTIVATE 0x00000080
 #define LVS_EX_INFOTIP 0x00000400
 #define LVS_EX_LABELTIP 0x00004000
+#define LVS_EX_BORDERSELECT 0x00008000
 #define LVS_EX_DOUBLEBUFFER 0x00010000
 
 #define LV_VIEW_ICON 0x0000
@@ -76,6 +86,12 @@
 #define LVM_DELETEALLITEMS (LVM_FIRST + 9)
 #define LVM_GETNEXTITEM (LVM_FIRST + 12)
 #define LVM_GETITEMRECT (LVM_FIRST + 14)
+// The item wParam's place in view coordinates: LVM_SETITEMPOSITION takes
+// MAKELPARAM(x, y), LVM_SETITEMPOSITION32 a POINT*; LVM_GETITEMPOSITION
+// fills a POINT* (any view: the cell's corner as if not scrolled).
+#define LVM_SETITEMPOSITION (LVM_FIRST + 15)
+#define LVM_GETITEMPOSITION (LVM_FIRST + 16)
+#define LVM_SETITEMPOSITION32 (LVM_FIRST + 49)
 #define LVM_HITTEST (LVM_FIRST + 18)
 #define LVM_ENSUREVISIBLE (LVM_FIRST + 19)
 #define LVM_SCROLL (LVM_FIRST + 20)

@@ -25,6 +25,8 @@ struct ListItem
     LPARAM param = 0;
     UINT state = 0;
     int indent = 0;
+    bool placed = false; // the owner set its place (LVM_SETITEMPOSITION32)
+    POINT pos{};         // that place, view coordinates
 };
 
 struct ListColumn
@@ -53,6 +55,8 @@ struct ListState
     int editing = -1;      // its item
     bool ending = false;
     int clickedFocus = -1; // a press on the focused item, which a quick release may turn into an edit
+    bool placedItems = false;    // the owner has placed items: the icon views lay out freely
+    int originX = 0, originY = 0; // the free layout's scroll, in pixels
 };
 
 constexpr UINT_PTR kEditTimer = 0x4C564544; // the slow second click's wait
@@ -85,6 +89,8 @@ struct Layout
     int perLine = 1;        // cells in a row (by rows) or in a column (by columns)
     int visibleLines = 1;   // fully visible rows (by rows) or columns (by columns)
     int headerH = 0;
+    bool free = false;      // an icon view with items placed by the owner: pixels, not lines
+    int width = 0, height = 0; // the client area
 };
 
 int TextHeight(HWND hwnd, const ListState& s)
@@ -124,7 +130,11 @@ Layout LayoutOf(HWND hwnd, const ListState& s)
     int textH = TextHeight(hwnd, s);
     SIZE small = IconSize(s.small, 16);
     Layout l;
-    switch (View(hwnd))
+    l.width = width;
+    l.height = height;
+    const DWORD view = View(hwnd);
+    l.free = (view == LVS_ICON || view == LVS_SMALLICON) && s.placedItems && !(StyleOf(hwnd) & LVS_AUTOARRANGE);
+    switch (view)
     {
     case LVS_REPORT:
     {
@@ -218,21 +228,57 @@ int LineCount(const Layout& l, int items) { return (items + l.perLine - 1) / l.p
 
 int MaxScroll(const Layout& l, int items) { return std::max(0, LineCount(l, items) - l.visibleLines); }
 
-RECT ItemRect(const Layout& l, const ListState& s, int index)
+// The cell of item `index` in the rows (or columns), `firstLine` scrolled off.
+RECT GridRect(const Layout& l, int index, int firstLine)
 {
     int line = index / l.perLine, cell = index % l.perLine;
     int x, y;
     if (l.byColumns)
     {
-        x = (line - s.scroll) * l.cellW;
+        x = (line - firstLine) * l.cellW;
         y = l.top + cell * l.cellH;
     }
     else
     {
         x = cell * l.cellW;
-        y = l.top + (line - s.scroll) * l.cellH;
+        y = l.top + (line - firstLine) * l.cellH;
     }
     return RECT{x, y, x + l.cellW, y + l.cellH};
+}
+
+// An item's cell in view coordinates: its place when the owner set one (in
+// a free layout), otherwise its cell of the rows.
+RECT ViewRect(const Layout& l, const ListState& s, int index)
+{
+    if (l.free && index >= 0 && index < static_cast<int>(s.items.size()))
+        if (const ListItem& item = s.items[static_cast<std::size_t>(index)]; item.placed)
+            return RECT{item.pos.x, item.pos.y, item.pos.x + l.cellW, item.pos.y + l.cellH};
+    return GridRect(l, index, 0);
+}
+
+RECT ItemRect(const Layout& l, const ListState& s, int index)
+{
+    if (!l.free)
+        return GridRect(l, index, s.scroll);
+    RECT r = ViewRect(l, s, index);
+    OffsetRect(&r, -s.originX, -s.originY);
+    return r;
+}
+
+// The free layout's scroll stays within the extent of all items (and the view's corner).
+void ClampOrigin(const Layout& l, ListState& s)
+{
+    RECT extent{0, 0, 0, 0};
+    for (int i = 0; i < static_cast<int>(s.items.size()); ++i)
+    {
+        const RECT r = ViewRect(l, s, i);
+        extent = RECT{std::min(extent.left, r.left), std::min(extent.top, r.top), std::max(extent.right, r.right),
+                      std::max(extent.bottom, r.bottom)};
+    }
+    s.originX = std::clamp(s.originX, static_cast<int>(extent.left),
+                           std::max(static_cast<int>(extent.left), static_cast<int>(extent.right) - l.width));
+    s.originY = std::clamp(s.originY, static_cast<int>(extent.top),
+                           std::max(static_cast<int>(extent.top), static_cast<int>(extent.bottom) - l.height));
 }
 
 int HitTest(HWND hwnd, const ListState& s, POINT p)
@@ -241,6 +287,14 @@ int HitTest(HWND hwnd, const ListState& s, POINT p)
     if (p.y < l.top || l.cellW <= 0)
         return -1;
     int count = static_cast<int>(s.items.size());
+    if (l.free)
+    {
+        // The last item drawn at the point is the one on top.
+        for (int i = count - 1; i >= 0; --i)
+            if (const RECT r = ItemRect(l, s, i); PtInRect(&r, p))
+                return i;
+        return -1;
+    }
     int line, cell;
     if (l.byColumns)
     {
@@ -314,6 +368,22 @@ void EnsureVisible(HWND hwnd, ListState& s, int index)
     if (index < 0 || index >= count)
         return;
     Layout l = LayoutOf(hwnd, s);
+    if (l.free)
+    {
+        // The least scroll that shows the whole cell (its top-left corner when it is larger than the view).
+        const RECT r = ItemRect(l, s, index);
+        if (r.right > l.width)
+            s.originX += std::min<int>(r.right - l.width, r.left);
+        else if (r.left < 0)
+            s.originX += r.left;
+        if (r.bottom > l.height)
+            s.originY += std::min<int>(r.bottom - l.height, r.top);
+        else if (r.top < 0)
+            s.originY += r.top;
+        ClampOrigin(l, s);
+        InvalidateRect(hwnd, nullptr, TRUE);
+        return;
+    }
     int line = index / l.perLine;
     int visible = std::max(1, l.visibleLines);
     if (line < s.scroll)
@@ -409,6 +479,7 @@ struct PaintContext
     SIZE icon;
     HPEN grid;
     NMLVCUSTOMDRAW& cd;
+    bool borderSelect; // LVS_EX_BORDERSELECT in the icon view
 };
 
 // How a selected item is drawn.
@@ -419,16 +490,33 @@ struct SelectionLook
     COLORREF text;
 };
 
+constexpr int kBorderSelectWidth = 2; // the frame round a selected picture with LVS_EX_BORDERSELECT
+
 // An item of the icon view: its picture over its label; the focus rectangle.
+// With border select a selected item keeps its picture and label as they
+// are and gets a frame in the selection colour round the picture.
 RECT PaintIconItem(const PaintContext& p, const ListItem& item, RECT r, const SelectionLook& look)
 {
+    const int iconX = r.left + (p.l.cellW - p.icon.cx) / 2, iconY = r.top + 4;
+    const bool highlight = look.selected && !p.borderSelect;
     if (p.images && item.image >= 0)
-        ImageList_Draw(p.images, item.image, p.hdc, r.left + (p.l.cellW - p.icon.cx) / 2, r.top + 4,
-                       look.selected ? ILD_SELECTED : ILD_NORMAL);
+        ImageList_Draw(p.images, item.image, p.hdc, iconX, iconY, highlight ? ILD_SELECTED : ILD_NORMAL);
+    if (look.selected && p.borderSelect)
+    {
+        const int w = kBorderSelectWidth;
+        const RECT sides[] = {
+            {iconX - w, iconY - w, iconX + p.icon.cx + w, iconY},                       // above
+            {iconX - w, iconY + p.icon.cy, iconX + p.icon.cx + w, iconY + p.icon.cy + w}, // below
+            {iconX - w, iconY, iconX, iconY + p.icon.cy},                               // left
+            {iconX + p.icon.cx, iconY, iconX + p.icon.cx + w, iconY + p.icon.cy},       // right
+        };
+        for (const RECT& side : sides)
+            FillRect(p.hdc, &side, look.brush);
+    }
     RECT label{r.left + 2, r.top + 4 + std::max<int>(p.icon.cy, 32) + 2, r.right - 2, r.bottom - 2};
-    if (look.selected)
+    if (highlight)
         FillRect(p.hdc, &label, look.brush);
-    SetTextColor(p.hdc, look.selected ? look.text : GetSysColor(COLOR_WINDOWTEXT));
+    SetTextColor(p.hdc, highlight ? look.text : GetSysColor(COLOR_WINDOWTEXT));
     DrawLabel(p.hdc, item.texts[0], label, DT_CENTER | DT_WORDBREAK);
     return label;
 }
@@ -607,7 +695,8 @@ void PaintListView(HWND hwnd, HDC hdc, ListState* s)
                          images,
                          IconSize(images, 0),
                          CreatePen(PS_SOLID, 1, GetSysColor(COLOR_3DLIGHT)),
-                         cd};
+                         cd,
+                         view == LVS_ICON && (s->exStyle & LVS_EX_BORDERSELECT) != 0};
     const bool showSel = s->focused || (StyleOf(hwnd) & LVS_SHOWSELALWAYS);
     for (int i = 0; i < static_cast<int>(s->items.size()); ++i)
     {
@@ -734,7 +823,7 @@ LRESULT OnStyleChanged(HWND hwnd, ListState& s, int which, const StyleChange* ch
 {
     // A new view lays the items out afresh from the top.
     if (which == GWL_STYLE && change && ((change->styleOld ^ change->styleNew) & (LVS_TYPEMASK | LVS_ALIGNMASK)))
-        s.scroll = 0;
+        s.scroll = s.originX = s.originY = 0;
     PlaceHeader(hwnd, s);
     InvalidateRect(hwnd, nullptr, TRUE);
     return 0;
@@ -743,6 +832,7 @@ LRESULT OnStyleChanged(HWND hwnd, ListState& s, int which, const StyleChange* ch
 LRESULT OnSize(HWND hwnd, ListState& s)
 {
     s.scroll = std::min(s.scroll, MaxScroll(LayoutOf(hwnd, s), ItemCount(s)));
+    ClampOrigin(LayoutOf(hwnd, s), s);
     PlaceHeader(hwnd, s);
     return 0;
 }
@@ -904,6 +994,37 @@ LRESULT OnButtonDown(HWND hwnd, UINT msg, WPARAM keys, LPARAM at)
     return 0;
 }
 
+// In a free layout: the item whose cell lies nearest to the focused one's in
+// the arrow's direction (its corner beyond the focused one's on that axis,
+// the distance across counting double); -1 when there is none.
+int NearestInDirection(const Layout& l, const ListState& s, int from, WPARAM key)
+{
+    const RECT a = ViewRect(l, s, from);
+    int best = -1;
+    long long bestScore = 0;
+    for (int i = 0; i < ItemCount(s); ++i)
+    {
+        if (i == from)
+            continue;
+        const RECT b = ViewRect(l, s, i);
+        const long long dx = b.left - a.left, dy = b.top - a.top;
+        long long along = 0, across = 0;
+        switch (key)
+        {
+        case VK_UP: along = -dy, across = dx; break;
+        case VK_DOWN: along = dy, across = dx; break;
+        case VK_LEFT: along = -dx, across = dy; break;
+        default: along = dx, across = dy; break;
+        }
+        if (along <= 0)
+            continue;
+        const long long score = along * along + 4 * across * across;
+        if (best < 0 || score < bestScore)
+            best = i, bestScore = score;
+    }
+    return best;
+}
+
 LRESULT OnKeyDown(HWND hwnd, ListState& s, WPARAM key)
 {
     NMLVKEYDOWN told{};
@@ -926,6 +1047,12 @@ LRESULT OnKeyDown(HWND hwnd, ListState& s, WPARAM key)
     int count = ItemCount(s);
     int focus = NextItem(s, -1, LVNI_FOCUSED);
     Layout l = LayoutOf(hwnd, s);
+    if (l.free && focus >= 0 && (key == VK_UP || key == VK_DOWN || key == VK_LEFT || key == VK_RIGHT))
+    {
+        if (const int to = NearestInDirection(l, s, focus, key); to >= 0)
+            Pick(hwnd, to, false);
+        return 0;
+    }
     int down = l.byColumns ? 1 : l.perLine; // up and down move by a row of cells
     int across = l.byColumns ? l.perLine : 1;
     int to = -1;
@@ -947,7 +1074,17 @@ LRESULT OnKeyDown(HWND hwnd, ListState& s, WPARAM key)
 LRESULT OnMouseWheel(HWND hwnd, ListState& s, WPARAM wParam)
 {
     constexpr int kLinesPerNotch = 3;
-    ScrollLines(hwnd, s, LayoutOf(hwnd, s), -GET_WHEEL_DELTA_WPARAM(wParam) / WHEEL_DELTA * kLinesPerNotch);
+    const int lines = -GET_WHEEL_DELTA_WPARAM(wParam) / WHEEL_DELTA * kLinesPerNotch;
+    const Layout l = LayoutOf(hwnd, s);
+    if (l.free)
+    {
+        // A free layout scrolls by lines of text.
+        s.originY += lines * TextHeight(hwnd, s);
+        ClampOrigin(l, s);
+        InvalidateRect(hwnd, nullptr, TRUE);
+        return 0;
+    }
+    ScrollLines(hwnd, s, l, lines);
     return 0;
 }
 
@@ -981,6 +1118,7 @@ LRESULT OnDeleteItem(HWND hwnd, ListState& s, int at)
     s.items.erase(s.items.begin() + at);
     // Fewer items may need fewer rows: no scrolling past the end.
     s.scroll = std::min(s.scroll, MaxScroll(LayoutOf(hwnd, s), ItemCount(s)));
+    ClampOrigin(LayoutOf(hwnd, s), s);
     InvalidateRect(hwnd, nullptr, TRUE);
     Notify(hwnd, LVN_DELETEITEM, at, 0, 0, 0, param);
     return TRUE;
@@ -992,7 +1130,8 @@ LRESULT OnDeleteAllItems(HWND hwnd, ListState& s)
     for (const auto& item : s.items)
         params.push_back(item.param);
     s.items.clear();
-    s.scroll = 0;
+    s.scroll = s.originX = s.originY = 0;
+    s.placedItems = false;
     InvalidateRect(hwnd, nullptr, TRUE);
     // The parent may destroy the list while it hears of the deletions.
     for (std::size_t i = 0; i < params.size() && StatesOf<ListState>().Find(hwnd); ++i)
@@ -1080,6 +1219,15 @@ LRESULT OnEnsureVisible(HWND hwnd, ListState& s, int at)
 LRESULT OnScroll(HWND hwnd, ListState& s, int dx, int dy)
 {
     Layout l = LayoutOf(hwnd, s);
+    if (l.free)
+    {
+        // A free layout scrolls by the pixels asked for.
+        s.originX += dx;
+        s.originY += dy;
+        ClampOrigin(l, s);
+        InvalidateRect(hwnd, nullptr, TRUE);
+        return TRUE;
+    }
     int pixels = l.byColumns ? dx : dy;
     int size = l.byColumns ? l.cellW : l.cellH;
     int lines = size > 0 ? (pixels >= 0 ? (pixels + size - 1) / size : -((-pixels + size - 1) / size)) : 0;
@@ -1101,6 +1249,29 @@ LRESULT OnGetCountPerPage(HWND hwnd, ListState& s)
         return ItemCount(s); // the icon views count every item as on the page
     Layout l = LayoutOf(hwnd, s);
     return l.perLine * l.visibleLines;
+}
+
+// The owner places an item of the icon views; from then on they lay out freely.
+LRESULT OnSetItemPosition(HWND hwnd, ListState& s, int at, POINT to)
+{
+    ListItem* item = ItemAt(s, at);
+    if (!item)
+        return FALSE;
+    item->placed = true;
+    item->pos = to;
+    s.placedItems = true;
+    ClampOrigin(LayoutOf(hwnd, s), s);
+    InvalidateRect(hwnd, nullptr, TRUE);
+    return TRUE;
+}
+
+LRESULT OnGetItemPosition(HWND hwnd, ListState& s, int at, POINT* out)
+{
+    if (!out || !ItemAt(s, at))
+        return FALSE;
+    const RECT r = ViewRect(LayoutOf(hwnd, s), s, at);
+    *out = POINT{r.left, r.top};
+    return TRUE;
 }
 
 LRESULT OnGetItemRect(HWND hwnd, ListState& s, int at, RECT* r)
@@ -1465,6 +1636,11 @@ LRESULT ListMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, ListState
     case LVM_GETCOUNTPERPAGE: return OnGetCountPerPage(hwnd, *s);
     case LVM_GETITEMRECT: return OnGetItemRect(hwnd, *s, index, reinterpret_cast<RECT*>(lParam));
     case LVM_HITTEST: return OnHitTest(hwnd, *s, reinterpret_cast<LVHITTESTINFO*>(lParam));
+    case LVM_SETITEMPOSITION:
+        return OnSetItemPosition(hwnd, *s, index, POINT{static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam))});
+    case LVM_SETITEMPOSITION32:
+        return lParam ? OnSetItemPosition(hwnd, *s, index, *reinterpret_cast<const POINT*>(lParam)) : FALSE;
+    case LVM_GETITEMPOSITION: return OnGetItemPosition(hwnd, *s, index, reinterpret_cast<POINT*>(lParam));
     case LVM_INSERTCOLUMNW:
         return OnInsertColumn(hwnd, *s, index, reinterpret_cast<const LVCOLUMNW*>(lParam));
     case LVM_DELETECOLUMN: return OnDeleteColumn(hwnd, *s, index);

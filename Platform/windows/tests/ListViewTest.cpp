@@ -265,6 +265,168 @@ TEST_F(AListView, takesItsIconCellFromTheSpacingAndRunsColumnsFirstWhenAlignedLe
     DestroyWindow(lv);
 }
 
+// An icon view of 73 x 73 pictures (each one grey), placed by the owner on
+// a grid of 76 x 96 as a thumbnail picker places them.
+class AnIconViewPlacedByItsOwner : public AListView
+{
+protected:
+    static constexpr int kSide = 73, kStepX = 76, kStepY = 96;
+    static constexpr COLORREF kPicture = RGB(90, 140, 60);
+    void TearDown() override
+    {
+        if (images)
+            ImageList_Destroy(images);
+        AListView::TearDown();
+    }
+    HWND Thumbnails(int count, DWORD style = 0, int width = 240, int height = 200)
+    {
+        HWND lv = List(LVS_ICON | LVS_SINGLESEL | LVS_SHOWSELALWAYS | style, width, height);
+        images = ImageList_Create(kSide, kSide, ILC_COLOR24, 0, 1);
+        ImageList_SetImageCount(images, static_cast<UINT>(count));
+        BITMAPINFO bi{};
+        bi.bmiHeader = BITMAPINFOHEADER{sizeof(BITMAPINFOHEADER), kSide, -kSide, 1, 24, BI_RGB, 0, 0, 0, 0, 0};
+        void* bits = nullptr;
+        HBITMAP picture = CreateDIBSection(nullptr, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
+        const int stride = (kSide * 3 + 3) / 4 * 4;
+        for (int y = 0; y < kSide; ++y)
+            for (int x = 0; x < kSide; ++x)
+            {
+                BYTE* px = static_cast<BYTE*>(bits) + y * stride + x * 3;
+                px[0] = GetBValue(kPicture), px[1] = GetGValue(kPicture), px[2] = GetRValue(kPicture);
+            }
+        for (int i = 0; i < count; ++i)
+            ImageList_Replace(images, i, picture, nullptr);
+        DeleteObject(picture);
+        SendMessageW(lv, LVM_SETIMAGELIST, LVSIL_NORMAL, reinterpret_cast<LPARAM>(images));
+        for (int i = 0; i < count; ++i)
+        {
+            LVITEMW item{};
+            item.mask = LVIF_TEXT | LVIF_IMAGE;
+            item.iItem = i;
+            std::u16string text = u"pic" + std::u16string(1, static_cast<char16_t>(u'0' + i));
+            item.pszText = text.data();
+            item.iImage = i;
+            SendMessageW(lv, LVM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&item));
+            POINT at{(i % 3) * kStepX, (i / 3) * kStepY};
+            EXPECT_TRUE(SendMessageW(lv, LVM_SETITEMPOSITION32, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(&at)));
+        }
+        return lv;
+    }
+    static POINT Position(HWND lv, int item)
+    {
+        POINT p{-1, -1};
+        SendMessageW(lv, LVM_GETITEMPOSITION, static_cast<WPARAM>(item), reinterpret_cast<LPARAM>(&p));
+        return p;
+    }
+    static int Hit(HWND lv, int x, int y)
+    {
+        LVHITTESTINFO info{};
+        info.pt = POINT{x, y};
+        return static_cast<int>(SendMessageW(lv, LVM_HITTEST, 0, reinterpret_cast<LPARAM>(&info)));
+    }
+    HIMAGELIST images = nullptr;
+};
+
+TEST_F(AnIconViewPlacedByItsOwner, showsItemsWhereTheyArePlacedAndScrollsThemByPixels)
+{
+    HWND lv = Thumbnails(9);
+    // Where the owner put them: the third at x 152, the fourth at (0, 96).
+    EXPECT_EQ(ItemRect(lv, 2).left, 2 * kStepX);
+    EXPECT_EQ(ItemRect(lv, 2).top, 0);
+    EXPECT_EQ(ItemRect(lv, 3).left, 0);
+    EXPECT_EQ(ItemRect(lv, 3).top, kStepY);
+    EXPECT_EQ(Position(lv, 3).x, 0);
+    EXPECT_EQ(Position(lv, 3).y, kStepY);
+    // Cells overlap where the places are closer than the cells are wide: the later one is hit.
+    EXPECT_EQ(Hit(lv, kStepX + 4, 30), 1);
+    EXPECT_EQ(Hit(lv, kStepX + 30, kStepY + 30), 4);
+    EXPECT_EQ(Hit(lv, 239, 2), -1); // right of the third cell, nothing there
+
+    // LVM_SCROLL moves by the pixels asked for, not by rows.
+    EXPECT_TRUE(SendMessageW(lv, LVM_SCROLL, 0, kStepY));
+    EXPECT_EQ(ItemRect(lv, 3).top, 0);
+    EXPECT_EQ(Position(lv, 3).y, kStepY); // the place itself stays
+    EXPECT_EQ(Hit(lv, kStepX + 30, 30), 4);
+    // ... and no further than the last cell's bottom at the view's bottom.
+    SendMessageW(lv, LVM_SCROLL, 0, 5000);
+    EXPECT_EQ(ItemRect(lv, 8).bottom, 200);
+    SendMessageW(lv, LVM_SCROLL, 0, -5000);
+    EXPECT_EQ(ItemRect(lv, 0).top, 0);
+
+    // A click picks the item under it; the arrows go to the nearest item their way.
+    RECT fifth = ItemRect(lv, 4);
+    Click(ScreenPoint(lv, fifth.left + 36, fifth.top + 36));
+    PumpUntilIdle();
+    EXPECT_EQ(Focused(lv), 4);
+    const std::pair<int, int> moves[] = {{VK_RIGHT, 5}, {VK_DOWN, 8}, {VK_LEFT, 7}, {VK_UP, 4}, {VK_UP, 1}, {VK_UP, 1}};
+    for (const auto& [key, expected] : moves)
+    {
+        KeyDown(key);
+        KeyUp(key);
+        PumpUntilIdle();
+        EXPECT_EQ(Focused(lv), expected) << key;
+    }
+    // Bringing the last item into view scrolls the least that shows it.
+    EXPECT_TRUE(SendMessageW(lv, LVM_ENSUREVISIBLE, 8, FALSE));
+    EXPECT_EQ(ItemRect(lv, 8).bottom, 200);
+
+    // Auto-arrange keeps the rows and ignores the places.
+    SetWindowLongW(lv, GWL_STYLE, static_cast<LONG>(GetWindowLongW(lv, GWL_STYLE) | LVS_AUTOARRANGE));
+    const LRESULT cell = SendMessageW(lv, LVM_GETITEMSPACING, 0, 0);
+    EXPECT_EQ(ItemRect(lv, 1).left, LOWORD(cell));
+    SetWindowLongW(lv, GWL_STYLE, static_cast<LONG>(GetWindowLongW(lv, GWL_STYLE) & ~LVS_AUTOARRANGE));
+    EXPECT_EQ(ItemRect(lv, 1).left, kStepX);
+
+    // Emptied, the list lays its new items out in rows again; a report view ignores places.
+    SendMessageW(lv, LVM_DELETEALLITEMS, 0, 0);
+    Fill(lv, 3);
+    EXPECT_EQ(ItemRect(lv, 1).left, LOWORD(cell));
+    POINT far{500, 500};
+    EXPECT_FALSE(SendMessageW(lv, LVM_SETITEMPOSITION32, 7, reinterpret_cast<LPARAM>(&far))); // no such item
+    SendMessageW(lv, LVM_SETITEMPOSITION, 0, MAKELPARAM(30, 40));
+    EXPECT_EQ(Position(lv, 0).x, 30);
+    EXPECT_EQ(Position(lv, 0).y, 40);
+    SendMessageW(lv, LVM_SETVIEW, LV_VIEW_DETAILS, 0);
+    EXPECT_EQ(ItemRect(lv, 0).left, 0);
+}
+
+TEST_F(AnIconViewPlacedByItsOwner, framesASelectedPictureWithBorderSelectInsteadOfHighlightingIt)
+{
+    HWND lv = Thumbnails(3);
+    SetFocus(lv);
+    SetState(lv, 1, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
+    const RECT cell = ItemRect(lv, 1);
+    const LRESULT spacing = SendMessageW(lv, LVM_GETITEMSPACING, 0, 0);
+    const int iconX = cell.left + (LOWORD(spacing) - kSide) / 2, iconY = cell.top + 4;
+    const int labelY = iconY + kSide + 6;
+    const COLORREF highlight = GetSysColor(COLOR_HIGHLIGHT);
+    auto labelHighlit = [&](const Image& image) {
+        int n = 0;
+        for (int x = cell.left + 4; x < cell.left + 70; ++x)
+            n += image.At(x, labelY) == highlight;
+        return n;
+    };
+
+    // The plain look: the picture blended with the selection colour, the label filled with it.
+    Image plain = RenderWindow(lv);
+    EXPECT_NE(plain.At(iconX + 36, iconY + 36), kPicture);
+    EXPECT_GT(labelHighlit(plain), 20);
+    EXPECT_NE(plain.At(iconX - 1, iconY + 36), highlight);
+
+    SendMessageW(lv, LVM_SETEXTENDEDLISTVIEWSTYLE, LVS_EX_BORDERSELECT, LVS_EX_BORDERSELECT);
+    Image framed = RenderWindow(lv);
+    SavePng(framed, lumiotest::ArtifactPath("listview-borderselect.png"));
+    EXPECT_EQ(framed.At(iconX + 36, iconY + 36), kPicture); // the picture as it is
+    EXPECT_EQ(labelHighlit(framed), 0);                      // the label unfilled
+    for (const POINT p : {POINT{iconX - 1, iconY + 36}, POINT{iconX + kSide, iconY + 36}, POINT{iconX + 36, iconY - 1},
+                          POINT{iconX + 36, iconY + kSide + 1}})
+        EXPECT_EQ(framed.At(p.x, p.y), highlight) << p.x << "," << p.y; // the frame round it
+    EXPECT_NE(framed.At(iconX - 3, iconY + 36), highlight);             // two pixels wide
+    // The unselected neighbour has no frame.
+    const RECT first = ItemRect(lv, 0);
+    EXPECT_NE(framed.At(first.left + (LOWORD(spacing) - kSide) / 2 - 1, first.top + 40), highlight);
+}
+
 TEST_F(AListView, selectsAndFocusesTheClickedItemAlone)
 {
     HWND lv = List(LVS_REPORT | LVS_SHOWSELALWAYS);
