@@ -71,6 +71,11 @@ public:
     BOOL SetChannelBitmaps(UINT channelId, UINT activeId, BOOL transparent, COLORREF maskColour, int maskX, int maskY,
                            const SliderCacheStyle* cacheStyle = nullptr);
     BOOL SetThumbBitmaps(UINT thumbId, UINT activeId, BOOL transparent, COLORREF maskColour, int maskX, int maskY);
+    // A horizontal channel made `width` wide by taking out its middle (both
+    // ends kept), for a place narrower than its pictures; FALSE when it is
+    // not narrower or there is no channel.
+    BOOL NarrowChannel(int width);
+    int GetChannelWidth() const { return m_width; }
     BOOL HasChannel() const { return m_hasChannel; }
     BOOL HasThumb() const { return m_hasThumb; }
 

@@ -76,6 +76,24 @@ HBITMAP GreyCopy(HBITMAP bitmap, COLORREF keep)
     return SectionOf(p);
 }
 
+// The bitmap `width` wide: its middle taken out, both ends kept as they are.
+HBITMAP CutMiddle(HBITMAP bitmap, int width)
+{
+    Pixels p;
+    if (!ReadPixels(bitmap, p) || width <= 0 || width > p.width)
+        return nullptr;
+    Pixels cut;
+    cut.width = width;
+    cut.height = p.height;
+    cut.values.resize(static_cast<std::size_t>(width) * p.height);
+    const int left = width / 2, skip = p.width - width;
+    for (int y = 0; y < p.height; ++y)
+        for (int x = 0; x < width; ++x)
+            cut.values[static_cast<std::size_t>(y) * width + x] =
+                p.values[static_cast<std::size_t>(y) * p.width + (x < left ? x : x + skip)];
+    return SectionOf(cut);
+}
+
 SIZE SizeOf(HBITMAP bitmap)
 {
     BITMAP bm{};
@@ -436,6 +454,35 @@ BOOL CBitmapSlider::SetChannelBitmaps(UINT channelId, UINT activeId, BOOL transp
         GetClientRect(&m_clientRect);
     }
     m_transparentChannel = transparent;
+    return TRUE;
+}
+
+BOOL CBitmapSlider::NarrowChannel(int width)
+{
+    if (!m_hasChannel || m_vertical || width <= 0 || width >= m_width)
+        return FALSE;
+    HBITMAP cut[4] = {};
+    HBITMAP* parts[4] = {&m_channel, &m_channelMask, &m_channelActiveBitmap, &m_channelActiveMask};
+    for (int i = 0; i < 4; ++i)
+        if (*parts[i] && !(cut[i] = CutMiddle(*parts[i], width)))
+        {
+            for (HBITMAP& b : cut)
+                Delete(b);
+            return FALSE;
+        }
+    for (int i = 0; i < 4; ++i)
+        if (*parts[i])
+        {
+            Delete(*parts[i]);
+            *parts[i] = cut[i];
+        }
+    Delete(m_greyChannel);
+    m_width = width;
+    if (m_hWnd)
+    {
+        SetWindowPos(nullptr, 0, 0, m_width, m_height, SWP_NOMOVE | SWP_NOZORDER);
+        GetClientRect(&m_clientRect);
+    }
     return TRUE;
 }
 

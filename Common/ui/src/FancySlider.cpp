@@ -20,6 +20,7 @@ constexpr int kEditTop = 5;
 constexpr int kEditBottom = 23;
 constexpr int kVerticalEditHeight = 16;
 constexpr int kHorizontalHeight = 24;
+constexpr int kMinimumChannel = 40; // the narrowest channel a narrow parent gets
 constexpr int kFlatStyles = 31;
 constexpr COLORREF kFlatFace = 0xF6F6F6;
 constexpr COLORREF kEditTopLine = 0xFFBCB7;
@@ -175,17 +176,34 @@ BOOL CFancySlider::Create(int styleNumber, const SliderCacheStyle* cacheStyle)
     const bool horizontal = !m_style.vertical;
     const int scrollWidth = GetSystemMetrics(SM_CXVSCROLL);
 
-    // The window centred on where it was, as wide as its parts.
+    // The window centred on where it was, as wide as its parts. Where that
+    // would stick out of the parent (a narrow panel), the window keeps to the
+    // place it was given instead and the channel gives up its middle to fit,
+    // so that caption, value and the controls beside it stay in view.
+    int channelWidth = m_style.width;
     if (horizontal)
     {
         CRect old;
         GetWindowRect(&old);
-        if (CWnd* parent = GetParent())
+        CRect room;
+        CWnd* parent = GetParent();
+        if (parent)
+        {
             parent->ScreenToClient(&old);
-        const int width = m_style.width + (m_style.edit ? kEditWidth : 0) + (m_style.spin ? scrollWidth : 0) +
+            parent->GetClientRect(&room);
+        }
+        const int parts = (m_style.edit ? kEditWidth : 0) + (m_style.spin ? scrollWidth : 0) +
                           (m_style.frame && (m_style.edit || m_style.spin) ? 1 : 0);
         const CPoint centre = old.CenterPoint();
-        SetWindowPos(nullptr, centre.x - width / 2, centre.y - kHorizontalHeight / 2, width, kHorizontalHeight,
+        int left = centre.x - (channelWidth + parts) / 2;
+        if (parent && room.Width() > 0 && (left < 0 || left + channelWidth + parts > room.right))
+        {
+            const int span = std::min(old.Width(), room.Width());
+            channelWidth = std::clamp(span - parts, kMinimumChannel, m_style.width);
+            left = std::clamp(static_cast<int>(old.left), 0,
+                              std::max(0, static_cast<int>(room.right) - channelWidth - parts));
+        }
+        SetWindowPos(nullptr, left, centre.y - kHorizontalHeight / 2, channelWidth + parts, kHorizontalHeight,
                      SWP_NOZORDER | SWP_NOACTIVATE);
     }
     CRect client;
@@ -196,6 +214,8 @@ BOOL CFancySlider::Create(int styleNumber, const SliderCacheStyle* cacheStyle)
     m_slider.SetThumbBitmaps(m_style.thumb, m_style.activeThumb, TRUE, kMaskFromPixel, 0, 0);
     m_slider.SetShowValue(m_style.showValue);
     m_slider.SetVertical(m_style.vertical);
+    if (channelWidth < m_style.width)
+        m_slider.NarrowChannel(channelWidth);
     m_slider.SetFocusRectShown(FALSE);
     m_slider.SetRange(static_cast<int>(m_minimum), static_cast<int>(m_maximum));
     m_slider.SetPageSize(PageSize());
@@ -204,7 +224,7 @@ BOOL CFancySlider::Create(int styleNumber, const SliderCacheStyle* cacheStyle)
 
     if (m_style.edit)
     {
-        const CRect editRect = horizontal ? CRect(m_style.width, client.top + kEditTop, m_style.width + kEditWidth,
+        const CRect editRect = horizontal ? CRect(channelWidth, client.top + kEditTop, channelWidth + kEditWidth,
                                                   client.top + kEditBottom)
                                           : CRect(0, client.bottom - kVerticalEditHeight, client.right, client.bottom);
         if (m_floatMode)
@@ -337,7 +357,8 @@ void CFancySlider::SetStep(int step, BOOL logarithmic, BOOL apply)
 
 CSize CFancySlider::GetTotalSize() const
 {
-    CSize size(m_style.width, m_style.height);
+    CSize size(m_style.vertical ? m_style.width : m_slider.HasChannel() ? m_slider.GetChannelWidth() : m_style.width,
+               m_style.height);
     if (!m_style.vertical && m_edit && m_edit->m_hWnd)
     {
         CRect e;

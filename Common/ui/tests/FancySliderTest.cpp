@@ -132,6 +132,41 @@ TEST_F(FancySliders, buildTheirPartsByStyleAndTakeStyleZeroForUnknownNumbers)
     EXPECT_EQ(&GetSliderStyle(-1), &GetSliderStyle(0));
 }
 
+TEST_F(FancySliders, keepToTheirPlaceWithANarrowerChannelWhereTheyWouldStickOutOfTheirParent)
+{
+    // A panel 190 pixels wide, the slider's place 12..137: style 33 (170 + edit + spin) cannot be centred there.
+    parent.SetWindowPos(nullptr, 0, 0, 190, 300, SWP_NOMOVE | SWP_NOZORDER);
+    CFancySlider narrow;
+    Make(narrow, 0, 100, 15, 33, 0, CRect(12, 20, 137, 44));
+    CRect whole, channel, edit;
+    narrow.GetWindowRect(&whole);
+    parent.ScreenToClient(&whole);
+    narrow.GetSlider().GetWindowRect(&channel);
+    narrow.GetEdit()->GetWindowRect(&edit);
+    EXPECT_EQ(whole.left, 12) << "the caption's start in view";
+    EXPECT_EQ(whole.right, 137) << "the value and spin within the place, clear of what lies beside it";
+    EXPECT_LT(channel.Width(), 170);
+    EXPECT_EQ(narrow.GetSlider().GetChannelWidth(), channel.Width());
+    EXPECT_EQ(edit.left, channel.right);
+    EXPECT_EQ(Text(narrow.GetEdit()), u"15");
+    // Its ends and thumb still map the whole range onto the narrower track.
+    narrow.SetPos(100);
+    EXPECT_EQ(narrow.GetSlider().GetPos(), 100);
+    const win::test::Image look = win::test::RenderWindow(narrow.m_hWnd);
+    EXPECT_EQ(look.width, whole.Width());
+    narrow.DestroyWindow();
+
+    // Where it fits, it is centred on its place as before.
+    parent.SetWindowPos(nullptr, 0, 0, 500, 300, SWP_NOMOVE | SWP_NOZORDER);
+    CFancySlider wide;
+    Make(wide, 0, 100, 15, 33, 0, CRect(100, 20, 340, 44));
+    wide.GetSlider().GetWindowRect(&channel);
+    EXPECT_EQ(channel.Width(), 170);
+    wide.GetWindowRect(&whole);
+    parent.ScreenToClient(&whole);
+    EXPECT_EQ(whole.CenterPoint().x, 220);
+}
+
 TEST_F(FancySliders, readTypedValuesUpToTheDecimalSeparatorWithoutGroups)
 {
     uitest::InLocale locale("en_US.UTF-8");
