@@ -7,8 +7,9 @@
 // pictures are the files of "Vor Systems/borders/edges" and ".../textures"
 // in the shared program files folder (the installation's "share" folder
 // beside the program's), stepped through with the previous and next
-// buttons. One CBorder for the page's life, so its stage caches serve the
-// next render.
+// buttons or picked from the thumbnail pop-up of the browse buttons, which
+// covers the panel while it is open. One CBorder for the page's life, so its
+// stage caches serve the next render.
 //
 // Parameter text "CBorder": ints "EdgeBlur", "EdgeMarginSize",
 // "MarginSizeLeft", "MarginSizeRight", "MarginSizeTop", "MarginSizeBottom",
@@ -26,6 +27,8 @@
 #include "Common/imaging/Border.h"
 #include "Common/ui/FlatControls.h"
 #include "Common/ui/VorButtonST.h"
+
+#include "Products/Lumio/edit/panels2/ThumbnailPopup.h"
 
 #include <memory>
 #include <string>
@@ -77,6 +80,8 @@ inline constexpr UINT kTextBorderShadowCaption = 26095;
 inline constexpr UINT kBorderFlags = 8454, kBorderRenderFlags = 7;
 inline constexpr int kBorderHelp = 13060;
 inline constexpr int kBorderMarginsPopup = 5322;
+inline constexpr UINT_PTR kBorderPopupTimer = 9325; // keeps the thumbnail pop-up over the panel
+inline constexpr UINT kBorderEdgePopupPeriod = 50, kBorderTexturePopupPeriod = 100; // ms
 inline constexpr UINT kBorderMarginChanged = WM_USER + 51; // 1075 from the margins pop-up: wParam 1-4, lParam the value
 inline constexpr double kBorderMarginUnit = 0.00033;       // of the mean side, per tenth of a margin
 // Border modes.
@@ -132,6 +137,13 @@ public:
     void OnAngle(int controlAngle);
     void ShowResultSize();
     void OpenMarginsPopup();
+    // The thumbnail pop-up of the edge (kThumbnailEdges) or texture folder over the panel.
+    void OpenThumbnails(int kind);
+    void ShowPopupPreview() override;
+    // With an open pop-up: Escape cancels it, Enter closes it (both 1); another key gives it the focus.
+    BOOL HandlePopupKey(int key) override;
+    // The pop-up's window, null when none is open.
+    CThumbnailPopupWnd* GetThumbnailPopup() const;
     CBorderParams FillParams(const CDIBPtr& input, int scaleNum, int scaleDen);
 
     int GetMode() const { return borderMode; }
@@ -157,6 +169,9 @@ protected:
     LRESULT OnDistanceChanged(WPARAM wParam, LPARAM lParam);
     LRESULT OnColourChanged(WPARAM wParam, LPARAM lParam);
     LRESULT OnMarginChanged(WPARAM wParam, LPARAM lParam);
+    LRESULT OnEdgePicked(WPARAM wParam, LPARAM lParam);
+    LRESULT OnTexturePicked(WPARAM wParam, LPARAM lParam);
+    void OnTimer(UINT_PTR id);
     void OnDrawItem(int id, LPDRAWITEMSTRUCT item);
     void OnDestroy();
     void OnSysColorChange();
@@ -166,6 +181,9 @@ private:
     void ApplySchemeColors();
     void ShowControls(std::initializer_list<UINT> ids, bool show);
     void SetSpot();
+    void SelectPicked(UINT list, WPARAM path);
+    // The panel the pop-up covers: the window two parents above the page.
+    HWND PanelWindow() const;
 
     int marginTop = 15, marginBottom = 15, marginLeft = 15, marginRight = 15;
     int lastMarginSlider = 0;
@@ -177,6 +195,7 @@ private:
     int textureIndex = 0, edgeIndex = 0;
     std::unique_ptr<CBorder> filter;
     std::unique_ptr<CDlgPopupSliders> marginsPopup;
+    std::unique_ptr<CThumbnailPopupWnd> thumbnails;
     CEditViewTool* attached = nullptr;
 
     CSafeFancySlider edgeBlurSlider, marginSlider, shadowOpacitySlider, shadowBlurSlider, bevelSizeSlider,

@@ -126,6 +126,9 @@ ON_MESSAGE(kAngleChanged, OnAngleChanged)
 ON_MESSAGE(kAngleDistance, OnDistanceChanged)
 ON_MESSAGE(kColorPickerChanged, OnColourChanged)
 ON_MESSAGE(kBorderMarginChanged, OnMarginChanged)
+ON_MESSAGE(kThumbnailEdgePicked, OnEdgePicked)
+ON_MESSAGE(kThumbnailTexturePicked, OnTexturePicked)
+ON_WM_TIMER()
 ON_WM_DRAWITEM()
 ON_WM_DESTROY()
 ON_WM_SYSCOLORCHANGE()
@@ -139,6 +142,7 @@ CBorderDlg::CBorderDlg() : CTabFilterPage(kBorderTemplate), filter(std::make_uni
 
 CBorderDlg::~CBorderDlg()
 {
+    thumbnails.reset();
     if (m_hWnd)
         DestroyWindow();
     if (filter)
@@ -250,6 +254,15 @@ BOOL CBorderDlg::OnInitDialog()
 
 void CBorderDlg::OnDestroy()
 {
+    // An open pop-up is cancelled; the page going away takes no pick from it.
+    if (thumbnails)
+    {
+        thumbnails->SetOwnerWindow(nullptr);
+        if (thumbnails->m_hWnd)
+            thumbnails->CancelAndClose();
+        thumbnails.reset();
+    }
+    KillTimer(kBorderPopupTimer);
     marginsPopup.reset();
     if (host && host->GetHost())
         if (CViewTabManager* views = host->GetHost()->GetTabManager())
@@ -489,6 +502,108 @@ void CBorderDlg::OpenMarginsPopup()
     }
 }
 
+// ---- the thumbnail pop-up --------------------------------------------------------------------------
+
+HWND CBorderDlg::PanelWindow() const
+{
+    HWND above = ::GetParent(m_hWnd);
+    if (HWND next = above ? ::GetParent(above) : nullptr)
+        above = next;
+    return above ? above : m_hWnd;
+}
+
+CThumbnailPopupWnd* CBorderDlg::GetThumbnailPopup() const
+{
+    return thumbnails && thumbnails->m_hWnd ? thumbnails.get() : nullptr;
+}
+
+void CBorderDlg::OpenThumbnails(int kind)
+{
+    if (!m_hWnd)
+        return;
+    thumbnails.reset(); // an earlier pop-up is closed
+    const bool edge = kind == kThumbnailEdges;
+    RECT panel{};
+    ::GetWindowRect(PanelWindow(), &panel);
+    thumbnails = std::make_unique<CThumbnailPopupWnd>();
+    if (!thumbnails->CreateEx(0, AfxRegisterWndClass(0), u"", WS_POPUP | WS_VISIBLE | WS_DLGFRAME, panel, this, 0))
+    {
+        thumbnails.reset();
+        return;
+    }
+    // Escape gives back the file that is current now.
+    const std::vector<std::u16string>& files = edge ? edges : textures;
+    const int index = edge ? edgeIndex : textureIndex;
+    thumbnails->SetCurrentFile(index >= 0 && index < int(files.size()) ? files[size_t(index)] : u"");
+    thumbnails->OpenFolder(kind, BorderPicturesFolder() + (edge ? u"/edges" : u"/textures"));
+    thumbnails->SetOwnerWindow(m_hWnd);
+    thumbnails->SetFocus();
+    SetTimer(kBorderPopupTimer, edge ? kBorderEdgePopupPeriod : kBorderTexturePopupPeriod, nullptr);
+}
+
+void CBorderDlg::ShowPopupPreview()
+{
+    CThumbnailPopupWnd* popup = GetThumbnailPopup();
+    if (!popup)
+        return;
+    RECT panel{};
+    ::GetWindowRect(PanelWindow(), &panel);
+    popup->SetWindowPos(nullptr, panel.left, panel.top, panel.right - panel.left, panel.bottom - panel.top,
+                        SWP_SHOWWINDOW | SWP_NOZORDER | SWP_NOACTIVATE);
+    popup->RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_ALLCHILDREN | RDW_UPDATENOW);
+}
+
+BOOL CBorderDlg::HandlePopupKey(int key)
+{
+    CThumbnailPopupWnd* popup = GetThumbnailPopup();
+    if (!popup)
+        return FALSE;
+    if (key == VK_ESCAPE)
+        return popup->CancelAndClose(), TRUE;
+    if (key == VK_RETURN)
+        return popup->ClosePopup(), TRUE;
+    popup->SetFocus();
+    return FALSE;
+}
+
+void CBorderDlg::OnTimer(UINT_PTR id)
+{
+    if (id != kBorderPopupTimer)
+        return CTabFilterPage::OnTimer(id);
+    CThumbnailPopupWnd* popup = GetThumbnailPopup();
+    if (!popup)
+    {
+        KillTimer(kBorderPopupTimer); // closed by its own buttons
+        return;
+    }
+    RECT panel{}, now{};
+    ::GetWindowRect(PanelWindow(), &panel);
+    popup->GetWindowRect(&now);
+    if (!EqualRect(&panel, &now))
+        ShowPopupPreview();
+}
+
+void CBorderDlg::SelectPicked(UINT list, WPARAM path)
+{
+    const auto* picked = reinterpret_cast<const std::u16string*>(path);
+    if (!picked || !m_hWnd)
+        return;
+    ::SendDlgItemMessageW(m_hWnd, int(list), CB_SELECTSTRING, WPARAM(-1), reinterpret_cast<LPARAM>(picked->c_str()));
+    OnListChanged();
+}
+
+LRESULT CBorderDlg::OnEdgePicked(WPARAM wParam, LPARAM)
+{
+    SelectPicked(kBorderEdgeList, wParam);
+    return 0;
+}
+
+LRESULT CBorderDlg::OnTexturePicked(WPARAM wParam, LPARAM)
+{
+    SelectPicked(kBorderTextureList, wParam);
+    return 0;
+}
+
 void CBorderDlg::ShowResultSize()
 {
     CDIBPtr preview;
@@ -578,6 +693,8 @@ BOOL CBorderDlg::OnCommand(WPARAM wParam, LPARAM lParam)
         case kBorderTexturePrevious: Step(kBorderTextureList, -1); return TRUE;
         case kBorderTextureNext: Step(kBorderTextureList, 1); return TRUE;
         case kBorderMargins: OpenMarginsPopup(); return TRUE;
+        case kBorderEdgeBrowse: OpenThumbnails(kThumbnailEdges); return TRUE;
+        case kBorderTextureBrowse: OpenThumbnails(kThumbnailTextures); return TRUE;
         case kBorderReset: Reset(); return TRUE;
         case kBorderColouredBevel: UpdatePreview(FALSE); return TRUE;
         default: break;

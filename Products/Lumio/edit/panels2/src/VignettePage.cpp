@@ -14,6 +14,7 @@
 #include "Common/imaging/develop/ParameterDocument.h"
 #include "Common/ui/ColorPicker.h"
 #include "Common/ui/FancySlider.h"
+#include "Platform/mfc/WinApp.h"
 
 #include <algorithm>
 

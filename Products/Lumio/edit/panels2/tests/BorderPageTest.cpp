@@ -209,6 +209,71 @@ TEST_F(TheBorderPage, roundTripsItsParameters)
     EXPECT_EQ(Xml(page()), xml);
 }
 
+TEST_F(TheBorderPage, picksEdgesAndTexturesFromTheThumbnailPopupOverThePanelAndEscapeGivesBackTheFirst)
+{
+    OpenOn(Grey(1000, 800, 120));
+    Click(kBorderShapedEdge);
+    Click(kBorderEdgeNext);
+    ASSERT_EQ(page().GetEdgeIndex(), 1);
+    Click(kBorderEdgeBrowse);
+    CThumbnailPopupWnd* popup = page().GetThumbnailPopup();
+    ASSERT_NE(popup, nullptr);
+    EXPECT_EQ(popup->GetKind(), kThumbnailEdges);
+    // It covers the panel, the window two parents above the page.
+    RECT panel{}, over{};
+    ::GetWindowRect(::GetParent(::GetParent(page().m_hWnd)), &panel);
+    popup->GetWindowRect(&over);
+    EXPECT_TRUE(EqualRect(&panel, &over));
+    EXPECT_TRUE(popup->GetStyle() & WS_POPUP);
+    // The page's edges, the current one selected.
+    ASSERT_EQ(popup->GetFiles().size(), page().GetEdges().size());
+    EXPECT_EQ(popup->GetList().GetNextItem(-1, LVNI_SELECTED), 1);
+    if (HANDLE worker = popup->GetWorkerHandle())
+        ASSERT_EQ(::WaitForSingleObject(worker, INFINITE), WAIT_OBJECT_0);
+    win::test::PumpUntilIdle();
+    const std::string dir = std::string(LUMIO_BINARY_DIR) + "/test-artifacts";
+    EXPECT_TRUE(win::test::SavePng(win::test::RenderWindow(popup->m_hWnd), dir + "/panels2-border-edges.png"));
+
+    // A pick is the page's edge at once.
+    popup->GetList().SetItemState(2, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
+    win::test::PumpUntilIdle();
+    EXPECT_EQ(page().GetEdgeIndex(), 2);
+    // The panel moved: the pop-up follows it.
+    const HWND frameWindow = ::GetParent(::GetParent(page().m_hWnd));
+    ::SetWindowPos(frameWindow, nullptr, 310, 10, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+    win::test::PumpUntilIdle();
+    ::GetWindowRect(frameWindow, &panel);
+    popup->GetWindowRect(&over);
+    EXPECT_TRUE(EqualRect(&panel, &over));
+    // Escape (as the host passes it on) restores the edge it opened with.
+    EXPECT_TRUE(page().HandlePopupKey(VK_ESCAPE));
+    win::test::PumpUntilIdle();
+    EXPECT_EQ(page().GetThumbnailPopup(), nullptr);
+    EXPECT_EQ(page().GetEdgeIndex(), 1);
+    EXPECT_FALSE(page().HandlePopupKey(VK_ESCAPE)); // none open
+
+    // Textures: Enter keeps the pick.
+    Click(kBorderTextureBackground);
+    Click(kBorderTextureBrowse);
+    popup = page().GetThumbnailPopup();
+    ASSERT_NE(popup, nullptr);
+    EXPECT_EQ(popup->GetKind(), kThumbnailTextures);
+    EXPECT_EQ(popup->GetList().GetNextItem(-1, LVNI_SELECTED), 0);
+    popup->GetList().SetItemState(1, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
+    EXPECT_TRUE(page().HandlePopupKey(VK_RETURN));
+    win::test::PumpUntilIdle();
+    EXPECT_EQ(page().GetThumbnailPopup(), nullptr);
+    EXPECT_EQ(page().GetTextureIndex(), 1);
+
+    // The group closed while a pop-up is open: the pop-up goes with it, its worker stopped.
+    Click(kBorderEdgeBrowse);
+    ASSERT_NE(page().GetThumbnailPopup(), nullptr);
+    const HWND open = page().GetThumbnailPopup()->m_hWnd;
+    engine.Close(false);
+    win::test::PumpUntilIdle();
+    EXPECT_FALSE(::IsWindow(open));
+}
+
 TEST_F(TheBorderPage, rendersThePageToAPicture)
 {
     OpenOn(FromPpmCommand("djpeg '" + kCamera + "'"));
