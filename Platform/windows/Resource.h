@@ -123,13 +123,26 @@ DWORD SizeofResource(HMODULE module, HRSRC resource);
 #define OBM_SIZE 32766
 HBITMAP LoadBitmapW(HINSTANCE instance, LPCWSTR name);
 
-// Bitmaps only (IMAGE_BITMAP; other types fail with ERROR_NOT_SUPPORTED):
-// the module's bitmap, or with LR_LOADFROMFILE the picture file `name` (BMP
-// or any format Qt reads), always as a 32-bit bottom-up DIB section; the
-// size arguments are not used.
+// IMAGE_BITMAP: the module's bitmap, or with LR_LOADFROMFILE the picture
+// file `name` (BMP or any format Qt reads), always as a 32-bit bottom-up DIB
+// section, stretched to cx x cy where they are not zero.
+// IMAGE_ICON and IMAGE_CURSOR: an HICON / HCURSOR of the module's icon (of
+// the picture of its group that is cx x cy, else the smallest larger one,
+// else the largest, scaled to that size) or cursor (its hotspot scaled with
+// it), or with LR_LOADFROMFILE of an .ico or .cur file (a cursor file's
+// hotspots from its directory). A zero size is the system's icon or cursor
+// size with LR_DEFAULTSIZE, else the first picture's own. With no module the
+// IDI_ icons and IDC_ cursors are the system's. LR_SHARED gives the same
+// handle for the same request, which DestroyIcon leaves alone.
+// LR_MONOCHROME makes any of them black and white. Other types fail with
+// ERROR_NOT_SUPPORTED; a missing resource with ERROR_RESOURCE_NAME_NOT_FOUND,
+// a missing file with ERROR_FILE_NOT_FOUND.
 #define LR_DEFAULTCOLOR 0x0000
+#define LR_MONOCHROME 0x0001
 #define LR_LOADFROMFILE 0x0010
+#define LR_DEFAULTSIZE 0x0040
 #define LR_CREATEDIBSECTION 0x2000
+#define LR_SHARED 0x8000
 HANDLE LoadImageW(HINSTANCE instance, LPCWSTR name, UINT type, int cx, int cy, UINT flags);
 
 // Accelerators.

@@ -9,10 +9,13 @@
 #include "ResourceFormat.h"
 
 #include <QImage>
+#include <QImageReader>
 
 #include <algorithm>
 #include <fstream>
 #include <iterator>
+#include <map>
+#include <mutex>
 
 namespace win
 {
@@ -476,27 +479,246 @@ HBITMAP LoadBitmapW(HINSTANCE instance, LPCWSTR name)
     return SectionOf(img);
 }
 
-HANDLE LoadImageW(HINSTANCE instance, LPCWSTR name, UINT type, int, int, UINT flags)
+namespace
 {
+// One picture an icon or cursor can be made of, with its hotspot.
+struct IconSource
+{
+    QImage image;
+    POINT hotspot{0, 0};
+};
+
+// The pictures of the module's icon (its group's, or its one picture) or
+// cursor (one picture with its hotspot).
+std::vector<IconSource> ModuleIconSources(HINSTANCE module, LPCWSTR name, bool cursor)
+{
+    std::vector<IconSource> out;
+    if (!cursor)
+    {
+        for (QImage& img : IconImages(module, name))
+            if (!img.isNull())
+                out.push_back({std::move(img), POINT{0, 0}});
+        return out;
+    }
+    auto m = ModuleOf(module);
+    const Entry* e = Lookup(m, ResourceCursor, name);
+    if (!e)
+        return out;
+    ResourceReader r(m->data.data() + e->offset, e->size);
+    const POINT hotspot{static_cast<LONG>(r.U32()), static_cast<LONG>(r.U32())};
+    if (r.bad)
+        return out;
+    QImage img = ImageOf(r.Here(), r.Left());
+    if (!img.isNull())
+        out.push_back({std::move(img), hotspot});
+    return out;
+}
+
+// The pictures of an icon or cursor file (.ico, .cur, or any picture Qt
+// reads) in the order of its directory; a cursor file's hotspots from it.
+std::vector<IconSource> FileIconSources(LPCWSTR path)
+{
+    std::vector<IconSource> out;
+    const QString name = QString::fromUtf16(path);
+    std::vector<POINT> hotspots;
+    {
+        // ICONDIR: reserved, type (2: cursor), count; 16-byte entries whose
+        // words 2 and 3 are a cursor's hotspot.
+        std::ifstream in(name.toStdString(), std::ios::binary);
+        std::vector<unsigned char> head(6);
+        constexpr int kCursorFile = 2;
+        if (in.read(reinterpret_cast<char*>(head.data()), 6) && head[0] == 0 && head[1] == 0 &&
+            (head[2] | head[3] << 8) == kCursorFile)
+        {
+            const int count = head[4] | head[5] << 8;
+            for (int i = 0; i < count; ++i)
+            {
+                unsigned char entry[16];
+                if (!in.read(reinterpret_cast<char*>(entry), sizeof entry))
+                    break;
+                hotspots.push_back(POINT{entry[4] | entry[5] << 8, entry[6] | entry[7] << 8});
+            }
+        }
+    }
+    QImageReader reader(name);
+    for (int i = 0;; ++i)
+    {
+        QImage img = reader.read();
+        if (img.isNull())
+            break;
+        out.push_back({img.convertToFormat(QImage::Format_ARGB32),
+                       size_t(i) < hotspots.size() ? hotspots[size_t(i)] : POINT{0, 0}});
+        if (!reader.jumpToNextImage())
+            break;
+    }
+    return out;
+}
+
+// The picture that serves width x height: the same size, else the smallest
+// larger one, else the largest.
+const IconSource* ChooseIconSource(const std::vector<IconSource>& sources, int width, int height)
+{
+    const IconSource* larger = nullptr;
+    const IconSource* largest = nullptr;
+    const auto area = [](const IconSource& s) { return s.image.width() * s.image.height(); };
+    for (const IconSource& s : sources)
+    {
+        if (s.image.width() == width && s.image.height() == height)
+            return &s;
+        if (s.image.width() >= width && s.image.height() >= height && (!larger || area(s) < area(*larger)))
+            larger = &s;
+        if (!largest || area(s) > area(*largest))
+            largest = &s;
+    }
+    return larger ? larger : largest;
+}
+
+// Black and white, and either opaque or clear.
+QImage Monochrome(const QImage& img)
+{
+    QImage out = img.convertToFormat(QImage::Format_ARGB32);
+    constexpr int kHalf = 128;
+    for (int y = 0; y < out.height(); ++y)
+    {
+        auto* line = reinterpret_cast<QRgb*>(out.scanLine(y));
+        for (int x = 0; x < out.width(); ++x)
+        {
+            const QRgb p = line[x];
+            const int level = (qRed(p) * 299 + qGreen(p) * 587 + qBlue(p) * 114) / 1000;
+            line[x] = qAlpha(p) < kHalf ? 0u : level >= kHalf ? 0xFFFFFFFFu : 0xFF000000u;
+        }
+    }
+    return out;
+}
+
+// Icons and cursors loaded with LR_SHARED: one handle per resource and size.
+struct SharedKey
+{
+    std::uintptr_t module;
+    std::uintptr_t id; // a numbered resource, else 0 and the name
+    std::u16string name;
+    UINT type;
+    int width, height;
+    UINT flags;
+    auto operator<=>(const SharedKey&) const = default;
+};
+std::mutex sharedMutex;
+std::map<SharedKey, HANDLE>& SharedImages()
+{
+    static std::map<SharedKey, HANDLE> images;
+    return images;
+}
+
+HANDLE LoadIconOrCursor(HINSTANCE instance, LPCWSTR name, UINT type, int cx, int cy, UINT flags)
+{
+    const bool cursor = type == IMAGE_CURSOR;
+    const bool fromFile = (flags & LR_LOADFROMFILE) != 0;
+    if (fromFile && (IS_INTRESOURCE(name) || !name || !*name))
+    {
+        SetLastError(ERROR_FILE_NOT_FOUND);
+        return nullptr;
+    }
+    // The system's own: IDI_ icons and IDC_ cursors of no module.
+    const auto id = IS_INTRESOURCE(name) ? reinterpret_cast<std::uintptr_t>(name) : 0;
+    constexpr std::uintptr_t kFirstSystem = 32512, kLastIcon = 32518, kLastCursor = 32651;
+    if (!fromFile && !instance && id >= kFirstSystem && id <= (cursor ? kLastCursor : kLastIcon))
+        return cursor ? static_cast<HANDLE>(LoadCursorW(nullptr, name)) : static_cast<HANDLE>(LoadIconW(nullptr, name));
+    const std::vector<IconSource> sources = fromFile ? FileIconSources(name) : ModuleIconSources(instance, name, cursor);
+    if (sources.empty())
+    {
+        SetLastError(fromFile ? ERROR_FILE_NOT_FOUND : ERROR_RESOURCE_NAME_NOT_FOUND);
+        return nullptr;
+    }
+    // Zero asks for the system's size with LR_DEFAULTSIZE, else the picture's own.
+    const bool systemSize = (flags & LR_DEFAULTSIZE) != 0;
+    const int width = cx ? cx : systemSize ? GetSystemMetrics(cursor ? SM_CXCURSOR : SM_CXICON) : sources.front().image.width();
+    const int height = cy ? cy : systemSize ? GetSystemMetrics(cursor ? SM_CYCURSOR : SM_CYICON) : sources.front().image.height();
+    if (width <= 0 || height <= 0)
+    {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return nullptr;
+    }
+    const SharedKey key{reinterpret_cast<std::uintptr_t>(fromFile ? nullptr : instance ? instance : GetDefaultResourceModule()),
+                        id, IS_INTRESOURCE(name) ? std::u16string() : std::u16string(name), type, width, height,
+                        flags & LR_MONOCHROME};
+    const bool shared = (flags & LR_SHARED) != 0;
+    std::unique_lock lock(sharedMutex, std::defer_lock);
+    if (shared)
+    {
+        lock.lock();
+        auto it = SharedImages().find(key);
+        if (it != SharedImages().end())
+            return it->second;
+    }
+    const IconSource& chosen = *ChooseIconSource(sources, width, height);
+    QImage picture = chosen.image;
+    POINT hotspot = chosen.hotspot;
+    if (picture.width() != width || picture.height() != height)
+    {
+        hotspot = POINT{static_cast<LONG>(hotspot.x * width / picture.width()),
+                        static_cast<LONG>(hotspot.y * height / picture.height())};
+        picture = picture.scaled(width, height, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
+                      .convertToFormat(QImage::Format_ARGB32);
+    }
+    if (flags & LR_MONOCHROME)
+        picture = Monochrome(picture);
+    HICON made = IconFromImage(picture, !cursor, hotspot);
+    if (shared && made)
+    {
+        // A shared icon outlives DestroyIcon, as the system's own do.
+        if (auto icon = FindGdi<Icon>(made, GdiKind::Icon))
+            icon->stock = true;
+        SharedImages()[key] = made;
+    }
+    return made;
+}
+
+// A bitmap of the module, or with LR_LOADFROMFILE of the file `name`; null
+// with the error set.
+QImage BitmapPicture(HINSTANCE instance, LPCWSTR name, UINT flags)
+{
+    if (flags & LR_LOADFROMFILE)
+    {
+        QImage img = IS_INTRESOURCE(name) || !name || !*name ? QImage() : QImage(QString::fromUtf16(name));
+        if (img.isNull())
+            SetLastError(ERROR_FILE_NOT_FOUND);
+        return img.isNull() ? img : img.convertToFormat(QImage::Format_ARGB32);
+    }
+    auto m = ModuleOf(instance);
+    const Entry* e = Lookup(m, ResourceBitmap, name);
+    if (!e)
+        return {};
+    QImage img = ImageOf(m->data.data() + e->offset, e->size);
+    if (img.isNull())
+        SetLastError(ERROR_BAD_FORMAT);
+    return img;
+}
+} // namespace
+
+HANDLE LoadImageW(HINSTANCE instance, LPCWSTR name, UINT type, int cx, int cy, UINT flags)
+{
+    if (type == IMAGE_ICON || type == IMAGE_CURSOR)
+        return LoadIconOrCursor(instance, name, type, cx, cy, flags);
     if (type != IMAGE_BITMAP)
     {
         SetLastError(ERROR_NOT_SUPPORTED);
         return nullptr;
     }
-    if (!(flags & LR_LOADFROMFILE))
+    // The system's bitmaps (no module, its own size).
+    if (!(flags & LR_LOADFROMFILE) && !instance && IS_INTRESOURCE(name) &&
+        reinterpret_cast<std::uintptr_t>(name) == OBM_SIZE)
         return LoadBitmapW(instance, name);
-    if (IS_INTRESOURCE(name) || !name || !*name)
-    {
-        SetLastError(ERROR_FILE_NOT_FOUND);
-        return nullptr;
-    }
-    QImage img(QString::fromUtf16(name));
+    QImage img = BitmapPicture(instance, name, flags);
     if (img.isNull())
-    {
-        SetLastError(ERROR_FILE_NOT_FOUND);
         return nullptr;
-    }
-    return SectionOf(img.convertToFormat(QImage::Format_ARGB32));
+    // A size given is stretched to; zero keeps the bitmap's own.
+    const int width = cx > 0 ? cx : img.width(), height = cy > 0 ? cy : img.height();
+    if (width != img.width() || height != img.height())
+        img = img.scaled(width, height, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
+                  .convertToFormat(QImage::Format_ARGB32);
+    if (flags & LR_MONOCHROME)
+        img = Monochrome(img);
+    return SectionOf(img);
 }
 
 // ---- accelerators ------------------------------------------------------------------------------------------

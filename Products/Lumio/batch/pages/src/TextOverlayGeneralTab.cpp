@@ -7,7 +7,6 @@
 #include "Common/items/DirEntry.h"
 #include "Common/items/MetadataUtility.h"
 #include "Common/metadata/MetadataHandler.h"
-#include "Common/ui/AlphaBitmap.h"
 #include "Common/ui/ColorPicker.h"
 #include "Products/Lumio/batch/settings/BatchTextOverlay.h"
 #include "Products/Lumio/batch/wizard/BatchHostInterfaces.h"
@@ -41,7 +40,10 @@ constexpr UINT kOffsetSpins[4] = {CDialogBatchProcessTextOverlayGeneral::kLeftSp
                                   CDialogBatchProcessTextOverlayGeneral::kTopSpin,
                                   CDialogBatchProcessTextOverlayGeneral::kBottomSpin};
 
-HICON LoadSmallIcon(UINT id) { return LoadSizedIcon(AfxGetResourceHandle(), id, 16, 16); }
+HICON LoadSmallIcon(UINT id)
+{
+    return static_cast<HICON>(::LoadImageW(AfxGetResourceHandle(), MAKEINTRESOURCEW(id), IMAGE_ICON, 16, 16, 0));
+}
 
 bool IsHorizontalEdge(int edge)
 {

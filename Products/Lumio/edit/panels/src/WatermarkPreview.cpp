@@ -1,8 +1,6 @@
 // The watermark's preview control.
 #include "Products/Lumio/edit/panels/WatermarkPreview.h"
 
-#include "Common/ui/AlphaBitmap.h"
-
 #include "Platform/windows/Controls.h"
 #include "Platform/windows/Gdi.h"
 #include "Platform/windows/Resource.h"
@@ -136,7 +134,8 @@ BOOL RegisterWatermarkPreviewClass(HINSTANCE instance)
     wc.lpfnWndProc = PreviewProc;
     wc.hInstance = instance;
     wc.lpszClassName = kWatermarkPreviewClass;
-    HICON icon = LoadSizedIcon(win::GetDefaultResourceModule(), kEyedropperIcon, 32, 32);
+    HICON icon = static_cast<HICON>(
+        LoadImageW(win::GetDefaultResourceModule(), MAKEINTRESOURCEW(kEyedropperIcon), IMAGE_ICON, 32, 32, 0));
     if (icon)
     {
         ICONINFO info{};
