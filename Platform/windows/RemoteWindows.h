@@ -13,8 +13,9 @@
 // every other call refuses them as it refuses a bad handle. Messages carry
 // numbers only: messages from WM_USER up, and below it the ones that carry
 // no pointer (WM_NULL, WM_CLOSE, WM_COMMAND, WM_SYSCOMMAND, WM_TIMER,
-// WM_KEYDOWN, the button, list and combo box state messages ... see the
-// table in src/RemoteWindows.cpp); others fail with
+// WM_KEYDOWN, the button, list and combo box state messages, an edit's
+// EM_SETSEL and EM_GETSEL with no out-pointers ... see the table in
+// src/RemoteWindows.cpp); others fail with
 // ERROR_ACCESS_DENIED. A send blocks until the other process answers and
 // fails (0, ERROR_INVALID_WINDOW_HANDLE) when it ends first. Posts and sends
 // to the other process's window keep their order per sender.

@@ -59,12 +59,16 @@ constexpr std::size_t kMostRequestBytes = 64 * 1024;
 constexpr int kListTimeoutMs = 5000; // a peer that does not answer a list in time is passed over
 
 // Messages below WM_USER that carry numbers only, and so may cross.
-bool CarriesNumbersOnly(UINT msg)
+bool CarriesNumbersOnly(UINT msg, WPARAM wParam, LPARAM lParam)
 {
     if (msg >= WM_USER)
         return true;
     switch (msg)
     {
+    // An edit's selection: set from two numbers; read as the packed answer
+    // only (its two out-pointers would point into the other process).
+    case EM_SETSEL: return true;
+    case EM_GETSEL: return wParam == 0 && lParam == 0;
     case WM_NULL:
     case WM_DESTROY:
     case WM_ACTIVATE:
@@ -371,7 +375,7 @@ std::string Answer(const std::string& request)
         LPARAM l = 0;
         if (!(in >> msg >> w >> l))
             return "ERR\n";
-        if (!CarriesNumbersOnly(msg))
+        if (!CarriesNumbersOnly(msg, w, l))
             return "DENIED\n";
         if (!::IsWindow(hwnd))
             return "GONE\n";

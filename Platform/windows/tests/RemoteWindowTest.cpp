@@ -302,4 +302,44 @@ TEST_F(AnotherProcess, takesRealKeysAndClicksFromTheInputHarnessOnlyWithTestHook
     EXPECT_FALSE(win::test::input::KeyClick(top, 'A'));
 }
 
+// An edit box's selection set from the test process: what is typed next
+// replaces it. Its packed answer crosses; out-pointers into this process
+// do not.
+TEST_F(AnotherProcess, takesAnEditsSelectionAndTypingReplacesIt)
+{
+    StartPeer("LumioPeer", "Peer Selecting", true, true);
+    HWND top = FindWindowW(u"LumioPeer", nullptr);
+    ASSERT_NE(top, nullptr);
+    ShowWindow(top, SW_SHOW);
+    ASSERT_EQ(Line(), "shown 1");
+    HWND edit = nullptr;
+    for (const auto& w : win::test::input::ListRemoteWindows(top))
+        if (w.className == u"Edit" && w.id == 100)
+            edit = w.hwnd;
+    ASSERT_NE(edit, nullptr);
+    ASSERT_TRUE(win::test::input::MouseClick(edit, POINT{5, 5}));
+    ASSERT_TRUE(win::test::input::TypeKeys(edit, u"Renamed"));
+    WCHAR text[64] = {};
+    ASSERT_TRUE(win::test::PumpUntil([&] {
+        GetWindowTextW(edit, text, 64);
+        return std::u16string(text) == u"Renamed";
+    })) << N(text);
+    SetLastError(0);
+    SendMessageW(edit, EM_SETSEL, 2, 5);
+    EXPECT_EQ(GetLastError(), 0u);
+    EXPECT_EQ(SendMessageW(edit, EM_GETSEL, 0, 0), MAKELRESULT(2, 5));
+    ASSERT_TRUE(win::test::input::TypeKeys(edit, u"X"));
+    EXPECT_TRUE(win::test::PumpUntil([&] {
+        GetWindowTextW(edit, text, 64);
+        return std::u16string(text) == u"ReXed";
+    })) << N(text);
+    // All of it, from the end back (-1 ends at the text's end).
+    SendMessageW(edit, EM_SETSEL, 0, static_cast<LPARAM>(-1));
+    EXPECT_EQ(SendMessageW(edit, EM_GETSEL, 0, 0), MAKELRESULT(0, 5));
+    DWORD start = 0, end = 0;
+    SetLastError(0);
+    EXPECT_EQ(SendMessageW(edit, EM_GETSEL, reinterpret_cast<WPARAM>(&start), reinterpret_cast<LPARAM>(&end)), 0);
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_ACCESS_DENIED));
+}
+
 } // namespace remote_window_test
