@@ -56,7 +56,8 @@ public:
     // Cancels a running proof, then starts a worker on the state's source:
     // FALSE without a source or when the thread cannot be made.
     BOOL Start();
-    // Signals the worker, joins it, drops source and result: FALSE when idle.
+    // Signals a running worker, joins it, drops source and result: FALSE when
+    // idle (a proof that ended on its own keeps its result).
     BOOL Cancel();
     // Raises the worker above normal and waits up to ms: FALSE when idle or
     // on time-out.

@@ -147,6 +147,15 @@ BOOL CDevelopBackgroundProcessor::Cancel()
 {
     if (!m_thread)
         return FALSE;
+    if (!IsRunning())
+    {
+        // Ended on its own: nothing to cancel, and its finished proof stays
+        // (every preview render cancels first; a render of the same settings
+        // must not throw away the proof the 1:1 preview and saving take).
+        WaitForSingleObject(m_thread, INFINITE);
+        CloseThread();
+        return FALSE;
+    }
     SetEvent(m_cancelEvent);
     WaitForSingleObject(m_thread, INFINITE);
     CloseThread();

@@ -22,6 +22,7 @@
 
 #include "Common/foundation/SettingsKey.h"
 
+#include <thread>
 #include <cmath>
 #include <functional>
 
@@ -817,6 +818,40 @@ TEST_F(TheDevelopGroups, keepTheDetailPreviewRectangleInsideThePicture)
     for (int y = 0; y < shown->GetHeight(); ++y)
         ASSERT_EQ(std::memcmp(shown->GetScanLine(shown->GetHeight() - 1 - y),
                               proof->GetScanLine(proof->GetHeight() - 1 - (int(want.top) + y)) + size_t(want.left) * step,
+                              size_t(shown->GetWidth()) * step),
+                  0)
+            << "row " << y;
+}
+
+// In the program nothing waits for the proof: it ends on its own. The
+// Detail tab chosen then shows its 1:1 preview at once, cut from that
+// proof: the tab's renders of the same settings keep it, never develop it
+// again (the test program's Settle waits for each proof, which hid that).
+TEST_F(TheDevelopGroups, showTheProofThatEndedOnItsOwnInTheDetailPreviewAtOnce)
+{
+    CDevelopPreviewGroup* preview = detail->GetPreviewGroup();
+    MoveSlider(CDevelopExposureGroup::kSliderExposure, 50);
+    Wait(60);
+    // The proof the change's renders started, to its end.
+    while (page->GetBackground().IsRunning())
+        std::this_thread::yield();
+    win::test::PumpUntilIdle();
+    const CDIBPtr finished = page->GetBackground().GetResult();
+    ASSERT_FALSE(finished.IsNull());
+    const int runs = page->GetBackground().GetDevelopRuns();
+    page->SelectTab(CDevelopPage::kTabDetail, TRUE);
+    Wait(60);
+    EXPECT_TRUE(page->GetBackground().GetResult() == finished) << "the finished proof was dropped";
+    EXPECT_EQ(page->GetBackground().GetDevelopRuns(), runs) << "developed again";
+    EXPECT_FALSE(page->GetBackground().IsRunning());
+    const CDIBPtr shown = preview->GetView().GetImage();
+    ASSERT_FALSE(shown.IsNull()) << "the 1:1 preview waits for a proof";
+    RECT want{};
+    ASSERT_TRUE(preview->GetPreviewRect(want));
+    const int step = finished->GetBitCount() / 8;
+    for (int y = 0; y < shown->GetHeight(); ++y)
+        ASSERT_EQ(std::memcmp(shown->GetScanLine(shown->GetHeight() - 1 - y),
+                              finished->GetScanLine(finished->GetHeight() - 1 - (int(want.top) + y)) + size_t(want.left) * step,
                               size_t(shown->GetWidth()) * step),
                   0)
             << "row " << y;

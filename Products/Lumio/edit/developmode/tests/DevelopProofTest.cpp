@@ -179,3 +179,37 @@ TEST(TheDevelopProof, tellsTheSameRequestOnlyWhileItsWorkerRuns)
     EXPECT_FALSE(empty.Start()) << "no source";
 }
 } // namespace develop_proof_test
+namespace develop_proof_test
+{
+// A proof that ended on its own is not cancelled by the next Cancel (the
+// page cancels before every preview render): its result stays for the
+// 1:1 preview and for saving.
+TEST(TheDevelopProof, keepsTheResultOfAProofThatEndedOnItsOwn)
+{
+    const CDIBPtr source = Gradient(320, 200);
+    CDevelopBackgroundProcessor proof;
+    HANDLE ended = CreateEventW(nullptr, /*manualReset=*/TRUE, /*initialState=*/FALSE, nullptr);
+    ASSERT_NE(ended, nullptr);
+    proof.SetFinishNotify([](void* event) { SetEvent(static_cast<HANDLE>(event)); }, ended);
+    ASSERT_TRUE(proof.SetParams(*Exposed(1.0, 0)));
+    ASSERT_TRUE(proof.SetState(StandardState(source)));
+    ASSERT_TRUE(proof.Start());
+    ASSERT_EQ(WaitForSingleObject(ended, INFINITE), WAIT_OBJECT_0);
+    const CDIBPtr finished = proof.GetResult();
+    ASSERT_FALSE(finished.IsNull());
+    EXPECT_FALSE(proof.Cancel()) << "nothing ran to cancel";
+    EXPECT_TRUE(proof.GetResult() == finished) << "the finished proof was dropped";
+    EXPECT_FALSE(proof.IsRunning());
+    EXPECT_EQ(proof.GetDevelopRuns(), 1);
+    // A running one is still cancelled, its result never kept.
+    proof.SetStartDelay(60 * 1000);
+    ResetEvent(ended);
+    ASSERT_TRUE(proof.SetParams(*Exposed(0.5, 0)));
+    ASSERT_TRUE(proof.Start());
+    EXPECT_TRUE(proof.Cancel());
+    EXPECT_TRUE(proof.GetResult().IsNull());
+    EXPECT_EQ(proof.GetDevelopRuns(), 1);
+    proof.SetFinishNotify(nullptr, nullptr);
+    CloseHandle(ended);
+}
+} // namespace develop_proof_test
