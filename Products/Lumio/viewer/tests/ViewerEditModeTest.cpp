@@ -34,6 +34,8 @@
 #include "Products/Lumio/edit/developmode/DevelopModeGroup.h"
 #include "Products/Lumio/edit/developmode/DevelopPage.h"
 #include "Products/Lumio/edit/engine/EditMgr.h"
+#include "Products/Lumio/edit/tools/GeometryCropTool.h"
+#include "Products/Lumio/edit/view/EditDIBView.h"
 #include "Products/Lumio/viewer/EditPanes.h"
 #include "Products/Lumio/edit/engine/HostInterfaces.h"
 #include "Products/Lumio/edit/ui/ViewTabManager.h"
@@ -375,6 +377,48 @@ TEST_F(TheViewerEditMode, showsTheDevelopedPictureInThePreviewViewInDevelopMode)
     Mode(WM_MODE_VIEW);
     EXPECT_FALSE(view->IsEditMode());
     EXPECT_EQ(pane->GetCurrentView(), pane->GetMainView());
+}
+
+// Develop mode's tools are drawn in the view the pane shows: on the
+// Geometry tab the crop frame sits on the preview view (the hidden main
+// view holds no tool) and shows in its pixels; leaving develop mode takes
+// it off both views.
+TEST_F(TheViewerEditMode, drawsTheDevelopToolsInTheViewItShows)
+{
+    ASSERT_TRUE(Open({Jpeg("a.jpg")}));
+    CViewerFrame* view = View();
+    Mode(WM_MODE_EDIT);
+    ASSERT_TRUE(view->IsDevelopMode());
+    CViewTabManager* pane = view->GetTabBar();
+    ASSERT_NE(pane, nullptr);
+    CDevelopPage& page = CDevelopModeGroup::FromEngine(view->GetEditEngine())->GetPage();
+    page.SelectTab(CDevelopPage::kTabGeometry, TRUE);
+    CEditDIBView* shown = pane->GetPreviewView();
+    ASSERT_TRUE(win::test::PumpUntil([&] {
+        return pane->GetCurrentView() == shown && !shown->GetEditImage().IsNull() &&
+               dynamic_cast<CGeometryCropTool*>(shown->GetTool()) != nullptr;
+    })) << "the crop tool on the shown view; on the main view: " << (pane->GetMainView()->GetTool() != nullptr);
+    EXPECT_EQ(pane->GetMainView()->GetTool(), nullptr);
+    // The frame in the shown view's pixels: they change when the tool goes.
+    ::InvalidateRect(shown->m_hWnd, nullptr, FALSE);
+    win::test::PumpUntilIdle();
+    const win::test::Image framed = win::test::RenderWindow(shown->m_hWnd);
+    win::test::SavePng(framed, ArtifactFolder() + "viewer-edit-develop-crop-frame.png");
+    view->GetEditEngine().DestroyTool();
+    ::InvalidateRect(shown->m_hWnd, nullptr, FALSE);
+    win::test::PumpUntilIdle();
+    const win::test::Image plain = win::test::RenderWindow(shown->m_hWnd);
+    ASSERT_EQ(framed.argb.size(), plain.argb.size());
+    size_t differ = 0;
+    for (size_t i = 0; i < framed.argb.size(); ++i)
+        differ += framed.argb[i] != plain.argb[i] ? 1 : 0;
+    EXPECT_GT(differ, size_t(framed.width)) << "the crop frame drawn in the shown view";
+    page.SelectTab(CDevelopPage::kTabTune, TRUE);
+    page.SelectTab(CDevelopPage::kTabGeometry, TRUE);
+    ASSERT_TRUE(win::test::PumpUntil([&] { return dynamic_cast<CGeometryCropTool*>(shown->GetTool()) != nullptr; }));
+    Mode(WM_MODE_VIEW);
+    EXPECT_EQ(shown->GetTool(), nullptr);
+    EXPECT_EQ(pane->GetMainView()->GetTool(), nullptr);
 }
 
 // A JPEG developed in place with a crop and a straightening, developed

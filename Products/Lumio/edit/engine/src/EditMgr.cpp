@@ -630,9 +630,11 @@ int CEditMgr::GetHostUndoCount() { return host ? host->GetViewUndoCount() : 0; }
 
 CEditDIBView* CEditMgr::GetToolView() const
 {
-    // In the viewer's pane the user edits in the main view (the preview tab
-    // is not shown in edit mode): the tools, their layers and the grid work there.
-    if (pane && pane->m_hWnd)
+    // In the viewer's edit mode the user edits in the pane's main view (the
+    // preview tab is not shown there): the tools, their layers and the grid
+    // work there. Develop mode shows the preview view: its tools (the crop
+    // frame, the preview location) are drawn where the user sees them.
+    if (pane && pane->m_hWnd && !developing)
         return pane->GetMainView();
     return view;
 }
@@ -660,6 +662,10 @@ CEditViewTool* CEditMgr::GetTool()
 
 void CEditMgr::DestroyTool()
 {
+    // Off whichever view holds it (develop mode may have ended since it was made).
+    for (CEditDIBView* v : {pane ? pane->GetMainView() : nullptr, view})
+        if (v && tool && v->GetTool() == tool.get())
+            v->SetTool(nullptr);
     if (CEditDIBView* target = GetToolView())
         target->SetTool(nullptr);
     tool.reset();
@@ -684,6 +690,9 @@ CFilterGrid* CEditMgr::GetFilterGrid()
 
 void CEditMgr::DestroyFilterGrid()
 {
+    for (CEditDIBView* v : {pane ? pane->GetMainView() : nullptr, view})
+        if (v && grid && v->GetGrid() == grid.get())
+            v->SetGrid(nullptr);
     if (CEditDIBView* target = GetToolView())
         target->SetGrid(nullptr);
     grid.reset();
