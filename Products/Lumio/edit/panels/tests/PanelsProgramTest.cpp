@@ -33,6 +33,7 @@
 #include "Platform/windows/InputHarness.h"
 #include "Platform/windows/RemoteWindows.h"
 
+#include <array>
 #include <algorithm>
 #include <cstring>
 
@@ -398,37 +399,53 @@ TEST_F(TheEditPanels, brightenTheCameraPictureApplyUndoRedoAndSaveItOverItsFileK
 }
 
 // A PNG with transparency in edit mode: the brightness page brightens its
-// opaque disk in the view and leaves the file as it is when the visit ends
-// with Cancel.
+// opaque disk in the view the pane shows and leaves the file as it is when
+// the visit ends with Cancel.
 TEST_F(TheEditPanels, brightenATransparentPngInTheViewAndLeaveItsFileAlone)
 {
     const std::string file = Path("pics/clear.png");
     const std::string before = Sum(file);
     const HWND viewer = EditModeOf(file, {file});
     ASSERT_NE(viewer, nullptr) << Output(pid);
+    const input::RemoteWindowInfo pane = Shown(viewer, int(kViewTabManagerId));
+    ASSERT_NE(pane.hwnd, nullptr);
+    // The mean colour of the disk (#3366cc: its clear blues) in the one view
+    // the pane shows, as rendered; black when none shows.
+    const auto disk = [&](const char* png) {
+        std::array<double, 3> mean{};
+        const auto views = input::ShownRemoteWindows(
+            viewer, [&](const input::RemoteWindowInfo& w) { return w.parent == pane.hwnd && w.text == u"LayerView"; });
+        RECT outer{};
+        if (views.size() != 1 || !win::GetRemoteWindowRect(viewer, &outer) || !win::RenderRemoteWindow(viewer, Artifact(png)))
+            return mean;
+        const RECT view = views.front().rect;
+        const Rgb shown = Crop(FromRender(win::test::LoadPng(Artifact(png))),
+                               RECT{view.left - outer.left, view.top - outer.top, view.right - outer.left, view.bottom - outer.top});
+        size_t n = 0;
+        for (size_t i = 0; i + 2 < shown.bytes.size(); i += 3)
+            if (shown.bytes[i + 2] > shown.bytes[i] + 100 && shown.bytes[i + 2] > shown.bytes[i + 1] + 60)
+            {
+                for (size_t c = 0; c < 3; ++c)
+                    mean[c] += shown.bytes[i + c];
+                ++n;
+            }
+        for (double& m : mean)
+            m = n ? m / double(n) : 0.0;
+        return mean;
+    };
+    // Brightened: each channel at least 10 levels up (Apply gave 71/132/224 from 51/102/204).
+    const auto brightened = [](const std::array<double, 3>& m) { return m[0] > 61 && m[1] > 112 && m[2] > 214; };
+    std::array<double, 3> now{};
+    ASSERT_TRUE(WaitFor([&] { return (now = disk("png-view-before.png"))[2] > 0; }, kHangGuardMs)) << "the disk in the view";
+    EXPECT_FALSE(brightened(now)) << "as it is: " << now[0] << "/" << now[1] << "/" << now[2];
     ASSERT_NE(SendMessageW(FirstTab(viewer), WM_COMMAND, MAKEWPARAM(27239, 0), 0), LRESULT(-1));
     ASSERT_TRUE(WaitFor([&] { return Shown(viewer, int(kBrightnessSlider)).hwnd != nullptr; }, kHangGuardMs));
     ASSERT_TRUE(TypeBrightness(viewer, 50));
     ASSERT_TRUE(WaitFor([&] { return Shown(viewer, int(kFrameApply)).enabled; }, kHangGuardMs));
     ASSERT_TRUE(Click(Shown(viewer, int(kFrameApply))));
     ASSERT_TRUE(WaitFor([&] { return Shown(viewer, int(kFrameUndo)).enabled; }, kHangGuardMs));
-    // The disk's blue, brightened by one and a half stops, in the central pane's view.
-    const input::RemoteWindowInfo pane = Shown(viewer, int(kViewTabManagerId));
-    ASSERT_NE(pane.hwnd, nullptr);
-    bool brighter = false;
-    EXPECT_TRUE(WaitFor(
-        [&] {
-            RECT outer{};
-            if (!win::GetRemoteWindowRect(viewer, &outer) || !win::RenderRemoteWindow(viewer, Artifact("png-view.png")))
-                return false;
-            const Rgb frame = FromRender(win::test::LoadPng(Artifact("png-view.png")));
-            const Rgb shown = Crop(frame, RECT{pane.rect.left - outer.left, pane.rect.top - outer.top,
-                                               pane.rect.right - outer.left, pane.rect.bottom - outer.top});
-            for (size_t i = 0; i + 2 < shown.bytes.size() && !brighter; i += 3)
-                brighter = shown.bytes[i + 2] > 0xcc + 20 && shown.bytes[i] > 0x33 + 20 && shown.bytes[i] < 0xff;
-            return brighter;
-        },
-        kHangGuardMs));
+    EXPECT_TRUE(WaitFor([&] { return brightened(now = disk("png-view.png")); }, kHangGuardMs))
+        << "applied: " << now[0] << "/" << now[1] << "/" << now[2];
     ASSERT_TRUE(Click(Shown(viewer, int(kFrameCancel))));
     ASSERT_TRUE(WaitFor([&] { return Shown(viewer, int(kEditModeTabs)).hwnd != nullptr; }, kHangGuardMs));
     ASSERT_TRUE(Click(Shown(viewer, int(kEditCancelButton))));
