@@ -67,6 +67,8 @@ public:
     // filter name with the variant, the step's description).
     int SetParameters(const FilterRecord* record, int variant) override;
     int GetParameters(FilterRecord* record, int variant) override;
+    // The current parameters the engine's render key compares (both views alike).
+    int GetParameterString(FilterRecord* record, int mainView) override;
     int GetDefaultPresets(void* list) override;
     void SelectPage(int index) override;
     int GetPageCount() override { return int(pages.size()); }

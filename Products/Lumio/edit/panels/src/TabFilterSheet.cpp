@@ -163,6 +163,14 @@ int CTabFilterSheet::GetParameters(FilterRecord* record, int variant)
     return 1;
 }
 
+int CTabFilterSheet::GetParameterString(FilterRecord* record, int mainView)
+{
+    // The active page's current parameters: the engine keys its renders on
+    // them, so a page's ordinary change (a slider, a typed value) renders again.
+    (void)mainView;
+    return GetParameters(record, /*variant=*/0);
+}
+
 int CTabFilterSheet::GetDefaultPresets(void* list)
 {
     CTabFilterPage* page = GetActivePage();
