@@ -39,6 +39,11 @@ public:
     virtual void OnTabShown(int kind) = 0;
     virtual void SelectCompareTab() = 0;
     virtual void SelectViewTab() = 0;
+    // A filter group opened: its caption, and whether it keeps a stroke
+    // history of its own (painting and selection groups, which work in the
+    // main view). A group without one shows its live preview in the
+    // preview tab.
+    virtual void EnterEditMode(const WCHAR* label, BOOL keepsStrokeHistory) { (void)label, (void)keepsStrokeHistory; }
     // TRUE when the histogram pane is shown now.
     virtual BOOL ToggleHistogram() = 0;
     virtual void SetHistogramImage(CDIBPtr picture, int kind) = 0;

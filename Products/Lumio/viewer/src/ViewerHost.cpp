@@ -156,6 +156,11 @@ void CViewerHost::OnPanelCancelled()
     ShowPreviewBar(0);
     progressShownWithPanel = false;
     SelectEditTab();
+    // Back at the group list the edit-mode pane has its main and compare tabs only.
+    if (CViewTabManager* pane = GetTabManager(); pane && pane->m_hWnd && pane->GetTabs().m_hWnd && frame.IsEditMode() &&
+                                                 !frame.IsDevelopMode() &&
+                                                 pane->GetTabs().GetItemCount() > CViewTabManager::PreviewTabIndex())
+        pane->ShowPreviewTab(FALSE);
 }
 
 void CViewerHost::OnDoneDevelopMode(CDIBPtr result, CDIBPtr source, int reserved, int leave, CDIBPtr proxy,
@@ -257,8 +262,34 @@ void CViewerHost::SelectWorkTab()
     CViewTabManager* pane = GetTabManager();
     if (!pane || !pane->m_hWnd)
         return;
-    const bool preview = pane->GetTabs().m_hWnd && pane->GetTabs().GetItemCount() > CViewTabManager::PreviewTabIndex();
+    bool preview = pane->GetTabs().m_hWnd && pane->GetTabs().GetItemCount() > CViewTabManager::PreviewTabIndex();
+    // In edit mode a group's tool (crop frame, red-eye or text box...) sits
+    // on the main view: that view stays shown while the tool is there.
+    if (preview && !frame.IsDevelopMode() && frame.GetEditEngine().GetTool())
+        preview = false;
     pane->SelectTab(preview ? CViewTabManager::PreviewTabIndex() : CViewTabManager::MainTabIndex(), FALSE);
+}
+
+void CViewerHost::EnterEditMode(const WCHAR* label, BOOL keepsStrokeHistory)
+{
+    CViewTabManager* pane = GetTabManager();
+    // Develop mode keeps its preview tab from its start.
+    if (!pane || !pane->m_hWnd || !pane->GetTabs().m_hWnd || !frame.IsEditMode() || frame.IsDevelopMode())
+        return;
+    const bool shown = pane->GetTabs().GetItemCount() > CViewTabManager::PreviewTabIndex();
+    if (keepsStrokeHistory)
+    {
+        // A painting or selection group works in the main view.
+        pane->SelectTab(CViewTabManager::MainTabIndex(), FALSE);
+        if (shown)
+            pane->ShowPreviewTab(FALSE);
+        return;
+    }
+    // The group's renders go to the preview view: its tab, with the group's caption.
+    if (!shown)
+        pane->ShowPreviewTab(TRUE);
+    pane->SetPreviewTabLabel(label);
+    SelectWorkTab();
 }
 
 int CViewerHost::HandlePanelRequest(int kind, const void* data)

@@ -154,6 +154,7 @@ public:
     void OnViewMouseMove(UINT flags, int x, int y) override;
     void OnTabChanging(int oldTab, int newTab) override { (void)oldTab, (void)newTab; }
     void OnTabShown(int kind) override { shownKind = kind; }
+    void EnterEditMode(const WCHAR* label, BOOL keepsStrokeHistory) override;
     void SelectCompareTab() override;
     void SelectViewTab() override;
     void SetHistogramImage(CDIBPtr picture, int kind) override { SetHistogramPicture(picture, kind); }

@@ -421,6 +421,31 @@ TEST_F(TheViewerEditMode, drawsTheDevelopToolsInTheViewItShows)
     EXPECT_EQ(pane->GetMainView()->GetTool(), nullptr);
 }
 
+// In edit mode a panel's live preview is what the pane shows: the exposure
+// group's render lands in the preview view, whose tab (with the group's
+// caption) is the one shown; back at the group list the main view again.
+TEST_F(TheViewerEditMode, showsAPanelsLivePreviewInTheShownView)
+{
+    SetFeatureAvailable(3, 0); // edit mode without developing
+    ASSERT_TRUE(Open({Jpeg("a.jpg")}));
+    CViewerFrame* view = View();
+    Mode(WM_MODE_EDIT);
+    ASSERT_TRUE(view->IsEditMode());
+    ASSERT_FALSE(view->IsDevelopMode());
+    CViewTabManager* pane = view->GetTabBar();
+    ASSERT_NE(pane, nullptr);
+    EXPECT_EQ(pane->GetCurrentView(), pane->GetMainView());
+    CEditMgr& engine = view->GetEditEngine();
+    engine.ShowFilterGroup(u"EXPOSURE", -1, 0, FALSE);
+    ASSERT_NE(engine.GetActiveFilter(), nullptr) << "the exposure group";
+    EXPECT_TRUE(win::test::PumpUntil([&] {
+        return pane->GetCurrentView() == pane->GetPreviewView() && !pane->GetPreviewView()->GetEditImage().IsNull();
+    })) << "the live preview in the shown view; the current view is the "
+        << (pane->GetCurrentView() == pane->GetPreviewView() ? "preview" : "main") << " view";
+    Mode(WM_MODE_VIEW);
+}
+
+
 // A JPEG developed in place with a crop and a straightening, developed
 // again: the page starts from the kept original with the stored settings,
 // and the pane shows the developed (cropped) picture, not the original as

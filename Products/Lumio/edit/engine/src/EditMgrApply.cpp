@@ -14,6 +14,7 @@
 #include "Products/Lumio/edit/ui/ViewTabManager.h"
 #include "Products/Lumio/edit/view/EditDIBView.h"
 #include "Products/Lumio/edit/view/LayerView.h"
+#include "Products/Lumio/edit/view/ViewHost.h"
 #include "Products/Lumio/edit/view/SelectionMask.h"
 
 #include <cstring>
@@ -42,6 +43,10 @@ void CEditMgr::ShowFilterGroup(const WCHAR* name, int page, int pageFlag, BOOL h
         FilterRecord record;
         activeFilter->GetParameters(&record, FALSE);
         caption = record.name;
+        // The host shows the group's live preview, or the main view for a
+        // group that paints into it.
+        if (viewHost)
+            viewHost->EnterEditMode(caption.c_str(), activeFilter->UsesOwnUndo());
         activeFilter->SetPageFlag(pageFlag);
     }
     SetCursor(before);

@@ -442,6 +442,9 @@ TEST_F(TheEditPanels, brightenATransparentPngInTheViewAndLeaveItsFileAlone)
     ASSERT_TRUE(WaitFor([&] { return Shown(viewer, int(kBrightnessSlider)).hwnd != nullptr; }, kHangGuardMs));
     ASSERT_TRUE(TypeBrightness(viewer, 50));
     ASSERT_TRUE(WaitFor([&] { return Shown(viewer, int(kFrameApply)).enabled; }, kHangGuardMs));
+    // The page's live preview is what the pane shows, before Apply.
+    EXPECT_TRUE(WaitFor([&] { return brightened(now = disk("png-view-live.png")); }, kHangGuardMs))
+        << "the live preview: " << now[0] << "/" << now[1] << "/" << now[2];
     ASSERT_TRUE(Click(Shown(viewer, int(kFrameApply))));
     ASSERT_TRUE(WaitFor([&] { return Shown(viewer, int(kFrameUndo)).enabled; }, kHangGuardMs));
     EXPECT_TRUE(WaitFor([&] { return brightened(now = disk("png-view.png")); }, kHangGuardMs))
