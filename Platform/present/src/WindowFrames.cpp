@@ -1,6 +1,9 @@
 // Presented frames on the window: a widget hosted in the window's client
 // area paints the newest frame; frames come from any thread and are taken
-// over on the window's thread, the newest replacing one not yet shown.
+// over on the window's thread, the newest replacing one not yet shown. The
+// sinks with a frame waiting are handed over in a list under a lock of our
+// own, and the window's thread is only woken by an event without contents,
+// so that nothing crosses threads inside Qt's event queue alone.
 #include "Device.h"
 
 #include "Platform/windows/HostedWidget.h"
@@ -13,7 +16,9 @@
 #include <QPointer>
 #include <QWidget>
 
+#include <atomic>
 #include <mutex>
+#include <vector>
 
 namespace present
 {
@@ -78,6 +83,58 @@ public:
     QPointer<FrameWidget> widget;
 };
 
+namespace
+{
+// The sinks whose frame waits for the window's thread.
+std::mutex waitingLock;
+std::vector<std::weak_ptr<FrameSink>> waiting;
+
+void ShowWaitingFrames()
+{
+    std::vector<std::weak_ptr<FrameSink>> taken;
+    {
+        std::lock_guard hold(waitingLock);
+        taken.swap(waiting);
+    }
+    for (const std::weak_ptr<FrameSink>& weak : taken)
+    {
+        const std::shared_ptr<FrameSink> held = weak.lock();
+        if (!held)
+            continue;
+        QImage frame;
+        QPointer<FrameWidget> widget;
+        {
+            std::lock_guard lock(held->lock);
+            held->queued = false;
+            frame = std::move(held->pending);
+            widget = held->widget;
+        }
+        if (widget)
+            widget->Show(std::move(frame));
+    }
+}
+
+// Lives on the window's thread; its event says "frames wait".
+class FrameCourier final : public QObject
+{
+public:
+    static QEvent::Type Type()
+    {
+        static const auto type = static_cast<QEvent::Type>(QEvent::registerEventType());
+        return type;
+    }
+    bool event(QEvent* e) override
+    {
+        if (e->type() != Type())
+            return QObject::event(e);
+        ShowWaitingFrames();
+        return true;
+    }
+};
+std::atomic<FrameCourier*> courier{nullptr}; // made by the first sink with a widget, kept
+
+} // namespace
+
 std::shared_ptr<FrameSink> MakeFrameSink(HWND window)
 {
     auto sink = std::make_shared<FrameSink>();
@@ -86,6 +143,11 @@ std::shared_ptr<FrameSink> MakeFrameSink(HWND window)
     QWidget* host = win::WidgetOfWindow(window);
     if (!host)
         return sink; // off the window's thread, or a window without a widget: frames are only kept
+    if (!courier.load())
+    {
+        FrameCourier::Type();
+        courier.store(new FrameCourier);
+    }
     auto* widget = new FrameWidget(host, window);
     win::SetHostedWidget(window, widget);
     widget->show();
@@ -107,25 +169,12 @@ void DeliverFrame(const std::shared_ptr<FrameSink>& sink, int width, int height,
     if (sink->queued)
         return;
     sink->queued = true;
-    std::weak_ptr<FrameSink> weak = sink;
-    QMetaObject::invokeMethod(
-        QCoreApplication::instance(),
-        [weak] {
-            const std::shared_ptr<FrameSink> held = weak.lock();
-            if (!held)
-                return;
-            QImage frame;
-            QPointer<FrameWidget> widget;
-            {
-                std::lock_guard lock(held->lock);
-                held->queued = false;
-                frame = std::move(held->pending);
-                widget = held->widget;
-            }
-            if (widget)
-                widget->Show(std::move(frame));
-        },
-        Qt::QueuedConnection);
+    {
+        std::lock_guard hold(waitingLock);
+        waiting.push_back(sink);
+    }
+    if (FrameCourier* to = courier.load())
+        QCoreApplication::postEvent(to, new QEvent(FrameCourier::Type()));
 }
 
 } // namespace present

@@ -33,11 +33,15 @@ public:
     // Makes the events and starts the thread; `cache` holds at least as
     // many surfaces as any job asks frames for.
     bool Start(IDXSurface* const* cache, IDXSurfaceFactory* factory, HWND window);
-    // Abandons a running job and returns once the thread is idle.
+    // Tells a running job to stop before its next frame.
+    void AskToCancel();
+    // Abandons a running job (asking it) and returns once the thread is idle.
     void Cancel();
     // Starts a job of `frames` frames (none: 0x465 at once).
     void Go(int frames, IDXTransform* transform, IDXEffect* effect, IDXSurface* output);
-    // Ends the thread (waiting for it) and closes the events.
+    // Tells the thread to end: before its next frame, or at once when idle.
+    void AskToQuit();
+    // Ends the thread (asking it, then waiting for it) and closes the events.
     void Quit();
     bool IsIdle() const;
     bool IsRunning() const { return m_thread.joinable(); }

@@ -23,11 +23,17 @@ bool CTransitionFrameWorker::Start(IDXSurface* const* cache, IDXSurfaceFactory* 
     return true;
 }
 
+void CTransitionFrameWorker::AskToCancel()
+{
+    if (m_thread.joinable())
+        SetEvent(m_cancel);
+}
+
 void CTransitionFrameWorker::Cancel()
 {
     if (!m_thread.joinable())
         return;
-    SetEvent(m_cancel);
+    AskToCancel();
     WaitForSingleObject(m_idle, INFINITE);
     ResetEvent(m_cancel);
 }
@@ -44,11 +50,17 @@ void CTransitionFrameWorker::Go(int frames, IDXTransform* transform, IDXEffect* 
     SetEvent(m_go);
 }
 
+void CTransitionFrameWorker::AskToQuit()
+{
+    if (m_thread.joinable())
+        SetEvent(m_quit);
+}
+
 void CTransitionFrameWorker::Quit()
 {
     if (m_thread.joinable())
     {
-        SetEvent(m_quit);
+        AskToQuit();
         WaitForSingleObject(m_idle, INFINITE);
         m_thread.join();
     }

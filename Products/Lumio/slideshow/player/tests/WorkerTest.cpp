@@ -195,13 +195,12 @@ TEST_F(AWorker, leavesAJobCancelledInTheMiddleIdleWithoutTheMessage)
     worker.Go(10, &t, &t, output);
     ASSERT_TRUE(t.WaitForFrames(3)); // the third frame is being drawn, and waits
     EXPECT_FALSE(worker.IsIdle());
-    std::thread letGo([&] { t.Let(); });
+    // The cancel is there before the held frame ends.
+    worker.AskToCancel();
+    t.Let();
     worker.Cancel(); // returns once the worker is idle again
-    letGo.join();
     EXPECT_TRUE(worker.IsIdle());
-    // The held frame may finish and the next begin before the cancel is seen.
-    EXPECT_GE(t.Seen().size(), 3u);
-    EXPECT_LE(t.Seen().size(), 4u) << "the job stops at the cancel";
+    EXPECT_EQ(t.Seen().size(), 3u) << "the job stops at the cancel";
     win::test::PumpUntilIdle();
     EXPECT_EQ(g_ready, 0);
     // It takes the next job.
@@ -217,9 +216,11 @@ TEST_F(AWorker, endsItsThreadWhenToldToQuitInTheMiddleOfAJob)
     t.holdAt = 1;
     worker.Go(10, &t, &t, output);
     ASSERT_TRUE(t.WaitForFrames(2));
-    std::thread letGo([&] { t.Let(); });
+    // The quit is there before the held frame ends (letting it go first
+    // would let the job run on before the quit is seen).
+    worker.AskToQuit();
+    t.Let();
     worker.Quit();
-    letGo.join();
     EXPECT_FALSE(worker.IsRunning());
     EXPECT_LE(t.Seen().size(), 3u) << "the job stops at the quit";
 }
