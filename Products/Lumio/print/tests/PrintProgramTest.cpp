@@ -367,6 +367,26 @@ TEST_F(PrintProgram, writesTheContactSheetsOfAFolderAsPngOverOldOnesAfterOneRepl
     constexpr int kMapCheck = 13203, kMapCombo = 13205;
     ASSERT_TRUE(typeOver(shown(kWidthEdit), u"800"));
     ASSERT_TRUE(typeOver(shown(kHeightEdit), u"600"));
+    // The sheets are laid out again at 800 x 600 (still two) half a second
+    // after the last key; the next clicks wait for that, so that none comes
+    // while the pages are being made again.
+    const auto laidOutAgain = [&] {
+        const std::vector<std::string> lines = FileJournal();
+        return std::count(lines.begin(), lines.end(), std::string("print pages 2")) >= 2 || !Running(pid);
+    };
+    ASSERT_TRUE(WaitFor(laidOutAgain, kProcessHangGuardMs)) << "laid out again at 800 x 600, still two sheets\n"
+                                                             << JournalText();
+    // What a box holds, once it holds what was typed into it.
+    const auto holds = [](HWND box, const std::string& typed) {
+        std::string seen;
+        const bool same = WaitFor([&] {
+            WCHAR text[600] = {};
+            ::GetWindowTextW(box, text, 600);
+            seen = win32::Utf16ToUtf8(text);
+            return seen == typed;
+        }, kHangGuardMs);
+        return same ? ::testing::AssertionSuccess() : ::testing::AssertionFailure() << "the box holds \"" << seen << "\"";
+    };
     // PNG from the format list: opened by a click, its first letter typed
     // in the list, Enter takes the item.
     const HWND formats = shown(kFormatCombo);
@@ -386,6 +406,7 @@ TEST_F(PrintProgram, writesTheContactSheetsOfAFolderAsPngOverOldOnesAfterOneRepl
     // The sheet's and the map's files beside the pictures.
     const HWND sheetEdit = win::GetRemoteChildOfClass(sheetCombo, u"Edit");
     ASSERT_TRUE(typeOver(sheetEdit ? sheetEdit : sheetCombo, win32::Utf8ToUtf16(sheet)));
+    ASSERT_TRUE(holds(sheetCombo, sheet)) << JournalText();
 
     const HWND mapCheck = shown(kMapCheck);
     ASSERT_TRUE(input::MouseClick(mapCheck, POINT{5, 5}));
@@ -396,11 +417,8 @@ TEST_F(PrintProgram, writesTheContactSheetsOfAFolderAsPngOverOldOnesAfterOneRepl
     ASSERT_NE(mapCombo.hwnd, nullptr);
     const HWND mapEdit = win::GetRemoteChildOfClass(mapCombo.hwnd, u"Edit");
     ASSERT_TRUE(typeOver(mapEdit ? mapEdit : mapCombo.hwnd, win32::Utf8ToUtf16(map)));
-
-    ASSERT_TRUE(WaitFor([&] {
-        const std::vector<std::string> lines = FileJournal();
-        return std::count(lines.begin(), lines.end(), std::string("print pages 2")) >= 2 || !Running(pid);
-    }, kProcessHangGuardMs)) << "laid out again at 800 x 600, still two sheets\n" << JournalText();
+    ASSERT_TRUE(holds(mapCombo.hwnd, map)) << JournalText();
+    EXPECT_TRUE(holds(sheetCombo, sheet)) << "the sheet's name kept";
     const auto create = input::WaitForRemoteWindow(
         dialog, [](const input::RemoteWindowInfo& w) { return w.id == kPrintButton && w.visible && w.enabled; },
         kHangGuardMs);
