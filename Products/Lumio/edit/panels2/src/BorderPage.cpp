@@ -26,6 +26,7 @@
 #include "Platform/win32/Utf.h"
 #include "Platform/windows/Gdi.h"
 #include "Platform/windows/SystemMetrics.h"
+#include "Platform/windows/Window.h"
 
 #include <algorithm>
 #include <cmath>
@@ -187,10 +188,7 @@ void CBorderDlg::SetChecked(UINT id, bool on)
 
 std::u16string CBorderDlg::GetDlgText(UINT id) const
 {
-    WCHAR text[600] = {};
-    if (m_hWnd)
-        ::GetDlgItemTextW(m_hWnd, int(id), text, 600);
-    return text;
+    return m_hWnd ? win::WindowText(::GetDlgItem(m_hWnd, int(id))) : std::u16string();
 }
 
 int CBorderDlg::GetMargin(int which) const
