@@ -150,6 +150,49 @@ TEST_F(TheEmbeddedMetadataWriter, replacesTheItemOfItsKindAndKeepsTheOthers)
     EXPECT_EQ(read->Find(VorKeywords)->Values(), (std::vector<std::string>{"harbour", "boats"}));
 }
 
+// A write over the list the caller read already: the file takes the new
+// item and keeps its other kinds, and the caller's list (the picture's own)
+// still holds the items it held.
+TEST_F(TheEmbeddedMetadataWriter, writesOverTheCallersListAndLeavesItAsItWas)
+{
+    const std::string photo = Photo("photo.jpg");
+    Image image(W(photo).c_str(), u"test");
+    MD_MetadataList* held = image.GetMetadata(-1, nullptr);
+    ASSERT_NE(held, nullptr);
+    const int32_t count = held->vtbl->GetCount(held);
+    ASSERT_GT(count, 0);
+    auto* oldIptc = static_cast<const MD_TextEntry*>(FindMetadataItemByKey(held, MDKIND_IPTC));
+    ASSERT_NE(oldIptc, nullptr);
+
+    IptcMetadata iptc;
+    auto* city = new IptcMetadataItem(IptcCity);
+    city->SetText(u"Lübeck");
+    iptc.Add(city);
+    iptc.MarkUtf8WhenNeeded();
+    EXPECT_EQ(WriteIptcMetadataToFile(W(photo).c_str(), held, &iptc), kMetadataWritten);
+    EXPECT_EQ(Capture("exiftool -s3 -EXIF:Make -EXIF:Model -IPTC:City " + Quote(photo)), "Nikon\nD70\nLübeck\n");
+
+    EXPECT_EQ(held->vtbl->GetCount(held), count);
+    EXPECT_EQ(FindMetadataItemByKey(held, MDKIND_IPTC), oldIptc) << "the caller's IPTC item is not replaced";
+    IptcMetadata before(oldIptc);
+    ASSERT_NE(before.Find(IptcCity), nullptr);
+    WCHAR text[64] = {};
+    before.Find(IptcCity)->GetText(text, 64);
+    EXPECT_EQ(std::u16string(text), u"Kiel");
+    held->vtbl->Release(held);
+
+    // The EXIF writer over a list read anew.
+    Image again(W(photo).c_str(), u"test");
+    MD_MetadataList* fresh = again.GetMetadata(-1, nullptr);
+    ASSERT_NE(fresh, nullptr);
+    ExifMetadata exif;
+    exif.Add(new ExifMetadataItem(ExifTagMake, ExifAscii, "Canon", -1));
+    EXPECT_EQ(WriteMetadataToFile(W(photo).c_str(), fresh, &exif), kMetadataWritten);
+    fresh->vtbl->Release(fresh);
+    EXPECT_EQ(Capture("exiftool -s3 -EXIF:Make -EXIF:Model -IPTC:City " + Quote(photo)), "Canon\nLübeck\n")
+        << "the EXIF item is replaced whole; IPTC stays";
+}
+
 TEST_F(TheEmbeddedMetadataWriter, takesAnotherFilesMetadataWithoutItsPixelLayout)
 {
     // A 16-bit TIFF with alpha, compressed with a predictor: its EXIF block
