@@ -1,5 +1,6 @@
 // CThumbnailPopupWnd: a pop-up window of the picture files of one folder as
-// 73 × 73 thumbnails with their names (an icon-view list, three to a row),
+// 73 × 73 thumbnails with their names (an icon-view list, three to a row in
+// a list 225 to 300 pixels wide, as many as fit in another),
 // opened by the border page over its panel to choose an edge picture (kind
 // 1) or a texture (kind 0). Every click or selection change sends the
 // chosen full path to the owner window (1109 for edges, 1110 for textures;
@@ -53,7 +54,8 @@ inline constexpr UINT kThumbnailTexturePicked = WM_USER + 86; // 1110
 inline constexpr UINT kThumbnailReady = WM_USER + 553;        // 1577, worker to window: wParam a record
 inline constexpr UINT_PTR kThumbnailFocusTimer = 4830;
 inline constexpr UINT kThumbnailFocusPeriod = 300; // ms
-// The grid: slots of 73 × 73, placed every 76 pixels across and 96 down.
+// The grid: slots of 73 × 73, placed every 76 pixels across and 96 down,
+// as many to a row as the list is wide for (three in a list 225 to 300 wide).
 inline constexpr int kThumbnailSide = 73, kThumbnailStepX = 76, kThumbnailStepY = 96, kThumbnailColumns = 3;
 inline constexpr int kThumbnailEdgeMargin = 5; // an edge picture is 68 × 68, at (2, 3) on black
 
@@ -88,6 +90,9 @@ public:
     // Sends the owner the current file it gave, then ClosePopup.
     void CancelAndClose();
     void Layout();
+    // The columns of the grid: as many slots as the list is wide for (three
+    // for a list 225 to 300 pixels wide), at least one.
+    int Columns() const;
 
     const std::vector<std::u16string>& GetFiles() const { return files; }
     const std::u16string& GetFolder() const { return folderPath; }

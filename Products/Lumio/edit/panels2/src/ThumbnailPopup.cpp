@@ -192,6 +192,8 @@ int CThumbnailPopupWnd::OnCreate(LPCREATESTRUCTW)
     Layout();
     images.Create(kThumbnailSide, kThumbnailSide, ILC_COLOR24, 0, 1);
     list.SetImageList(&images, LVSIL_NORMAL);
+    // Cells of the grid's step, so that neighbours do not overlap.
+    list.SendMessage(LVM_SETICONSPACING, 0, MAKELPARAM(kThumbnailStepX, kThumbnailStepY));
     SetTimer(kThumbnailFocusTimer, kThumbnailFocusPeriod, nullptr);
     return 0;
 }
@@ -318,6 +320,16 @@ void CThumbnailPopupWnd::FillList()
     StartThumbnails();
 }
 
+int CThumbnailPopupWnd::Columns() const
+{
+    if (!list.m_hWnd)
+        return kThumbnailColumns;
+    RECT outer{};
+    list.GetWindowRect(&outer);
+    const int width = outer.right - outer.left;
+    return width < kThumbnailSide ? 1 : (width - kThumbnailSide) / kThumbnailStepX + 1;
+}
+
 void CThumbnailPopupWnd::StartThumbnails()
 {
     running.store(true);
@@ -346,7 +358,7 @@ void CThumbnailPopupWnd::OpenFolder(int newKind, const std::u16string& folder)
         if (files[n] == current)
         {
             list.SetItemState(int(n), LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
-            list.Scroll(CSize(0, int(n / kThumbnailColumns) * kThumbnailStepY));
+            list.Scroll(CSize(0, int(n) / Columns() * kThumbnailStepY));
         }
     ::SetCursor(before);
     if (list.m_hWnd)
@@ -452,8 +464,8 @@ LRESULT CThumbnailPopupWnd::OnThumbnailReady(WPARAM wParam, LPARAM)
         ImageList_Replace(images, slot, bitmap, nullptr);
         ::DeleteObject(bitmap);
     }
-    list.SetItemPosition(slot, POINT{(slot % kThumbnailColumns) * kThumbnailStepX,
-                                     (slot / kThumbnailColumns) * kThumbnailStepY});
+    const int columns = Columns();
+    list.SetItemPosition(slot, POINT{(slot % columns) * kThumbnailStepX, (slot / columns) * kThumbnailStepY});
     list.RedrawItems(slot, int(files.size()) - 1);
     return 1;
 }

@@ -19,7 +19,10 @@
 // the keyboard (spaces and a "z") is laid on a camera JPEG and saved, and a
 // placeholder typed into it is saved as the camera's model; a
 // textured, shaped border with a drop shadow (the program's own border
-// pictures) is saved round one, 518 x 358 for 480 x 320. The frame in
+// pictures) is saved round one, 518 x 358 for 480 x 320. The edge browse
+// button opens the thumbnail pop-up over the panel, its slots filled; a
+// click on a thumbnail is the page's edge, OK keeps it, Escape gives back
+// the edge it opened with, and the framed picture is saved. The frame in
 // edit mode goes to test-artifacts/panels2-program-*.png.
 #include "Products/Lumio/app/tests/PictureCompare.h"
 #include "Products/Lumio/app/tests/ShellTestSupport.h"
@@ -695,6 +698,117 @@ TEST_F(TheGeometryPanels, aTexturedShapedBorderWithAShadowIsSavedRoundACameraJpe
     EXPECT_GE(Psnr(Part(saved, RECT{19 + 140, 19 + 100, 19 + 340, 19 + 220}), Part(original, RECT{140, 100, 340, 220})),
               30.0);
     EXPECT_LT(Psnr(Part(saved, RECT{0, 0, 16, 16}), Part(original, RECT{0, 0, 16, 16})), 20.0);
+    EXPECT_TRUE(Strays({}).empty()) << "a temporary file left: " << Strays({}).front();
+    EXPECT_GE(ExitFromTray(pid), 0);
+}
+TEST_F(TheGeometryPanels, anEdgePickedFromTheThumbnailPopupFramesACameraJpegAndEscapeGivesBackTheFirst)
+{
+    fs::create_directories(root + "/share/Vor Systems");
+    fs::copy(std::string(LUMIO_BINARY_DIR) + "/share/Vor Systems/borders", root + "/share/Vor Systems/borders",
+             fs::copy_options::recursive);
+    size_t edges = 0;
+    for (const auto& f : fs::directory_iterator(root + "/share/Vor Systems/borders/edges"))
+        edges += IsBorderImageFile(W(f.path().filename().string()));
+    ASSERT_EQ(edges, 4u);
+    const std::string file = Path("pics/canon.jpg");
+    const std::string before = Sum(file);
+    const Rgb original = ReadPpm("djpeg '" + file + "'");
+    const HWND viewer = EditModeOf(file, {file});
+    ASSERT_NE(viewer, nullptr) << Output(pid);
+    ASSERT_TRUE(Command(viewer, kCommandBorder, kBorderColourBackground));
+    ASSERT_TRUE(Click(Shown(viewer, int(kBorderShapedEdge))));
+    ASSERT_TRUE(WaitFor([&] { return Shown(viewer, int(kBorderEdgeBrowse)).hwnd != nullptr; }));
+    // The first edge: previous off, next on.
+    ASSERT_TRUE(WaitFor([&] { return !Shown(viewer, int(kBorderEdgePrevious)).enabled; }));
+    EXPECT_TRUE(Shown(viewer, int(kBorderEdgeNext)).enabled);
+    const std::string thumbBefore = Artifact("edge-thumb-before.png");
+    ASSERT_TRUE(win::RenderRemoteWindow(Shown(viewer, int(kBorderEdgeThumb)).hwnd, thumbBefore));
+
+    // The browse button opens the pop-up over the panel, white slots filled by its worker.
+    ASSERT_TRUE(Click(Shown(viewer, int(kBorderEdgeBrowse))));
+    ASSERT_TRUE(WaitFor([&] { return Shown(viewer, int(kThumbnailList)).hwnd != nullptr; }));
+    const input::RemoteWindowInfo list = Shown(viewer, int(kThumbnailList));
+    const std::string listPng = Artifact("thumbnails.png");
+    // Each edge thumbnail lies on black (705 black pixels a slot at least); white slots and labels have few.
+    const auto blackPixels = [&] {
+        if (!win::RenderRemoteWindow(list.hwnd, listPng))
+            return 0;
+        const win::test::Image image = win::test::LoadPng(listPng);
+        int n = 0;
+        for (int y = 0; y < image.height; ++y)
+            for (int x = 0; x < image.width; ++x)
+                n += image.At(x, y) == RGB(0, 0, 0);
+        return n;
+    };
+    EXPECT_TRUE(WaitFor([&] { return blackPixels() >= 4 * 600; })) << blackPixels();
+    // Over the panel: the frame the page sits in (the page's parent's parent).
+    const auto all = input::ListRemoteWindows(viewer);
+    const HWND page = Shown(viewer, int(kBorderEdgeThumb)).parent;
+    HWND sheet = nullptr, frame = nullptr;
+    for (const auto& w : all)
+        if (w.hwnd == page)
+            sheet = w.parent;
+    for (const auto& w : all)
+        if (w.hwnd == sheet)
+            frame = w.parent;
+    input::RemoteWindowInfo popup, panel;
+    for (const auto& w : all)
+    {
+        if (w.hwnd == list.parent)
+            popup = w;
+        if (w.hwnd == frame)
+            panel = w;
+    }
+    ASSERT_NE(popup.hwnd, nullptr);
+    ASSERT_NE(panel.hwnd, nullptr);
+    EXPECT_TRUE(popup.style & WS_POPUP);
+    EXPECT_TRUE(EqualRect(&popup.rect, &panel.rect)) << popup.rect.left << "," << popup.rect.top << " "
+                                                     << panel.rect.left << "," << panel.rect.top;
+    EXPECT_TRUE(win::RenderRemoteWindow(popup.hwnd, Artifact("border-popup.png")));
+
+    // A click on the third thumbnail makes it the page's edge: previous and
+    // next both on. The panel is narrower than three slots: two to a row.
+    const int columns = std::max(1, (int(list.rect.right - list.rect.left) - 73) / 76 + 1);
+    EXPECT_EQ(columns, 2);
+    ASSERT_TRUE(input::MouseClick(list.hwnd, POINT{(2 % columns) * 76 + 40, (2 / columns) * 96 + 40}));
+    ASSERT_TRUE(WaitFor([&] { return Shown(viewer, int(kBorderEdgePrevious)).enabled; }));
+    EXPECT_TRUE(Shown(viewer, int(kBorderEdgeNext)).enabled);
+    // OK closes it keeping the pick; one step on is the last edge: so the pick was the third.
+    ASSERT_TRUE(Click(Shown(viewer, int(kThumbnailClose))));
+    ASSERT_TRUE(WaitFor([&] { return Shown(viewer, int(kThumbnailList)).hwnd == nullptr; }));
+    const std::string thumbPicked = Artifact("edge-thumb-picked.png");
+    ASSERT_TRUE(win::RenderRemoteWindow(Shown(viewer, int(kBorderEdgeThumb)).hwnd, thumbPicked));
+    EXPECT_NE(win::test::LoadPng(thumbPicked).argb, win::test::LoadPng(thumbBefore).argb) << "the page shows the pick";
+    ASSERT_TRUE(Click(Shown(viewer, int(kBorderEdgeNext))));
+    ASSERT_TRUE(WaitFor([&] { return !Shown(viewer, int(kBorderEdgeNext)).enabled; }));
+
+    // Opened again on the last edge: a click on the first, then Escape gives the last back.
+    ASSERT_TRUE(Click(Shown(viewer, int(kBorderEdgeBrowse))));
+    ASSERT_TRUE(WaitFor([&] { return Shown(viewer, int(kThumbnailList)).hwnd != nullptr; }));
+    const HWND again = Shown(viewer, int(kThumbnailList)).hwnd;
+    ASSERT_TRUE(input::MouseClick(again, POINT{40, 40}));
+    ASSERT_TRUE(WaitFor([&] { return !Shown(viewer, int(kBorderEdgePrevious)).enabled; })) << "the first edge picked";
+    ASSERT_TRUE(input::KeyClick(again, VK_ESCAPE));
+    ASSERT_TRUE(WaitFor([&] { return Shown(viewer, int(kThumbnailList)).hwnd == nullptr; }));
+    ASSERT_TRUE(WaitFor([&] { return !Shown(viewer, int(kBorderEdgeNext)).enabled; })) << "the last edge again";
+    EXPECT_TRUE(Shown(viewer, int(kBorderEdgePrevious)).enabled);
+
+    // Applied and saved: the photograph framed by the edge, the original kept.
+    ASSERT_TRUE(WaitFor([&] { return Shown(viewer, int(kFrameFinish)).enabled; }));
+    EXPECT_TRUE(win::RenderRemoteWindow(viewer, Artifact("border-picked.png")));
+    ASSERT_TRUE(Click(Shown(viewer, int(kFrameFinish))));
+    ASSERT_TRUE(WaitFor([&] { return Shown(viewer, int(kEditModeTabs)).hwnd != nullptr; })) << "the page again";
+    EXPECT_EQ(Sum(file), before) << "nothing written before the save";
+    ASSERT_TRUE(Save(viewer, [&] { return Sum(file) != before; })) << Output(pid);
+    EXPECT_EQ(Sum(Path("pics/[Originals]/canon.jpg")), before) << "the original kept";
+    EXPECT_EQ(Capture("identify -format '%wx%h' '" + file + "'"), "518x358");
+    // The photograph in the middle, the white background in the corners.
+    const Rgb saved = ReadPpm("djpeg '" + file + "'");
+    ASSERT_EQ(saved.width, 518);
+    EXPECT_GE(Psnr(Part(saved, RECT{19 + 140, 19 + 100, 19 + 340, 19 + 220}), Part(original, RECT{140, 100, 340, 220})),
+              30.0);
+    for (const POINT corner : Corners(saved))
+        EXPECT_GE(Mean(saved, corner), 240.0) << corner.x << "," << corner.y;
     EXPECT_TRUE(Strays({}).empty()) << "a temporary file left: " << Strays({}).front();
     EXPECT_GE(ExitFromTray(pid), 0);
 }

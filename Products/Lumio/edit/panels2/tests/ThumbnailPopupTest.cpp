@@ -130,13 +130,13 @@ protected:
         PanelsTest::TearDown();
     }
     // The pop-up over a panel of 262 × 300 (a list about 256 pixels wide: three columns).
-    void Open(int kind, const std::u16string& current, const std::string& of = "")
+    void Open(int kind, const std::u16string& current, const std::string& of = "", int width = 262)
     {
         popup = std::make_unique<CThumbnailPopupWnd>();
         if (watch)
             popup->SetWorkerWatch(watch);
         ASSERT_TRUE(popup->CreateEx(0, AfxRegisterWndClass(0), u"", WS_POPUP | WS_VISIBLE | WS_DLGFRAME,
-                                    RECT{20, 20, 282, 320}, &host, 0));
+                                    RECT{20, 20, 20 + width, 320}, &host, 0));
         popup->SetCurrentFile(current);
         popup->OpenFolder(kind, win32::Utf8ToUtf16(of.empty() ? pictures : of));
         popup->SetOwnerWindow(owner.m_hWnd);
@@ -275,6 +275,19 @@ TEST_F(TheThumbnailPopup, putsAnEdgePictureOnBlackTwoPixelsFromTheLeftAndThreeFr
     const win::test::Image camera = Slot(Images(), IndexOf(u"has-lens-info.jpg"));
     EXPECT_TRUE(AllOf(camera, kBlack, RECT{0, 0, 73, 3}));
     EXPECT_FALSE(AllOf(camera, kBlack, RECT{2, 3, 70, 71}));
+    popup.reset();
+
+    // A panel too narrow for three slots (a list under 225 pixels): two to a row, slots and arrivals alike.
+    Open(kThumbnailEdges, u"", "", 224);
+    EXPECT_EQ(popup->Columns(), 2);
+    Finish();
+    for (int k = 0; k < popup->GetList().GetItemCount(); ++k)
+    {
+        POINT at{};
+        popup->GetList().GetItemPosition(k, &at);
+        EXPECT_EQ(at.x, (k % 2) * 76) << k;
+        EXPECT_EQ(at.y, (k / 2) * 96) << k;
+    }
 }
 
 TEST_F(TheThumbnailPopup, selectsTheCurrentFileQuietlyAndSendsEachPickThenCancelGivesBackTheFirst)
