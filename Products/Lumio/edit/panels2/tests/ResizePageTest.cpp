@@ -66,6 +66,18 @@ protected:
     static void SetUpTestSuite() { LoadStandardPlugIns(); }
     static void TearDownTestSuite() { GetPlugInManager().Close(); }
 
+    // A temporary folder of the test's own: other test programs running at
+    // the same time write their "vor" estimates into the shared one.
+    void TearDown() override
+    {
+        EnginePanelsTest::TearDown();
+        if (savedTmp.empty())
+            ::unsetenv("TMPDIR");
+        else
+            ::setenv("TMPDIR", savedTmp.c_str(), 1);
+    }
+    std::string savedTmp;
+
     void OpenOn(const CDIBPtr& picture, int fileFormat = 0)
     {
         engine.SetImageType(fileFormat);
@@ -109,6 +121,9 @@ protected:
     {
         EnginePanelsTest::SetUp();
         win::test::UseTestClock();
+        if (const char* was = std::getenv("TMPDIR"))
+            savedTmp = was;
+        ::setenv("TMPDIR", (folder + "/tmp").c_str(), 1);
     }
 
     CResizeDlgParent* group = nullptr;
