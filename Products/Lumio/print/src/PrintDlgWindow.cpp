@@ -434,6 +434,8 @@ void CPrintDlg::OnTimer(UINT_PTR id)
         focusPending = false;
         ::SetFocus(GetSafeHwnd());
         ::SetFocus(::GetDlgItem(GetSafeHwnd(), kPrintButton));
+        // From here on the focus is the user's.
+        NoteFrameJournal(u"print settled");
     }
 }
 

@@ -94,6 +94,11 @@ TEST_F(PrintProgram, printsTheCommandLinesPicturesAsFullPagesIntoAPdfFile)
         << JournalText();
     EXPECT_EQ(LastLineStarting("print dialog"), "print dialog kind 0 format 1 pictures 4");
     EXPECT_EQ(LastLineStarting("print pages"), "print pages 4");
+    // The dialog puts the focus on Print once its first pages show; what
+    // the user types goes where they click only after that.
+    ASSERT_TRUE(
+        WaitFor([&] { return HasLineStarting("print settled") || !Running(pid); }, kProcessHangGuardMs))
+        << JournalText();
     HWND dialog = nullptr;
     ASSERT_TRUE(WaitFor([&] { return (dialog = ::FindWindowW(nullptr, u"Lumio - Print")) != nullptr; }, kHangGuardMs));
 
@@ -165,6 +170,11 @@ TEST_F(PrintProgram, takesASettingOfEachPageIntoThePrintedPdf)
     const pid_t pid = Launch(program, {"/p", Path("pics/cam1.jpg"), Path("pics/cam6.jpg"), Path("pics/cam8.jpg"),
                                        Path("pics/alpha.png")});
     ASSERT_TRUE(WaitFor([&] { return HasLineStarting("print pages") || !Running(pid); }, kProcessHangGuardMs))
+        << JournalText();
+    // The dialog puts the focus on Print once its first pages show; what
+    // the user types goes where they click only after that.
+    ASSERT_TRUE(
+        WaitFor([&] { return HasLineStarting("print settled") || !Running(pid); }, kProcessHangGuardMs))
         << JournalText();
     HWND dialog = nullptr;
     ASSERT_TRUE(WaitFor([&] { return (dialog = ::FindWindowW(nullptr, u"Lumio - Print")) != nullptr; }, kHangGuardMs));
@@ -354,6 +364,11 @@ TEST_F(PrintProgram, writesTheContactSheetsOfAFolderAsPngOverOldOnesAfterOneRepl
     ASSERT_TRUE(WaitFor([&] { return HasLineStarting("print pages") || !Running(pid); }, kProcessHangGuardMs))
         << JournalText();
     EXPECT_EQ(LastLineStarting("print pages"), "print pages 2") << "five by five on the first sheet size";
+    // The dialog puts the focus on Print once its first pages show; what
+    // the user types goes where they click only after that.
+    ASSERT_TRUE(
+        WaitFor([&] { return HasLineStarting("print settled") || !Running(pid); }, kProcessHangGuardMs))
+        << JournalText();
     auto shown = [&](int id) {
         return input::WaitForRemoteWindow(
                    dialog, [id](const input::RemoteWindowInfo& w) { return w.id == id && w.visible; }, kHangGuardMs)
