@@ -95,6 +95,21 @@ protected:
             line += c;
         }
     }
+    // The peer's top window shown, and its edit box (id 100) from the
+    // peer's list of windows; null when either is missing.
+    HWND ShownEdit(HWND& top)
+    {
+        top = FindWindowW(u"LumioPeer", nullptr);
+        if (!top)
+            return nullptr;
+        ShowWindow(top, SW_SHOW);
+        if (Line() != "shown 1")
+            return nullptr;
+        for (const auto& w : win::test::input::ListRemoteWindows(top))
+            if (w.className == u"Edit" && w.id == 100)
+                return w.hwnd;
+        return nullptr;
+    }
     std::string runtime;
     pid_t pid = -1;
     int out = -1;
@@ -308,14 +323,8 @@ TEST_F(AnotherProcess, takesRealKeysAndClicksFromTheInputHarnessOnlyWithTestHook
 TEST_F(AnotherProcess, takesAnEditsSelectionAndTypingReplacesIt)
 {
     StartPeer("LumioPeer", "Peer Selecting", true, true);
-    HWND top = FindWindowW(u"LumioPeer", nullptr);
-    ASSERT_NE(top, nullptr);
-    ShowWindow(top, SW_SHOW);
-    ASSERT_EQ(Line(), "shown 1");
-    HWND edit = nullptr;
-    for (const auto& w : win::test::input::ListRemoteWindows(top))
-        if (w.className == u"Edit" && w.id == 100)
-            edit = w.hwnd;
+    HWND top = nullptr;
+    const HWND edit = ShownEdit(top);
     ASSERT_NE(edit, nullptr);
     ASSERT_TRUE(win::test::input::MouseClick(edit, POINT{5, 5}));
     ASSERT_TRUE(win::test::input::TypeKeys(edit, u"Renamed"));
