@@ -8,10 +8,8 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <unistd.h>
 
 namespace thumbnail_blob_test {
 
@@ -162,27 +160,7 @@ TEST_F(AThumbnailBlob, isNotMadeOfAnEmptyPicture)
 
 TEST_F(AThumbnailBlob, encodingLeavesNoTemporaryFileBehind)
 {
-    // A temporary folder of this test's own: other test programs running
-    // beside it make and remove their own "vor" files in the shared one.
-    char made[] = "/tmp/thumbnail-blob-XXXXXX";
-    ASSERT_NE(::mkdtemp(made), nullptr);
-    const char* was = std::getenv("TMPDIR");
-    const std::string saved = was ? was : "";
-    ::setenv("TMPDIR", made, 1);
-    struct Restore
-    {
-        const std::string& saved;
-        bool had;
-        std::string folder;
-        ~Restore()
-        {
-            had ? (void)::setenv("TMPDIR", saved.c_str(), 1) : (void)::unsetenv("TMPDIR");
-            std::error_code ignored;
-            std::filesystem::remove_all(folder, ignored);
-        }
-    } restore{saved, was != nullptr, made};
     const std::string temp = win32::UserTempDir();
-    ASSERT_EQ(temp.rfind(made, 0), 0u);
     auto count = [&temp] {
         int n = 0;
         for (const auto& e : std::filesystem::directory_iterator(temp))

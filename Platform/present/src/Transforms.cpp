@@ -618,10 +618,28 @@ public:
             sx1 = std::min(sx1, clip->u[0].Max);
             sy1 = std::min(sy1, clip->u[1].Max);
         }
-        const LONG dx = placement ? placement->u[0] : 0, dy = placement ? placement->u[1] : 0;
+        LONG dx = placement ? placement->u[0] : 0, dy = placement ? placement->u[1] : 0;
+        // A placement left of or above the destination cuts the source instead
+        // of writing before the destination's rows.
+        if (dx < 0)
+            sx0 -= dx, dx = 0;
+        if (dy < 0)
+            sy0 -= dy, dy = 0;
         const LONG w = std::min(sx1 - sx0, to->Width() - dx), h = std::min(sy1 - sy0, to->Height() - dy);
         if (w <= 0 || h <= 0)
             return S_OK;
+        if (from == to)
+        {
+            // Within one surface: one thread, rows in the order that reads each
+            // before it is written over.
+            const bool down = dy > sy0;
+            for (LONG i = 0; i < h; ++i)
+            {
+                const LONG y = down ? h - 1 - i : i;
+                std::memmove(to->Row(dy + y) + dx, from->Row(sy0 + y) + sx0, static_cast<size_t>(w) * 4);
+            }
+            return S_OK;
+        }
         auto rows = [&](LONG y0, LONG y1) {
             for (LONG y = y0; y < y1; ++y)
                 std::memcpy(to->Row(dy + y) + dx, from->Row(sy0 + y) + sx0, static_cast<size_t>(w) * 4);

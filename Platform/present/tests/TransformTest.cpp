@@ -310,6 +310,36 @@ TEST_F(ATransform, copiesALargeSurfaceWithPlacementAndClip)
             wrong += dst[y * w + x] != expected;
         }
     EXPECT_EQ(wrong, 0);
+    // Placed left of and above the destination: the source is cut, nothing
+    // is written before the destination's rows.
+    IDXSurface* out = MakeSurface(w, h);
+    const DXVEC outside{0, {-9, -4, 0, 0}};
+    ASSERT_EQ(surfaces->BitBlt(out, &outside, from, nullptr, 0), S_OK);
+    ASSERT_EQ(out->LockPixels(&bits, &pitch), S_OK);
+    const auto* cut = reinterpret_cast<const std::uint32_t*>(bits);
+    wrong = 0;
+    for (LONG y = 0; y < h; ++y)
+        for (LONG x = 0; x < w; ++x)
+        {
+            const bool copied = x + 9 < w && y + 4 < h;
+            wrong += cut[y * w + x] != (copied ? static_cast<std::uint32_t>((y + 4) << 12 | (x + 9)) : 0u);
+        }
+    EXPECT_EQ(wrong, 0) << "placed at (-9, -4)";
+    // Within one surface, moved down and right: every row read before it is written over.
+    ASSERT_EQ(surfaces->BitBlt(from, &placement, from, nullptr, 0), S_OK);
+    ASSERT_EQ(from->LockPixels(&bits, &pitch), S_OK);
+    const auto* moved = reinterpret_cast<const std::uint32_t*>(bits);
+    wrong = 0;
+    for (LONG y = 0; y < h; ++y)
+        for (LONG x = 0; x < w; ++x)
+        {
+            const bool copied = x >= 7 && y >= 11;
+            const std::uint32_t expected =
+                copied ? static_cast<std::uint32_t>((y - 11) << 12 | (x - 7)) : static_cast<std::uint32_t>(y << 12 | x);
+            wrong += moved[y * w + x] != expected;
+        }
+    EXPECT_EQ(wrong, 0) << "moved within one surface";
+    out->Release();
     from->Release();
     to->Release();
 }
