@@ -6,6 +6,7 @@
 #include "Products/Lumio/edit/panels/PanelTheme.h"
 #include "Products/Lumio/edit/panels2/BorderPage.h"
 
+#include "Common/foundation/PathUtil.h"
 #include "Common/imaging/DIBFactory.h"
 #include "Common/imaging/GdiInterchange.h"
 #include "Common/imaging/Image.h"
@@ -47,11 +48,6 @@ struct ThumbnailRecord
     CDIBPtr picture;
     std::u16string name;
 };
-
-std::u16string JoinPath(const std::u16string& folder, const std::u16string& name)
-{
-    return !folder.empty() && folder.back() == u'/' ? folder + name : folder + u"/" + name;
-}
 
 // The picture decoded inside a box of inner × inner (at most 73 × 73 pixels
 // decoded), then made exactly inner × inner; empty when it cannot be read.
@@ -126,7 +122,7 @@ DWORD ThumbnailThread(LPVOID parameter)
     {
         if (job->watch)
             job->watch(int(i), job->run);
-        const CDIBPtr picture = DecodeThumbnail(JoinPath(job->folder, job->files[i]), inner);
+        const CDIBPtr picture = DecodeThumbnail(pathutil::JoinPath<char16_t>(job->folder, job->files[i]), inner);
         if (!picture.IsNull())
         {
             // Once handed out the record is the window's; the layer frees one never handed out.
@@ -170,7 +166,7 @@ bool CThumbnailPopupWnd::IsPictureFileName(const std::u16string& name) { return 
 
 std::u16string CThumbnailPopupWnd::SearchPattern(const std::u16string& folder)
 {
-    return !folder.empty() && folder.back() == u'/' ? folder + u"*.*" : folder + u"/*.*";
+    return pathutil::WithTrailingSlash(folder) + u"*.*";
 }
 
 // ---- creation and layout --------------------------------------------------------------------------
@@ -426,7 +422,7 @@ void CThumbnailPopupWnd::OnListClick(NMHDR*, LRESULT* result)
     const int item = list.GetNextItem(-1, LVNI_SELECTED | LVNI_FOCUSED);
     if (item < 0 || item >= int(files.size()) || !ownerWindow)
         return;
-    SendResult(JoinPath(folderPath, files[std::size_t(item)]));
+    SendResult(pathutil::JoinPath<char16_t>(folderPath, files[std::size_t(item)]));
 }
 
 void CThumbnailPopupWnd::OnListDoubleClick(NMHDR*, LRESULT* result)
