@@ -9,6 +9,7 @@
 //     }                                                        // and fades out
 #pragma once
 
+#include "Products/Lumio/edit/panels/ControlWrappers.h"
 #include "Products/Lumio/edit/panels/FilterPage.h"
 #include "Platform/windows/Window.h"
 
@@ -34,14 +35,6 @@ public:
 
 private:
     int messageId_;
-};
-
-// The develop panels' button group helper; the slider page only builds and destroys one.
-class CButtonGroupWrapper
-{
-public:
-    CButtonGroupWrapper() = default;
-    ~CButtonGroupWrapper() = default;
 };
 
 // A group of the page's sliders: a display name and the sliders' indices.

@@ -1,6 +1,7 @@
 // The levels page and its tolerance dialog.
 #include "Products/Lumio/edit/panels/LevelsPage.h"
 
+#include "Products/Lumio/edit/panels/CurvesPage.h"
 #include "Products/Lumio/edit/panels/PanelTheme.h"
 #include "Products/Lumio/edit/ui/EditPanelControls.h"
 
