@@ -61,6 +61,10 @@ bool AppendPath(std::u16string& path, const WCHAR* name, bool isFile);
 // empty entry.
 bool ExpandRenameTemplate(const DirEntryRefCountPtr& entry, COptions* options, const std::u16string& templateText,
                           int counter, std::u16string& out);
+// The same with "*" kept as it stands when starIsOwnName is false (the
+// acquire side's names have no own name to give).
+bool ExpandNameTemplate(const DirEntryRefCountPtr& entry, COptions* options, const std::u16string& templateText,
+                        int counter, bool starIsOwnName, std::u16string& out);
 
 // The rotate-file operation the engine turns files upright with: angle 0
 // (the decoder shows pictures upright by their EXIF orientation) turns the

@@ -73,8 +73,8 @@ bool AppendPath(std::u16string& path, const WCHAR* name, bool isFile)
     return true;
 }
 
-bool ExpandRenameTemplate(const DirEntryRefCountPtr& entry, COptions* options, const std::u16string& templateText,
-                          int counter, std::u16string& out)
+bool ExpandNameTemplate(const DirEntryRefCountPtr& entry, COptions* options, const std::u16string& templateText,
+                        int counter, bool starIsOwnName, std::u16string& out)
 {
     if (entry.IsNull())
         return false;
@@ -98,8 +98,9 @@ bool ExpandRenameTemplate(const DirEntryRefCountPtr& entry, COptions* options, c
     const CWideString fileName = entry->GetFileName();
     std::u16string own = fileName.GetText() ? fileName.GetText() : u"";
     own = own.substr(0, ExtensionAt(own));
-    for (size_t star = name.find(u'*'); star != std::u16string::npos; star = name.find(u'*'))
-        name.replace(star, 1, own);
+    if (starIsOwnName)
+        for (size_t star = name.find(u'*'); star != std::u16string::npos; star = name.find(u'*'))
+            name.replace(star, 1, own);
     ReplaceUnnameable(name);
     if (static_cast<int>(name.size()) > kImportNameLimit)
         name.resize(kImportNameLimit);
@@ -121,6 +122,12 @@ bool ExpandRenameTemplate(const DirEntryRefCountPtr& entry, COptions* options, c
         counted.resize(kImportNameLimit);
     out = counted;
     return true;
+}
+
+bool ExpandRenameTemplate(const DirEntryRefCountPtr& entry, COptions* options, const std::u16string& templateText,
+                          int counter, std::u16string& out)
+{
+    return ExpandNameTemplate(entry, options, templateText, counter, /*starIsOwnName=*/true, out);
 }
 
 std::u16string CImporter::MakeTargetFolder(int index, bool backup, bool deviceMode)
