@@ -76,6 +76,9 @@ bool IsCameraFilePath(const std::u16string& relativePath);
 // Whether a file name is a movie's or a sound's (they keep their own names
 // when a rename template skips them).
 bool IsMovieOrSoundName(const std::u16string& fileName);
+// Whether a listed entry is one the import takes: a file that is a picture
+// or a movie of the kinds it lists (".mov", ".qt"); folders are not.
+bool IsImportableEntry(const DirEntryRefCountPtr& entry);
 // The path below the mount point of its volume, without a leading '/'
 // ("" when the path is the mount point itself or has none).
 std::u16string PathBelowMountPoint(const std::u16string& path);

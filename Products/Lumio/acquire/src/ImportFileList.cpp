@@ -212,9 +212,7 @@ void CImportFLController::Build()
     for (int i = 0; i < listed.GetCount(); ++i)
     {
         const DirEntryRefCountPtr entry = listed.GetAt(i);
-        if (entry.IsNull() || entry->IsFolder(/*includeArchives=*/FALSE, /*followShortcut=*/FALSE, /*resolve=*/FALSE))
-            continue;
-        if (entry->IsImage() || kMovieExtensions.count(LowerExtension(PathOf(entry))) != 0)
+        if (IsImportableEntry(entry))
             entries.Add(entry);
     }
     entries.SortByPath();
@@ -612,6 +610,13 @@ bool CImportFLController::DeleteItems(const std::vector<int>& indices)
     if (operation.GetItemCount() == 0)
         return true;
     return RunDeleteOperation(operation, /*confirm=*/FALSE) == CFileOperation::kDone;
+}
+
+bool IsImportableEntry(const DirEntryRefCountPtr& entry)
+{
+    if (entry.IsNull() || entry->IsFolder(/*includeArchives=*/FALSE, /*followShortcut=*/FALSE, /*resolve=*/FALSE))
+        return false;
+    return entry->IsImage() || kMovieExtensions.count(LowerExtension(PathOf(entry))) != 0;
 }
 
 bool IsMovieOrSoundName(const std::u16string& fileName)

@@ -13,6 +13,7 @@
 #include "Platform/windows/Input.h"
 #include "Platform/windows/Message.h"
 #include "Platform/windows/MessageBox.h"
+#include "Products/Lumio/acquire/ImportFileList.h"
 #include "Products/Lumio/acquire/ImportInfo.h"
 #include "Products/Lumio/acquire/WIAController.h"
 #include "Products/Lumio/acquire/WIAEntry.h"
@@ -25,25 +26,38 @@ namespace
 {
 constexpr DWORD kDriveListLimit = 4096;
 
-// Stops a drive's listing at its first picture: one is enough to offer it.
-class FirstPictureQuit final : public CQuitThread
+// Stops a drive's listing at the first file the import would list (a
+// picture or a movie): one is enough to offer the drive.
+class FirstImportableQuit final : public CQuitThread
 {
 public:
-    explicit FirstPictureQuit(const CDirRefTable& found) : found(found) {}
-    BOOL IsQuitRequested() override { return found.GetCount() > 0 ? TRUE : FALSE; }
+    explicit FirstImportableQuit(const CDirRefTable& found) : found(found) {}
+    BOOL IsQuitRequested() override
+    {
+        for (; looked < found.GetCount() && !seen; ++looked)
+            seen = IsImportableEntry(found.GetAt(looked));
+        return seen ? TRUE : FALSE;
+    }
+    bool Seen() const { return seen; }
 
 private:
     const CDirRefTable& found;
+    int looked = 0;
+    bool seen = false;
 };
 
+// Whether a drive holds anything the import lists: the listing keeps every
+// entry, the stop looks at each as it comes (the walk runs on this thread).
 bool HoldsPictures(CDataManager* catalog, const std::u16string& root)
 {
     CDirRefTable found;
     const ExtensionSet movies{u".mov", u".qt"};
-    BrowseFolderWithMessage(catalog, root.c_str(), found, std::make_shared<FirstPictureQuit>(found),
+    auto quit = std::make_shared<FirstImportableQuit>(found);
+    BrowseFolderWithMessage(catalog, root.c_str(), found, quit,
                             /*foldersAndExtensionsOnly=*/0, /*recurse=*/1, /*includeArchives=*/0, /*quiet=*/1,
-                            /*imagesOnly=*/1, /*keepAll=*/0, /*keepShortcutImages=*/0, &movies);
-    return found.GetCount() > 0;
+                            /*imagesOnly=*/0, /*keepAll=*/1, /*keepShortcutImages=*/0, &movies);
+    quit->IsQuitRequested(); // the entries after the last look
+    return quit->Seen();
 }
 
 std::vector<std::u16string> DriveRoots()

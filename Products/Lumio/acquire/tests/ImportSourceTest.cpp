@@ -190,6 +190,30 @@ TEST_F(ImportSource, listsTheCardAndTheCameraWithFilesAndImportsFromTheOneChosen
     EXPECT_EQ(N(info->GetFileList()->GetItemFileName(0)), "IMG_0009.JPG");
 }
 
+TEST_F(ImportSource, offersACardThatHoldsOnlyMovies)
+{
+    // The card with pictures emptied; the other holds one camera movie (and a
+    // text file the import would not list).
+    fs::remove_all(Media("cardA") + "/DCIM");
+    const std::string movie = Media("cardB") + "/DCIM/100CANON/MVI_0001.MOV";
+    fs::create_directories(fs::path(movie).parent_path());
+    ASSERT_EQ(std::system(("ffmpeg -loglevel error -f lavfi -i testsrc=size=160x120:rate=5 -t 1 -y " + Quote(movie))
+                              .c_str()),
+              0);
+    std::ofstream(Media("bare") + "/notes.txt") << "not a picture\n";
+    int kind = kImportSourceDrive;
+    std::u16string path, name;
+    EXPECT_EQ(Choose(kind, path, name), kSourceChosen);
+    EXPECT_EQ(N(path), Media("cardB") + "/");
+    EXPECT_EQ(kind, kImportSourceDrive);
+    EXPECT_TRUE(boxes.empty());
+    // And the import lists the movie.
+    auto info = std::make_unique<CImportInfo>(&host, path);
+    ASSERT_NE(info->GetFileList(), nullptr);
+    ASSERT_EQ(info->GetFileList()->GetItemCount(), 1);
+    EXPECT_EQ(N(info->GetFileList()->GetItemFileName(0)), "MVI_0001.MOV");
+}
+
 TEST_F(ImportSource, answers2WhenOnlyAScannerWithoutItemsIsThere)
 {
     fs::remove_all(Media("cardA") + "/DCIM");
