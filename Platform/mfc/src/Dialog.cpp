@@ -126,8 +126,10 @@ INT_PTR CDialog::DoModal()
     int quitCode = 0;
     if (CreateFromTemplate(t, parent))
     {
+        // A dialog that maximized itself while it started stays maximized:
+        // only its showing and activation are left to do.
         if (m_bContinueModal)
-            ::ShowWindow(m_hWnd, SW_SHOWNORMAL);
+            ::ShowWindow(m_hWnd, ::IsZoomed(m_hWnd) ? SW_SHOW : SW_SHOWNORMAL);
         MSG msg{};
         while (m_bContinueModal && m_hWnd && ::IsWindow(m_hWnd))
         {
