@@ -217,6 +217,8 @@ protected:
     int Update(Observable* from, UpdateType* what) override;
 
 private:
+    // Moves the focus to the next (or previous) tab stop; false without one.
+    bool MoveTabFocus(bool back);
     // ---- start-up ----
     void CreateChildren();
     void DefineLayout();

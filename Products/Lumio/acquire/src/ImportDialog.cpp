@@ -1741,6 +1741,52 @@ void CImportDialog::CleanUp()
             box->SendMessage(CB_RESETCONTENT);
 }
 
+namespace
+{
+// The dialog's tab stops in order: its own controls and, in their place,
+// those of the child windows that hold controls of their own (the group
+// list, the metadata pane and its shown page).
+void CollectTabStops(HWND parent, std::vector<HWND>& out)
+{
+    for (HWND child = ::GetWindow(parent, GW_CHILD); child; child = ::GetWindow(child, GW_HWNDNEXT))
+    {
+        if (!::IsWindowVisible(child) || !::IsWindowEnabled(child))
+            continue;
+        if (::GetWindowLongW(child, GWL_EXSTYLE) & WS_EX_CONTROLPARENT)
+        {
+            CollectTabStops(child, out);
+            continue;
+        }
+        if (::GetWindowLongW(child, GWL_STYLE) & WS_TABSTOP)
+            out.push_back(child);
+    }
+}
+} // namespace
+
+bool CImportDialog::MoveTabFocus(bool back)
+{
+    std::vector<HWND> stops;
+    CollectTabStops(GetSafeHwnd(), stops);
+    if (stops.empty())
+        return false;
+    // The focus may be a control's own child (a drop-down box's edit).
+    HWND focus = ::GetFocus();
+    auto at = stops.end();
+    for (HWND w = focus; w && w != GetSafeHwnd() && at == stops.end(); w = ::GetParent(w))
+        at = std::find(stops.begin(), stops.end(), w);
+    const size_t count = stops.size();
+    size_t next = 0;
+    if (at == stops.end())
+        next = back ? count - 1 : 0;
+    else
+    {
+        const size_t now = static_cast<size_t>(at - stops.begin());
+        next = back ? (now + count - 1) % count : (now + 1) % count;
+    }
+    ::SetFocus(stops[next]);
+    return true;
+}
+
 BOOL CImportDialog::PreTranslateMessage(MSG* message)
 {
     if (message->message == WM_KEYDOWN && message->wParam == VK_ESCAPE)
@@ -1748,6 +1794,11 @@ BOOL CImportDialog::PreTranslateMessage(MSG* message)
         ::PostMessageW(GetSafeHwnd(), WM_CLOSE, 0, 0);
         return TRUE;
     }
+    // Tab and Shift+Tab step through every control, the child windows'
+    // too, before any control takes the key (the file list wants every key).
+    if (message->message == WM_KEYDOWN && message->wParam == VK_TAB && ::GetKeyState(VK_CONTROL) >= 0 &&
+        ::GetKeyState(VK_MENU) >= 0 && (message->hwnd == GetSafeHwnd() || ::IsChild(GetSafeHwnd(), message->hwnd)))
+        return MoveTabFocus(/*back=*/::GetKeyState(VK_SHIFT) < 0) ? TRUE : FALSE;
     return CDialog::PreTranslateMessage(message);
 }
 

@@ -13,12 +13,14 @@
 #include "Common/items/ItemIDList.h"
 #include "Common/ui/ColorScheme.h"
 #include "Platform/win32/Registry.h"
+#include "Platform/devices/CameraFiles.h"
 #include "Platform/windows/CommonDialogs.h"
 #include "Platform/windows/ComboBoxEx.h"
 #include "Platform/windows/Controls.h"
 #include "Platform/windows/ListView.h"
 #include "Platform/windows/Message.h"
 #include "Platform/windows/MessageBox.h"
+#include "Platform/windows/SystemParameters.h"
 #include "Platform/windows/TestHarness.h"
 #include "Products/Lumio/acquire/ImportDialog.h"
 #include "Products/Lumio/acquire/ImportDialogRules.h"
@@ -27,6 +29,8 @@
 #include "Products/Lumio/acquire/ImportSettings.h"
 #include "Products/Lumio/acquire/ImportSmallDlg.h"
 #include "Products/Lumio/acquire/ListComboCtrl.h"
+#include "Products/Lumio/acquire/SettingNameDlg.h"
+#include "Products/Lumio/acquire/WIAController.h"
 #include "Products/Lumio/acquire/OfflinePropertyList.h"
 #include "Products/Lumio/acquire/OfflinePropertyPages.h"
 #include "Products/Lumio/acquire/OfflinePropertyPane.h"
@@ -557,6 +561,325 @@ TEST_F(ImportDialogRun, presetsMarkChangesOnlyOffNamedOnesAndAskBeforeGoingBackO
     kept.SetLocation(root, keyPath);
     kept.Load();
     EXPECT_EQ(kept.FindByName(u"Trip"), 0);
+}
+
+// The presets as one table: each row stores its presets, opens the dialog on
+// its source, does what the row says and looks at the store and the boxes;
+// the rows that remember open the dialog a second time.
+class ImportDialogPresets : public ImportDialogRun
+{
+protected:
+    void TearDown() override
+    {
+        CWIAController::ReleaseInstance();
+        devices::SetCamerasForTests(std::nullopt);
+        ImportDialogRun::TearDown();
+    }
+    void Store(std::vector<std::unique_ptr<ImportSettings>> presets)
+    {
+        CImportSettings store;
+        store.SetLocation(root, keyPath);
+        for (auto& preset : presets)
+            store.Insert(std::move(preset), -1);
+        store.Save();
+    }
+    std::unique_ptr<ImportSettings> Named(const std::u16string& name, int mode = kSubfolderFixedText,
+                                          bool deleteOn = false)
+    {
+        auto preset = std::make_unique<ImportSettings>();
+        preset->name = name;
+        preset->destination.reset(PathToPidl(W(Library()).c_str(), nullptr));
+        preset->subfoldersOn = true;
+        preset->subfolderMode = int16_t(mode);
+        preset->subfolderText = mode == kSubfolderSourceFolder ? u"" : u"Rome";
+        preset->rotateOn = true;
+        preset->deleteOn = deleteOn;
+        return preset;
+    }
+    std::vector<std::string> StoredNames()
+    {
+        CImportSettings store;
+        store.SetLocation(root, keyPath);
+        store.Load();
+        std::vector<std::string> names;
+        for (int i = 0; i < store.GetCount(); ++i)
+            names.push_back(N(store.Get(i)->name));
+        return names;
+    }
+    static int IndexOf(CImportDialog& d, const std::u16string& text)
+    {
+        HWND combo = ::GetDlgItem(d.m_hWnd, CImportDialog::kImportPresets);
+        return int(::SendMessageW(combo, CB_FINDSTRINGEXACT, WPARAM(-1), LPARAM(text.c_str())));
+    }
+    static std::string SelectedText(CImportDialog& d)
+    {
+        HWND combo = ::GetDlgItem(d.m_hWnd, CImportDialog::kImportPresets);
+        const int at = int(::SendMessageW(combo, CB_GETCURSEL, 0, 0));
+        WCHAR text[256] = {};
+        if (at >= 0)
+            ::SendMessageW(combo, CB_GETLBTEXT, WPARAM(at), LPARAM(text));
+        return N(text);
+    }
+    static int Checked(CImportDialog& d, int id)
+    {
+        return int(::SendMessageW(::GetDlgItem(d.m_hWnd, id), BM_GETCHECK, 0, 0));
+    }
+    // Saves the import preset under `name`, typed into the name dialog.
+    static void SaveAs(CImportDialog& d, const std::u16string& name)
+    {
+        static std::u16string typed;
+        typed = name;
+        ::SetTimer(nullptr, 0, 10, [](HWND, UINT, UINT_PTR id, DWORD) {
+            HWND active = ::GetActiveWindow();
+            if (!active || !::GetDlgItem(active, CSettingNameDlg::kName))
+                return;
+            ::KillTimer(nullptr, id);
+            ::SetWindowTextW(::GetDlgItem(active, CSettingNameDlg::kName), typed.c_str());
+            ::SendMessageW(active, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+        });
+        Press(d, CImportDialog::kSaveImportPreset);
+        win::test::PumpUntilIdle();
+    }
+};
+
+TEST_F(ImportDialogPresets, saveReplaceApplyAndRememberAsEachCaseAsks)
+{
+    fs::create_directories(Library());
+    const std::string camera = dir + "/camera";
+    fs::create_directories(camera + "/DCIM/100CANON");
+    fs::copy_file(OrientationSample(1), camera + "/DCIM/100CANON/IMG_0001.JPG");
+    devices::SetCamerasForTests(std::vector<devices::CameraEntry>{{"Directory Browse", "disk:" + camera}});
+    const std::string last = N(LoadAppString(IDS_PRESET_LAST_IMPORT).GetString());
+    struct Row
+    {
+        const char* what;
+        std::vector<std::u16string> stored;  // named presets, in store order
+        int kind;                            // the source's
+        std::function<void(ImportDialogPresets&, CImportDialog&)> act;
+        std::vector<std::string> after;      // the store's names afterwards ("" the last import's)
+        std::function<void(ImportDialogPresets&, CImportDialog&)> next; // the next opening, if any
+    };
+    const Row rows[] = {
+        {"the same name in another case, the preset itself chosen: replaced at its place",
+         {u"Beach", u"Trip", u"Alps"}, kImportSourceFolder,
+         [](ImportDialogPresets&, CImportDialog& d) {
+             Choose(d, CImportDialog::kImportPresets, IndexOf(d, u"Beach"));
+             SaveAs(d, u"  BEACH ");
+             EXPECT_EQ(SelectedText(d), "BEACH");
+             EXPECT_TRUE(Enabled(d, CImportDialog::kDeleteImportPreset));
+         },
+         {"BEACH", "Trip", "Alps"}, nullptr},
+        {"the same name in another case, another preset chosen: the old one goes, the new one is appended",
+         {u"Beach", u"Trip", u"Alps"}, kImportSourceFolder,
+         [](ImportDialogPresets&, CImportDialog& d) {
+             Choose(d, CImportDialog::kImportPresets, IndexOf(d, u"Trip"));
+             SaveAs(d, u"beach");
+             EXPECT_EQ(SelectedText(d), "beach");
+         },
+         {"Trip", "Alps", "beach"}, nullptr},
+        {"a preset of the source's folders (mode 4) on a camera: subfolders off; remembered with mode 4",
+         {u"Mirror"}, kImportSourceCamera,
+         [](ImportDialogPresets&, CImportDialog& d) {
+             EXPECT_EQ(d.GetSourceKind(), kImportSourceCamera);
+             Choose(d, CImportDialog::kImportPresets, IndexOf(d, u"Mirror"));
+             EXPECT_EQ(Checked(d, CImportDialog::kSubfolders), BST_UNCHECKED);
+             Press(d, IDOK);
+         },
+         {"Mirror", ""},
+         [this](ImportDialogPresets&, CImportDialog&) {
+             CImportSettings store;
+             store.SetLocation(root, keyPath);
+             store.Load();
+             ASSERT_EQ(store.GetCount(), 2);
+             EXPECT_EQ(store.Get(1)->subfolderMode, kSubfolderSourceFolder);
+             EXPECT_TRUE(store.Get(1)->subfoldersOn) << "the choice the camera could not offer is kept";
+         }},
+        {"a preset that deletes from the source, on a disc: deletion stays off",
+         {u"Wipe"}, kImportSourceDisc,
+         [](ImportDialogPresets&, CImportDialog& d) {
+             Choose(d, CImportDialog::kImportPresets, IndexOf(d, u"Wipe"));
+             EXPECT_EQ(Checked(d, CImportDialog::kDeleteAfter), BST_UNCHECKED);
+             EXPECT_FALSE(Enabled(d, CImportDialog::kDeleteAfter));
+             EXPECT_EQ(Checked(d, CImportDialog::kSubfolders), BST_CHECKED);
+         },
+         {"Wipe"}, nullptr},
+        // A preset saved by the dialog itself, as a user makes one.
+        {"an unchanged named preset used for an import is chosen next time",
+         {u"Beach"}, kImportSourceFolder,
+         [](ImportDialogPresets&, CImportDialog& d) {
+             SaveAs(d, u"Trip");
+             Choose(d, CImportDialog::kImportPresets, IndexOf(d, u"Trip"));
+             Press(d, IDOK);
+         },
+         {"Trip", "Beach", ""},
+         [](ImportDialogPresets&, CImportDialog& d) { EXPECT_EQ(SelectedText(d), "Trip"); }},
+        {"a named preset changed before the import: the last import's entry next time",
+         {u"Beach"}, kImportSourceFolder,
+         [](ImportDialogPresets&, CImportDialog& d) {
+             SetCheck(d, CImportDialog::kRotate, true);
+             SaveAs(d, u"Trip");
+             Choose(d, CImportDialog::kImportPresets, IndexOf(d, u"Trip"));
+             SetCheck(d, CImportDialog::kRotate, false);
+             Press(d, IDOK);
+         },
+         {"Beach", "Trip", ""},
+         [last](ImportDialogPresets&, CImportDialog& d) {
+             EXPECT_EQ(SelectedText(d), last);
+             EXPECT_EQ(Checked(d, CImportDialog::kRotate), BST_UNCHECKED);
+         }},
+    };
+    const std::string folderSource = source;
+    for (const Row& row : rows)
+    {
+        SCOPED_TRACE(row.what);
+        std::vector<std::unique_ptr<ImportSettings>> presets;
+        for (const std::u16string& name : row.stored)
+            presets.push_back(Named(name, name == u"Mirror" ? kSubfolderSourceFolder : kSubfolderFixedText,
+                                    /*deleteOn=*/name == u"Wipe"));
+        Store(std::move(presets));
+        source = row.kind == kImportSourceCamera ? "disk:" + camera : folderSource;
+        Run([&](CImportDialog& d) { row.act(*this, d); }, row.kind);
+        EXPECT_EQ(StoredNames(), row.after);
+        if (row.next)
+        {
+            // The import handed over runs to its end before the next opening.
+            engine->Resume();
+            ASSERT_TRUE(win::test::PumpUntil([&] { return !engine->HasTasks(kMaskImports); }, 60000));
+            engine->Pause();
+            Run([&](CImportDialog& d) { row.next(*this, d); }, row.kind);
+        }
+        // The next row starts from an empty store.
+        Store({});
+    }
+    source = folderSource;
+}
+
+TEST_F(ImportDialogRun, readsTheAdvancedValuesBackAndOpensMaximizedWhereItWasLeft)
+{
+    const DWORD chosen = kDateChosen, rawJpg = 1, maximized = 1;
+    WriteValue(u"ImportAdvExifDate", REG_DWORD, &chosen, sizeof chosen);
+    SYSTEMTIME time{};
+    time.wYear = 2011;
+    time.wMonth = 8;
+    time.wDay = 9;
+    time.wHour = 10;
+    WriteValue(u"ImportAdvSysTime", REG_BINARY, &time, sizeof time);
+    WriteValue(u"ImportAdvRawJpg", REG_DWORD, &rawJpg, sizeof rawJpg);
+    // Read no further than the stored length: the text's zero ends it.
+    const char16_t subfolder[] = u"RAW\0junk";
+    WriteValue(u"ImportAdvSubFolder", REG_EXPAND_SZ, subfolder, sizeof subfolder);
+    // A rectangle of the minimum size on the screen's work area.
+    RECT work{};
+    SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
+    const SIZE least = ImportDialogMinimum(work, 96, 96);
+    const RECT stored{work.left, work.top, work.left + least.cx, work.top + least.cy};
+    WriteValue(u"ImportWindowPos", REG_BINARY, &stored, sizeof stored);
+    WriteValue(u"ImportWindowMaximized", REG_DWORD, &maximized, sizeof maximized);
+    fs::create_directories(Library());
+    Run([&](CImportDialog& d) {
+        CImportInfo& state = *d.GetImportInfo();
+        EXPECT_EQ(state.GetDateSource(), kDateChosen);
+        const SYSTEMTIME read = state.GetAdvancedTime();
+        EXPECT_EQ(std::tie(read.wYear, read.wMonth, read.wDay, read.wHour),
+                  std::tie(time.wYear, time.wMonth, time.wDay, time.wHour));
+        EXPECT_EQ(state.GetRawJpegMode(), 1);
+        EXPECT_EQ(N(state.GetPairSubfolder()), "RAW");
+        EXPECT_TRUE(::IsZoomed(d.m_hWnd));
+        d.AddFolder(CImportDialog::kDestination, W(Library()));
+        Press(d, IDOK);
+    });
+    // Saved maximized: the flag written, the rectangle left as it was.
+    DWORD type = 0;
+    std::vector<BYTE> bytes;
+    ASSERT_TRUE(ReadValue(u"ImportWindowMaximized", &type, bytes));
+    ASSERT_EQ(bytes.size(), 4u);
+    EXPECT_EQ(bytes[0], 1);
+    ASSERT_TRUE(ReadValue(u"ImportWindowPos", &type, bytes));
+    RECT kept{};
+    std::memcpy(&kept, bytes.data(), sizeof kept);
+    EXPECT_EQ(std::tie(kept.left, kept.top, kept.right, kept.bottom),
+              std::tie(stored.left, stored.top, stored.right, stored.bottom));
+    // Another date mode: the stored time is not read. (The import ends first.)
+    engine->Resume();
+    ASSERT_TRUE(win::test::PumpUntil([&] { return !engine->HasTasks(kMaskImports); }, 60000));
+    engine->Pause();
+    const DWORD fileDate = 0;
+    WriteValue(u"ImportAdvExifDate", REG_DWORD, &fileDate, sizeof fileDate);
+    Run([&](CImportDialog& d) {
+        const SYSTEMTIME read = d.GetImportInfo()->GetAdvancedTime();
+        EXPECT_NE(read.wYear, 2011);
+    });
+}
+
+TEST_F(ImportDialogRun, aScannerAloneAnswers4AndOpensNothing)
+{
+    devices::SetCamerasForTests(std::vector<devices::CameraEntry>{});
+    SaneTestConfig(/*withScanner=*/true);
+    EXPECT_EQ(RunImportDialog({.host = &host, .engine = engine.get(), .kind = kImportSourceCamera}),
+              kImportDevicesWithoutFiles);
+    EXPECT_EQ(CImportDialog::GetCurrentImportDialog(), nullptr);
+    EXPECT_TRUE(boxes.empty());
+    CWIAController::ReleaseInstance();
+    SaneTestConfig(/*withScanner=*/false);
+    devices::SetCamerasForTests(std::nullopt);
+}
+
+TEST_F(ImportDialogRun, tabAndShiftTabStepThroughEveryControlOfBothDialogs)
+{
+    Run([&](CImportDialog& d) {
+        const auto step = [&](bool back) {
+            if (back)
+            {
+                win::test::KeyDown(VK_SHIFT);
+                win::test::PumpUntilIdle();
+            }
+            MSG msg{::GetFocus(), WM_KEYDOWN, VK_TAB, 0, 0, {}};
+            EXPECT_TRUE(static_cast<CWnd&>(d).PreTranslateMessage(&msg));
+            if (back)
+                win::test::KeyUp(VK_SHIFT);
+            win::test::PumpUntilIdle();
+            return ::GetFocus();
+        };
+        const HWND start = ::GetFocus();
+        ASSERT_EQ(start, d.GetGroupList()->GetGroupingCombo());
+        std::vector<HWND> forward{start};
+        for (int i = 0; i < 80; ++i)
+        {
+            const HWND now = step(false);
+            if (now == start)
+                break;
+            if (std::count(forward.begin(), forward.end(), now) != 0)
+            {
+                std::string seen;
+                for (HWND w : forward)
+                    seen += std::to_string(::GetDlgCtrlID(w)) + "/" + std::to_string(::GetDlgCtrlID(::GetParent(w))) + " ";
+                FAIL() << "a control came twice before the cycle ended: " << seen << " then " << ::GetDlgCtrlID(now);
+            }
+            forward.push_back(now);
+        }
+        ASSERT_EQ(::GetFocus(), start) << "Tab comes back to where it started";
+        // A control or its own child (a drop-down box's list) holding the focus.
+        const auto has = [&](HWND w) {
+            return std::any_of(forward.begin(), forward.end(), [&](HWND f) { return f == w || ::IsChild(w, f); });
+        };
+        EXPECT_TRUE(has(d.GetGroupList()->GetGroupList()));
+        for (int id : {IDOK, int(CImportDialog::kClose), int(CImportDialog::kRotate), int(CImportDialog::kAdvanced),
+                       int(CImportDialog::kImportPresets)})
+            EXPECT_TRUE(has(::GetDlgItem(d.m_hWnd, id))) << id;
+        EXPECT_TRUE(has(d.GetFileListView()->GetList()->GetSafeHwnd()));
+        // Every usable tab stop of the dialog itself is on the way.
+        for (HWND c = ::GetWindow(d.m_hWnd, GW_CHILD); c; c = ::GetWindow(c, GW_HWNDNEXT))
+            if ((::GetWindowLongW(c, GWL_STYLE) & WS_TABSTOP) && ::IsWindowVisible(c) && ::IsWindowEnabled(c) &&
+                !(::GetWindowLongW(c, GWL_EXSTYLE) & WS_EX_CONTROLPARENT))
+                EXPECT_TRUE(has(c)) << ::GetDlgCtrlID(c);
+        // Shift+Tab: the same controls the other way round.
+        std::vector<HWND> backward{start};
+        for (size_t i = 1; i < forward.size(); ++i)
+            backward.push_back(step(true));
+        EXPECT_EQ(step(true), start);
+        std::reverse(backward.begin() + 1, backward.end());
+        EXPECT_EQ(backward, forward);
+    });
 }
 } // namespace
 } // namespace acquiretest
