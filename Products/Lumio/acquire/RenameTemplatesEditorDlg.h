@@ -14,12 +14,14 @@
 #include "Products/Lumio/app/AcquireOptions.h"
 
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
 class COptions;
 class CDataManager;
 class CImportInfo;
+class CVorButtonST;
 
 struct RenameTemplatesEditorOptions
 {
@@ -57,6 +59,7 @@ public:
     static constexpr int kTextLimit = 100;
 
     explicit CRenameTemplatesEditorDlg(RenameTemplatesEditorOptions options);
+    ~CRenameTemplatesEditorDlg() override;
 
     void SetResultName(const std::u16string& name) { resultName = name; }
     const std::u16string& GetResultName() const { return resultName; }
@@ -84,4 +87,6 @@ private:
     std::u16string resultName;
     DirEntryRefCountPtr sample;
     std::map<std::u16string, TRenameTemplate> templates; // the working copy
+    // The new and delete buttons: pictures with tooltips.
+    std::unique_ptr<CVorButtonST> newButton, deleteButton;
 };

@@ -4,6 +4,7 @@
 #include "Common/items/DataManager.h"
 #include "Common/items/MetadataUtility.h"
 #include "Common/metadata/MetadataHandler.h"
+#include "Common/ui/VorButtonST.h"
 #include "Platform/win32/Format.h"
 #include "Platform/windows/Controls.h"
 #include "Platform/windows/Message.h"
@@ -17,8 +18,11 @@
 #include "Products/Lumio/app/Options.h"
 #include "Products/Lumio/properties/MultiplePropertyPickerDialog.h"
 
+#include <tuple>
+
 namespace
 {
+constexpr int kButtonIconSize = 16;
 std::u16string TextOf(HWND control)
 {
     const int length = ::GetWindowTextLengthW(control);
@@ -50,6 +54,8 @@ CRenameTemplatesEditorDlg::CRenameTemplatesEditorDlg(RenameTemplatesEditorOption
     : CDialog(kTemplate, o.parent), settings(o)
 {
 }
+
+CRenameTemplatesEditorDlg::~CRenameTemplatesEditorDlg() = default;
 
 std::vector<std::u16string> CRenameTemplatesEditorDlg::ListedNames() const
 {
@@ -86,6 +92,23 @@ BOOL CRenameTemplatesEditorDlg::OnInitDialog()
     ::ShowWindow(::GetDlgItem(self, kExample), showExample);
     ::ShowWindow(::GetDlgItem(self, kExampleLabel), showExample);
     ::SendMessageW(::GetDlgItem(self, kText), EM_LIMITTEXT, kTextLimit, 0);
+    // The new and delete buttons show their pictures in the system's colours, their words as tooltips.
+    for (auto [button, id, tip] : {std::tuple{&newButton, int(kNew), UINT(IDS_TEMPLATE_NAME_TITLE)},
+                                   std::tuple{&deleteButton, int(kDelete), UINT(IDS_TEMPLATE_DELETE_TIP)}})
+    {
+        *button = std::make_unique<CVorButtonST>();
+        CVorButtonST& b = **button;
+        if (!b.SubclassDlgItem(id, this))
+            continue;
+        b.SetIconById(static_cast<UINT>(id), kButtonIconSize, kButtonIconSize, 0, 0, 0);
+        b.SetWindowText(u"");
+        for (int state : {kFaceRest, kFaceFocus, kFaceHover})
+            b.SetStateColor(state, ::GetSysColor(COLOR_BTNFACE), FALSE);
+        for (int state : {kTextRest, kTextFocus})
+            b.SetStateColor(state, ::GetSysColor(COLOR_BTNTEXT), FALSE);
+        b.SetStateColor(kTextHover, ::GetSysColor(COLOR_HIGHLIGHT), FALSE);
+        b.SetTooltipTextById(tip, TRUE);
+    }
     templates = StoredTemplates(settings.options);
     HWND list = ::GetDlgItem(self, kList);
     for (const auto& [name, record] : templates)

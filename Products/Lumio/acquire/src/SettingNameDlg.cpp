@@ -70,14 +70,16 @@ void CSettingNameDlg::CheckName()
 void CSettingNameDlg::OnOK()
 {
     name = ReadName();
-    if (TrimSpaces(name).empty())
-        return; // Enter while OK is disabled
+    // A check refuses an empty name with its own message; without one an
+    // empty name is not taken (OK stays disabled for it).
     if (check)
     {
         name = TrimSpaces(name);
         if (!check(name, this, userData))
             return;
     }
+    else if (TrimSpaces(name).empty())
+        return;
     EndDialog(IDOK);
 }
 

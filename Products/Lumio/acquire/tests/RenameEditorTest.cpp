@@ -118,7 +118,7 @@ protected:
     int answer = IDYES;
 };
 
-TEST_F(RenameEditor, refusesTakenNamesAndSavesAChangedStoredTextUnderANewName)
+TEST_F(RenameEditor, refusesEmptyAndTakenNamesAndSavesAChangedStoredTextUnderANewName)
 {
     const std::map<std::string, std::string> before = Stored();
     ASSERT_EQ(before.count("Name and number"), 1u);
@@ -128,8 +128,29 @@ TEST_F(RenameEditor, refusesTakenNamesAndSavesAChangedStoredTextUnderANewName)
                   [&] {
                       EXPECT_EQ(Text(editor, X::kText), before.at("Name and number"));
                       EXPECT_FALSE(::IsWindowVisible(::GetDlgItem(editor.m_hWnd, X::kExample))) << "no sample";
-                      // A new template under a taken name is refused; then under its own.
+                      // The new and delete buttons are pictures: a green plus, a red cross.
+                      const auto tinted = [&](int id, auto test) {
+                          const win::test::Image face = win::test::RenderWindow(::GetDlgItem(editor.m_hWnd, id));
+                          for (int y = 0; y < face.height; ++y)
+                              for (int x = 0; x < face.width; ++x)
+                                  if (test(face.At(x, y)))
+                                      return true;
+                          return false;
+                      };
+                      EXPECT_TRUE(tinted(X::kNew, [](COLORREF c) {
+                          return GetGValue(c) > 100 && GetRValue(c) < 90 && GetBValue(c) < 90;
+                      }));
+                      EXPECT_TRUE(tinted(X::kDelete, [](COLORREF c) {
+                          return GetRValue(c) > 150 && GetGValue(c) < 90 && GetBValue(c) < 90;
+                      }));
+                      EXPECT_EQ(Text(editor, X::kNew), "") << "the tooltip says it";
+                      // A new template: an empty name (OK pressed however the
+                      // name dialog's button stands) and a taken one are refused.
                       NextNameDialog([&](HWND ask) {
+                          TypeName(ask, u"   ");
+                          EXPECT_EQ(boxes, std::vector<std::string>{Msg(X::IDS_TEMPLATE_NAME_EMPTY)});
+                          EXPECT_TRUE(::IsWindow(ask)) << "the user stays in the name dialog";
+                          boxes.clear();
                           TypeName(ask, u"Name and number");
                           EXPECT_EQ(boxes, std::vector<std::string>{Msg(X::IDS_TEMPLATE_NAME_TAKEN)});
                           EXPECT_TRUE(::IsWindow(ask)) << "the user stays in the name dialog";
