@@ -41,6 +41,9 @@ COfflineKeywordPickerDialog::COfflineKeywordPickerDialog(OfflineKeywordPickerOpt
                                .tag = options.field,
                                .parent = options.parent,
                                .owner = options.owner,
+                               // The picker edits the import's objects: the
+                               // base's layout with the partial marks.
+                               .allowMasterEdit = true,
                                .title = LoadAppString(IDS_TITLE),
                                .dataManager = CatalogOf(options.host)}),
       objects(std::move(options.objects)), field(options.field), owner(options.owner), host(options.host)

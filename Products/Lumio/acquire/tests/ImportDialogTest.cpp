@@ -29,6 +29,7 @@
 #include "Products/Lumio/acquire/ImportSettings.h"
 #include "Products/Lumio/acquire/ImportSmallDlg.h"
 #include "Products/Lumio/acquire/ListComboCtrl.h"
+#include "Products/Lumio/acquire/RenameTemplatesEditorDlg.h"
 #include "Products/Lumio/acquire/SettingNameDlg.h"
 #include "Products/Lumio/acquire/WIAController.h"
 #include "Products/Lumio/acquire/OfflinePropertyList.h"
@@ -879,6 +880,93 @@ TEST_F(ImportDialogRun, tabAndShiftTabStepThroughEveryControlOfBothDialogs)
         EXPECT_EQ(step(true), start);
         std::reverse(backward.begin() + 1, backward.end());
         EXPECT_EQ(backward, forward);
+    });
+}
+
+TEST_F(ImportDialogRun, formatsComeFromTheirPresetsAndAnEditedTemplateRenamesTheImport)
+{
+    fs::create_directories(Library());
+    const std::vector<std::u16string> presets =
+        SplitFormatPresets(LoadAppString(CImportDialog::IDS_DATE_PRESETS_ONE).GetString());
+    ASSERT_GE(presets.size(), 2u);
+    const auto entries = [](CImportDialog& d) {
+        HWND combo = ::GetDlgItem(d.m_hWnd, CImportDialog::kSubfolderFormat);
+        std::vector<std::u16string> listed;
+        for (int i = 0; i < int(::SendMessageW(combo, CB_GETCOUNT, 0, 0)); ++i)
+        {
+            WCHAR text[300] = {};
+            ::SendMessageW(combo, CB_GETLBTEXT, WPARAM(i), LPARAM(text));
+            listed.push_back(text);
+        }
+        return listed;
+    };
+    // The editor's own steps: a new template "Trip", its text typed, OK.
+    static std::function<void(HWND)> inEditor;
+    inEditor = [](HWND editor) {
+        ::SetTimer(nullptr, 0, 10, [](HWND, UINT, UINT_PTR id, DWORD) {
+            HWND ask = ::GetActiveWindow();
+            if (!ask || !::GetDlgItem(ask, CSettingNameDlg::kName))
+                return;
+            ::KillTimer(nullptr, id);
+            ::SetWindowTextW(::GetDlgItem(ask, CSettingNameDlg::kName), u"Trip");
+            ::SendMessageW(ask, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+        });
+        ::SendMessageW(editor, WM_COMMAND, MAKEWPARAM(CRenameTemplatesEditorDlg::kNew, BN_CLICKED), 0);
+        HWND text = ::GetDlgItem(editor, CRenameTemplatesEditorDlg::kText);
+        ::SetWindowTextW(text, u"Trip_###");
+        ::SendMessageW(editor, WM_COMMAND, MAKEWPARAM(CRenameTemplatesEditorDlg::kText, EN_CHANGE), LPARAM(text));
+        ::SendMessageW(editor, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+    };
+    std::string example, exampleBefore, chosenTemplate;
+    Run([&](CImportDialog& d) {
+        d.AddFolder(CImportDialog::kDestination, W(Library()));
+        SetCheck(d, CImportDialog::kSubfolders, true);
+        // Today's date: no list stored, so the day presets fill it; the second is taken.
+        ChooseMode(d, kSubfolderToday);
+        EXPECT_EQ(entries(d), presets);
+        Choose(d, CImportDialog::kSubfolderFormat, 1);
+        // Renamed: the focused file's example, then the editor's new template.
+        SetCheck(d, CImportDialog::kRename, true);
+        EXPECT_TRUE(::IsWindowVisible(::GetDlgItem(d.m_hWnd, CImportDialog::kRenameExample)));
+        exampleBefore = Text(d, CImportDialog::kRenameExample);
+        ::SetTimer(nullptr, 0, 10, [](HWND, UINT, UINT_PTR id, DWORD) {
+            HWND active = ::GetActiveWindow();
+            if (!active || !::GetDlgItem(active, CRenameTemplatesEditorDlg::kText))
+                return;
+            ::KillTimer(nullptr, id);
+            inEditor(active);
+        });
+        Press(d, CImportDialog::kEditTemplates);
+        win::test::PumpUntilIdle();
+        chosenTemplate = Text(d, CImportDialog::kRenameTemplate);
+        example = Text(d, CImportDialog::kRenameExample);
+        Press(d, IDOK);
+    });
+    EXPECT_FALSE(exampleBefore.empty());
+    EXPECT_NE(exampleBefore, "IMG_0001.JPG") << "the example of the built-in template";
+    EXPECT_EQ(chosenTemplate, "Trip") << "the editor's template is chosen";
+    EXPECT_EQ(example, "Trip_001.JPG");
+    engine->Resume();
+    ASSERT_TRUE(win::test::PumpUntil([&] { return !engine->HasTasks(kMaskImports); }, 60000));
+    engine->Pause();
+    SYSTEMTIME today{};
+    GetLocalTime(&today);
+    // Each backslash of the format is a folder level.
+    std::string dated = N(SubfolderDateExample(presets[1], today));
+    std::replace(dated.begin(), dated.end(), '\\', '/');
+    const std::string folder = Library() + "/" + dated;
+    for (int i = 1; i <= 5; ++i)
+        EXPECT_TRUE(fs::exists(folder + "/Trip_00" + std::to_string(i) + ".JPG")) << folder << " " << i;
+    // The next time the format used comes first; the source's folders keep no list.
+    Run([&](CImportDialog& d) {
+        SetCheck(d, CImportDialog::kSubfolders, true);
+        ChooseMode(d, kSubfolderToday);
+        const std::vector<std::u16string> listed = entries(d);
+        ASSERT_FALSE(listed.empty());
+        EXPECT_EQ(listed.front(), presets[1]);
+        ChooseMode(d, kSubfolderSourceFolder);
+        EXPECT_FALSE(Enabled(d, CImportDialog::kSubfolderFormat));
+        EXPECT_TRUE(entries(d).empty());
     });
 }
 } // namespace

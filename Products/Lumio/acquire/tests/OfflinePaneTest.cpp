@@ -11,6 +11,7 @@
 #include "Common/metadata/MetadataValue.h"
 #include "Common/ui/ColorScheme.h"
 #include "Platform/windows/Controls.h"
+#include "Platform/windows/ListView.h"
 #include "Platform/windows/Message.h"
 #include "Platform/windows/TestHarness.h"
 #include "Products/Lumio/acquire/ImportFileMetadata.h"
@@ -19,6 +20,8 @@
 #include "Products/Lumio/acquire/OfflinePropertyList.h"
 #include "Products/Lumio/acquire/OfflinePropertyPages.h"
 #include "Products/Lumio/acquire/OfflinePropertyPane.h"
+#include "Platform/windows/Menu.h"
+#include "Products/Lumio/browse/CategoryDialogs.h"
 #include "Products/Lumio/browse/CategoryTree.h"
 #include "Products/Lumio/properties/MultiValueOwner.h"
 #include "Products/Lumio/properties/PropertyList.h"
@@ -311,6 +314,145 @@ TEST_F(OfflinePane, keywordPickerLeavesOutAKeywordWhoseItemIsGone)
     value.GetList(items);
     ASSERT_EQ(items.GetCount(), 1);
     EXPECT_EQ(items.items[0].itemId, k);
+}
+
+TEST_F(OfflinePane, categoryTreesMenuOffersOnlyTheNewCategoryCommandWhichAddsOne)
+{
+    CDBCategoryRootRec root;
+    root.NAME = u"Places";
+    INT64 top = 0;
+    ASSERT_TRUE(Access()->AddCategoryRoot(&root, &top, /*createTop=*/1));
+    auto& p = MakePane();
+    p.ShowTab(COfflinePropertyPane::kCategoriesTab);
+    COfflineCategoryTreeCtrl& tree = *p.GetCategoriesPage()->GetTree();
+    std::vector<UINT> offered;
+    win::SetPopupMenuAnswerer([&](const win::PopupMenuRequest& r) {
+        for (int i = 0; i < GetMenuItemCount(r.menu); ++i)
+            offered.push_back(GetMenuItemID(r.menu, i));
+        return int(COfflineCategoryTreeCtrl::kNewCategoryCommand);
+    });
+    // The create dialog, answered with a name below the clicked category.
+    static std::function<void()> answerCreate;
+    answerCreate = [] {
+        HWND create = ::GetActiveWindow();
+        ::SetWindowTextW(::GetDlgItem(create, CCategoryCreateDlg::kNameEdit), u"Harbours");
+        ::SendMessageW(create, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+    };
+    ::SetTimer(nullptr, 0, 10, [](HWND, UINT, UINT_PTR id, DWORD) {
+        HWND active = ::GetActiveWindow();
+        if (!active || !::GetDlgItem(active, CCategoryCreateDlg::kNameEdit))
+            return;
+        ::KillTimer(nullptr, id);
+        answerCreate();
+    });
+    HTREEITEM places = tree.FindCategory(top);
+    ASSERT_NE(places, nullptr);
+    RECT label{};
+    ASSERT_TRUE(tree.GetItemRect(places, &label, TRUE));
+    POINT at{label.left + 2, (label.top + label.bottom) / 2};
+    tree.SendMessage(WM_RBUTTONDOWN, MK_RBUTTON, MAKELPARAM(at.x, at.y));
+    tree.ClientToScreen(&at);
+    tree.SendMessage(WM_CONTEXTMENU, WPARAM(tree.GetSafeHwnd()), MAKELPARAM(at.x, at.y));
+    win::test::PumpUntilIdle();
+    win::SetPopupMenuAnswerer(nullptr);
+    EXPECT_EQ(offered, std::vector<UINT>{COfflineCategoryTreeCtrl::kNewCategoryCommand});
+    // The new category is below Places in the tree, unassigned, and in the catalog.
+    std::vector<std::string> names;
+    for (HTREEITEM child = tree.GetChildItem(places); child; child = tree.GetNextSiblingItem(child))
+    {
+        names.push_back(N(tree.GetItemText(child).GetString()));
+        EXPECT_EQ(tree.GetItemStateImage(child), COfflineCategoryTreeCtrl::kStateNone);
+    }
+    ASSERT_EQ(names, std::vector<std::string>{"Harbours"});
+    auto* node = reinterpret_cast<CCategoryTree::CCategoryTreeNode*>(tree.GetItemData(tree.GetChildItem(places)));
+    ASSERT_NE(node, nullptr);
+    ASSERT_NE(node->GetCategory(), nullptr);
+    CDBCategoryRec record;
+    ASSERT_TRUE(Access()->GetCategoryInfo(node->GetCategory()->GetID(), &record)) << "the catalog holds it";
+    EXPECT_EQ(N(record.NAME.GetString()), "Harbours");
+}
+
+TEST_F(OfflinePane, keywordPickerShowsPartialKeywordsAndOkGivesEveryPictureTheAssignedList)
+{
+    CMultiValueOwner keywords(358);
+    const INT64 k = keywords.AddValue(u"K", catalog.get());
+    const INT64 l = keywords.AddValue(u"L", catalog.get());
+    keywords.AddValue(u"M", catalog.get());
+    keywords.Reload(catalog.get());
+    MetadataValue both, kOnly;
+    ASSERT_TRUE(COfflineKeywordPickerDialog::BuildValue(keywords, 358, {k, l}, &host, both));
+    ASSERT_TRUE(COfflineKeywordPickerDialog::BuildValue(keywords, 358, {k}, &host, kOnly));
+    const auto listed = [](HWND list) {
+        std::vector<std::pair<std::string, int>> rows;
+        for (int i = 0; i < int(::SendMessageW(list, LVM_GETITEMCOUNT, 0, 0)); ++i)
+        {
+            WCHAR text[128] = {};
+            LVITEMW item{};
+            item.mask = LVIF_TEXT | LVIF_IMAGE;
+            item.iItem = i;
+            item.pszText = text;
+            item.cchTextMax = 128;
+            ::SendMessageW(list, LVM_GETITEMW, 0, LPARAM(&item));
+            rows.emplace_back(N(text), item.iImage);
+        }
+        return rows;
+    };
+    const auto keywordsOf = [&](const CImportFileMetadata& object) { return Shown(object, 358); };
+    static std::function<void(HWND)> script;
+    const auto run = [&](std::vector<CImportFileMetadata*> objects, std::function<void(HWND)> steps) {
+        script = std::move(steps);
+        COfflineKeywordPickerDialog picker({.objects = std::move(objects), .group = 21, .field = 358,
+                                            .parent = &parentWnd, .owner = &keywords, .host = &host});
+        ::SetTimer(nullptr, 0, 10, [](HWND, UINT, UINT_PTR id, DWORD) {
+            HWND active = ::GetActiveWindow();
+            if (!active || !::GetDlgItem(active, CMultiValuePickerDialog::kAssigned))
+                return;
+            ::KillTimer(nullptr, id);
+            script(active);
+        });
+        return picker.DoModal();
+    };
+    CImportFileMetadata a(import.get()), b(import.get());
+    a.SetValue(both);
+    b.SetValue(kOnly);
+    // K held by both is plain, L by one marked partial, M still to choose; OK keeps both.
+    EXPECT_EQ(run({&a, &b},
+                  [&](HWND picker) {
+                      EXPECT_EQ(listed(::GetDlgItem(picker, CMultiValuePickerDialog::kAssigned)),
+                                (std::vector<std::pair<std::string, int>>{
+                                    {"K", CMultiValuePickerDialog::kImageAll},
+                                    {"L", CMultiValuePickerDialog::kImagePartial}}));
+                      EXPECT_EQ(listed(::GetDlgItem(picker, CMultiValuePickerDialog::kAvailable)),
+                                (std::vector<std::pair<std::string, int>>{{"M", CMultiValuePickerDialog::kImageAll}}));
+                      // The marks are seen: the assigned list has its pictures.
+                      EXPECT_NE(::SendMessageW(::GetDlgItem(picker, CMultiValuePickerDialog::kAssigned),
+                                               LVM_GETIMAGELIST, LVSIL_SMALL, 0),
+                                0);
+                      SaveRender(picker, "offline-keyword-picker.png");
+                      ::SendMessageW(picker, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+                  }),
+              IDOK);
+    EXPECT_EQ(keywordsOf(a), keywordsOf(b));
+    EXPECT_NE(keywordsOf(b).find('L'), std::string::npos) << keywordsOf(b);
+    EXPECT_NE(keywordsOf(b).find('K'), std::string::npos) << keywordsOf(b);
+    // L removed from the assigned list: both keep K alone.
+    EXPECT_EQ(run({&a, &b},
+                  [&](HWND picker) {
+                      HWND assigned = ::GetDlgItem(picker, CMultiValuePickerDialog::kAssigned);
+                      LVITEMW select{};
+                      select.stateMask = LVIS_SELECTED | LVIS_FOCUSED;
+                      ::SendMessageW(assigned, LVM_SETITEMSTATE, WPARAM(-1), LPARAM(&(select)));
+                      select.state = LVIS_SELECTED | LVIS_FOCUSED;
+                      ::SendMessageW(assigned, LVM_SETITEMSTATE, 1, LPARAM(&select));
+                      ::SendMessageW(picker, WM_COMMAND, MAKEWPARAM(CMultiValuePickerDialog::kRemove, BN_CLICKED),
+                                     LPARAM(::GetDlgItem(picker, CMultiValuePickerDialog::kRemove)));
+                      EXPECT_EQ(listed(assigned), (std::vector<std::pair<std::string, int>>{
+                                                      {"K", CMultiValuePickerDialog::kImageAll}}));
+                      ::SendMessageW(picker, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+                  }),
+              IDOK);
+    EXPECT_EQ(keywordsOf(a), "K");
+    EXPECT_EQ(keywordsOf(b), "K");
 }
 } // namespace
 } // namespace acquiretest
