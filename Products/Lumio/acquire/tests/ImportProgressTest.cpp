@@ -7,6 +7,7 @@
 #include "AcquireFixture.h"
 
 #include "Common/foundation/ThreadLib.h"
+#include "Platform/devices/CameraFiles.h"
 #include "Platform/windows/Controls.h"
 #include "Platform/windows/Message.h"
 #include "Platform/windows/MessageBox.h"
@@ -14,6 +15,7 @@
 #include "Platform/windows/Window.h"
 #include "Products/Lumio/acquire/ImportBackgroundTask.h"
 #include "Products/Lumio/acquire/ImportSmallDlg.h"
+#include "Products/Lumio/acquire/WIAController.h"
 #include "Products/Lumio/app/AppServices.h"
 #include "Products/Lumio/app/BackgroundTask.h"
 
@@ -282,6 +284,92 @@ TEST_F(ImportProgress, aBrowserCloseDuringTheImportAsksAndClosesTheBrowserAtTheE
     std::lock_guard<std::mutex> hold(owner.lock);
     ASSERT_FALSE(owner.statuses.empty());
     EXPECT_EQ(owner.statuses.back(), kStatusCompleted);
+}
+
+TEST_F(ImportProgress, showsTheDestinationThroughTheViewFilterWhenFilesKeptTheirSourceFolders)
+{
+    MakeCard(3);
+    auto info = NewImport(Card());
+    info->SetOrganise(1);
+    info->SetSubfolder(u"", 0, kSubfolderSourceFolder);
+    CImportSmallDlg* window = Open(std::move(info));
+    ASSERT_NE(window, nullptr);
+    const HWND hwnd = window->GetSafeHwnd();
+    Start();
+    ASSERT_TRUE(win::test::PumpUntil([&] { return window->IsFinished(); }, 60000));
+    EXPECT_EQ(Tree(Library()), (std::vector<std::string>{"DCIM/100CANON/IMG_1000.JPG", "DCIM/100CANON/IMG_1001.JPG",
+                                                         "DCIM/100CANON/IMG_1002.JPG"}));
+    ::SendMessageW(hwnd, WM_COMMAND, MAKEWPARAM(CImportSmallDlg::kCollapseOrShow, BN_CLICKED), 0);
+    ASSERT_TRUE(win::test::PumpUntil([&] { return CImportSmallDlg::LiveCount() == 0; }, 60000));
+    // The destination itself, as the browser's view filter, not the folders below it.
+    EXPECT_EQ(shown, std::vector<std::string>{Library()});
+    EXPECT_TRUE(shownWithFilter);
+}
+
+TEST_F(ImportProgress, previewsACameraItemByTheCamerasOwnThumbnail)
+{
+    // Two 640 x 480 camera pictures whose EXIF previews are square: a square
+    // preview is the camera's thumbnail, not a decode of the picture.
+    const std::string camera = dir + "/camera";
+    const std::string thumb = dir + "/thumb.jpg";
+    MakeJpeg(thumb, "160x160");
+    for (const char* name : {"IMG_0001.JPG", "IMG_0002.JPG"})
+    {
+        const std::string file = camera + "/DCIM/100CANON/" + name;
+        MakeJpeg(file, "640x480");
+        ASSERT_EQ(std::system(("exiftool -q -overwrite_original '-ThumbnailImage<=" + thumb + "' " + Quote(file))
+                                  .c_str()),
+                  0);
+    }
+    devices::SetCamerasForTests(std::vector<devices::CameraEntry>{{"Directory Browse", "disk:" + camera}});
+    auto info = NewImport("disk:" + camera, kImportSourceCamera);
+    ASSERT_EQ(info->GetFileList()->GetItemCount(), 2);
+    CImportSmallDlg* window = Open(std::move(info));
+    ASSERT_NE(window, nullptr);
+    // The import thread waits at the first file's progress until this thread
+    // has drawn that file's preview (the end would hide it).
+    struct Gate : Observer
+    {
+        std::mutex lock;
+        std::condition_variable changed;
+        bool drawn = false;
+        bool waiting = false;
+        int Update(Observable*, UpdateType* what) override
+        {
+            const auto& u = *static_cast<ImportUpdate*>(what);
+            if (u.kind != kImportProgress || u.done <= 0)
+                return 0;
+            std::unique_lock<std::mutex> hold(lock);
+            waiting = true;
+            changed.notify_all();
+            changed.wait_for(hold, std::chrono::seconds(60), [&] { return drawn; });
+            return 0;
+        }
+    } gate;
+    CImportInfo* state = window->GetImportInfo();
+    state->Attach(&gate);
+    Start();
+    ASSERT_TRUE(win::test::PumpUntil(
+        [&] {
+            std::lock_guard<std::mutex> hold(gate.lock);
+            return gate.waiting && window->GetLastPreviewSize().cx > 0;
+        },
+        60000));
+    const SIZE shownSize = window->GetLastPreviewSize();
+    SaveRender(window->GetSafeHwnd(), "import-progress-camera.png");
+    {
+        std::lock_guard<std::mutex> hold(gate.lock);
+        gate.drawn = true;
+        gate.changed.notify_all();
+    }
+    ASSERT_TRUE(win::test::PumpUntil([&] { return window->IsFinished(); }, 60000));
+    state->Detach(&gate);
+    EXPECT_LE(std::abs(shownSize.cx - shownSize.cy), 1) << shownSize.cx << " x " << shownSize.cy;
+    EXPECT_EQ(window->GetImportInfo()->GetImportedCount(), 2);
+    ::SendMessageW(window->GetSafeHwnd(), WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
+    ASSERT_TRUE(win::test::PumpUntil([&] { return CImportSmallDlg::LiveCount() == 0; }, 60000));
+    CWIAController::ReleaseInstance();
+    devices::SetCamerasForTests(std::nullopt);
 }
 } // namespace
 } // namespace acquiretest
