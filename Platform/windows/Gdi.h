@@ -151,6 +151,15 @@ struct LOGPEN
 };
 HPEN CreatePen(int style, int width, COLORREF color);
 HPEN CreatePenIndirect(const LOGPEN* pen);
+struct LOGBRUSH;
+#define PS_ENDCAP_MASK 0x00000F00
+#define PS_JOIN_MASK 0x0000F000
+#define PS_TYPE_MASK 0x000F0000
+// A geometric pen (PS_GEOMETRIC) of the width in logical units, with its end
+// caps and joins (round by default), in the solid brush's colour; a cosmetic
+// one as CreatePen. A zero-length line of a geometric pen with round or
+// square ends paints one dab. User styles are not kept (styleCount 0 only).
+HPEN ExtCreatePen(DWORD style, DWORD width, const LOGBRUSH* brush, DWORD styleCount, const DWORD* styles);
 
 // ---- brushes -------------------------------------------------------------------------------------
 #define BS_SOLID 0

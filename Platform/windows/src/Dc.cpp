@@ -415,6 +415,12 @@ void DcPainter::UsePen()
     pen.setWidth(width <= 1 ? 0 : width);
     pen.setCapStyle(Qt::FlatCap);
     pen.setJoinStyle(Qt::MiterJoin);
+    if (p->geometric)
+    {
+        const int cap = p->style & PS_ENDCAP_MASK, join = p->style & PS_JOIN_MASK;
+        pen.setCapStyle(cap == PS_ENDCAP_FLAT ? Qt::FlatCap : cap == PS_ENDCAP_SQUARE ? Qt::SquareCap : Qt::RoundCap);
+        pen.setJoinStyle(join == PS_JOIN_BEVEL ? Qt::BevelJoin : join == PS_JOIN_MITER ? Qt::MiterJoin : Qt::RoundJoin);
+    }
     switch (p->style & PS_STYLE_MASK)
     {
     case PS_DASH: pen.setDashPattern({18, 6}); break;
@@ -1009,6 +1015,20 @@ HPEN CreatePen(int style, int width, COLORREF color)
     p->style = style;
     p->width = std::max(width, 0);
     p->color = color & 0xFFFFFF;
+    return static_cast<HPEN>(AddGdiObject(p));
+}
+
+HPEN ExtCreatePen(DWORD style, DWORD width, const LOGBRUSH* brush, DWORD styleCount, const DWORD* styles)
+{
+    (void)styles;
+    if (!brush || styleCount != 0 || brush->lbStyle != BS_SOLID)
+        return nullptr;
+    const bool geometric = (style & PS_TYPE_MASK) == PS_GEOMETRIC;
+    auto p = std::make_shared<Pen>();
+    p->style = static_cast<int>(style & (PS_STYLE_MASK | PS_ENDCAP_MASK | PS_JOIN_MASK));
+    p->width = geometric ? static_cast<int>(std::min<DWORD>(width, 0x7FFFFFFF)) : 1;
+    p->color = brush->lbColor & 0xFFFFFF;
+    p->geometric = geometric;
     return static_cast<HPEN>(AddGdiObject(p));
 }
 

@@ -174,6 +174,22 @@ BOOL LineTo(HDC hdc, int x, int y)
         p->drawPoints(points.data(), static_cast<int>(points.size()));
         return TRUE;
     }
+    if (pen && pen->geometric && from.x == x && from.y == y)
+    {
+        // A geometric pen's zero-length line is one dab of its end caps.
+        const int cap = pen->style & PS_ENDCAP_MASK;
+        if (cap == PS_ENDCAP_FLAT)
+            return TRUE;
+        const QColor colour = p->pen().color();
+        const double half = PenWidth(*dc) / 2.0;
+        p->setPen(Qt::NoPen);
+        p->setBrush(colour);
+        if (cap == PS_ENDCAP_SQUARE)
+            p->drawRect(QRectF(x - half, y - half, 2 * half, 2 * half));
+        else
+            p->drawEllipse(QPointF(x, y), half, half);
+        return TRUE;
+    }
     p->drawLine(QPoint(from.x, from.y), QPoint(x, y));
     return TRUE;
 }

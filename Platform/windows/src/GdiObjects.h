@@ -129,6 +129,7 @@ struct Pen : GdiObject
     int width = 0;
     COLORREF color = 0;
     bool dcPen = false;
+    bool geometric = false; // ExtCreatePen's PS_GEOMETRIC: caps and joins from `style`
 };
 
 struct Brush : GdiObject

@@ -655,3 +655,36 @@ TEST_F(Draw, frameControlsDrawTheirStates)
 }
 
 } // namespace draw_test
+
+namespace draw_test {
+TEST_F(Draw, geometricPensHaveRoundEndsAndPaintADabForAZeroLengthLine)
+{
+    LOGBRUSH red{BS_SOLID, Red, 0};
+    EXPECT_EQ(ExtCreatePen(PS_GEOMETRIC, 9, nullptr, 0, nullptr), nullptr) << "no brush";
+    struct Case
+    {
+        DWORD cap;
+        int x1;            // the line runs from (10, 10) to (x1, 10)
+        int least, most;   // red pixels
+        bool pastTheEnd;   // (x1 + 3, 10) is painted
+    };
+    for (const Case c : {Case{PS_ENDCAP_ROUND, 20, 130, 160, true}, Case{PS_ENDCAP_FLAT, 20, 85, 95, false},
+                         Case{PS_ENDCAP_ROUND, 10, 55, 75, true}, Case{PS_ENDCAP_FLAT, 10, 0, 0, false},
+                         Case{PS_ENDCAP_SQUARE, 10, 81, 81, true}})
+    {
+        Canvas cv(32, 24);
+        HPEN pen = ExtCreatePen(PS_GEOMETRIC | PS_SOLID | c.cap | PS_JOIN_ROUND, 9, &red, 0, nullptr);
+        ASSERT_NE(pen, nullptr);
+        HGDIOBJ old = SelectObject(cv.dc, pen);
+        MoveToEx(cv.dc, 10, 10, nullptr);
+        LineTo(cv.dc, c.x1, 10);
+        SelectObject(cv.dc, old);
+        DeleteObject(pen);
+        const int n = cv.CountOf(Red);
+        EXPECT_GE(n, c.least) << c.cap << " to " << c.x1;
+        EXPECT_LE(n, c.most) << c.cap << " to " << c.x1;
+        EXPECT_EQ(cv.At(c.x1 + 3, 10) == Red, c.pastTheEnd) << c.cap << " to " << c.x1;
+        EXPECT_EQ(cv.At(c.x1 + 6, 10), White) << "nothing beyond half the width";
+    }
+}
+} // namespace draw_test

@@ -103,6 +103,8 @@ inline constexpr const char16_t* kFilterGroupNames[] = {
     u"LIGHT",   u"HEALING_BRUSH", u"DISTORTCORRECT", u"DEVELOP",  u"LCE",
 };
 inline constexpr int kFilterGroupCount = 25;
+// The drawing tool the "HEALING_BRUSH" group opens with (the repair brush).
+inline constexpr int kHealingBrushTool = 24;
 // "Not implemented yet!", shown for a name no group answers to.
 inline constexpr const char16_t* kTextNoSuchGroup = u"Not implemented yet!";
 
@@ -249,6 +251,11 @@ public:
     const EditUndoHistory& GetUndoHistory() const { return undoHistory; }
     void InvertSelection();
     void SetCloseReason(int reason) { closeReason = reason; }
+    // The frame's undo and redo buttons (and the panel) brought up to date.
+    void UpdateUndoButtons() { TellPanelUndoChanged(); }
+    // A hint of the open painting group, on the viewer's tool status line.
+    void SetGroupStatusText(const WCHAR* text);
+    const std::u16string& GetGroupStatusText() const { return groupStatusText; }
 
     // ---- rendering ----
     BOOL RefreshPreview(BOOL resetCancel) override;
@@ -497,6 +504,7 @@ private:
     int acceleratorId = 0;
     int mode = 0;
     std::u16string caption;
+    std::u16string groupStatusText;
     IP_Histogram sourceHistogram, histogramA, histogramB;
     int histogramToggle = 0;
     CWnd* selectionOwner = nullptr;

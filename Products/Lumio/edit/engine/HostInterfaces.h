@@ -10,6 +10,7 @@
 #pragma once
 
 #include "Common/imaging/DIB.h"
+#include "Products/Lumio/edit/engine/DrawingToolSettings.h"
 #include "Platform/win32/Types.h"
 
 #include <string>
@@ -17,6 +18,8 @@
 struct CameraDefaults;
 class CEditMgr;
 class CHistogramData;
+class CSelectionMask;
+class IDrawingToolMessageSink;
 class CViewTabManager;
 
 class IHostAppCB
@@ -86,8 +89,13 @@ public:
     virtual void RefitIfFitting() = 0;
     virtual void SetZoomOverride(int on) = 0;
     virtual int IsUserZoomed() = 0;
+    // 37: deletes the drawing tool and makes the one of the kind (0 none, 2
+    // rectangle or, flags bit 0, ellipse selection, 3 freehand, 13 magic
+    // wand, 19 clone, 24 repair).
     virtual void SelectTool(int kind, int ignored, UINT flags) = 0;
-    virtual int* GetToolSizes() = 0;
+    // 38: the drawing tools' settings record, which the panels fill.
+    virtual DrawingToolSettings* GetToolSettings() = 0;
+    // 39: the view takes the settings' brush width for its brush cursor.
     virtual void UpdateToolCursor() = 0;
 
     // ---- the central pane and the edit-mode histogram (40-50) ----
@@ -158,14 +166,15 @@ public:
     virtual void NothingWithFour(int a, int b, int c, int d) = 0;
     // 3: to IHostAppCB::OnPanelApplied with keepPanel 1.
     virtual void ApplyPanelResult(CDIBPtr picture, CDIBPtr mask, const WCHAR* description) = 0;
-    // 4: the mask becomes the edit view's selection, the edit tab selected.
-    virtual void ApplySelectionMask(CDIBPtr mask, const WCHAR* label) = 0;
-    // 5: the drawing tools' settings (brush and tool sizes).
-    virtual int* GetToolSettings() = 0;
-    // 6, 7: nothing; 8: 0.
+    // 4: the selection (owned by the host from then on) becomes the edit
+    // view's, the engine is told and the edit tab selected; the label is not used.
+    virtual void ApplySelectionMask(CSelectionMask* selection, const WCHAR* label) = 0;
+    // 5: the drawing tools' settings.
+    virtual DrawingToolSettings* GetToolSettings() = 0;
+    // 6, 7: nothing; 8: where the tools' hints go instead of the engine (the viewer: none).
     virtual void Nothing6() = 0;
     virtual void Nothing7() = 0;
-    virtual int Zero8() = 0;
+    virtual IDrawingToolMessageSink* GetMessageSink() = 0;
     // 9, 10: the tools' two colours (red and green).
     virtual COLORREF GetFirstToolColour() = 0;
     virtual COLORREF GetSecondToolColour() = 0;

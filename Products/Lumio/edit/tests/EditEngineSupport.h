@@ -106,6 +106,7 @@ public:
     std::vector<int> notes;
     int nextPictures = 0, previousPictures = 0, cancelled = 0, progressReports = 0;
     CDIBPtr original;
+    DrawingToolSettings toolSettings;
     std::function<int(int, int)> onProgress;
 
     CDIBPtr Current() const { return depth > 0 ? history[static_cast<size_t>(depth - 1)] : original; }
@@ -171,7 +172,7 @@ public:
     void SetZoomOverride(int) override {}
     int IsUserZoomed() override { return 0; }
     void SelectTool(int, int, UINT) override {}
-    int* GetToolSizes() override { return nullptr; }
+    DrawingToolSettings* GetToolSettings() override { return &toolSettings; }
     void UpdateToolCursor() override {}
     CViewTabManager* GetTabManager() override { return nullptr; }
     void RestoreHistogram() override {}

@@ -92,6 +92,7 @@ protected:
 
 private:
     bool SpacePanning() const;
+    bool DrawingToolTakesMouse() const;
     bool ScrollDuringDevelop(bool horizontal, UINT code, UINT pos, CScrollBar* bar);
     void InstallWheelHook();
     static void RemoveWheelHook();

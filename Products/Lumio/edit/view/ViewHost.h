@@ -32,6 +32,11 @@ public:
     virtual int OnViewMouseDown(UINT flags, int x, int y) = 0;
     virtual int OnViewMouseUp(UINT flags, int x, int y) = 0;
     virtual void OnViewMouseMove(UINT flags, int x, int y) = 0;
+    // Nonzero while a drawing tool takes the view's mouse (the brushes and
+    // the magic wand): the view hands it every press, move and release
+    // through the three above, outside space-pan mode too, and does nothing
+    // more with them.
+    virtual int DrawingToolTakesMouse() { return 0; }
     virtual CViewTabManager* GetTabManager() = 0;
 
     // ---- the pane -------------------------------------------------------------------------------------

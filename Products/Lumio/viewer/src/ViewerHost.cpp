@@ -7,6 +7,7 @@
 #include "Common/imaging/Image.h"
 #include "Common/imaging/ImageView.h"
 #include "Common/ui/WindowFader.h"
+#include "Products/Lumio/edit/tools/DrawingTools.h"
 #include "Products/Lumio/edit/ui/ViewTabManager.h"
 #include "Products/Lumio/edit/view/SelectionMask.h"
 #include "Platform/dock/StatusBar.h"
@@ -54,7 +55,14 @@ enum PanelRequestKind
 constexpr UINT kStatusCommand = 12210;
 } // namespace
 
-CViewerHost::CViewerHost(CViewerFrame& owner) : frame(owner) {}
+CViewerHost::CViewerHost(CViewerFrame& owner) : frame(owner)
+{
+    // The viewer's own starting values of the tools' settings.
+    toolSettings.brushSize = kViewerBrushSize;
+    toolSettings.blendMode = kViewerBlendMode;
+    toolSettings.opacity = kViewerOpacity;
+    toolSettings.feather = kViewerFeather;
+}
 
 CViewerHost::~CViewerHost() = default;
 
@@ -392,20 +400,34 @@ int CViewerHost::IsUserZoomed() { return frame.IsUserZoomed() ? 1 : 0; }
 
 void CViewerHost::SelectTool(int kind, int ignored, UINT flags)
 {
-    (void)ignored, (void)flags;
+    (void)ignored;
     toolCursorEnabled = frame.IsDevelopMode() ? 1 : 0;
     toolKind = -1;
     stripHiddenForTool = false;
+    drawingTool.reset();
+    drawingTool = CreateDrawingTool(kind, this);
+    CViewTabManager* pane = GetTabManager();
+    CEditDIBView* view = pane ? pane->GetMainView() : nullptr;
+    ViewOptions options;
+    if (view)
+        view->GetViewOptions(&options);
     switch (kind)
     {
-    case kToolDrawing:
+    case kToolDrawing: toolKind = kind; break;
     case kToolRectSelect:
     case kToolFreeSelect:
-    case kToolMagicWand: toolKind = kind; break;
+    case kToolMagicWand:
+        toolKind = kind;
+        options.mouseMode = kind == kToolFreeSelect  ? kMouseModeFreehand
+                            : kind == kToolMagicWand ? kMouseModeWand
+                            : (flags & 1)            ? kMouseModeEllipse
+                                                     : kMouseModeRectangle;
+        options.showSelection = 1;
+        break;
     case kToolClone:
     case kToolRepair:
         toolKind = kind;
-        toolSizes[0] = kind == kToolClone ? kCloneBrush : kRepairBrush;
+        toolSettings.opacity = kind == kToolClone ? kCloneOpacity : kRepairOpacity;
         UpdateToolCursor();
         toolCursorEnabled = 1;
         if (kind == kToolRepair)
@@ -416,6 +438,8 @@ void CViewerHost::SelectTool(int kind, int ignored, UINT flags)
         break;
     default: break;
     }
+    if (view && toolKind >= 0)
+        view->SetViewOptions(&options);
     toolActive = 0;
 }
 
@@ -429,10 +453,10 @@ void CViewerHost::UpdateToolCursor()
     case 22:
     case 23:
     case 24:
-    case 16: size = toolSizes[0]; break;
-    case 11: size = toolSizes[1]; break;
+    case 16: size = toolSettings.brushSize; break;
+    case 11: size = toolSettings.secondBrushSize; break;
     case 17:
-    case 18: size = toolSizes[2]; break;
+    case 18: size = toolSettings.thirdBrushSize; break;
     default: return;
     }
     // The outline from kLeastOutline screen pixels on.
@@ -445,22 +469,47 @@ CViewTabManager* CViewerHost::GetTabManager() { return frame.GetTabBar(); }
 
 // ---- the pane and its views ----
 
+namespace
+{
+// A view's client point in the main view's image coordinates.
+POINT ToImage(CViewTabManager* pane, int x, int y)
+{
+    return pane ? pane->GetMainView()->ClientToImage(POINT{x, y}) : POINT{x, y};
+}
+} // namespace
+
+int CViewerHost::DrawingToolTakesMouse()
+{
+    // The brushes and the magic wand; the selections are the view's gestures.
+    return drawingTool && (toolKind == kToolClone || toolKind == kToolRepair || toolKind == kToolMagicWand) ? 1 : 0;
+}
+
 int CViewerHost::OnViewMouseDown(UINT flags, int x, int y)
 {
-    // No drawing tool takes the views' presses in this program yet.
-    (void)flags, (void)x, (void)y;
-    return 0;
+    if (spacePan || !drawingTool || toolKind <= kToolDrawing)
+        return 0;
+    const POINT p = ToImage(GetTabManager(), x, y);
+    return drawingTool->OnLButtonDown(p.x, p.y, flags);
 }
 
 int CViewerHost::OnViewMouseUp(UINT flags, int x, int y)
 {
-    (void)flags, (void)x, (void)y;
-    return 0;
+    if (spacePan || !drawingTool || toolKind <= kToolDrawing)
+        return 0;
+    const POINT p = ToImage(GetTabManager(), x, y);
+    drawingTool->OnLButtonUp(p.x, p.y, flags);
+    return 1;
 }
 
 void CViewerHost::OnViewMouseMove(UINT flags, int x, int y)
 {
-    (void)flags, (void)x, (void)y;
+    if (!spacePan && drawingTool && toolKind > kToolDrawing)
+    {
+        const POINT p = ToImage(GetTabManager(), x, y);
+        drawingTool->OnMouseMove(p.x, p.y, 0);
+        return;
+    }
+    (void)flags;
     CViewTabManager* pane = GetTabManager();
     CEditDIBView* view = pane ? pane->GetCurrentView() : nullptr;
     if (!view || !view->CanScroll())
@@ -647,7 +696,7 @@ int CViewerHost::ResetSelection(int test)
     {
         if (selectionMask->GetWidth() == width && selectionMask->GetHeight() == height)
             return 0;
-        ApplySelectionMask(CDIBPtr(), u"put me in the string table");
+        ApplySelectionMask(nullptr, kWandDescription);
         return 1;
     }
     CDIBFactoryLock factory;
@@ -733,12 +782,22 @@ void CViewerHost::ApplyPanelResult(CDIBPtr picture, CDIBPtr mask, const WCHAR* d
     OnPanelApplied(picture, mask, description, /*keepPanel=*/1);
 }
 
-void CViewerHost::ApplySelectionMask(CDIBPtr mask, const WCHAR* label)
+void CViewerHost::ApplySelectionMask(CSelectionMask* selection, const WCHAR* label)
 {
     (void)label;
-    if (mask.IsNull())
+    std::unique_ptr<CSelectionMask> owned(selection);
+    if (!owned || owned->GetMask().IsNull())
         return;
-    selectionMask = mask;
+    selectionMask = owned->GetMask();
+    CViewTabManager* pane = GetTabManager();
+    CEditDIBView* view = pane ? pane->GetMainView() : nullptr;
+    frame.GetEditEngine().SetSourceImage({.mask = selectionMask, .flags = kSourceMaskOnly});
+    if (view)
+    {
+        view->ReplaceSelection(owned.release());
+        if (view->m_hWnd)
+            view->Invalidate(FALSE);
+    }
     SelectEditTab();
 }
 

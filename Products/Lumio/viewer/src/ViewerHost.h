@@ -9,6 +9,7 @@
 #include <array>
 #include <memory>
 
+class CDrawingTool;
 class CViewerFrame;
 class CProgressWindow;
 class CWindowFader2;
@@ -36,11 +37,10 @@ public:
         kToolClone = 19,
         kToolRepair = 24,
     };
-    static constexpr int kCloneBrush = 100, kRepairBrush = 80;
+    // The brushes' paste opacity in percent, set when one is made.
+    static constexpr int kCloneOpacity = 100, kRepairOpacity = 80;
     // A brush outline is drawn from this many screen pixels.
     static constexpr int kLeastOutline = 9;
-    // The drawing tools' settings' defaults.
-    static constexpr std::array<int, 11> kToolSettingDefaults = {5, 20, 20, 20, 100, 100, 50, 75, 15, 2, 130};
 
     explicit CViewerHost(CViewerFrame& frame);
     ~CViewerHost() override;
@@ -85,7 +85,7 @@ public:
     void SetZoomOverride(int on) override { zoomOverride = on; }
     int IsUserZoomed() override;
     void SelectTool(int kind, int ignored, UINT flags) override;
-    int* GetToolSizes() override { return toolSizes.data(); }
+    DrawingToolSettings* GetToolSettings() override { return &toolSettings; }
     void UpdateToolCursor() override;
     CViewTabManager* GetTabManager() override;
     void RestoreHistogram() override;
@@ -133,11 +133,10 @@ public:
     CEditMgr* GetEditEngine() override;
     void NothingWithFour(int a, int b, int c, int d) override { (void)a, (void)b, (void)c, (void)d; }
     void ApplyPanelResult(CDIBPtr picture, CDIBPtr mask, const WCHAR* description) override;
-    void ApplySelectionMask(CDIBPtr mask, const WCHAR* label) override;
-    int* GetToolSettings() override { return toolSettings.data(); }
+    void ApplySelectionMask(CSelectionMask* selection, const WCHAR* label) override;
     void Nothing6() override {}
     void Nothing7() override {}
-    int Zero8() override { return 0; }
+    IDrawingToolMessageSink* GetMessageSink() override { return nullptr; }
     COLORREF GetFirstToolColour() override { return RGB(255, 0, 0); }
     COLORREF GetSecondToolColour() override { return RGB(0, 255, 0); }
     void Nothing11() override {}
@@ -152,6 +151,7 @@ public:
     int OnViewMouseDown(UINT flags, int x, int y) override;
     int OnViewMouseUp(UINT flags, int x, int y) override;
     void OnViewMouseMove(UINT flags, int x, int y) override;
+    int DrawingToolTakesMouse() override;
     void OnTabChanging(int oldTab, int newTab) override { (void)oldTab, (void)newTab; }
     void OnTabShown(int kind) override { shownKind = kind; }
     void EnterEditMode(const WCHAR* label, BOOL keepsStrokeHistory) override;
@@ -185,6 +185,7 @@ public:
     bool HasFader() const { return fader != nullptr; }
     int GetFadeCount() const { return fadeCount; }
     int GetToolKind() const { return toolKind; }
+    CDrawingTool* GetDrawingTool() const { return drawingTool.get(); }
     bool IsOutlineShown() const { return outline; }
     bool IsStripHiddenForTool() const { return stripHiddenForTool; }
     bool IsPreviewBarShown() const { return previewShown; }
@@ -222,8 +223,8 @@ private:
     // Tools.
     int toolKind = -1;
     BOOL spacePan = FALSE;
-    std::array<int, 3> toolSizes = {20, 20, 20};
-    std::array<int, 11> toolSettings = kToolSettingDefaults;
+    DrawingToolSettings toolSettings;
+    std::unique_ptr<CDrawingTool> drawingTool;
     int toolActive = 0, toolCursorEnabled = 0, normalMode = 0;
     bool outline = false, stripHiddenForTool = false;
     int zoomNumerator = 1, zoomDenominator = 1;

@@ -19,6 +19,7 @@
 #include "Platform/windows/MessageBox.h"
 #include "Platform/windows/TestHarness.h"
 #include "Platform/windows/Window.h"
+#include "Products/Lumio/edit/tools/DrawingTools.h"
 #include "Products/Lumio/app/Frames.h"
 #include "Products/Lumio/app/LumioMenuBar.h"
 #include "Products/Lumio/app/LumioStatusBar.h"
@@ -560,19 +561,28 @@ TEST_F(TheViewerEditMode, hostAnswersEachSlotAsItsRowSays)
     app.SetBusy(2, 0);
     EXPECT_EQ(host.GetBusyCount(), -1) << "any value but 1 counts down";
 
-    // Tools: the repair brush 80 and the strip hidden, the clone brush 100;
-    // the outline from 9 screen pixels (4 at 2:1 none, 5 one).
-    app.SelectTool(viewer::CViewerHost::kToolRepair, 0, 0);
-    EXPECT_EQ(app.GetToolSizes()[0], 80);
-    EXPECT_TRUE(host.IsStripHiddenForTool());
+    // Tools: the repair brush pastes at 80 % and hides the strip, the clone
+    // brush at 100 %; the outline from 9 screen pixels (4 at 2:1 none, 5 one).
+    // The viewer's four changes of the settings' defaults.
+    EXPECT_EQ(app.GetToolSettings()->brushSize, 10);
+    EXPECT_EQ(app.GetToolSettings()->blendMode, 0);
+    EXPECT_EQ(app.GetToolSettings()->opacity, 80);
+    EXPECT_EQ(app.GetToolSettings()->feather, 10);
     app.SelectTool(viewer::CViewerHost::kToolClone, 0, 0);
-    EXPECT_EQ(app.GetToolSizes()[0], 100);
+    app.SelectTool(viewer::CViewerHost::kToolRepair, 0, 0);
+    EXPECT_EQ(app.GetToolSettings()->opacity, 80);
+    EXPECT_TRUE(host.IsStripHiddenForTool());
+    ASSERT_NE(host.GetDrawingTool(), nullptr);
+    EXPECT_EQ(host.GetDrawingTool()->GetToolType(), 24);
+    app.SelectTool(viewer::CViewerHost::kToolClone, 0, 0);
+    EXPECT_EQ(app.GetToolSettings()->opacity, 100);
+    EXPECT_EQ(host.GetDrawingTool()->GetToolType(), 19);
     EXPECT_FALSE(host.IsStripHiddenForTool());
     host.SetZoomRatioForTests(2, 1);
-    app.GetToolSizes()[0] = 4;
+    app.GetToolSettings()->brushSize = 4;
     app.UpdateToolCursor();
     EXPECT_FALSE(host.IsOutlineShown());
-    app.GetToolSizes()[0] = 5;
+    app.GetToolSettings()->brushSize = 5;
     app.UpdateToolCursor();
     EXPECT_TRUE(host.IsOutlineShown());
     app.SelectTool(7, 0, 0);
@@ -607,12 +617,24 @@ TEST_F(TheViewerEditMode, hostAnswersEachSlotAsItsRowSays)
     EXPECT_EQ(app.HasCurrentEntry(), 1);
     EXPECT_EQ(tools.GetFirstToolColour(), COLORREF(255));
     EXPECT_EQ(tools.GetSecondToolColour(), COLORREF(65280));
-    EXPECT_EQ(tools.Zero8(), 0);
+    EXPECT_EQ(tools.GetMessageSink(), nullptr);
     EXPECT_EQ(tools.Zero13(), 0);
     EXPECT_EQ(tools.GetFrameWindow(), viewer->GetSafeHwnd());
     EXPECT_EQ(tools.GetEditEngine(), &view->GetEditEngine());
-    EXPECT_EQ(tools.GetToolSettings()[0], 5);
-    EXPECT_EQ(tools.GetToolSettings()[10], 130);
+    // The settings record: its defaults, and the viewer's four changes.
+    {
+        const DrawingToolSettings defaults;
+        EXPECT_EQ(defaults.brushSize, 5);
+        EXPECT_EQ(defaults.opacity, 100);
+        EXPECT_EQ(defaults.feather, 15);
+        const DrawingToolSettings* settings = tools.GetToolSettings();
+        ASSERT_EQ(settings, app.GetToolSettings()) << "one record for the panels and the tools";
+        EXPECT_EQ(settings->blendMode, 0);
+        EXPECT_EQ(settings->feather, 10);
+        EXPECT_EQ(settings->secondBrushSize, 20);
+        EXPECT_EQ(settings->thirdBrushSize, 50);
+        EXPECT_EQ(settings->value20, 130);
+    }
     int sidecar = -1;
     EXPECT_EQ(app.GetCurrentEntryNeedsSidecar(&sidecar), 1);
     EXPECT_EQ(sidecar, 0) << "a JPEG keeps its settings with its original";
@@ -631,7 +653,7 @@ TEST_F(TheViewerEditMode, hostAnswersEachSlotAsItsRowSays)
     EXPECT_EQ(defaults.whiteBalanceClass, 9);
     EXPECT_EQ(app.GetCameraDefaults(nullptr), 0);
     // A selection mask only with a mask; moving through the list.
-    tools.ApplySelectionMask(CDIBPtr(), u"Selection");
+    tools.ApplySelectionMask(nullptr, u"Selection");
     EXPECT_FALSE(host.HasSelectionMask());
     app.ShowNextPicture();
     EXPECT_EQ(view->GetCurrentIndex(), 1);

@@ -96,6 +96,9 @@ void CEditMgr::CreateAndDisplayFilter(const WCHAR* name, int page, int pageFlag,
     }
     else if (group == u"CROP")
         dialog->StartCropTool();
+    // The healing brush paints with the viewer's repair tool from the start.
+    if (group == u"HEALING_BRUSH" && host)
+        host->SelectTool(kHealingBrushTool, 0, 0);
 }
 
 // ---- apply ----------------------------------------------------------------------------------------
@@ -487,6 +490,13 @@ void CEditMgr::DetachFromFrame()
         frame->AttachGroup(nullptr, FALSE); // the develop group is kept, hidden
     else
         frame->DetachGroup();
+}
+
+void CEditMgr::SetGroupStatusText(const WCHAR* text)
+{
+    groupStatusText = text ? text : u"";
+    if (host)
+        host->SetToolStatus(groupStatusText.c_str(), 0);
 }
 
 void CEditMgr::TellPanelUndoChanged()

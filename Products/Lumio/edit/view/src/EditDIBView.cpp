@@ -143,6 +143,12 @@ void CEditDIBView::ShowCaption(BOOL on)
     ShowMessage(on != FALSE);
 }
 
+bool CEditDIBView::DrawingToolTakesMouse() const
+{
+    IViewHost* host = editMgr ? editMgr->GetHost() : nullptr;
+    return host && host->DrawingToolTakesMouse();
+}
+
 bool CEditDIBView::SpacePanning() const
 {
     if (!editMgr)
@@ -285,6 +291,11 @@ void CEditDIBView::OnLButtonDown(UINT flags, int x, int y)
     }
     if (!space && tool && tool->OnLButtonDown(flags, x, y))
         return;
+    if (!space && DrawingToolTakesMouse())
+    {
+        editMgr->GetHost()->OnViewMouseDown(flags, x, y);
+        return;
+    }
     HandOrArrow(kClosedHandCursor);
     if (space)
         editMgr->GetHost()->OnViewMouseDown(flags, x, y);
@@ -305,6 +316,11 @@ void CEditDIBView::OnLButtonUp(UINT flags, int x, int y)
     const bool space = SpacePanning();
     if (!space && tool && tool->OnLButtonUp(flags, x, y))
         return;
+    if (!space && DrawingToolTakesMouse())
+    {
+        editMgr->GetHost()->OnViewMouseUp(flags, x, y);
+        return;
+    }
     HandOrArrow(kOpenHandCursor);
     if (space)
         editMgr->GetHost()->OnViewMouseUp(flags | MK_LBUTTON, x, y);
@@ -317,6 +333,12 @@ void CEditDIBView::OnRButtonDown(UINT flags, int x, int y)
 {
     if (tool && tool->OnRButtonDown(flags, x, y))
         return;
+    // A brush takes its source point from a right press.
+    if (!SpacePanning() && DrawingToolTakesMouse())
+    {
+        editMgr->GetHost()->OnViewMouseDown(flags | MK_RBUTTON, x, y);
+        return;
+    }
     CLayerView::OnRButtonDown(flags, x, y);
 }
 
@@ -349,6 +371,11 @@ void CEditDIBView::OnMouseMove(UINT flags, int x, int y)
     const bool space = SpacePanning();
     if (!space && !navigating && tool && tool->OnMouseMove(flags, x, y))
         return;
+    if (!space && !navigating && DrawingToolTakesMouse())
+    {
+        editMgr->GetHost()->OnViewMouseMove(flags, x, y);
+        return;
+    }
     if (space && !navigating && (flags != viewLastMoveFlags || x != viewLastMoveX || y != viewLastMoveY))
         editMgr->GetHost()->OnViewMouseMove(flags, x, y);
     SetControllerInput(!(space || navigating));
