@@ -1,6 +1,7 @@
 // The group dialogs by section and the engine's makers.
 #include "Products/Lumio/edit/panels/GroupDialogs.h"
 
+#include "Products/Lumio/edit/panels/ConvolutionPage.h"
 #include "Products/Lumio/edit/panels/FilterDlg.h"
 #include "Products/Lumio/edit/panels/PanelTheme.h"
 #include "Products/Lumio/edit/ui/EditPanelDlg.h"
@@ -135,7 +136,7 @@ std::unique_ptr<IFilterBase> MakeFilterGroup(const std::u16string& section, cons
         {u"WATERMARK", u"Watermark", 0},      {u"DISTORT", u"Distort", kTextDistortTitle},
         {u"NATURE", u"Nature", kTextNatureTitle}, {u"PAINTING", u"Painting", kTextPaintingTitle},
         {u"EDGES", u"Edges", kTextEdgesTitle}, {u"ARTISTIC", u"Artistic", kTextArtisticTitle},
-        {u"USER_DEFINED", u"UserDefined", 0}, {u"EFFECTS_COLOR", u"Effects Color", kTextEffectsColorTitle},
+        {u"EFFECTS_COLOR", u"Effects Color", kTextEffectsColorTitle},
         {u"LIGHT", u"Light", 0},              {u"DISTORTCORRECT", u"DistortCorrect", 0},
     };
     if (section == u"COLOR")
@@ -156,6 +157,8 @@ std::unique_ptr<IFilterBase> MakeFilterGroup(const std::u16string& section, cons
         return std::make_unique<CDevelopDlg>();
     if (section == u"LCE")
         return std::make_unique<CLCEDlg>(a.pixelFormat);
+    if (section == u"USER_DEFINED")
+        return std::make_unique<CUserDefinedGroup>();
     for (const Plain& p : plain)
         if (section == p.section)
             return std::make_unique<CNamedGroup>(p.name, p.title);
@@ -175,5 +178,8 @@ void RegisterEditPanels()
     });
     CEditMgr::SetGroupMaker(u"LCE", [](const FilterGroupArguments& arguments) -> IFilterBase* {
         return MakeFilterGroup(u"LCE", arguments).release();
+    });
+    CEditMgr::SetGroupMaker(u"USER_DEFINED", [](const FilterGroupArguments& arguments) -> IFilterBase* {
+        return MakeFilterGroup(u"USER_DEFINED", arguments).release();
     });
 }

@@ -6,6 +6,10 @@
 
 #include "PanelsTestSupport.h"
 
+#include "Products/Lumio/edit/view/EditDIBView.h"
+
+#include "Common/imaging/Levels.h"
+
 #include "Platform/win32/Utf.h"
 
 #include <cstdio>
