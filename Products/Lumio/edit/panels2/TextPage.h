@@ -22,6 +22,7 @@
 
 #include "Products/Lumio/edit/panels/FilterPage.h"
 #include "Products/Lumio/edit/panels/PresetControls.h"
+#include "Products/Lumio/edit/panels/TabFilterSheet.h"
 #include "Products/Lumio/edit/tools/BubbleText.h"
 
 #include "Common/ui/FlatComboBox.h"

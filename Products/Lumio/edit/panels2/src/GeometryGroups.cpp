@@ -1,5 +1,6 @@
 // The crop, rotate and red-eye groups and the engine's makers.
 #include "Products/Lumio/edit/panels2/GeometryGroups.h"
+#include "Products/Lumio/edit/panels2/ColorPages.h"
 #include "Products/Lumio/edit/panels2/TextPage.h"
 
 CCropDlgParent::CCropDlgParent(int fileFormat) : CTabFilterSheet(u"Crop")
@@ -146,4 +147,5 @@ void RegisterEditPanels2()
         CEditMgr::SetGroupMaker(section, [name = std::u16string(section)](const FilterGroupArguments& arguments) {
             return MakeGeometryGroup(name, arguments).release();
         });
+    RegisterColourPanels();
 }

@@ -18,6 +18,8 @@
 #include "Common/ui/ColorPicker.h"
 #include "Common/ui/FancySlider.h"
 #include "Platform/mfc/Menu.h"
+#include "Platform/mfc/WinApp.h"
+#include "Platform/win32/Format.h"
 #include "Platform/win32/Locale.h"
 #include "Platform/windows/Gdi.h"
 #include "Platform/windows/Resource.h"

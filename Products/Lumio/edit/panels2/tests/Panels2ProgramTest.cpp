@@ -30,6 +30,7 @@
 #include "Products/Lumio/app/ModeBar.h"
 #include "Products/Lumio/edit/panels/FilterDlg.h"
 #include "Products/Lumio/edit/panels2/BorderPage.h"
+#include "Products/Lumio/edit/panels2/ColorPages.h"
 #include "Products/Lumio/edit/panels2/CropPage.h"
 #include "Products/Lumio/edit/panels2/RedEyePage.h"
 #include "Products/Lumio/edit/panels2/RotatePages.h"
@@ -38,6 +39,9 @@
 #include "Products/Lumio/edit/ui/EditModePage.h"
 #include "Products/Lumio/edit/ui/ViewTabManager.h"
 
+#include "Common/imaging/DIBFactory.h"
+#include "Common/imaging/HSL.h"
+#include "Common/ui/FancySlider.h"
 #include "Platform/windows/InputHarness.h"
 #include "Platform/windows/RemoteWindows.h"
 #include "Platform/win32/Utf.h"
@@ -57,7 +61,8 @@ namespace
 const char* const kSamples = "/usr/share/gocode/src/github.com/rwcarlsen/goexif/exif/samples/";
 constexpr UINT kViewerSave = 10420;
 constexpr UINT kCommandCrop = 27299, kCommandRotate = 27295, kCommandFlip = 27296, kCommandRedEye = 27314,
-               kCommandVignette = 27241, kCommandText = 27244, kCommandBorder = 27242;
+               kCommandVignette = 27241, kCommandText = 27244, kCommandBorder = 27242,
+               kCommandHueSaturation = 27283, kCommandColourCast = 27289;
 // The red pupils drawn into the Canon picture (480 x 320) and their radius.
 constexpr POINT kEyes[2] = {{200, 150}, {280, 150}};
 constexpr int kPupil = 10;
@@ -99,6 +104,40 @@ Rgb Part(const Rgb& p, const RECT& r)
     out.height = r.bottom - r.top;
     for (int y = r.top; y < r.bottom; ++y)
         out.bytes.insert(out.bytes.end(), p.At(r.left, y), p.At(r.left, y) + 3 * out.width);
+    return out;
+}
+
+// A decoded picture as a 24-bit DIB, and back.
+CDIBPtr DibOf(const Rgb& p)
+{
+    if (p.width <= 0 || p.height <= 0)
+        return CDIBPtr();
+    CDIBFactoryLock factory;
+    CDIBPtr picture = factory->GetDIB(p.width, p.height, 24, 0, nullptr, nullptr, FALSE);
+    for (int y = 0; y < p.height; ++y)
+    {
+        BYTE* row = picture->GetScanLine(p.height - 1 - y);
+        for (int x = 0; x < p.width; ++x)
+        {
+            const uint8_t* q = p.At(x, y);
+            row[3 * x] = q[2], row[3 * x + 1] = q[1], row[3 * x + 2] = q[0];
+        }
+    }
+    return picture;
+}
+Rgb RgbOf(const CDIBPtr& picture)
+{
+    Rgb out;
+    if (picture.IsNull())
+        return out;
+    out.width = picture->GetWidth();
+    out.height = picture->GetHeight();
+    for (int y = 0; y < out.height; ++y)
+    {
+        const BYTE* row = picture->GetScanLine(out.height - 1 - y);
+        for (int x = 0; x < out.width; ++x)
+            out.bytes.insert(out.bytes.end(), {row[3 * x + 2], row[3 * x + 1], row[3 * x]});
+    }
     return out;
 }
 
@@ -812,4 +851,85 @@ TEST_F(TheGeometryPanels, anEdgePickedFromTheThumbnailPopupFramesACameraJpegAndE
     EXPECT_TRUE(Strays({}).empty()) << "a temporary file left: " << Strays({}).front();
     EXPECT_GE(ExitFromTray(pid), 0);
 }
+TEST_F(TheGeometryPanels, hueAndSaturationOfATurnedCameraJpegSavedAndTheColourCastPageOpened)
+{
+    // goexif's iPhone picture, stored on its side (EXIF orientation 6).
+    const std::string file = Path("pics/turned.jpg");
+    const std::string before = Sum(file);
+    const HWND viewer = EditModeOf(file, {file});
+    ASSERT_NE(viewer, nullptr) << Output(pid);
+    // The colour cast page (its strength slider and swatch), then hue and saturation.
+    ASSERT_TRUE(Command(viewer, kCommandColourCast, kCastSwatch)) << "no colour cast page";
+    EXPECT_TRUE(win::RenderRemoteWindow(viewer, Artifact("colour-cast.png")));
+    ASSERT_TRUE(Command(viewer, kCommandHueSaturation, kHslVibranceSlider)) << "no hue and saturation page";
+    EXPECT_TRUE(WaitFor([&] { return Shown(viewer, int(kCastSwatch)).hwnd == nullptr; })) << "the cast page gone";
+    // +30 typed into the saturation slider's box.
+    const input::RemoteWindowInfo slider = Shown(viewer, int(kHslSaturationSlider));
+    ASSERT_NE(slider.hwnd, nullptr);
+    const auto boxes = input::ShownRemoteWindows(viewer, [&](const input::RemoteWindowInfo& w) {
+        return w.parent == slider.hwnd && w.id == int(kFancySliderPartId) && w.className == u"Edit";
+    });
+    ASSERT_FALSE(boxes.empty()) << "the slider's number box";
+    const input::RemoteWindowInfo box = boxes.front();
+    ASSERT_TRUE(input::MouseClick(box.hwnd, POINT{(box.rect.right - box.rect.left) / 2, (box.rect.bottom - box.rect.top) / 2}));
+    ASSERT_TRUE(input::KeyPress(box.hwnd, VK_END));
+    ASSERT_TRUE(input::KeyPress(box.hwnd, VK_BACK));
+    ASSERT_TRUE(input::TypeKeys(box.hwnd, u"30"));
+    ASSERT_TRUE(WaitFor([&] { return Shown(viewer, int(kFancySliderPartId), slider.hwnd).text == u"30" ||
+                                     input::ShownRemoteWindows(viewer, [&](const input::RemoteWindowInfo& w) {
+                                         return w.hwnd == box.hwnd && w.text == u"30";
+                                     }).size() == 1; }))
+        << "30 in the box";
+    ASSERT_TRUE(WaitFor([&] { return ApplyButton(viewer).enabled; })) << "something to apply";
+    EXPECT_TRUE(win::RenderRemoteWindow(viewer, Artifact("hue-saturation.png")));
+    // OK: applied once and the page closed.
+    ASSERT_TRUE(WaitFor([&] { return Shown(viewer, int(kFrameFinish)).enabled; }));
+    ASSERT_TRUE(Click(Shown(viewer, int(kFrameFinish))));
+    ASSERT_TRUE(WaitFor([&] { return Shown(viewer, int(kEditModeTabs)).hwnd != nullptr; })) << "the page again";
+    EXPECT_EQ(Sum(file), before) << "nothing written before the save";
+    ASSERT_TRUE(Save(viewer, [&] { return Sum(file) != before; })) << Output(pid);
+    EXPECT_EQ(Sum(Path("pics/[Originals]/turned.jpg")), before) << "the original kept byte-equal";
+
+    // What the page's filters make of djpeg's decode of the original, stood up.
+    const CDIBPtr decoded =
+        DibOf(ReadPpm("djpeg '" + Path("pics/[Originals]/turned.jpg") + "' | /usr/bin/convert ppm:- -rotate 90 ppm:-"));
+    ASSERT_FALSE(decoded.IsNull());
+    int saturation[256], zero[256] = {};
+    std::fill_n(saturation, 256, int(30 * 1.28));
+    CVibranceParams vibrance;
+    vibrance.saturationTable = saturation;
+    vibrance.hueTable = zero;
+    vibrance.lightnessTable = zero;
+    vibrance.tableLength = 256;
+    CVibrance vibranceFilter;
+    CRGBParams rgb;
+    CRGB rgbFilter;
+    const Rgb expected = RgbOf(rgbFilter.Run(vibranceFilter.Run(decoded, vibrance), rgb));
+    const Rgb saved = ReadPpm("djpeg '" + file + "'");
+    ASSERT_EQ(saved.width, expected.width);
+    ASSERT_EQ(saved.height, expected.height);
+    // The saved JPEG holds the page's result up to its own coding: against the
+    // result coded by cjpeg at the file's quality (the best any save can do on
+    // this small picture) it loses little.
+    const std::string quality = Capture("identify -format %Q '" + file + "'");
+    ASSERT_FALSE(quality.empty());
+    {
+        std::ofstream ppm(Path("expected.ppm"), std::ios::binary);
+        ppm << "P6 " << expected.width << " " << expected.height << " 255\n";
+        ppm.write(reinterpret_cast<const char*>(expected.bytes.data()), std::streamsize(expected.bytes.size()));
+    }
+    const Rgb coded = ReadPpm("cjpeg -quality " + quality + " '" + Path("expected.ppm") + "' | djpeg");
+    const double ceiling = Psnr(coded, expected);
+    EXPECT_GE(Psnr(saved, expected), std::min(40.0, ceiling - 1.5)) << "coding alone: " << ceiling << " dB";
+    EXPECT_GE(Psnr(saved, expected), 35.0);
+    // Against the plain HSL filter's +30 saturation, for comparison.
+    CHSLParams hslParams;
+    hslParams.saturationShift = 30;
+    CHSL hsl;
+    std::printf("PSNR against CHSL +30: %.2f dB; against the page's filters: %.2f dB; their coding alone: %.2f dB\n",
+                Psnr(saved, RgbOf(hsl.Run(decoded, hslParams))), Psnr(saved, expected), ceiling);
+    EXPECT_TRUE(Strays({}).empty()) << "a temporary file left: " << Strays({}).front();
+    EXPECT_GE(ExitFromTray(pid), 0);
+}
+
 } // namespace panels2_program_test

@@ -189,7 +189,7 @@ protected:
         engine.SetPanelHost(nullptr);
         frame.DestroyWindow();
         view.DestroyWindow();
-        for (const char16_t* section : {u"CROP", u"RESIZE", u"BORDERS", u"WATERMARK", u"ROTATE", u"REDEYE", u"BUBBLETEXT"})
+        for (const char16_t* section : {u"CROP", u"RESIZE", u"BORDERS", u"WATERMARK", u"ROTATE", u"REDEYE", u"BUBBLETEXT", u"COLOR"})
             CEditMgr::SetGroupMaker(section, nullptr);
         win::SetMessageBoxAnswerer(nullptr);
         PanelsTest::TearDown();
