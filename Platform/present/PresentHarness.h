@@ -45,4 +45,7 @@ bool SavePng(const Frame& frame, const std::string& path);
 // processor, 1: the calling thread alone).
 void SetRasterBands(int bands);
 
+// Whether a device draws with OpenGL (false: the software rasterizer).
+bool DrawsWithOpenGl(IDirect3DDevice9* device);
+
 } // namespace present::test

@@ -3,6 +3,7 @@
 #include "Platform/present/PresentHarness.h"
 #include "Device.h"
 
+#include <QGuiApplication>
 #include <QImage>
 
 #include <atomic>
@@ -23,7 +24,15 @@ Backend FromEnvironment()
     const char* asked = std::getenv("LUMIO_PRESENT");
     if (asked && std::strcmp(asked, "none") == 0)
         return Backend::None;
-    return Backend::Software;
+    if (asked && std::strcmp(asked, "software") == 0)
+        return Backend::Software;
+    if (asked && std::strcmp(asked, "opengl") == 0)
+        return Backend::OpenGL;
+    // A real screen draws with OpenGL; the offscreen platform with the
+    // rasterizer, whose pixels the tests know.
+    if (QGuiApplication::platformName() == QLatin1String("offscreen"))
+        return Backend::Software;
+    return Backend::OpenGL;
 }
 
 } // namespace
@@ -92,6 +101,12 @@ bool SavePng(const Frame& frame, const std::string& path)
 }
 
 void SetRasterBands(int bands) { present::SetRasterBands(bands); }
+
+bool DrawsWithOpenGl(IDirect3DDevice9* device)
+{
+    auto* d = dynamic_cast<Device*>(device);
+    return d && d->DrawsWithOpenGl();
+}
 
 } // namespace test
 } // namespace present

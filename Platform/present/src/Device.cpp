@@ -1,4 +1,5 @@
 #include "Device.h"
+#include "GlBackend.h"
 
 #include "Platform/windows/Monitor.h"
 #include "Platform/windows/Window.h"
@@ -36,11 +37,23 @@ Surface::Surface(Device* device, int width, int height, D3DFORMAT format, DWORD 
 
 Surface::~Surface()
 {
+    if (m_mirror)
+        m_mirror->Forget(this);
     if (!m_container && m_device)
     {
         m_device->ResourceGone(m_pool);
         m_device->Release();
     }
+}
+
+PixelStore& Surface::Store()
+{
+    if (m_mirrorNewer.load())
+    {
+        m_mirror->Pull(this);
+        m_mirrorNewer = false;
+    }
+    return *m_store;
 }
 
 ULONG Surface::AddRef() { return m_container ? m_container->AddRef() : Counted::AddRef(); }
@@ -84,7 +97,7 @@ HRESULT Surface::LockRect(D3DLOCKED_RECT* locked, const RECT* rect, DWORD /*flag
     }
     m_locked = true;
     locked->Pitch = m_store->width * 4;
-    locked->pBits = m_store->Row(r.top) + r.left;
+    locked->pBits = Store().Row(r.top) + r.left;
     return D3D_OK;
 }
 
@@ -288,6 +301,9 @@ Device::Device(IDirect3D9* d3d, UINT adapter, HWND focus, DWORD behaviour, const
 {
     m_d3d->AddRef();
     m_parameters = parameters;
+    // OpenGL where asked for and possible; the software rasterizer otherwise.
+    if (ActiveBackend() == Backend::OpenGL)
+        m_gl = GlDevice::Make();
     if (FAILED(MakeBuffers(m_parameters)))
         return;
     m_sink = MakeFrameSink(m_window);
@@ -301,6 +317,7 @@ Device::~Device()
     if (m_stream)
         m_stream->Release();
     m_d3d->Release();
+    m_gl.reset(); // after the surfaces it may hold copies of
 }
 
 void Device::ResourceMade(D3DPOOL pool)
@@ -555,8 +572,7 @@ HRESULT Device::SetRenderTarget(DWORD index, IDirect3DSurface9* surface)
     m_renderTarget->Release();
     m_renderTarget = target;
     // A new target takes the whole of itself as the viewport.
-    m_viewport = {0, 0, static_cast<DWORD>(target->Store().width), static_cast<DWORD>(target->Store().height), 0.0f,
-                  1.0f};
+    m_viewport = {0, 0, static_cast<DWORD>(target->Width()), static_cast<DWORD>(target->Height()), 0.0f, 1.0f};
     return D3D_OK;
 }
 
@@ -609,8 +625,8 @@ DrawState Device::Snapshot()
     s.texture = texture ? texture->Level0() : nullptr;
     s.target = m_renderTarget;
     // The depth-stencil buffer serves a target only of at least its size.
-    s.depthStencil = m_currentDepth && m_currentDepth->Store().width >= m_renderTarget->Store().width &&
-                             m_currentDepth->Store().height >= m_renderTarget->Store().height
+    s.depthStencil = m_currentDepth && m_currentDepth->Width() >= m_renderTarget->Width() &&
+                             m_currentDepth->Height() >= m_renderTarget->Height()
                          ? m_currentDepth
                          : nullptr;
     s.viewport = m_viewport;
@@ -625,7 +641,10 @@ HRESULT Device::Clear(DWORD count, const RECT* rects, DWORD flags, D3DCOLOR colo
     if ((flags & (D3DCLEAR_ZBUFFER | D3DCLEAR_STENCIL)) && !m_currentDepth)
         return D3DERR_INVALIDCALL;
     const DrawState s = Snapshot();
-    ClearSurfaces(s, count, rects, flags, color, z, stencil);
+    if (m_gl)
+        m_gl->Clear(s, count, rects, flags, color, z, stencil);
+    else
+        ClearSurfaces(s, count, rects, flags, color, z, stencil);
     return D3D_OK;
 }
 
@@ -662,9 +681,8 @@ HRESULT Device::SetViewport(const D3DVIEWPORT9* viewport)
     if (!viewport)
         return D3DERR_INVALIDCALL;
     std::lock_guard lock(m_lock);
-    const PixelStore& t = m_renderTarget->Store();
-    if (viewport->X + viewport->Width > static_cast<DWORD>(t.width) ||
-        viewport->Y + viewport->Height > static_cast<DWORD>(t.height))
+    if (viewport->X + viewport->Width > static_cast<DWORD>(m_renderTarget->Width()) ||
+        viewport->Y + viewport->Height > static_cast<DWORD>(m_renderTarget->Height()))
         return D3DERR_INVALIDCALL;
     m_viewport = *viewport;
     return D3D_OK;
@@ -932,7 +950,10 @@ HRESULT Device::Draw(D3DPRIMITIVETYPE type, UINT primitiveCount, const std::uint
             triangles.push_back(toScreen(polygon[i + 1]));
         }
     }
-    RasterizeTriangles(state, triangles.data(), triangles.size());
+    if (m_gl)
+        m_gl->Triangles(state, triangles.data(), triangles.size());
+    else
+        RasterizeTriangles(state, triangles.data(), triangles.size());
     return D3D_OK;
 }
 

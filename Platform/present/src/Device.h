@@ -13,6 +13,7 @@ namespace present
 {
 
 class FrameSink; // WindowFrames.cpp: shows presented frames in the window
+class GlDevice;  // GlBackend.h: draws with OpenGL instead of the rasterizer
 
 class Device final : public Counted<IDirect3DDevice9>
 {
@@ -71,6 +72,8 @@ public:
     };
     Frame LastFrame();
     HWND Window() const { return m_window; }
+    // Which back end this device draws with.
+    bool DrawsWithOpenGl() const { return m_gl != nullptr; }
 
 private:
     ~Device() override;
@@ -106,6 +109,7 @@ private:
     int m_defaultResources = 0;
     std::shared_ptr<FrameSink> m_sink;
     Frame m_lastFrame;
+    std::unique_ptr<GlDevice> m_gl; // null: the software rasterizer draws
 };
 
 // Whether a test refuses devices (PresentHarness.h).

@@ -14,6 +14,7 @@ namespace present
 {
 
 class Device;
+class GlDevice;
 
 // The reference count and QueryInterface of one interface chain.
 template <typename Interface>
@@ -79,13 +80,27 @@ public:
     ULONG AddRef() override;
     ULONG Release() override;
 
-    PixelStore& Store() { return *m_store; }
+    // The pixels, brought back first when the OpenGL back end drew on the
+    // surface since (GlBackend.h).
+    PixelStore& Store();
+    // The pixels as they stand, for the back end that keeps the newer copy.
+    PixelStore& RawStore() { return *m_store; }
+    int Width() const { return m_store->width; }
+    int Height() const { return m_store->height; }
+    D3DFORMAT Format() const { return m_store->format; }
     DWORD Usage() const { return m_usage; }
     D3DPOOL Pool() const { return m_pool; }
     // Counts changes of the pixels (locks and drawing), so a back end that
     // keeps copies knows when one is stale.
     std::uint64_t Generation() const { return m_generation; }
     void Touch() { ++m_generation; }
+    // The OpenGL back end holds a copy newer than the store (`newer`), or
+    // one as new; it forgets it when the surface goes.
+    void Mirrored(GlDevice* mirror, bool newer)
+    {
+        m_mirror = mirror;
+        m_mirrorNewer = newer;
+    }
 
 private:
     ~Surface() override;
@@ -97,6 +112,8 @@ private:
     IUnknown* m_container; // the texture the surface is a level of, or null
     bool m_locked = false;
     std::atomic<std::uint64_t> m_generation{0};
+    GlDevice* m_mirror = nullptr;
+    std::atomic<bool> m_mirrorNewer{false};
 };
 
 class Texture final : public Counted<IDirect3DTexture9>

@@ -333,102 +333,8 @@ private:
     std::uint8_t m_stencilWriteMask = 0xFF;
 };
 
-// A triangle set up for scanning: edge functions w_i(x, y) = a_i x + b_i y + c_i,
-// positive inside, and the attributes divided by w at each vertex.
-struct Setup
-{
-    double a[3], b[3], c[3];
-    bool inclusive[3]; // the edge is a top or left edge: pixels on it are drawn
-    double area;
-    double rhw[3];
-    double z[3];
-    float attr[3][6]; // r, g, b, a, u, v, each times rhw
-    bool perspective;
-    bool flatColour;
-    float colour[4];
-    int top, bottom, left, right; // pixel bounds, inclusive-exclusive
-    bool minifying;
-};
-
-bool MakeSetup(const RasterVertex& p0, const RasterVertex& p1, const RasterVertex& p2, DWORD cull,
-               const D3DVIEWPORT9& vp, const Surface* texture, Setup& s)
-{
-    const RasterVertex* v[3] = {&p0, &p1, &p2};
-    double area = (static_cast<double>(p1.x) - p0.x) * (static_cast<double>(p2.y) - p0.y) -
-                  (static_cast<double>(p2.x) - p0.x) * (static_cast<double>(p1.y) - p0.y);
-    if (area == 0 || !std::isfinite(area))
-        return false;
-    // Clockwise on the screen (positive area, y downwards) is the front.
-    if (cull == D3DCULL_CW && area > 0)
-        return false;
-    if (cull == D3DCULL_CCW && area < 0)
-        return false;
-    if (area < 0)
-    {
-        std::swap(v[1], v[2]);
-        area = -area;
-    }
-    s.area = area;
-    for (int i = 0; i < 3; ++i)
-    {
-        // Edge i runs from vertex (i + 1) to vertex (i + 2), opposite vertex i.
-        const RasterVertex& from = *v[(i + 1) % 3];
-        const RasterVertex& to = *v[(i + 2) % 3];
-        const double dx = static_cast<double>(to.x) - from.x;
-        const double dy = static_cast<double>(to.y) - from.y;
-        s.a[i] = -dy;
-        s.b[i] = dx;
-        s.c[i] = dy * from.x - dx * from.y;
-        s.inclusive[i] = (dy == 0 && dx > 0) || dy < 0; // top edge, or left edge
-    }
-    float minX = v[0]->x, maxX = v[0]->x, minY = v[0]->y, maxY = v[0]->y;
-    for (int i = 1; i < 3; ++i)
-    {
-        minX = std::min(minX, v[i]->x);
-        maxX = std::max(maxX, v[i]->x);
-        minY = std::min(minY, v[i]->y);
-        maxY = std::max(maxY, v[i]->y);
-    }
-    const double vl = vp.X, vt = vp.Y, vr = static_cast<double>(vp.X) + vp.Width,
-                 vb = static_cast<double>(vp.Y) + vp.Height;
-    s.left = static_cast<int>(std::max(vl, std::ceil(std::max<double>(minX, vl - 1))));
-    s.right = static_cast<int>(std::min(vr, std::floor(std::min<double>(maxX, vr)) + 1));
-    s.top = static_cast<int>(std::max(vt, std::ceil(std::max<double>(minY, vt - 1))));
-    s.bottom = static_cast<int>(std::min(vb, std::floor(std::min<double>(maxY, vb)) + 1));
-    if (s.left >= s.right || s.top >= s.bottom)
-        return false;
-    s.perspective = !(v[0]->rhw == v[1]->rhw && v[1]->rhw == v[2]->rhw);
-    s.flatColour = true;
-    for (int i = 0; i < 3; ++i)
-    {
-        s.rhw[i] = v[i]->rhw;
-        s.z[i] = v[i]->z;
-        const float q = s.perspective ? v[i]->rhw : 1.0f;
-        const float values[6] = {v[i]->r, v[i]->g, v[i]->b, v[i]->a, v[i]->u, v[i]->v};
-        for (int k = 0; k < 6; ++k)
-            s.attr[i][k] = values[k] * q;
-        if (v[i]->r != v[0]->r || v[i]->g != v[0]->g || v[i]->b != v[0]->b || v[i]->a != v[0]->a)
-            s.flatColour = false;
-    }
-    s.colour[0] = v[0]->r * 255.0f;
-    s.colour[1] = v[0]->g * 255.0f;
-    s.colour[2] = v[0]->b * 255.0f;
-    s.colour[3] = v[0]->a * 255.0f;
-    // Minification when the triangle covers more texels than pixels.
-    s.minifying = false;
-    if (texture)
-    {
-        const PixelStore& t = const_cast<Surface*>(texture)->Store();
-        const double uvArea = std::fabs((static_cast<double>(v[1]->u) - v[0]->u) * (static_cast<double>(v[2]->v) - v[0]->v) -
-                                        (static_cast<double>(v[2]->u) - v[0]->u) * (static_cast<double>(v[1]->v) - v[0]->v)) *
-                              t.width * t.height;
-        s.minifying = uvArea > area * 1.0001;
-    }
-    return true;
-}
-
 // Whether pixel x of row y lies inside the triangle (the fill rule's ties included).
-inline bool Inside(const Setup& s, double x, double y)
+inline bool Inside(const TriangleSetup& s, double x, double y)
 {
     for (int i = 0; i < 3; ++i)
     {
@@ -439,42 +345,19 @@ inline bool Inside(const Setup& s, double x, double y)
     return true;
 }
 
-void ScanBand(const Setup& s, const DrawState&, const Sampler& sampler, const PixelPipeline& pipeline, int top,
+void ScanBand(const TriangleSetup& s, const DrawState&, const Sampler& sampler, const PixelPipeline& pipeline, int top,
               int bottom)
 {
     const int y0 = std::max(top, s.top);
     const int y1 = std::min(bottom, s.bottom);
     const double inv = 1.0 / s.area;
-    // Without perspective every attribute is a plane over the screen:
-    // value(x, y) = pa x + pb y + pc, from the barycentric planes w_i / area.
-    double pa[6] = {}, pb[6] = {}, pc[6] = {};
-    if (!s.perspective)
-        for (int k = 0; k < 6; ++k)
-            for (int i = 0; i < 3; ++i)
-            {
-                pa[k] += s.a[i] * inv * s.attr[i][k];
-                pb[k] += s.b[i] * inv * s.attr[i][k];
-                pc[k] += s.c[i] * inv * s.attr[i][k];
-            }
-    // A picture drawn texel for texel (one texel a pixel, texel centres on
-    // pixel centres): filtering gives the texels themselves, so they are
-    // fetched directly.
-    bool texelForTexel = false;
-    int offsetX = 0, offsetY = 0;
-    if (!s.perspective && sampler.Present())
-    {
-        const double tw = sampler.Width(), th = sampler.Height();
-        const double ox = pc[4] * tw - 0.5, oy = pc[5] * th - 0.5;
-        constexpr double kExact = 1e-6;
-        if (std::fabs(pa[4] * tw - 1) < kExact && std::fabs(pb[4]) < kExact && std::fabs(pa[5]) < kExact &&
-            std::fabs(pb[5] * th - 1) < kExact && std::fabs(ox - std::round(ox)) < 1e-4 &&
-            std::fabs(oy - std::round(oy)) < 1e-4)
-        {
-            texelForTexel = true;
-            offsetX = static_cast<int>(std::round(ox));
-            offsetY = static_cast<int>(std::round(oy));
-        }
-    }
+    const AttributePlanes planes =
+        PlanesOf(s, sampler.Present() ? sampler.Width() : 0, sampler.Present() ? sampler.Height() : 0);
+    const double* pa = planes.pa;
+    const double* pb = planes.pb;
+    const double* pc = planes.pc;
+    const bool texelForTexel = planes.texelForTexel;
+    const int offsetX = planes.offsetX, offsetY = planes.offsetY;
     for (int y = y0; y < y1; ++y)
     {
         // The span of this row: each edge bounds x on one side; the ends are
@@ -566,25 +449,135 @@ void ScanBand(const Setup& s, const DrawState&, const Sampler& sampler, const Pi
 
 } // namespace
 
+bool SetUpTriangle(const RasterVertex& p0, const RasterVertex& p1, const RasterVertex& p2, DWORD cull,
+               const D3DVIEWPORT9& vp, const Surface* texture, TriangleSetup& s)
+{
+    const RasterVertex* v[3] = {&p0, &p1, &p2};
+    double area = (static_cast<double>(p1.x) - p0.x) * (static_cast<double>(p2.y) - p0.y) -
+                  (static_cast<double>(p2.x) - p0.x) * (static_cast<double>(p1.y) - p0.y);
+    if (area == 0 || !std::isfinite(area))
+        return false;
+    // Clockwise on the screen (positive area, y downwards) is the front.
+    if (cull == D3DCULL_CW && area > 0)
+        return false;
+    if (cull == D3DCULL_CCW && area < 0)
+        return false;
+    if (area < 0)
+    {
+        std::swap(v[1], v[2]);
+        area = -area;
+    }
+    s.area = area;
+    for (int i = 0; i < 3; ++i)
+    {
+        // Edge i runs from vertex (i + 1) to vertex (i + 2), opposite vertex i.
+        const RasterVertex& from = *v[(i + 1) % 3];
+        const RasterVertex& to = *v[(i + 2) % 3];
+        const double dx = static_cast<double>(to.x) - from.x;
+        const double dy = static_cast<double>(to.y) - from.y;
+        s.a[i] = -dy;
+        s.b[i] = dx;
+        s.c[i] = dy * from.x - dx * from.y;
+        s.inclusive[i] = (dy == 0 && dx > 0) || dy < 0; // top edge, or left edge
+    }
+    float minX = v[0]->x, maxX = v[0]->x, minY = v[0]->y, maxY = v[0]->y;
+    for (int i = 1; i < 3; ++i)
+    {
+        minX = std::min(minX, v[i]->x);
+        maxX = std::max(maxX, v[i]->x);
+        minY = std::min(minY, v[i]->y);
+        maxY = std::max(maxY, v[i]->y);
+    }
+    const double vl = vp.X, vt = vp.Y, vr = static_cast<double>(vp.X) + vp.Width,
+                 vb = static_cast<double>(vp.Y) + vp.Height;
+    s.left = static_cast<int>(std::max(vl, std::ceil(std::max<double>(minX, vl - 1))));
+    s.right = static_cast<int>(std::min(vr, std::floor(std::min<double>(maxX, vr)) + 1));
+    s.top = static_cast<int>(std::max(vt, std::ceil(std::max<double>(minY, vt - 1))));
+    s.bottom = static_cast<int>(std::min(vb, std::floor(std::min<double>(maxY, vb)) + 1));
+    if (s.left >= s.right || s.top >= s.bottom)
+        return false;
+    s.perspective = !(v[0]->rhw == v[1]->rhw && v[1]->rhw == v[2]->rhw);
+    s.flatColour = true;
+    for (int i = 0; i < 3; ++i)
+    {
+        s.rhw[i] = v[i]->rhw;
+        s.z[i] = v[i]->z;
+        const float q = s.perspective ? v[i]->rhw : 1.0f;
+        const float values[6] = {v[i]->r, v[i]->g, v[i]->b, v[i]->a, v[i]->u, v[i]->v};
+        for (int k = 0; k < 6; ++k)
+            s.attr[i][k] = values[k] * q;
+        if (v[i]->r != v[0]->r || v[i]->g != v[0]->g || v[i]->b != v[0]->b || v[i]->a != v[0]->a)
+            s.flatColour = false;
+    }
+    s.colour[0] = v[0]->r * 255.0f;
+    s.colour[1] = v[0]->g * 255.0f;
+    s.colour[2] = v[0]->b * 255.0f;
+    s.colour[3] = v[0]->a * 255.0f;
+    // Minification when the triangle covers more texels than pixels.
+    s.minifying = false;
+    if (texture)
+    {
+        const double uvArea = std::fabs((static_cast<double>(v[1]->u) - v[0]->u) * (static_cast<double>(v[2]->v) - v[0]->v) -
+                                        (static_cast<double>(v[2]->u) - v[0]->u) * (static_cast<double>(v[1]->v) - v[0]->v)) *
+                              texture->Width() * texture->Height();
+        s.minifying = uvArea > area * 1.0001;
+    }
+    return true;
+}
+
+AttributePlanes PlanesOf(const TriangleSetup& s, int textureWidth, int textureHeight)
+{
+    AttributePlanes p;
+    const double inv = 1.0 / s.area;
+    // Without perspective every attribute is a plane over the screen:
+    // value(x, y) = pa x + pb y + pc, from the barycentric planes w_i / area.
+    if (!s.perspective)
+        for (int k = 0; k < 6; ++k)
+            for (int i = 0; i < 3; ++i)
+            {
+                p.pa[k] += s.a[i] * inv * s.attr[i][k];
+                p.pb[k] += s.b[i] * inv * s.attr[i][k];
+                p.pc[k] += s.c[i] * inv * s.attr[i][k];
+            }
+    // A picture drawn texel for texel (one texel a pixel, texel centres on
+    // pixel centres): filtering gives the texels themselves, so they are
+    // fetched directly.
+    if (!s.perspective && textureWidth > 0 && textureHeight > 0)
+    {
+        const double tw = textureWidth, th = textureHeight;
+        const double ox = p.pc[4] * tw - 0.5, oy = p.pc[5] * th - 0.5;
+        constexpr double kExact = 1e-6;
+        if (std::fabs(p.pa[4] * tw - 1) < kExact && std::fabs(p.pb[4]) < kExact && std::fabs(p.pa[5]) < kExact &&
+            std::fabs(p.pb[5] * th - 1) < kExact && std::fabs(ox - std::round(ox)) < 1e-4 &&
+            std::fabs(oy - std::round(oy)) < 1e-4)
+        {
+            p.texelForTexel = true;
+            p.offsetX = static_cast<int>(std::round(ox));
+            p.offsetY = static_cast<int>(std::round(oy));
+        }
+    }
+    return p;
+}
+
 void SetRasterBands(int bands) { g_bands = bands; }
 
 void RasterizeTriangles(const DrawState& state, const RasterVertex* vertices, size_t count)
 {
     if (!state.target)
         return;
-    std::vector<Setup> setups;
+    std::vector<TriangleSetup> setups;
     setups.reserve(count / 3);
     for (size_t i = 0; i + 2 < count; i += 3)
     {
-        Setup s;
-        if (MakeSetup(vertices[i], vertices[i + 1], vertices[i + 2], state.renderStates[D3DRS_CULLMODE],
+        TriangleSetup s;
+        if (SetUpTriangle(vertices[i], vertices[i + 1], vertices[i + 2], state.renderStates[D3DRS_CULLMODE],
                       state.viewport, state.texture, s))
             setups.push_back(s);
     }
     if (setups.empty())
         return;
     int top = setups[0].top, bottom = setups[0].bottom;
-    for (const Setup& s : setups)
+    for (const TriangleSetup& s : setups)
     {
         top = std::min(top, s.top);
         bottom = std::max(bottom, s.bottom);
@@ -593,7 +586,7 @@ void RasterizeTriangles(const DrawState& state, const RasterVertex* vertices, si
     const Sampler magnifier(state, false);
     const Sampler minifier(state, true);
     ForEachBand(top, bottom, [&](int from, int to) {
-        for (const Setup& s : setups)
+        for (const TriangleSetup& s : setups)
             ScanBand(s, state, s.minifying ? minifier : magnifier, pipeline, from, to);
     });
     state.target->Touch();

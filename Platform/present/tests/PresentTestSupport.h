@@ -9,7 +9,17 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/prctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
 #include <cmath>
+#include <cstdlib>
 #include <functional>
 #include <string>
 
@@ -22,6 +32,115 @@ inline std::string ArtifactFolder()
     std::string command = "mkdir -p '" + folder + "'";
     (void)std::system(command.c_str());
     return folder;
+}
+
+// An X server of the test's own (Xvfb, whose GLX draws with Mesa's
+// llvmpipe) named in DISPLAY, so that OpenGL contexts can be made; the
+// offscreen platform opens its X connection with the first context. Ended
+// with the object.
+class OwnXServer
+{
+public:
+    OwnXServer()
+    {
+        // The server writes its display's number to descriptor 3 once it
+        // takes clients; the read end stays open while it runs (it writes the
+        // number and its line end apart).
+        int pipeEnds[2];
+        if (::pipe2(pipeEnds, O_CLOEXEC) != 0)
+            return;
+        m_readEnd = pipeEnds[0];
+        m_pid = ::fork();
+        if (m_pid == 0)
+        {
+            ::dup2(pipeEnds[1], 3); // dup2 clears close-on-exec on the copy
+            // The server ends with the test: when its last client leaves
+            // (-terminate), or with the test's process.
+            ::prctl(PR_SET_PDEATHSIG, SIGTERM);
+            ::execlp("Xvfb", "Xvfb", "-displayfd", "3", "-terminate", "-screen", "0", "2048x1536x24", "-nolisten",
+                     "tcp", static_cast<char*>(nullptr));
+            ::_exit(127);
+        }
+        ::close(pipeEnds[1]);
+        if (m_pid < 0)
+            return;
+        std::string number;
+        constexpr int kHangGuardMs = 60000; // only against a hang: the server's line is the event
+        const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(kHangGuardMs);
+        while (number.find('\n') == std::string::npos)
+        {
+            const auto left =
+                std::chrono::duration_cast<std::chrono::milliseconds>(until - std::chrono::steady_clock::now()).count();
+            pollfd p{m_readEnd, POLLIN, 0};
+            if (left <= 0 || ::poll(&p, 1, static_cast<int>(left)) <= 0)
+                return;
+            char text[32] = {};
+            const ssize_t n = ::read(m_readEnd, text, sizeof text - 1);
+            if (n <= 0)
+                return; // ended before naming its display
+            number.append(text, static_cast<size_t>(n));
+        }
+        number.erase(number.find('\n'));
+        while (!number.empty() && number.back() == ' ')
+            number.pop_back();
+        if (number.empty())
+            return;
+        m_display = ":" + number;
+        ::setenv("DISPLAY", m_display.c_str(), 1);
+    }
+    ~OwnXServer()
+    {
+        if (m_pid > 0)
+        {
+            ::kill(m_pid, SIGTERM);
+            ::waitpid(m_pid, nullptr, 0);
+        }
+        if (m_readEnd >= 0)
+            ::close(m_readEnd);
+    }
+    OwnXServer(const OwnXServer&) = delete;
+    OwnXServer& operator=(const OwnXServer&) = delete;
+
+    // ":n", or empty when the server did not start.
+    const std::string& Display() const { return m_display; }
+
+private:
+    pid_t m_pid = -1;
+    int m_readEnd = -1;
+    std::string m_display;
+};
+
+// The largest difference of a colour channel between two frames of one
+// size, and where it is (-1 when the sizes differ).
+struct FrameDifference
+{
+    int levels = 0;
+    int x = 0, y = 0;
+    int pixelsOverTwo = 0;
+};
+inline FrameDifference CompareFrames(const present::test::Frame& a, const present::test::Frame& b)
+{
+    FrameDifference d;
+    if (a.width != b.width || a.height != b.height || a.argb.size() != b.argb.size())
+    {
+        d.levels = -1;
+        return d;
+    }
+    for (size_t i = 0; i < a.argb.size(); ++i)
+    {
+        int worst = 0;
+        for (int shift : {0, 8, 16})
+            worst = std::max(worst, std::abs(static_cast<int>((a.argb[i] >> shift) & 0xFF) -
+                                             static_cast<int>((b.argb[i] >> shift) & 0xFF)));
+        d.pixelsOverTwo += worst > 2;
+        if (worst > d.levels)
+        {
+            d.levels = worst;
+            d.x = static_cast<int>(i % static_cast<size_t>(a.width));
+            d.y = static_cast<int>(i / static_cast<size_t>(a.width));
+        }
+    }
+    return d;
 }
 
 inline HWND MakeWindow(int width, int height)
