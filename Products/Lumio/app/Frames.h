@@ -845,7 +845,8 @@ public:
         Editing = 1,
         Developing = 2,
     };
-    explicit Viewer(COptions* options) : CLumioFrame(FrameKind::Viewer, options) {}
+    explicit Viewer(COptions* options);
+    ~Viewer() override;
     // Watches a folder and shows what arrives in it; false when the folder
     // cannot be watched.
     bool WatchFolder(const std::u16string& folder);
@@ -878,6 +879,9 @@ public:
         if (view)
             view->EntriesChanged(entries);
     }
+    // The viewer's own list of external editors, read from the user's key
+    // when first asked for.
+    CPhotoEditorList* GetEditors() override;
 
 protected:
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
@@ -886,6 +890,7 @@ private:
     void LayOutView();
 
     int editState = NotEditing;
+    std::unique_ptr<CPhotoEditorList> editors;
     std::vector<std::u16string> files;
     std::unique_ptr<IViewerView> view;
 };

@@ -25,6 +25,7 @@
 #include "Products/Lumio/app/LumioStatusBar.h"
 #include "Products/Lumio/app/LumioToolBar.h"
 #include "Products/Lumio/app/Options.h"
+#include "Products/Lumio/app/PhotoEditorList.h"
 #include "Products/Lumio/app/ShellMessages.h"
 #include "Products/Lumio/app/UpdateTypes.h"
 #include "Products/Lumio/app/ViewFilter.h"
@@ -1273,6 +1274,20 @@ ViewerViewMaker g_viewerViewMaker = nullptr;
 
 void SetViewerViewMaker(ViewerViewMaker maker) { g_viewerViewMaker = maker; }
 ViewerViewMaker GetViewerViewMaker() { return g_viewerViewMaker; }
+
+Viewer::Viewer(COptions* options) : CLumioFrame(FrameKind::Viewer, options) {}
+
+Viewer::~Viewer() = default;
+
+CPhotoEditorList* Viewer::GetEditors()
+{
+    if (!editors)
+    {
+        editors = std::make_unique<CPhotoEditorList>();
+        editors->Load(kPhotoEditorsKey);
+    }
+    return editors.get();
+}
 
 void Viewer::LayOutView()
 {

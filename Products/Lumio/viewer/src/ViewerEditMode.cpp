@@ -385,6 +385,10 @@ bool CViewerFrame::LeaveEditMode()
 {
     if (!editMode)
         return false;
+    // A change not saved yet is the user's to save or drop first: Cancel,
+    // or a save that fails, keeps edit mode and the change.
+    if (!CanLeaveCurrentItem(nullptr))
+        return false;
     const HCURSOR before = SetCursor(LoadCursorW(nullptr, IDC_WAIT));
     // The deferred previews: made now for the developable entries, queued for the rest.
     CLumioApp* app = GetLumioApp();

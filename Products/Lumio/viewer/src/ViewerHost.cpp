@@ -720,8 +720,9 @@ void CViewerHost::SwitchToDevelop()
 {
     if (!frame.IsEditMode() || frame.IsDevelopMode())
         return;
-    frame.LeaveEditMode();
-    frame.SwitchToDevelopFromTab();
+    // Edit mode kept (its change not dropped) keeps develop mode out.
+    if (frame.LeaveEditMode())
+        frame.SwitchToDevelopFromTab();
 }
 
 void CViewerHost::DeliverDevelopSource(CDIBPtr picture)

@@ -921,6 +921,71 @@ TEST_F(TheViewerChanges, askWhatToDoWithTheChangesBeforeThePictureIsLeft)
     }
 }
 
+// Leaving edit mode with a change asks first: Cancel stays in edit mode
+// with the change and the file as it was; Don't Save goes back to the
+// file's picture; Save writes the change and leaves.
+TEST_F(TheViewerChanges, askWhatToDoWithTheChangesBeforeEditModeIsLeft)
+{
+    struct Case
+    {
+        const char* what;
+        int answer;
+        bool left;
+        bool written;
+    };
+    const Case cases[] = {
+        {"cancel", IDCANCEL, false, false},
+        {"don't save", CSaveChangesDlg::kDoNotSave, true, false},
+        {"save", CSaveChangesDlg::kSave, true, true},
+    };
+    int n = 0;
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        const std::string sub = folder.Path("e" + std::to_string(n++));
+        fs::create_directories(sub);
+        const std::string a = Jpeg(sub + "/a.jpg", "rgb(40,90,220)");
+        const std::string before = Bytes(a);
+        ASSERT_TRUE(Open({a}));
+        ASSERT_TRUE(Decoded());
+        SendMessageW(viewer->GetSafeHwnd(), WM_MODE_EDIT, 0, 0);
+        ASSERT_TRUE(View()->IsEditMode());
+        ASSERT_TRUE(View()->OnCommand(V::kSepia));
+        ASSERT_EQ(View()->GetEditHistory().GetCount(), 1);
+        int asked = 0;
+        Drive({Press(u"Save Changes", c.answer, [&](HWND) { ++asked; })});
+        SendMessageW(viewer->GetSafeHwnd(), WM_MODE_VIEW, 0, 0);
+        steps.clear();
+        EXPECT_EQ(asked, 1);
+        EXPECT_EQ(View()->IsEditMode(), !c.left);
+        EXPECT_EQ(View()->GetEditHistory().GetCount(), c.left ? 0 : 1);
+        EXPECT_EQ(Bytes(a) != before, c.written);
+        if (c.written)
+        {
+            // Sepia: red above blue, where the file's blue was far above its red.
+            const auto mean = MeanColour(a);
+            EXPECT_GT(mean[0], mean[2]) << mean[0] << " " << mean[1] << " " << mean[2];
+        }
+        if (c.left && !c.written)
+        {
+            ASSERT_TRUE(Decoded());
+            const CDIBPtr shown = Shown();
+            ASSERT_FALSE(shown.IsNull());
+            // The file's own blue again (bottom-up BGR, the first pixel).
+            const BYTE* bgr = shown->GetBits();
+            EXPECT_GT(int(bgr[0]), int(bgr[2]) + 100) << int(bgr[0]) << " " << int(bgr[1]) << " " << int(bgr[2]);
+        }
+        if (!c.left)
+        {
+            // Out of edit mode without the change, so that the next case starts afresh.
+            Drive({Press(u"Save Changes", CSaveChangesDlg::kDoNotSave)});
+            SendMessageW(viewer->GetSafeHwnd(), WM_MODE_VIEW, 0, 0);
+            steps.clear();
+            EXPECT_FALSE(View()->IsEditMode());
+        }
+    }
+}
+
 // The dialog unfolds once, its link gone and its two lines shown.
 TEST_F(TheViewerChanges, unfoldTheSaveChangesDialogOnce)
 {

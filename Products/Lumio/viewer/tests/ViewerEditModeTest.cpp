@@ -25,6 +25,8 @@
 #include "Products/Lumio/app/LumioStatusBar.h"
 #include "Products/Lumio/app/ModeBar.h"
 #include "Products/Lumio/app/Options.h"
+#include "Products/Lumio/app/PhotoEditorList.h"
+#include "Common/foundation/SettingsKey.h"
 #include "Products/Lumio/app/ShellMessages.h"
 #include "Products/Lumio/browse/RawProcessFileList.h"
 #include "Products/Lumio/browse/ViewerThumbnailListWrapper.h"
@@ -661,6 +663,74 @@ TEST_F(TheViewerEditMode, hostAnswersEachSlotAsItsRowSays)
     EXPECT_EQ(view->GetCurrentIndex(), 0);
     EXPECT_EQ(kHostAppOperationCount, 79);
     EXPECT_EQ(kDrawingToolHostOperationCount, 15);
+}
+
+// The viewer has no file list of its own: the browser interface's requests
+// change nothing, its queries answer 0 or nothing, entries and tables
+// handed over by value are let go, and the external-editor list is the
+// viewer's own, read from the user's key.
+TEST_F(TheViewerEditMode, answersTheBrowserInterfaceAsAWindowWithoutAFileList)
+{
+    {
+        CSettingsKey editors(HKEY_CURRENT_USER, kPhotoEditorsKey);
+        ASSERT_EQ(editors.SetString(u"Shell", u"/bin/sh"), ERROR_SUCCESS);
+    }
+    ASSERT_TRUE(Open({Jpeg("a.jpg"), Jpeg("b.jpg")}, 1));
+    IBrowser& browser = *viewer;
+    const DirEntryRefCountPtr entry = View()->GetCurrentEntry();
+    ASSERT_FALSE(entry.IsNull());
+    const LONG references = entry.GetRefCount();
+    {
+        CDirRefTable table;
+        table.Add(entry);
+        browser.AnnounceEntrySwapped(entry, entry);
+        browser.EntriesAdded(DirEntryRefCountPtr(), table, 0);
+        browser.EntriesModified(table);
+        browser.SelectEntries(table);
+        browser.ComputeSelectionProperties(table);
+        browser.BrowseEntries(table, 0);
+        browser.ViewEntries(table, 0);
+        browser.AnnounceRestoreChanged();
+        browser.AnnounceKind39();
+        browser.AnnounceKind38();
+        browser.AnnounceOptionsChanged(1, 1);
+        browser.SetStatusMessage(CString(u"pending"));
+        browser.ClearStatusMessage(0, 0);
+        browser.ApplyListLayout();
+        browser.ReapplyFilter(1);
+        browser.Rescan();
+        browser.BeginReload();
+        browser.AnnounceKind41();
+        browser.RequestCatalogOptimize();
+    }
+    EXPECT_EQ(entry.GetRefCount(), references) << "a handle kept";
+    // Nothing changed on show.
+    EXPECT_EQ(View()->GetCurrentIndex(), 1);
+    EXPECT_EQ(View()->GetEntries().GetCount(), 2);
+    EXPECT_FALSE(View()->IsEditMode());
+    // The queries.
+    int count = -1, flag = -1;
+    browser.GetEntryCount(0, &count);
+    browser.GetFilterFlag(&flag);
+    EXPECT_EQ(count, 0);
+    EXPECT_EQ(flag, 0);
+    EXPECT_TRUE(browser.GetEntry(0).IsNull());
+    EXPECT_EQ(browser.AllowsManualOrder(), 0);
+    EXPECT_EQ(browser.ShowHost(), 0);
+    CDirRefTable listed;
+    browser.GetEntries(0, &listed, 0);
+    EXPECT_EQ(listed.GetCount(), 0);
+    // The values it was made with.
+    EXPECT_EQ(browser.GetOptions(), store.get());
+    EXPECT_EQ(browser.GetHostWindow(), viewer->GetSafeHwnd());
+    // Its own editors: the user's, one list for the viewer.
+    CPhotoEditorList* editors = browser.GetEditors();
+    ASSERT_NE(editors, nullptr);
+    EXPECT_EQ(browser.GetEditors(), editors);
+    bool shell = false;
+    for (int i = 0; i < editors->GetCount(); ++i)
+        shell = shell || editors->GetAt(i)->GetPath() == u"/bin/sh";
+    EXPECT_TRUE(shell) << editors->GetCount() << " editors";
 }
 
 TEST_F(TheViewerEditMode, measuresItsEditPanelOnceAsItsTemplateIsWideAndFillsItWithTheDialog)
