@@ -759,6 +759,8 @@ public:
     bool EnterEditMode();
     bool EnterDevelopMode();
     bool LeaveEditMode();
+    // After a developed output was written: the catalog's thumbnails of the entry from it, the lists told.
+    void StoreDevelopedThumbnails(const DirEntryRefCountPtr& entry, const CDIBPtr& developed);
     bool SwitchToEditFromTab();
     // The pane's main view takes rectangle selections (edit mode) or pans.
     void SetEditViewSelecting(bool on);

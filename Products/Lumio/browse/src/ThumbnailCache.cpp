@@ -4,6 +4,7 @@
 #include "Common/imaging/ImageLoader.h"
 #include "Common/items/Asset.h"
 #include "Common/items/DirEntry.h"
+#include "Common/items/ImageProxyUtil.h"
 
 #include <algorithm>
 #include <memory>
@@ -41,6 +42,27 @@ ULONGLONG ThumbnailFileWriteTime(const DirEntryRefCountPtr& entry)
         return 0;
     return (ULONGLONG(data.ftLastWriteTime.dwHighDateTime) << 32) | data.ftLastWriteTime.dwLowDateTime;
 }
+
+// The developed output ("[Developed]") of a camera file, when one was
+// written: a developed raw shows it, not its own preview. Empty otherwise.
+std::u16string DevelopedOutputOf(const DirEntryRefCountPtr& entry)
+{
+    CWideString developed;
+    if (!GetDevelopedPathOfTarget(entry, developed) || !developed.GetText())
+        return {};
+    const DWORD attributes = GetFileAttributesW(developed.GetText());
+    if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_DIRECTORY))
+        return {};
+    return developed.GetText();
+}
+
+ULONGLONG WriteTimeOf(const std::u16string& path)
+{
+    WIN32_FILE_ATTRIBUTE_DATA data{};
+    if (!GetFileAttributesExW(path.c_str(), GetFileExInfoStandard, &data))
+        return 0;
+    return (ULONGLONG(data.ftLastWriteTime.dwHighDateTime) << 32) | data.ftLastWriteTime.dwLowDateTime;
+}
 } // namespace
 
 int CFileThumbnailCache::IsEntryImageCurrent(const DirEntryRefCountPtr& entry, int requestedWidth,
@@ -56,7 +78,9 @@ int CFileThumbnailCache::IsEntryImageCurrent(const DirEntryRefCountPtr& entry, i
     if (entry->IsFolder(/*includeArchives=*/TRUE, /*followShortcut=*/FALSE, /*resolve=*/FALSE))
         return kCurrent;
     const LONG id = entry->GetUniqueID();
-    const ULONGLONG written = ThumbnailFileWriteTime(entry);
+    const bool camera = !entry->HasOwnRendition();
+    const std::u16string developed = camera ? DevelopedOutputOf(entry) : std::u16string();
+    const ULONGLONG written = developed.empty() ? ThumbnailFileWriteTime(entry) : WriteTimeOf(developed);
     {
         win32::SectionLock hold(lock);
         auto found = pictures.find(id);
@@ -65,7 +89,8 @@ int CFileThumbnailCache::IsEntryImageCurrent(const DirEntryRefCountPtr& entry, i
             return kCurrent;
     }
     // Through the entry, so that an archive's member opens from its archive.
-    std::unique_ptr<Image> opened(entry->OpenImage(kOpenWithoutPrompts));
+    std::unique_ptr<Image> opened(developed.empty() ? entry->OpenImage(kOpenWithoutPrompts)
+                                                    : new Image(developed.c_str(), u"DevelopedThumbnail"));
     if (!opened)
         return kNoImage;
     Image& image = *opened;
@@ -73,8 +98,7 @@ int CFileThumbnailCache::IsEntryImageCurrent(const DirEntryRefCountPtr& entry, i
     options.maxWidth = width;
     options.maxHeight = height;
     options.mode = kDecodeWhole;
-    const bool camera = !entry->HasOwnRendition();
-    if (camera && (!embeddedPreview || embeddedPreview()))
+    if (camera && developed.empty() && (!embeddedPreview || embeddedPreview()))
         options.mode = kDecodeEmbeddedPreview;
     bool loaded = image.Load(options) && image.IsPageDecoded(0);
     if (!loaded && options.mode == kDecodeEmbeddedPreview)
@@ -94,7 +118,7 @@ int CFileThumbnailCache::IsEntryImageCurrent(const DirEntryRefCountPtr& entry, i
     }
     // What the decode learnt of the picture goes to its entry, so that the
     // details and tips show it without reading the file again.
-    if (CAsset* asset = entry->GetAsset())
+    if (CAsset* asset = developed.empty() ? entry->GetAsset() : nullptr)
     {
         asset->SetImageTypeCode(static_cast<DWORD>(image.GetImageType()));
         asset->SetPictureFacts(image.GetOriginalWidth(0), image.GetOriginalHeight(0), image.GetBitDepth(0),
@@ -105,7 +129,10 @@ int CFileThumbnailCache::IsEntryImageCurrent(const DirEntryRefCountPtr& entry, i
     if (picture.IsNull() || !ScaleImageToFit(picture, width, height, /*squareSize=*/0, /*square=*/false, fitted))
         return kNoImage;
     win32::SectionLock hold(lock);
-    pictures[id] = Stored{fitted, width, height, image.GetOriginalWidth(0), image.GetOriginalHeight(0), written};
+    // A developed output's size is not the file's.
+    const int fullWidth = developed.empty() ? image.GetOriginalWidth(0) : 0;
+    const int fullHeight = developed.empty() ? image.GetOriginalHeight(0) : 0;
+    pictures[id] = Stored{fitted, width, height, fullWidth, fullHeight, written};
     return kNewImage;
 }
 

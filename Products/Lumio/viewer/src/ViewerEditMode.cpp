@@ -9,6 +9,7 @@
 #include "Products/Lumio/viewer/ViewerFrame.h"
 
 #include "Common/foundation/FeatureFlags.h"
+#include "Common/items/DataCache.h"
 #include "Common/foundation/SettingsKey.h"
 #include "Common/imaging/Image.h"
 #include "Common/imaging/ImageView.h"
@@ -453,6 +454,29 @@ bool CViewerFrame::LeaveEditMode()
     return true;
 }
 
+void CViewerFrame::StoreDevelopedThumbnails(const DirEntryRefCountPtr& entry, const CDIBPtr& developed)
+{
+    if (!data || entry.IsNull() || developed.IsNull())
+        return;
+    // The catalog's thumbnails made from the developed picture (the lists
+    // show it from there), then every list told that the entry changed.
+    int32_t width = 0, height = 0, largest = 0;
+    if (COptions* options = viewer.GetOptions())
+    {
+        auto thumbnails = options->GetThumbnailOptions();
+        auto locked = thumbnails.Lock();
+        locked->GetThumbSize(width, height, /*small=*/false);
+        largest = locked->maxDisplayThumbSize;
+    }
+    if (width <= 0 || height <= 0)
+        return;
+    CDataCache cache(DataCacheOptions{.dataManager = data});
+    cache.StoreThumbnails(entry, SIZE{width, height}, std::max({largest, int32_t(width), int32_t(height)}), developed,
+                          /*keep=*/FALSE, /*flag=*/0, /*replace=*/TRUE, /*evict=*/TRUE);
+    if (DevelopedOutputManager* outputs = GetDevelopedOutputManager(data))
+        outputs->NotifyEntryChanged(entry);
+}
+
 LRESULT CViewerFrame::LeaveFromTab(int target)
 {
     // A click while the engine renders leaves edit mode in place.
@@ -573,6 +597,8 @@ void CViewerFrame::OnDoneDevelopMode(CDIBPtr result, int leave, int cancelled)
             if (DevelopedOutputManager* outputs = GetDevelopedOutputManager(data))
                 written = outputs->SaveDeveloped(entry, developed).GetLength() > 0;
             developedOutputs += written ? 1 : 0;
+            if (written)
+                StoreDevelopedThumbnails(entry, developed);
         }
         // Without a developed picture its preview is made again when edit
         // mode ends; a written one is the preview at its size already.

@@ -2091,3 +2091,198 @@ TEST_F(TheViewerProgram, showsALargeWebPAndALarge16BitTiffFitted)
     EXPECT_EQ(CrashDetected(), 0u);
 }
 } // namespace viewer_program_test
+
+#include "Products/Lumio/browse/RawProcessFileList.h"
+#include "Products/Lumio/browse/ViewerThumbnailListWrapper.h"
+#include "Products/Lumio/edit/developmode/DevelopExposureGroup.h"
+
+namespace viewer_program_test
+{
+namespace
+{
+// The mean and spread of a picture's luminance.
+struct Luma
+{
+    double mean = 0, spread = 0;
+};
+Luma LumaOf(const Rgb& p)
+{
+    double sum = 0, squares = 0;
+    const double n = double(p.width) * p.height;
+    if (n <= 0)
+        return {};
+    for (int y = 0; y < p.height; ++y)
+        for (int x = 0; x < p.width; ++x)
+        {
+            const uint8_t* c = p.At(x, y);
+            const double l = 0.299 * c[0] + 0.587 * c[1] + 0.114 * c[2];
+            sum += l;
+            squares += l * l;
+        }
+    const double mean = sum / n;
+    return {mean, std::sqrt(std::max(0.0, squares / n - mean * mean))};
+}
+// A window's part of its frame's render (client rectangle `inner`, shrunk by `inset`).
+Rgb PartOf(const Rgb& frameRender, const RECT& frame, const RECT& inner, int inset)
+{
+    return Crop(frameRender, RECT{inner.left - frame.left + inset, inner.top - frame.top + inset,
+                                  inner.right - frame.left - inset, inner.bottom - frame.top - inset});
+}
+} // namespace
+
+// Developing a camera raw as a user reaches it: the browser on a folder of
+// the raw and two camera JPEGs, Enter on the raw, the mode bar's Edit
+// (developing on) opens develop mode, its strip taking several pictures (the
+// strip's context menu offers the develop presets); the global preset
+// "Brighter" chosen there stores +1 EV in the raw's XMP companion (read by
+// exiftool) and brightens the picture shown; View finishes, writing the
+// developed output into "[Developed]", and the browser's thumbnail of the
+// raw then shows it (brighter than the raw's own preview before). The raw
+// itself stays byte for byte. Renders: viewer-program-develop-*.png.
+TEST_F(TheViewerProgram, developsACameraRawByAPresetFromItsStripAndTheBrowserShowsTheResult)
+{
+    namespace input = win::test::input;
+    const std::string folder = Path("dev");
+    fs::create_directories(folder);
+    const std::string raw = folder + "/IMG_5952.CR2";
+    fs::copy_file(kCameraRaw, raw);
+    fs::copy_file(std::string(kSamples) + "f1-exif.jpg", folder + "/IMG_6001.jpg");
+    fs::copy_file(std::string(kSamples) + "has-lens-info.jpg", folder + "/IMG_6002.jpg");
+    const std::string rawSum = Capture("sha256sum '" + raw + "'");
+    SetText(HKEY_CURRENT_USER, (std::u16string(kGlobalDevelopPresetsKey) + u"\\Brighter").c_str(), u"",
+            u"<command><name>Develop</name><parameters><int id=\"Exposure.Active\">1</int>"
+            u"<float id=\"Exposure.Exposure\">1.000000</float></parameters></command>");
+    // Developing, which the program leaves off.
+    Set("LUMIO_TEST_FEATURES", "3");
+    const pid_t pid = Launch(program, {folder});
+    HWND browser = nullptr;
+    ASSERT_TRUE(WaitFor(
+        [&] { return (browser = FindWindowW(LUMIO_BROWSER_CLASS, u"dev - Lumio")) != nullptr || !Running(pid); },
+        kProcessHangGuardMs));
+    ASSERT_NE(browser, nullptr);
+    const HWND list = win::GetRemoteChildOfClass(browser, u"VorGroupingList");
+    ASSERT_NE(list, nullptr);
+    // The middle of the raw's thumbnail (the list's first cell) once it shows a picture.
+    const auto thumbnail = [&](const std::string& png) {
+        RECT frame{}, inner{};
+        if (!win::GetRemoteWindowRect(browser, &frame) || !win::GetRemoteWindowRect(list, &inner) ||
+            !win::RenderRemoteWindow(browser, png))
+            return Luma{};
+        const Rgb render = FromRender(win::test::LoadPng(png));
+        const RECT middle{kFirstCell.x - 20, kFirstCell.y - 14, kFirstCell.x + 20, kFirstCell.y + 14};
+        return LumaOf(Crop(render, RECT{inner.left - frame.left + middle.left, inner.top - frame.top + middle.top,
+                                        inner.left - frame.left + middle.right, inner.top - frame.top + middle.bottom}));
+    };
+    Luma before;
+    ASSERT_TRUE(WaitFor([&] { return (before = thumbnail(Artifact("viewer-program-develop-browser-before.png"))).spread > 8; },
+                        kProcessHangGuardMs))
+        << "no thumbnail: spread " << before.spread;
+    ASSERT_TRUE(input::MouseClick(list, kFirstCell));
+    ASSERT_TRUE(input::KeyClick(list, VK_RETURN));
+    const HWND viewer = ViewerOf(pid, raw);
+    ASSERT_NE(viewer, nullptr);
+    const auto shown = [&](int id) {
+        const auto found =
+            input::ShownRemoteWindows(viewer, [id](const input::RemoteWindowInfo& w) { return w.id == id; });
+        return found.empty() ? HWND(nullptr) : found.front().hwnd;
+    };
+    const auto press = [&](UINT id) {
+        const HWND button = win::GetRemoteDlgItem(viewer, int(id));
+        RECT box{};
+        return button && win::GetRemoteWindowRect(button, &box) &&
+               input::MouseClick(button, POINT{(box.right - box.left) / 2, (box.bottom - box.top) / 2});
+    };
+    // The mode bar's Edit on a raw without pixel edits: develop mode.
+    ASSERT_TRUE(press(CModeBar::kButtonIds[CModeBar::kEdit]));
+    ASSERT_TRUE(WaitFor([&] { return shown(int(CDevelopExposureGroup::kSliderExposure)) != nullptr || !Running(pid); },
+                        kProcessHangGuardMs));
+    // The developed picture in the engine's view: the largest part of the view unlike its background.
+    const HWND tabs = win::GetRemoteDlgItem(viewer, int(kViewTabManagerId));
+    ASSERT_NE(tabs, nullptr);
+    const auto picture = [&](const std::string& png) {
+        const auto views = input::ShownRemoteWindows(
+            tabs, [tabs](const input::RemoteWindowInfo& w) { return w.parent == tabs && w.text == u"LayerView"; });
+        RECT frame{}, box{};
+        if (views.empty() || !win::GetRemoteWindowRect(viewer, &frame) ||
+            !win::GetRemoteWindowRect(views.front().hwnd, &box) || !win::RenderRemoteWindow(viewer, png))
+            return Luma{};
+        const Rgb render = FromRender(win::test::LoadPng(png));
+        const RECT within{box.left - frame.left + 1, box.top - frame.top + 1, box.right - frame.left - 1,
+                          box.bottom - frame.top - 1};
+        RECT largest{};
+        for (const RECT& r : Blobs(render, within, 8))
+            if ((r.right - r.left) * (r.bottom - r.top) > (largest.right - largest.left) * (largest.bottom - largest.top))
+                largest = r;
+        return (largest.right - largest.left) * (largest.bottom - largest.top) < 10000 ? Luma{}
+                                                                                          : LumaOf(Crop(render, largest));
+    };
+    Luma developing;
+    ASSERT_TRUE(WaitFor([&] { return (developing = picture(Artifact("viewer-program-develop-mode.png"))).spread > 8; },
+                        kProcessHangGuardMs))
+        << "no picture in the develop view";
+    // The strip takes several pictures in develop mode: its context menu, with the presets.
+    const auto strips = input::ShownRemoteWindows(viewer, [](const input::RemoteWindowInfo& w) {
+        return w.id == int(CViewerThumbnailListWrapper::kStripId) && w.visible;
+    });
+    ASSERT_FALSE(strips.empty()) << "no strip";
+    const HWND strip = strips.front().hwnd;
+    RECT stripBox{};
+    ASSERT_TRUE(win::GetRemoteWindowRect(strip, &stripBox));
+    const auto menus = [&] {
+        return input::ShownRemoteWindows(viewer, [](const input::RemoteWindowInfo& w) {
+            return w.className == u"#32768" && w.visible;
+        });
+    };
+    // The first item (the raw, first by name), its right button.
+    ASSERT_TRUE(input::MouseClick(strip, POINT{40, (stripBox.bottom - stripBox.top) / 2}, win::test::Button::Right));
+    ASSERT_TRUE(WaitFor([&] { return menus().size() == 1; }, kHangGuardMs))
+        << (win::RenderRemoteWindow(viewer, Artifact("viewer-program-develop-no-menu.png")), "no context menu");
+    const HWND menu = menus().front().hwnd;
+    EXPECT_TRUE(win::RenderRemoteWindow(menu, Artifact("viewer-program-develop-strip-menu.png")));
+    // Apply Preset is its last item: Up reaches it, Right opens it, Enter takes its first preset.
+    ASSERT_TRUE(input::KeyClick(menu, VK_UP));
+    ASSERT_TRUE(input::KeyClick(menu, VK_RIGHT));
+    ASSERT_TRUE(WaitFor([&] { return menus().size() == 2; }, kHangGuardMs));
+    HWND presets = nullptr;
+    for (const auto& w : menus())
+        if (w.hwnd != menu)
+            presets = w.hwnd;
+    ASSERT_NE(presets, nullptr);
+    EXPECT_TRUE(win::RenderRemoteWindow(presets, Artifact("viewer-program-develop-presets.png")));
+    ASSERT_TRUE(input::KeyClick(presets, VK_RETURN));
+    ASSERT_TRUE(WaitFor([&] { return menus().empty(); }, kHangGuardMs));
+    // +1 EV in the companion, as exiftool reads it.
+    const std::string companion = folder + "/IMG_5952.xmp";
+    std::string dpp;
+    EXPECT_TRUE(WaitFor(
+        [&] {
+            dpp = fs::exists(companion) ? Capture("/usr/bin/exiftool -s3 -XMP-lumio:Dpp '" + companion + "'") : "";
+            return dpp.find("<float id=\"Exposure.Exposure\">1.000000</float>") != std::string::npos;
+        },
+        kProcessHangGuardMs))
+        << dpp;
+    // The picture shown brighter.
+    Luma brighter;
+    EXPECT_TRUE(WaitFor(
+        [&] { return (brighter = picture(Artifact("viewer-program-develop-preset.png"))).mean > developing.mean + 8; },
+        kProcessHangGuardMs))
+        << developing.mean << " -> " << brighter.mean;
+    // View: develop mode ends, the developed output is written.
+    ASSERT_TRUE(press(CModeBar::kButtonIds[CModeBar::kView]));
+    ASSERT_TRUE(WaitFor([&] { return shown(int(CDevelopExposureGroup::kSliderExposure)) == nullptr || !Running(pid); },
+                        kProcessHangGuardMs));
+    const std::string developed = folder + "/[Developed]/IMG_5952.CR2.jpg";
+    EXPECT_TRUE(WaitFor([&] { return fs::exists(developed); }, kProcessHangGuardMs)) << developed;
+    EXPECT_TRUE(win::RenderRemoteWindow(viewer, Artifact("viewer-program-develop-view-mode.png")));
+    // Back in the browser: the raw's thumbnail is the developed picture.
+    ASSERT_TRUE(input::KeyClick(viewer, VK_ESCAPE));
+    Luma after;
+    EXPECT_TRUE(WaitFor(
+        [&] { return (after = thumbnail(Artifact("viewer-program-develop-browser-after.png"))).mean > before.mean + 8; },
+        kProcessHangGuardMs))
+        << before.mean << " -> " << after.mean;
+    EXPECT_EQ(Capture("sha256sum '" + raw + "'"), rawSum);
+    Kill(pid);
+    EXPECT_EQ(CrashDetected(), 0u);
+}
+} // namespace viewer_program_test
