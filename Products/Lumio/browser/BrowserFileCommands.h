@@ -87,7 +87,7 @@ public:
     void AddCounts(UINT text, int done, int total);
     const std::vector<UINT>& GetLines() const { return lines; }
     const std::u16string& GetText() const { return log; }
-    // The log in one box titled with the text.
+    // The log in the import and export report titled with the text.
     void Show(HWND owner, UINT title) const;
 
 private:

@@ -190,6 +190,8 @@ public:
         std::copy_n(values.data(), read, out);
         return true;
     }
+    // A text longer than the field holds is refused (the field emptied), never
+    // cut into another name.
     bool Text(const std::u16string& id, WCHAR* out, int room) const
     {
         WCHAR buffer[kProfileNameRoom] = {};
@@ -197,6 +199,9 @@ public:
         std::copy_n(out, room, buffer); // an item without text leaves the field
         if (!doc.GetString(id.c_str(), buffer, room))
             return false;
+        if (const CXMLNode* item = doc.FindParameter(id.c_str(), CEITCCXMLParser::kString, /*create=*/0);
+            item && item->GetText() && std::char_traits<WCHAR>::length(item->GetText()) >= std::size_t(room))
+            std::fill_n(buffer, room, WCHAR(0));
         std::copy_n(buffer, room, out);
         return true;
     }

@@ -15,7 +15,6 @@ namespace
 {
 constexpr int kNodes = 256;
 constexpr int kProportionDenominator = 200; // the largest denominator of a crop proportion
-constexpr int kPathRoom = 260;
 
 // The flat document's names of the four curves, in the order RGB, R, G, B.
 struct FlatCurveNames
@@ -231,14 +230,15 @@ void ReadLighting(const CEITCCXMLParser& doc, CDevelopParams& p)
 void ReadColorProfile(const CEITCCXMLParser& doc, CDevelopParams& p)
 {
     doc.GetInt(u"UseColorSpace", &p.colorProfileUseColorProfile);
-    WCHAR path[kPathRoom] = {};
-    doc.GetString(u"ColorSpace", path, kPathRoom);
-    const std::u16string_view whole(path);
+    // The profile's file name from its whole path; a name the field cannot
+    // hold whole is refused (none), never cut into another name.
+    const CXMLNode* item = doc.FindParameter(u"ColorSpace", CEITCCXMLParser::kString, /*create=*/0);
+    const std::u16string_view whole(item && item->GetText() ? item->GetText() : u"");
     const std::size_t slash = whole.find_last_of(u"\\/");
     const std::u16string_view name = slash == std::u16string_view::npos ? whole : whole.substr(slash + 1);
     std::fill(std::begin(p.colorProfileProfileName), std::end(p.colorProfileProfileName), WCHAR(0));
-    std::copy_n(name.data(), std::min(name.size(), std::size(p.colorProfileProfileName) - 1),
-                p.colorProfileProfileName);
+    if (name.size() < std::size(p.colorProfileProfileName))
+        std::copy_n(name.data(), name.size(), p.colorProfileProfileName);
     p.colorProfileActive = p.colorProfileUseColorProfile;
 }
 } // namespace

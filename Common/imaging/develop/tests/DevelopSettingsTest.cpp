@@ -308,12 +308,10 @@ TEST(ADevelopDocument, readsItsEdgeCasesByTheirRules)
          u"<int id=\"Exposure.VibranceAsShot\">0</int>",
          {4},
          [](const CDevelopParams& p) { EXPECT_EQ(p.exposureVibranceAsShot, 0); }},
-        {"a profile name longer than its room",
+        {"a profile name longer than its room: refused, not cut into another name",
          u"<string id=\"ColorProfile.ProfileName\">" + std::u16string(300, u'p') + u"</string>",
          {6},
-         [](const CDevelopParams& p) {
-             EXPECT_EQ(std::u16string(p.colorProfileProfileName), std::u16string(259, u'p'));
-         }},
+         [](const CDevelopParams& p) { EXPECT_EQ(std::u16string(p.colorProfileProfileName), u""); }},
     };
     for (const Case& c : cases)
     {
@@ -377,6 +375,28 @@ TEST(ADevelopDocument, keepsCountsAndTurnsFromAFileWithinTheirRoom)
     auto back = std::make_unique<CDevelopParams>();
     ASSERT_EQ(DevelopParamsFromXML(again.GetText(), *back), 1);
     EXPECT_TRUE(back->IsSameDevelop(*p));
+}
+
+TEST(ADevelopDocument, refusesAProfileNameLongerThanItsFieldInsteadOfCuttingIt)
+{
+    // 259 characters fit the field; 260 would be cut into the name of another
+    // file: such a name is refused, so no output profile is used.
+    const std::u16string fits = std::u16string(255, u'p') + u".icc";
+    const std::u16string tooLong = u"x" + fits;
+    for (const auto& [name, expected] : {std::pair{fits, fits}, std::pair{tooLong, std::u16string()}})
+    {
+        SCOPED_TRACE(name.size());
+        const std::u16string text = Document(u"<int id=\"ColorProfile.Active\">1</int>"
+                                             u"<int id=\"ColorProfile.UseColorProfile\">1</int>"
+                                             u"<string id=\"ColorProfile.ProfileName\">" + name + u"</string>");
+        auto p = std::make_unique<CDevelopParams>();
+        std::copy_n(u"before.icc", 11, p->colorProfileProfileName);
+        CDevelopSettingsFlags carried;
+        carried.SetAll(0);
+        ASSERT_EQ(DevelopParamsFromXMLSelective(text.c_str(), *p, carried), 1);
+        EXPECT_EQ(std::u16string(p->colorProfileProfileName), expected);
+        EXPECT_EQ(carried.colorProfile, 1) << "the item was there";
+    }
 }
 
 TEST(ADevelopDocument, ofTheFlatLayoutGoesToTheLegacyReaderEvenBesideDottedIds)

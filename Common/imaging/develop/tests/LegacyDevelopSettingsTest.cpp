@@ -273,6 +273,16 @@ TEST(AFlatDevelopDocument, readsItsEdgeCasesByTheirRules)
              EXPECT_EQ(std::u16string(p.colorProfileProfileName), u"sRGB.icc");
              EXPECT_EQ(p.colorProfileActive, 0);
          }},
+        {"a long folder before a short profile name: the name",
+         Int("ExposureCompensationAmount", 0) + Int("UseColorSpace", 1) + u"<string id=\"ColorSpace\">/" +
+             std::u16string(300, u'f') + u"/Wide.icc</string>",
+         1,
+         [](const CDevelopParams& p) { EXPECT_EQ(std::u16string(p.colorProfileProfileName), u"Wide.icc"); }},
+        {"a profile name longer than its room: refused, not cut into another name",
+         Int("ExposureCompensationAmount", 0) + Int("UseColorSpace", 1) + u"<string id=\"ColorSpace\">C:\\" +
+             std::u16string(300, u'w') + u".icc</string>",
+         1,
+         [](const CDevelopParams& p) { EXPECT_EQ(std::u16string(p.colorProfileProfileName), u""); }},
         {"response curves that change nothing", Int("ExposureCompensationAmount", 0) + Int("LCE-UseResponseCurves", 1),
          1,
          [](const CDevelopParams& p) {

@@ -14,6 +14,7 @@
 #include "Platform/win32/Format.h"
 #include "Platform/win32/Utf.h"
 #include "Platform/windows/MessageBox.h"
+#include "Products/Lumio/edit/developmode/DevelopSettingsDialogs.h"
 #include "Products/Lumio/app/AppServices.h"
 #include "Products/Lumio/app/Frames.h"
 
@@ -77,7 +78,9 @@ void CRppSummary::AddCounts(UINT text, int done, int total)
 
 void CRppSummary::Show(HWND owner, UINT title) const
 {
-    MessageBoxW(owner, log.c_str(), browserrpp::RppText(title).c_str(), MB_OK | MB_ICONINFORMATION);
+    CRPPImportExportSummaryDlg report(CString(log.c_str()), CString(browserrpp::RppText(title).c_str()),
+                                      CWnd::FromHandle(owner));
+    report.DoModal();
 }
 
 UINT CBrowserFileCommands::ExportRppFile(const DirEntryRefCountPtr& entry)

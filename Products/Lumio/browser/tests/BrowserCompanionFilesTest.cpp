@@ -25,6 +25,9 @@
 #include "Products/Lumio/browse/FolderListView.h"
 #include "Products/Lumio/browser/BrowserFileCommands.h"
 #include "Products/Lumio/browser/BrowserFrame.h"
+#include "Products/Lumio/edit/developmode/DevelopSettingsDialogs.h"
+#include "Platform/win32/Threads.h"
+#include "Products/Lumio/viewer/tests/DialogDriver.h"
 
 namespace browser_companion_files_test
 {
@@ -105,6 +108,25 @@ protected:
         SendMessageW(frame->GetSafeHwnd(), WM_COMMAND, id, 0);
         win::test::PumpUntilIdle();
     }
+    // The command run; the import and export report it shows read into
+    // `boxes` (caption and text), saved as a picture and closed.
+    void CommandWithReport(UINT id)
+    {
+        viewertest::WithDialog(CRPPImportExportSummaryDlg::kSummary, [this](HWND d) {
+            win::MessageBoxRequest seen{};
+            std::vector<WCHAR> text(65536, 0);
+            GetDlgItemTextW(d, CRPPImportExportSummaryDlg::kSummary, text.data(), int(text.size()));
+            seen.text = text.data();
+            WCHAR caption[256] = {};
+            GetWindowTextW(d, caption, 256);
+            seen.caption = caption;
+            seen.owner = d;
+            boxes.push_back(seen);
+            win::test::SavePng(win::test::RenderWindow(d),
+                               std::string(LUMIO_BINARY_DIR) + "/test-artifacts/browser-rpp-summary.png");
+            PostMessageW(d, WM_COMMAND, IDOK, 0);
+        }, [&] { Command(id); });
+    }
     // The command's state in a menu opened now.
     bool Enabled(UINT id)
     {
@@ -139,7 +161,7 @@ TEST_F(BrowserCompanionFiles, exportTheSettingsBesideEachPictureAndImportThemInt
     EXPECT_TRUE(Enabled(CBrowserFileCommands::ID_EXPORTRPPFILES));
     EXPECT_TRUE(Enabled(CBrowserFileCommands::ID_IMPORTRPPFILES));
 
-    Command(CBrowserFileCommands::ID_EXPORTRPPFILES);
+    CommandWithReport(CBrowserFileCommands::ID_EXPORTRPPFILES);
     EXPECT_EQ(Bytes(pics + "/set.CR2.rpp"), win32::Utf16ToUtf8(stored)) << "the settings' text, replacing the old file";
     EXPECT_FALSE(fs::exists(pics + "/bare.CR2.rpp")) << "no settings, no file";
     const CRppSummary& exported = frame->GetFileCommands()->GetLastRppSummary();
@@ -155,7 +177,7 @@ TEST_F(BrowserCompanionFiles, exportTheSettingsBesideEachPictureAndImportThemInt
 
     // Back in: the bare file takes the exported settings.
     fs::copy_file(pics + "/set.CR2.rpp", pics + "/bare.CR2.rpp");
-    Command(CBrowserFileCommands::ID_IMPORTRPPFILES);
+    CommandWithReport(CBrowserFileCommands::ID_IMPORTRPPFILES);
     CDevelopParams turned;
     turned.rotationActive = turned.rotationRotate90 = 0;
     ASSERT_TRUE(ReadDevelopGeometry(Shown("bare.CR2")->GetAsset()->GetDevelopSettings(0).GetText(), turned));
@@ -180,7 +202,7 @@ TEST_F(BrowserCompanionFiles, logEachFileThatCouldNotBeImportedAndLeaveFormatsWr
     fs::create_directories(pics + "/refused.xmp");
     const std::string jpegBefore = Bytes(pics + "/written-back.jpg");
 
-    Command(CBrowserFileCommands::ID_IMPORTRPPFILES);
+    CommandWithReport(CBrowserFileCommands::ID_IMPORTRPPFILES);
     const CRppSummary& imported = frame->GetFileCommands()->GetLastRppSummary();
     std::vector<UINT> lines = imported.GetLines();
     ASSERT_FALSE(lines.empty());
@@ -205,8 +227,8 @@ TEST_F(BrowserCompanionFiles, offerNothingWithoutTheirFeature)
     EXPECT_FALSE(Enabled(CBrowserFileCommands::ID_EXPORTRPPFILES));
     EXPECT_FALSE(Enabled(CBrowserFileCommands::ID_IMPORTRPPFILES));
     std::ofstream(pics + "/set.CR2.rpp", std::ios::binary) << win32::Utf16ToUtf8(Settings(1));
-    Command(CBrowserFileCommands::ID_IMPORTRPPFILES);
-    Command(CBrowserFileCommands::ID_EXPORTRPPFILES);
+    CommandWithReport(CBrowserFileCommands::ID_IMPORTRPPFILES);
+    CommandWithReport(CBrowserFileCommands::ID_EXPORTRPPFILES);
     EXPECT_TRUE(boxes.empty());
     EXPECT_TRUE(frame->GetFileCommands()->GetLastRppSummary().GetLines().empty());
 }

@@ -39,6 +39,7 @@
 #include <vector>
 
 class CEditMgr;
+class CLayerView;
 
 // The proof's request flags.
 enum DevelopProofFlag : UINT
@@ -116,6 +117,15 @@ public:
     void SetRawDecodeData(const DecoderRawInfo* record);
     void SetRawDecodeExpected(BOOL expected) { m_rawDecodeExpected = expected ? TRUE : FALSE; }
     void SetCameraDefaults(double contrast, double vibrance, double sharpening, double noise);
+
+    // ---- the views' colour ----
+    // The display's colour management from the engine: kept (the colour space
+    // copied) and given to both edit views at once with `applyNow`, else with
+    // the next settings of a picture that is no camera raw.
+    void SetViewProfile(int on, HCOLORSPACE cs, const WCHAR* text, const WCHAR* text2, int intent, BOOL applyNow);
+    // The colour space the views draw with (the display's, or a camera raw's
+    // chosen output profile); null when none.
+    HCOLORSPACE GetDisplayColorSpace() const { return m_displayColorSpace; }
 
     // ---- the engine's page operations ----
     BOOL RenderFilteredImage(const CDIBPtr& source, CDIBPtr& out, const RECT* viewRect, int zoomNum, int zoomDen,
@@ -247,6 +257,17 @@ protected:
 private:
     void ApplyCameraDefaults(CDevelopParams& p) const;
     void BuildRenderState(CDevelopState& s);
+    // The crop fitted again for the picture's full size (the Geometry tab shows it).
+    void ReapplyDefaultCrop();
+    // The kept display settings into both edit views.
+    void ApplyViewProfile();
+    // A camera raw: the output profile of the settings as the views' colour
+    // space (a profile path past 259 characters is refused, never cut), or
+    // the display settings when there is none.
+    void ApplyOutputProfile();
+    void DeleteDisplayColorSpace();
+    // The main edit view and the before/after bar's, when there is one.
+    std::vector<CLayerView*> EditViews() const;
     void RefreshUndoButtons();
     void RequestRender();
     void TellEngineSettings();
@@ -293,4 +314,8 @@ private:
     BOOL m_fullScreenQueued = FALSE;
     int m_foregroundTest = -1;
     BOOL m_spaceMode = FALSE;
+    HCOLORSPACE m_displayColorSpace = nullptr;
+    int m_viewProfileOn = 0, m_viewProfileIntent = 0;
+    CString m_viewProfileName, m_viewProfileName2;
+    BOOL m_viewProfilePending = FALSE;
 };

@@ -3,8 +3,10 @@
 // CDevelopSettingsFlags, "select all" and "clear all", OK only while at least
 // one area is ticked), the name of a global preset (CDevelopSaveSettingsDlg,
 // the same template with its name box) or of a tab's or group's preset
-// (CDevelopSaveSettingsGroupDlg, template 27240), and the list that renames
-// and deletes the presets of a family (CDevelopManagePresetsDlg, 27235).
+// (CDevelopSaveSettingsGroupDlg, template 27240), the list that renames
+// and deletes the presets of a family (CDevelopManagePresetsDlg, 27235), and
+// the report of an import or export of settings files
+// (CRPPImportExportSummaryDlg, 11024).
 // The dialogs only collect choices and ask before a preset is replaced; the
 // callers write (DevelopSettingsExchange.h).
 //
@@ -159,6 +161,28 @@ private:
 
     CString m_keyPath;
     std::vector<Entry> m_entries;
+};
+
+// The report after the browser imported or exported develop-settings files
+// (".rpp" beside the pictures): the summary text in a read-only box under
+// the caller's caption; its one button closes it.
+class CRPPImportExportSummaryDlg : public CDialog
+{
+public:
+    enum : UINT
+    {
+        IDD = 11024,
+        kSummary = 10906,
+    };
+    CRPPImportExportSummaryDlg(const CString& summary, const CString& caption, CWnd* parent)
+        : CDialog(IDD, parent), m_strSummary(summary), m_strCaption(caption)
+    {
+    }
+    BOOL OnInitDialog() override;
+    void DoDataExchange(CDataExchange* pDX) override;
+
+    CString m_strSummary;
+    CString m_strCaption;
 };
 
 // The question before a stored preset is replaced (text 26604, caption 26605).

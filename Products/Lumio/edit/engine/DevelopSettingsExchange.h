@@ -14,6 +14,7 @@
 
 #include "Common/imaging/DevelopParams.h"
 #include "Common/imaging/develop/DevelopSettings.h"
+#include "Common/imaging/develop/DevelopState.h"
 #include "Platform/win32/Types.h"
 
 #include <string>
@@ -96,3 +97,33 @@ BOOL HasDevelopDefaults();
 // `current` as it is.
 BOOL PresetMatches(int kind, const WCHAR* container, const WCHAR* name, const CDevelopParams& current,
                    const CDevelopSettingsFlags& wanted);
+
+// ---- the default crop ----
+
+// The stored default crop (values under the develop key): constrained to a
+// proportion (1 unless stored), its terms (0: the picture's own proportion).
+inline constexpr const WCHAR* kDefaultCropConstrainedValue = u"Crop.Default.ProportionConstrained";
+inline constexpr const WCHAR* kDefaultCropNumValue = u"Crop.Default.Proportion.Num";
+inline constexpr const WCHAR* kDefaultCropDenValue = u"Crop.Default.Proportion.Den";
+// Crop.ProportionOrientation: the rectangle's, landscape, portrait, the picture's.
+enum DevelopCropOrientation : int
+{
+    kCropOrientationOfRect = -1,
+    kCropOrientationLandscape = 0,
+    kCropOrientationPortrait = 1,
+    kCropOrientationOfPicture = 2,
+};
+// The crop rectangle of a width x height source (before the develop
+// geometry): the stored one, or (no crop yet) the whole picture at the stored
+// default proportion, turned to the picture's orientation and fitted inside
+// what the corrections leave covered. Nothing for an empty size, nor for a
+// parameter set without crop and without a geometry step. `state` (may be
+// null) adds a camera raw's own orientation.
+void ApplyDefaultCrop(CDevelopParams& params, int width, int height, const CDevelopState* state);
+// After a changed quarter turn from `before` to `after`: the crop of `after`
+// turned with the picture (its proportion exchanged when the turn is odd); a
+// free-form (automatic) crop keeps its rectangle, which is fitted again.
+// FALSE, nothing changed, when the turns are the same, the crops of the two
+// sets differ or `after` has no crop.
+BOOL RemapCropForQuarterTurn(const CDevelopParams& before, CDevelopParams& after, int width, int height,
+                             const CDevelopState* state);

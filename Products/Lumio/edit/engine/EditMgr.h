@@ -276,6 +276,8 @@ public:
     void GetThumbnail(CDIBPtr* out);
     BOOL ResizeSelectionToImage(const CDIBPtr& image);
     CEditDIBView* GetEditView() const { return view; }
+    // The before/after bar's after view; null without the bar.
+    CLayerView* GetBarView() const { return barView; }
     // The view the tools, their layers and the grid are put on: the pane's
     // main view (the one shown in edit mode), else the edit view.
     CEditDIBView* GetToolView() const;

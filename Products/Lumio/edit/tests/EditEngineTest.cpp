@@ -6,13 +6,18 @@
 #include "Products/Lumio/edit/engine/RenderKey.h"
 #include "Products/Lumio/edit/engine/ScaledImageCache.h"
 
+#include "Common/imaging/CropRegion.h"
 #include "Common/imaging/Paste.h"
+#include "Common/imaging/develop/DevelopGeometry.h"
+#include "Common/foundation/SettingsKey.h"
 #include "Common/imaging/effects/MaskBlur.h"
 #include "Platform/win32/Registry.h"
 #include "Platform/windows/Clipboard.h"
 #include "Platform/windows/MessageBox.h"
 
 #include <atomic>
+#include <cmath>
+#include <optional>
 #include "Products/Lumio/edit/view/EditDIBView.h"
 #include "Products/Lumio/edit/view/SelectionMask.h"
 
@@ -806,6 +811,186 @@ TEST_F(TheEditEngine, readsAPresetAndTellsWhetherItWouldChangeTheSettings)
     EXPECT_EQ(read->whiteBalanceTemperature, 5600);
     EXPECT_FALSE(ReadGlobalPreset(u"No such preset", *read, carried));
     RegDeleteTreeW(HKEY_CURRENT_USER, key.c_str());
+}
+
+// ---- the default crop and the quarter turn --------------------------------------------------------
+
+// The stored default proportion for one test, gone afterwards.
+struct DefaultCropValues
+{
+    DefaultCropValues(int num, int den)
+    {
+        CSettingsKey key(HKEY_CURRENT_USER, kDevelopSettingsKey);
+        key.SetDWORD(kDefaultCropNumValue, DWORD(num));
+        key.SetDWORD(kDefaultCropDenValue, DWORD(den));
+    }
+    ~DefaultCropValues()
+    {
+        CSettingsKey key(HKEY_CURRENT_USER, kDevelopSettingsKey);
+        key.DeleteValue(kDefaultCropNumValue);
+        key.DeleteValue(kDefaultCropDenValue);
+    }
+};
+
+// The crop's rectangle in pixels of the developed picture.
+RECT CropPixels(const CDevelopParams& p, SIZE developed)
+{
+    return RECT{LONG(std::lround(p.cropLeft * developed.cx)), LONG(std::lround(p.cropTop * developed.cy)),
+                LONG(std::lround(p.cropRight * developed.cx)), LONG(std::lround(p.cropBottom * developed.cy))};
+}
+
+TEST(TheDefaultCrop, leavesAPictureWithoutCropOrCorrectionAlone)
+{
+    auto params = std::make_unique<CDevelopParams>();
+    params->rotationActive = 1;
+    params->rotationRotate90 = 1; // a quarter turn alone is no reason to crop
+    const auto before = std::make_unique<CDevelopParams>(*params);
+    ApplyDefaultCrop(*params, 3000, 2000, nullptr);
+    EXPECT_TRUE(params->IsSameDevelop(*before));
+    params->rotationStraightenAngle = 3.0;
+    const auto straightened = std::make_unique<CDevelopParams>(*params);
+    ApplyDefaultCrop(*params, 0, 2000, nullptr);
+    EXPECT_TRUE(params->IsSameDevelop(*straightened)) << "no size, nothing";
+}
+
+TEST(TheDefaultCrop, fitsTheStoredProportionTurnedToThePictureInsideWhatAStraighteningCovers)
+{
+    struct Case
+    {
+        const char* what;
+        int width, height, storedNum, storedDen, quarterTurns;
+        int num, den; // the proportion the crop takes
+    };
+    const Case cases[] = {
+        {"no stored proportion: the picture's own", 3000, 2000, 0, 0, 0, 3000, 2000},
+        {"3 : 2 on a portrait picture turns into 2 : 3", 2000, 3000, 3, 2, 0, 2, 3},
+        {"3 : 2 on a landscape picture stays", 3000, 2000, 3, 2, 0, 3, 2},
+        {"a quarter turn makes the landscape picture portrait", 3000, 2000, 3, 2, 1, 2, 3},
+        {"the own proportion of the turned picture", 3000, 2000, 0, 0, 1, 2000, 3000},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        std::optional<DefaultCropValues> stored;
+        if (c.storedNum)
+            stored.emplace(c.storedNum, c.storedDen);
+        auto p = std::make_unique<CDevelopParams>();
+        p->rotationActive = 1;
+        p->rotationRotate90 = c.quarterTurns;
+        p->rotationStraightenAngle = 4.0;
+        ApplyDefaultCrop(*p, c.width, c.height, nullptr);
+        ASSERT_EQ(p->cropActive, 1);
+        EXPECT_EQ(p->cropProportionConstrained, 1) << "constrained unless stored otherwise";
+        EXPECT_EQ(p->cropProportionOrientation, kCropOrientationOfPicture);
+        EXPECT_EQ(p->cropProportionNum, c.num);
+        EXPECT_EQ(p->cropProportionDen, c.den);
+        // Inside the straightened picture: every corner of the crop lies in the
+        // turned quadrilateral, and the rectangle keeps the proportion.
+        auto uncropped = std::make_unique<CDevelopParams>(*p);
+        uncropped->cropActive = 0;
+        const SIZE developed = CalcDevelopOutputSize(c.width, c.height, DevelopSizeStandard, *uncropped);
+        const RECT r = CropPixels(*p, developed);
+        ASSERT_GT(r.right - r.left, 100);
+        EXPECT_NEAR(double(r.right - r.left) / (r.bottom - r.top), double(c.num) / c.den, 0.01);
+        const SIZE turned = c.quarterTurns % 2 ? SIZE{c.height, c.width} : SIZE{c.width, c.height};
+        POINT quad[5];
+        SIZE box{};
+        PerspectiveQuad(quad, int(turned.cx), int(turned.cy), *uncropped, &box);
+        quad[4] = quad[0];
+        for (const POINT corner : {POINT{r.left, r.top}, POINT{r.right - 1, r.top}, POINT{r.left, r.bottom - 1},
+                                   POINT{r.right - 1, r.bottom - 1}})
+            EXPECT_TRUE(IP_IsPointInRegion(quad, 5, corner.x, corner.y)) << corner.x << "," << corner.y;
+        // A fitted crop is large: more than 3/4 of the width or the height.
+        EXPECT_TRUE(r.right - r.left > developed.cx * 3 / 4 || r.bottom - r.top > developed.cy * 3 / 4);
+    }
+}
+
+TEST(TheDefaultCrop, keepsAStoredRectangleThatFitsAndOrientsItselfByTheRectangleWhenAsked)
+{
+    auto p = std::make_unique<CDevelopParams>();
+    p->cropActive = 1;
+    p->cropAutomatic = 0;
+    p->cropLeft = 0.1, p->cropTop = 0.2, p->cropRight = 0.5, p->cropBottom = 0.9; // 1200 x 1400 of 3000 x 2000
+    p->cropProportionConstrained = 0;
+    p->cropProportionConstrainedOriginal = 0;
+    p->cropProportionNum = 4, p->cropProportionDen = 3;
+    p->cropProportionOrientation = kCropOrientationOfRect;
+    ApplyDefaultCrop(*p, 3000, 2000, nullptr);
+    EXPECT_EQ(p->cropActive, 1);
+    EXPECT_DOUBLE_EQ(p->cropLeft, 0.1);
+    EXPECT_DOUBLE_EQ(p->cropTop, 0.2);
+    EXPECT_DOUBLE_EQ(p->cropRight, 0.5);
+    EXPECT_DOUBLE_EQ(p->cropBottom, 0.9);
+    // A portrait rectangle on a landscape picture: 3 : 4, portrait.
+    EXPECT_EQ(p->cropProportionNum, 3);
+    EXPECT_EQ(p->cropProportionDen, 4);
+    EXPECT_EQ(p->cropProportionOrientation, kCropOrientationPortrait);
+}
+
+TEST(TheQuarterTurnCrop, turnsTheRectangleWithThePictureAndSaysWhenItCannot)
+{
+    const auto cropped = [](int turns, double l, double t, double r, double b) {
+        auto p = std::make_unique<CDevelopParams>();
+        p->rotationActive = 1;
+        p->rotationRotate90 = turns;
+        p->cropActive = 1;
+        p->cropAutomatic = 0;
+        p->cropLeft = l, p->cropTop = t, p->cropRight = r, p->cropBottom = b;
+        p->cropProportionConstrained = 1;
+        p->cropProportionNum = 3, p->cropProportionDen = 2;
+        p->cropProportionOrientation = kCropOrientationLandscape;
+        return p;
+    };
+    struct Case
+    {
+        const char* what;
+        int from, to;
+        double l, t, r, b;       // before
+        double el, et, er, eb;   // after
+    };
+    const Case cases[] = {
+        {"a whole-picture crop stays whole", 0, 1, 0, 0, 1, 1, 0, 0, 1, 1},
+        {"the top-left quarter turns clockwise to the top right", 0, 1, 0, 0, 0.5, 0.5, 0.5, 0, 1, 0.5},
+        {"anticlockwise to the bottom left", 0, -1, 0, 0, 0.5, 0.5, 0, 0.5, 0.5, 1},
+        {"half a turn to the bottom right", 0, 2, 0, 0, 0.5, 0.5, 0.5, 0.5, 1, 1},
+        {"back from a quarter turn", 1, 0, 0.5, 0, 1, 0.5, 0, 0, 0.5, 0.5},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        const auto before = cropped(c.from, c.l, c.t, c.r, c.b);
+        auto after = cropped(c.to, c.l, c.t, c.r, c.b);
+        ASSERT_TRUE(RemapCropForQuarterTurn(*before, *after, 4000, 2000, nullptr));
+        EXPECT_NEAR(after->cropLeft, c.el, 1e-9);
+        EXPECT_NEAR(after->cropTop, c.et, 1e-9);
+        EXPECT_NEAR(after->cropRight, c.er, 1e-9);
+        EXPECT_NEAR(after->cropBottom, c.eb, 1e-9);
+        const bool odd = (c.to - c.from) % 2 != 0;
+        EXPECT_EQ(after->cropProportionNum, odd ? 2 : 3);
+        EXPECT_EQ(after->cropProportionOrientation, odd ? kCropOrientationPortrait : kCropOrientationLandscape);
+    }
+    // Nothing to do: the same turn, a crop changed at the same time, no crop.
+    {
+        const auto before = cropped(1, 0, 0, 0.5, 0.5);
+        auto after = cropped(1, 0, 0, 0.5, 0.5);
+        EXPECT_FALSE(RemapCropForQuarterTurn(*before, *after, 4000, 2000, nullptr));
+        after = cropped(2, 0, 0, 0.5, 0.6);
+        EXPECT_FALSE(RemapCropForQuarterTurn(*before, *after, 4000, 2000, nullptr));
+        EXPECT_DOUBLE_EQ(after->cropBottom, 0.6);
+        auto uncropped = cropped(2, 0, 0, 0.5, 0.5);
+        auto beforeUncropped = cropped(1, 0, 0, 0.5, 0.5);
+        uncropped->cropActive = beforeUncropped->cropActive = 0;
+        EXPECT_FALSE(RemapCropForQuarterTurn(*beforeUncropped, *uncropped, 4000, 2000, nullptr));
+    }
+    // An automatic crop takes the turned proportion and keeps its rectangle (fitted again later).
+    {
+        auto before = cropped(0, 0.1, 0.1, 0.9, 0.9);
+        auto after = cropped(1, 0.1, 0.1, 0.9, 0.9);
+        before->cropAutomatic = after->cropAutomatic = 1;
+        ASSERT_TRUE(RemapCropForQuarterTurn(*before, *after, 4000, 2000, nullptr));
+        EXPECT_EQ(after->cropProportionNum, 2);
+        EXPECT_DOUBLE_EQ(after->cropLeft, 0.1);
+    }
 }
 } // namespace
 } // namespace edit_engine_test

@@ -8,6 +8,7 @@
 #include "Common/imaging/develop/DevelopGeometry.h"
 #include "Common/imaging/develop/DevelopSettings.h"
 #include "Common/ui/PanelColorSet.h"
+#include "Platform/icm/Icm.h"
 #include "Platform/windows/Gdi.h"
 #include "Platform/windows/Input.h"
 #include "Platform/windows/Menu.h"
@@ -24,6 +25,7 @@
 #include "Products/Lumio/edit/engine/EditMgr.h"
 #include "Products/Lumio/edit/engine/HostInterfaces.h"
 #include "Products/Lumio/edit/panels/ScreenMessage.h"
+#include "Products/Lumio/edit/view/LayerView.h"
 
 #include <algorithm>
 #include <cstring>
@@ -60,6 +62,7 @@ CDevelopPage::~CDevelopPage()
         delete tab;
         tab = nullptr;
     }
+    DeleteDisplayColorSpace();
     CScreenMessageThingee::Dismiss(kStatusMessageId, /*immediately=*/TRUE, /*quickFade=*/FALSE);
 }
 
@@ -184,13 +187,20 @@ void CDevelopPage::SetParams(const CDevelopParams* source, const CDevelopSetting
         CopyDevelopSettings(*source, m_params, *flags);
     else
         m_params = *source;
+    if (m_isRaw)
+        ApplyOutputProfile();
+    else if (m_viewProfilePending)
+        ApplyViewProfile();
     ApplyCameraDefaults(m_params);
     for (int i = 0; i < kTabCount; ++i)
         if (m_tabs[i] && m_tabs[i]->m_hWnd)
             m_tabs[i]->LoadValues(&m_params, flags);
     if (m_activeTab != kTabGeometry && !GeometrySettingsEqual(m_prevParams, m_params) && !m_rendering)
     {
-        // The geometry changed: the preview starts again from the source.
+        // The geometry changed: the crop turns with a new quarter turn and is
+        // fitted again, and the preview starts again from the source.
+        RotateCropForQuarterTurn(&m_prevParams, &m_params);
+        ReapplyDefaultCrop();
         m_previewProcessor.ClearCaches();
         m_background.Cancel();
         m_background.Reset();
@@ -206,7 +216,16 @@ void CDevelopPage::OnParamsChanged(int hint)
     GetParams(&m_params);
     if (m_params.IsSameDevelop(m_prevParams) && hint != kChangeForceRender)
         return;
+    // A camera raw's output profile changed: the views follow it.
+    const bool profileChanged =
+        m_params.colorProfileActive != m_prevParams.colorProfileActive ||
+        m_params.colorProfileUseColorProfile != m_prevParams.colorProfileUseColorProfile ||
+        CString(m_params.colorProfileProfileName).CompareNoCase(m_prevParams.colorProfileProfileName) != 0;
     m_prevParams = m_params;
+    if (m_isRaw && profileChanged)
+        ApplyOutputProfile();
+    else if (!m_isRaw && m_viewProfilePending)
+        ApplyViewProfile();
     RefreshTabMarks(FALSE);
     TellEngineSettings();
     if (hint == kChangeNoRender)
@@ -428,6 +447,7 @@ void CDevelopPage::Release()
     m_params = CDevelopParams();
     m_sourceWidth = m_sourceHeight = 0;
     m_settingsLoaded = FALSE;
+    DeleteDisplayColorSpace();
 }
 
 void CDevelopPage::Enter()
@@ -750,14 +770,130 @@ void CDevelopPage::ShowHelp(int contextId)
 
 BOOL CDevelopPage::RotateCropForQuarterTurn(const CDevelopParams* before, CDevelopParams* after)
 {
-    (void)before, (void)after;
-    return FALSE;
+    if (!before || !after || (m_isRaw && !m_hasRawDecodeData && m_rawDecodeExpected))
+        return FALSE;
+    SIZE size{};
+    GetImageSize(size);
+    CDevelopState state;
+    BuildRenderState(state);
+    return RemapCropForQuarterTurn(*before, *after, int(size.cx), int(size.cy), &state);
+}
+
+void CDevelopPage::ReapplyDefaultCrop()
+{
+    if (m_isRaw && !m_hasRawDecodeData && m_rawDecodeExpected)
+        return; // the decode data has not arrived
+    SIZE size{};
+    GetImageSize(size);
+    if (size.cx < 1 || size.cy < 1)
+        return;
+    CDevelopState state;
+    BuildRenderState(state);
+    ApplyDefaultCrop(m_params, int(size.cx), int(size.cy), &state);
+    if (CDevelopTab* geometry = GetTab(kTabGeometry); geometry && geometry->m_hWnd)
+        geometry->LoadValues(&m_params, nullptr);
 }
 
 void CDevelopPage::SetupViewColor(HDC dc, BOOL on)
 {
-    (void)on;
-    SetICMMode(dc, ICM_OFF);
+    const std::vector<CLayerView*> views = EditViews();
+    if (!m_displayColorSpace || !on || views.empty())
+    {
+        SetICMMode(dc, ICM_OFF);
+        return;
+    }
+    views.front()->ApplyColorManagement(dc);
+}
+
+// ---- the views' colour ----
+
+std::vector<CLayerView*> CDevelopPage::EditViews() const
+{
+    std::vector<CLayerView*> views;
+    if (!m_engine)
+        return views;
+    if (CLayerView* main = m_engine->GetEditView())
+        views.push_back(main);
+    if (CLayerView* bar = m_engine->GetBarView(); bar && (views.empty() || bar != views.front()))
+        views.push_back(bar);
+    return views;
+}
+
+void CDevelopPage::DeleteDisplayColorSpace()
+{
+    if (m_displayColorSpace)
+        DeleteColorSpace(m_displayColorSpace);
+    m_displayColorSpace = nullptr;
+}
+
+void CDevelopPage::SetViewProfile(int on, HCOLORSPACE cs, const WCHAR* text, const WCHAR* text2, int intent,
+                                  BOOL applyNow)
+{
+    DeleteDisplayColorSpace();
+    m_viewProfileOn = on;
+    m_viewProfileName = text ? text : u"";
+    m_viewProfileName2 = text2 ? text2 : u"";
+    m_viewProfileIntent = intent;
+    if (on && cs)
+    {
+        LOGCOLORSPACEW logical{};
+        if (GetLogColorSpaceW(cs, &logical, sizeof logical))
+            m_displayColorSpace = CreateColorSpaceW(&logical);
+    }
+    m_viewProfilePending = TRUE;
+    if (applyNow)
+        ApplyViewProfile();
+}
+
+void CDevelopPage::ApplyViewProfile()
+{
+    // The second name is the proof target: proofing is on when there is one.
+    for (CLayerView* view : EditViews())
+    {
+        view->SetColorManagement(m_viewProfileOn != 0, m_displayColorSpace, m_viewProfileName.GetString(),
+                                 m_viewProfileName2.GetString(), !m_viewProfileName2.IsEmpty());
+        view->Invalidate();
+    }
+    UpdateDetailPreview();
+    m_viewProfilePending = FALSE;
+}
+
+void CDevelopPage::ApplyOutputProfile()
+{
+    const std::vector<CLayerView*> views = EditViews();
+    if (m_params.colorProfileActive && m_params.colorProfileUseColorProfile)
+    {
+        // The output profile by name, from the colour folders: a path the
+        // colour space cannot hold whole is refused, and nothing changes.
+        const std::u16string path = icm::LocateColorProfile(m_params.colorProfileProfileName);
+        if (path.empty() || path.size() > kMaxProfilePath)
+            return;
+        LOGCOLORSPACEW logical{};
+        logical.lcsSize = sizeof logical;
+        logical.lcsSignature = LCS_SIGNATURE;
+        logical.lcsVersion = 0x400;
+        logical.lcsCSType = LCS_CALIBRATED_RGB;
+        logical.lcsIntent = LCS_GM_IMAGES;
+        std::copy(path.begin(), path.end(), logical.lcsFilename);
+        HCOLORSPACE made = CreateColorSpaceW(&logical);
+        if (!made)
+            return;
+        DeleteDisplayColorSpace();
+        m_displayColorSpace = made;
+        for (CLayerView* view : views)
+        {
+            view->SetColorManagement(true, m_displayColorSpace, u"", u"", false);
+            view->Invalidate();
+        }
+        return;
+    }
+    DeleteDisplayColorSpace();
+    for (CLayerView* view : views)
+    {
+        view->SetColorManagement(m_viewProfileOn != 0, nullptr, m_viewProfileName.GetString(),
+                                 m_viewProfileName2.GetString(), !m_viewProfileName2.IsEmpty());
+        view->Invalidate();
+    }
 }
 
 void CDevelopPage::ComputeOutputSize(SIZE& out, int width, int height, BOOL standard)

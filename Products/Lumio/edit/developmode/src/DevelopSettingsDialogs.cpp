@@ -1,6 +1,7 @@
 // The develop-settings dialogs.
 #include "Products/Lumio/edit/developmode/DevelopSettingsDialogs.h"
 
+#include "Platform/mfc/DataExchange.h"
 #include "Platform/windows/Controls.h"
 #include "Platform/windows/Dialog.h"
 #include "Platform/windows/Window.h"
@@ -411,4 +412,19 @@ void CDevelopManagePresetsDlg::OnOK()
         RegCloseKey(key);
     }
     CDialog::OnOK();
+}
+
+// ---- the import and export report ----
+
+BOOL CRPPImportExportSummaryDlg::OnInitDialog()
+{
+    CDialog::OnInitDialog(); // the summary into its box (UpdateData)
+    SetWindowText(m_strCaption);
+    return TRUE;
+}
+
+void CRPPImportExportSummaryDlg::DoDataExchange(CDataExchange* pDX)
+{
+    CDialog::DoDataExchange(pDX);
+    DDX_Text(pDX, kSummary, m_strSummary);
 }

@@ -7,6 +7,12 @@
 // column of groups; the proof against the processor run on the full source.
 #include "DevelopPageFixture.h"
 
+#include "Common/imaging/develop/DevelopGeometry.h"
+#include "Platform/icm/Icm.h"
+#include "Products/Lumio/edit/developmode/DevelopTabs.h"
+#include "Products/Lumio/edit/developmode/DevelopToneGroups.h"
+#include "Products/Lumio/edit/view/LayerView.h"
+
 namespace develop_page_test
 {
 TEST_F(TheDevelopPage, takesAnUnchangedValueWithoutARenderOrAnUndoStep)
@@ -517,6 +523,126 @@ int PixelsUnlike(const win::test::Image& image, COLORREF background)
 
 // The three tabs and the dialogs, rendered for a look: every tab shows its
 // buttons row; the Tune tab its exposure group with five sliders.
+TEST_F(TheDevelopPage, turnsItsCropWithAQuarterTurnTheSettingsBring)
+{
+    // The picture's settings: the top-left quarter cropped at 4 : 3, landscape.
+    auto mine = std::make_unique<CDevelopParams>();
+    mine->cropActive = 1;
+    mine->cropAutomatic = 0;
+    mine->cropLeft = 0, mine->cropTop = 0, mine->cropRight = 0.5, mine->cropBottom = 0.5;
+    mine->cropProportionConstrained = 1;
+    mine->cropProportionConstrainedOriginal = 0;
+    mine->cropProportionNum = 4, mine->cropProportionDen = 3;
+    mine->cropProportionOrientation = kCropOrientationLandscape;
+    page->SetXMLParameterString([&] {
+        CWideString t;
+        DevelopParamsToXML(*mine, t);
+        return std::u16string(t.GetText());
+    }());
+    Settle();
+    ASSERT_DOUBLE_EQ(page->GetCurrentParams().cropRight, 0.5);
+    // A quarter turn clockwise comes in (a paste of the rotation alone) while the Tune tab shows.
+    auto turned = std::make_unique<CDevelopParams>();
+    turned->rotationActive = 1;
+    turned->rotationRotate90 = 1;
+    CDevelopSettingsFlags rotation;
+    rotation.SetAll(0);
+    rotation.rotation = 1;
+    ASSERT_EQ(page->GetActiveTab(), CDevelopPage::kTabTune);
+    page->SetParams(turned.get(), &rotation);
+    Settle();
+    const CDevelopParams& now = page->GetCurrentParams();
+    EXPECT_EQ(now.rotationRotate90, 1);
+    EXPECT_EQ(now.cropActive, 1);
+    EXPECT_NEAR(now.cropLeft, 0.5, 1e-9) << "the top-left quarter is now the top right";
+    EXPECT_NEAR(now.cropTop, 0.0, 1e-9);
+    EXPECT_NEAR(now.cropRight, 1.0, 1e-9);
+    EXPECT_NEAR(now.cropBottom, 0.5, 1e-9);
+    EXPECT_EQ(now.cropProportionNum, 3);
+    EXPECT_EQ(now.cropProportionDen, 4);
+    EXPECT_EQ(now.cropProportionOrientation, kCropOrientationPortrait);
+    // The developed picture is the turned quarter: 120 x 160 of the 320 x 240 source.
+    const SIZE developed = CalcDevelopOutputSize(320, 240, DevelopSizeStandard, now);
+    EXPECT_EQ(developed.cx, 120);
+    EXPECT_EQ(developed.cy, 160);
+}
+
+TEST_F(TheDevelopPage, drawsACameraRawInItsOutputProfileAndRefusesAProfilePathTooLongToHoldWhole)
+{
+    constexpr char kAdobe[] = "/usr/share/color/icc/compatibleWithAdobeRGB1998.icc";
+    ASSERT_TRUE(std::filesystem::exists(kAdobe)) << "icc-profiles-free";
+    // The user's colour folder, so deep that a profile in it has a path of 300 characters.
+    const std::string data = folder + "/" + std::string(300 - folder.size() - 30, 'd');
+    std::filesystem::create_directories(data + "/icc");
+    std::filesystem::copy_file(kAdobe, data + "/icc/deep-wide.icc");
+    ASSERT_GT(data.size() + 18, kMaxProfilePath);
+    const char* before = std::getenv("XDG_DATA_HOME");
+    const std::string kept = before ? before : "";
+    ::setenv("XDG_DATA_HOME", data.c_str(), 1);
+    struct Restore
+    {
+        std::string value;
+        bool had;
+        ~Restore() { had ? (void)::setenv("XDG_DATA_HOME", value.c_str(), 1) : (void)::unsetenv("XDG_DATA_HOME"); }
+    } restore{kept, before != nullptr};
+
+    page->SetImageKind(TRUE, FALSE);
+    // The colour profile group offers the deep profile as it offers those it found.
+    auto* tune = static_cast<CDevelopTuneTab*>(page->GetTab(CDevelopPage::kTabTune));
+    ASSERT_NE(tune->GetAdvancedColorGroup(), nullptr);
+    tune->GetAdvancedColorGroup()->GetList().AddString(u"deep-wide.icc");
+    const auto withProfile = [&](const char16_t* name) {
+        auto p = std::make_unique<CDevelopParams>(page->GetCurrentParams());
+        p->colorProfileActive = 1;
+        p->colorProfileUseColorProfile = 1;
+        std::fill(std::begin(p->colorProfileProfileName), std::end(p->colorProfileProfileName), u'\0');
+        std::copy_n(name, std::char_traits<char16_t>::length(name), p->colorProfileProfileName);
+        CDevelopSettingsFlags profile;
+        profile.SetAll(0);
+        profile.colorProfile = 1;
+        page->SetParams(p.get(), &profile);
+        Settle();
+    };
+    const win::test::Image plain = win::test::RenderWindow(view.m_hWnd);
+    ASSERT_FALSE(view.IsColorManaged());
+
+    // A profile past 259 characters: no colour space, the view stays as it was.
+    withProfile(u"deep-wide.icc");
+    ASSERT_EQ(page->GetCurrentParams().colorProfileUseColorProfile, 1) << "chosen in the group";
+    EXPECT_EQ(page->GetDisplayColorSpace(), nullptr);
+    EXPECT_FALSE(view.IsColorManaged());
+
+    // The system's wide-gamut profile: the view draws the picture converted from it.
+    withProfile(u"compatibleWithAdobeRGB1998.icc");
+    ASSERT_NE(page->GetDisplayColorSpace(), nullptr);
+    LOGCOLORSPACEW logical{};
+    ASSERT_TRUE(GetLogColorSpaceW(page->GetDisplayColorSpace(), &logical, sizeof logical));
+    EXPECT_EQ(logical.lcsSignature, DWORD(LCS_SIGNATURE));
+    EXPECT_EQ(logical.lcsIntent, LONG(LCS_GM_IMAGES));
+    EXPECT_EQ(std::u16string(logical.lcsFilename), u"/usr/share/color/icc/compatibleWithAdobeRGB1998.icc");
+    EXPECT_TRUE(view.IsColorManaged());
+    const win::test::Image managed = win::test::RenderWindow(view.m_hWnd);
+    EXPECT_TRUE(win::test::SavePng(managed, std::string(LUMIO_BINARY_DIR) + "/test-artifacts/develop-page-output-profile.png"));
+    ASSERT_EQ(managed.width, plain.width);
+    int changed = 0;
+    for (int y = 0; y < plain.height; y += 4)
+        for (int x = 0; x < plain.width; x += 4)
+            changed += plain.At(x, y) != managed.At(x, y) ? 1 : 0;
+    EXPECT_GT(changed, 100) << "the picture's colours converted for the screen";
+    // The too-long profile again: refused, the working one stays.
+    withProfile(u"deep-wide.icc");
+    EXPECT_NE(page->GetDisplayColorSpace(), nullptr);
+    EXPECT_TRUE(view.IsColorManaged());
+
+    // Profile switched off: the views take the display's plain settings.
+    auto off = std::make_unique<CDevelopParams>(page->GetCurrentParams());
+    off->colorProfileUseColorProfile = 0;
+    page->SetParams(off.get(), nullptr);
+    Settle();
+    EXPECT_EQ(page->GetDisplayColorSpace(), nullptr);
+    EXPECT_FALSE(view.IsColorManaged());
+}
+
 TEST_F(TheDevelopPage, rendersItsThreeTabsAndItsDialogs)
 {
     MoveSlider(CDevelopExposureGroup::kSliderExposure, 100);

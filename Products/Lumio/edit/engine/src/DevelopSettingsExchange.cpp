@@ -3,11 +3,15 @@
 #include "Common/foundation/AppWindowRoutines.h"
 #include "Common/foundation/SettingsKey.h"
 #include "Common/foundation/Table.h"
+#include "Common/imaging/CropRegion.h"
+#include "Common/imaging/QuarterTurn.h"
+#include "Common/imaging/develop/DevelopGeometry.h"
 #include "Platform/win32/Registry.h"
 #include "Platform/windows/Clipboard.h"
 #include "../../ui/src/PaneTexts.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -227,4 +231,154 @@ BOOL PresetMatches(int kind, const WCHAR* container, const WCHAR* name, const CD
     auto applied = std::make_unique<CDevelopParams>(current);
     CopyDevelopSettings(*preset, *applied, both);
     return applied->IsSameDevelop(current) ? TRUE : FALSE;
+}
+
+// ---- the default crop ----
+
+namespace
+{
+// The quarter turns of a parameter set in degrees, with a camera raw's own
+// orientation when a state is given.
+int TurnOf(const CDevelopParams& params, const CDevelopState* state)
+{
+    return state ? QuarterTurnAngle(params, *state, true) : QuarterTurnAngle(params, CDevelopState(), false);
+}
+
+bool HasGeometryStep(const CDevelopParams& p)
+{
+    return IsLensDistortionEffective(p) || IsStraightenEffective(p) || IsPerspectiveEffective(p) ||
+           IsCropEffective(p);
+}
+
+LONG RoundHalfAway(double value) { return LONG(std::lround(value)); }
+} // namespace
+
+void ApplyDefaultCrop(CDevelopParams& p, int width, int height, const CDevelopState* state)
+{
+    if (width < 1 || height < 1)
+        return;
+    if (!p.cropActive && !HasGeometryStep(p))
+        return;
+    const CDevelopState plain;
+    const CDevelopState& s = state ? *state : plain;
+    double fractions[4] = {0.0, 0.0, 1.0, 1.0};
+    if (p.cropActive && !p.cropAutomatic)
+        fractions[0] = p.cropLeft, fractions[1] = p.cropTop, fractions[2] = p.cropRight, fractions[3] = p.cropBottom;
+    if (!p.cropActive)
+    {
+        CSettingsKey key(HKEY_CURRENT_USER, kDevelopSettingsKey);
+        p.cropProportionConstrained = key.GetDWORD(kDefaultCropConstrainedValue, 1) ? 1 : 0;
+        p.cropProportionNum = int(key.GetDWORD(kDefaultCropNumValue, 0));
+        p.cropProportionDen = int(key.GetDWORD(kDefaultCropDenValue, 0));
+        p.cropProportionOrientation = kCropOrientationOfPicture;
+        p.cropProportionConstrainedOriginal = 0; // the stored terms, unless they are 0
+    }
+    if (p.cropProportionNum == 0 || p.cropProportionDen == 0)
+        p.cropProportionConstrainedOriginal = 1;
+    p.cropActive = 0;
+    const SIZE developed = CalcDevelopOutputSize(width, height, DevelopSizeStandard, p, s);
+    if (developed.cx < 1 || developed.cy < 1)
+        return;
+    if (TurnOf(p, state) % 180 != 0)
+        std::swap(width, height);
+    if (p.cropProportionConstrainedOriginal)
+        p.cropProportionNum = width, p.cropProportionDen = height;
+    int& num = p.cropProportionNum;
+    int& den = p.cropProportionDen;
+    switch (p.cropProportionOrientation)
+    {
+    case kCropOrientationLandscape:
+        if (num < den)
+            std::swap(num, den);
+        break;
+    case kCropOrientationPortrait:
+        if (num > den)
+            std::swap(num, den);
+        break;
+    case kCropOrientationOfPicture:
+        if ((num < den) != (width < height))
+            std::swap(num, den);
+        break;
+    case kCropOrientationOfRect:
+    {
+        const int rectWidth = int((fractions[2] - fractions[0]) * width);
+        const int rectHeight = int((fractions[3] - fractions[1]) * height);
+        if ((num < den) != (rectWidth < rectHeight))
+            std::swap(num, den);
+        p.cropProportionOrientation = (num < den) == (width < height) ? kCropOrientationOfPicture
+                                      : num < den                     ? kCropOrientationPortrait
+                                                                      : kCropOrientationLandscape;
+        break;
+    }
+    default: break;
+    }
+    // The rectangle in the developed picture's pixels (edges inclusive, as the
+    // region takes them), kept inside what the corrections leave covered.
+    RECT rect{RoundHalfAway(fractions[0] * developed.cx), RoundHalfAway(fractions[1] * developed.cy),
+              RoundHalfAway(fractions[2] * developed.cx) - 1, RoundHalfAway(fractions[3] * developed.cy) - 1};
+    CDevelopParams outline = p;
+    if (!outline.rotationActive)
+        outline.rotationStraightenAngle = 0.0;
+    SIZE turned{width, height}, box{};
+    POINT quad[5];
+    PerspectiveQuad(quad, int(turned.cx), int(turned.cy), outline, &box);
+    // The quadrilateral's corners are pixel edges: the last covered pixel is one in.
+    for (int i = 0; i < 4; ++i)
+    {
+        quad[i].x = std::clamp<LONG>(quad[i].x, 0, std::max<LONG>(0, box.cx - 1));
+        quad[i].y = std::clamp<LONG>(quad[i].y, 0, std::max<LONG>(0, box.cy - 1));
+        if (box.cx > 0 && box.cy > 0 && (box.cx != developed.cx || box.cy != developed.cy))
+            quad[i] = POINT{RoundHalfAway(double(quad[i].x) * (developed.cx - 1) / std::max<LONG>(1, box.cx - 1)),
+                            RoundHalfAway(double(quad[i].y) * (developed.cy - 1) / std::max<LONG>(1, box.cy - 1))};
+    }
+    quad[4] = quad[0];
+    const bool keep = p.cropProportionConstrained != 0 && num > 0 && den > 0;
+    // A rectangle inside at its proportion (to the pixel) stays where it is;
+    // another one is fitted about its centre.
+    CCropRegion region;
+    const LONG w = rect.right - rect.left + 1, h = rect.bottom - rect.top + 1;
+    const bool atProportion =
+        !keep || std::abs(double(w) / h - double(num) / den) <= double(num) / den * (1.0 / w + 1.0 / h);
+    RECT fitted = rect;
+    if (region.Build(quad, 5) && !(region.Contains(rect) && atProportion) &&
+        region.Constrain(&fitted, keep, keep ? double(num) / den : 0.0, CROP_HANDLE_CENTRE))
+        rect = fitted;
+    p.cropActive = 1;
+    p.cropLeft = std::clamp(double(rect.left) / developed.cx, 0.0, 1.0);
+    p.cropTop = std::clamp(double(rect.top) / developed.cy, 0.0, 1.0);
+    p.cropRight = std::clamp(double(rect.right + 1) / developed.cx, 0.0, 1.0);
+    p.cropBottom = std::clamp(double(rect.bottom + 1) / developed.cy, 0.0, 1.0);
+}
+
+BOOL RemapCropForQuarterTurn(const CDevelopParams& before, CDevelopParams& after, int width, int height,
+                             const CDevelopState* state)
+{
+    const int r0 = TurnOf(before, state), r1 = TurnOf(after, state);
+    if (r0 % 180 != 0)
+        std::swap(width, height);
+    if (r0 == r1 || !before.IsSameCrop(after) || !after.cropActive || width < 1 || height < 1)
+        return FALSE;
+    const int turn = ((r1 - r0) % 360 + 360) % 360;
+    if (after.cropProportionConstrained && turn % 180 != 0)
+    {
+        std::swap(after.cropProportionNum, after.cropProportionDen);
+        if (after.cropProportionOrientation == kCropOrientationLandscape)
+            after.cropProportionOrientation = kCropOrientationPortrait;
+        else if (after.cropProportionOrientation == kCropOrientationPortrait)
+            after.cropProportionOrientation = kCropOrientationLandscape;
+    }
+    if (after.cropAutomatic)
+        return TRUE;
+    POINT corners[2] = {{RoundHalfAway(after.cropLeft * width), RoundHalfAway(after.cropTop * height)},
+                        {RoundHalfAway(after.cropRight * width - 1), RoundHalfAway(after.cropBottom * height - 1)}};
+    IP_QuarterTurnPoints(width, height, turn, corners, 2);
+    SIZE turned{};
+    IP_QuarterTurnSize(&turned, width, height, turn);
+    const LONG minX = std::min(corners[0].x, corners[1].x), maxX = std::max(corners[0].x, corners[1].x);
+    const LONG minY = std::min(corners[0].y, corners[1].y), maxY = std::max(corners[0].y, corners[1].y);
+    after.cropLeft = double(minX) / turned.cx;
+    after.cropTop = double(minY) / turned.cy;
+    after.cropRight = double(maxX + 1) / turned.cx;
+    after.cropBottom = double(maxY + 1) / turned.cy;
+    return TRUE;
 }
