@@ -250,6 +250,7 @@ public:
     void SetProxy(CDIBPtr proxy) override { (void)proxy; }
     void DropPendingWork() override { m_background.Cancel(); }
     CDIBPtr GetDevelopedImageProof(int* status, UINT flags) override;
+    HCOLORSPACE GetViewColorSpace() override { return m_displayColorSpace; }
 
 protected:
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;

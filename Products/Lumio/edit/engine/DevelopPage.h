@@ -32,4 +32,7 @@ public:
     // The developed picture (waiting for the page's own render unless flag
     // 0x8); `status` answers 1 produced, 2 none.
     virtual CDIBPtr GetDevelopedImageProof(int* status, UINT flags) = 0;
+    // The colour space the page's views draw with (a camera raw's output
+    // profile or the display's); null when none.
+    virtual HCOLORSPACE GetViewColorSpace() { return nullptr; }
 };

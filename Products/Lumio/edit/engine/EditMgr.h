@@ -122,6 +122,13 @@ using FilterGroupMaker = std::function<IFilterBase*(const FilterGroupArguments&)
 // progress callback answers 0.
 using GeometryRenderer = std::function<BOOL(const CDevelopParams& params, const CDIBPtr& source, CDIBPtr* processed,
                                             CDIBPtr* unprocessed, IP_ProgressCallback progress, void* context)>;
+// Where the engine's on-image messages go (the message window of the panels
+// registers itself): a text over `parent` for `seconds` (0: until the next
+// one), or (empty text) the shown one dismissed.
+using EngineMessageSink = std::function<void(HWND parent, const std::u16string& text, double seconds)>;
+class CFullScreenPreview;
+// How the full-screen preview runs (its modal loop, or a test's).
+using FullScreenPresenter = std::function<void(CFullScreenPreview& preview, const CDIBPtr& picture)>;
 
 class CEditMgr : public IFilterCB
 {
@@ -326,6 +333,17 @@ public:
     void SetDevelopSettingsText(const std::u16string& text) { developSettingsXml = text; }
     bool DevelopSettingsChanged() const { return developSettingsXml != startSettings; }
     CDIBPtr GetDevelopedImage(int limit, int secondLimit, int* outputFlag, int requestFlags);
+    // The developed picture (without its output profile; the source when
+    // there is none) on the clipboard as a device-independent bitmap; FALSE
+    // when there is no picture or the clipboard could not be set.
+    BOOL CopyDevelopedImage();
+    // The developed picture (or the open group's result, or what the view
+    // shows) alone over the whole monitor of the view, drawn in the develop
+    // page's colour space or the view's colour management; the preview
+    // renders nothing meanwhile. FALSE when there is no picture.
+    BOOL ShowFullScreenPreview() override;
+    static void SetMessageSink(EngineMessageSink sink);
+    static void SetFullScreenPresenter(FullScreenPresenter presenter);
     void FinishDevelopMode(bool leave, bool save);
     void EndDevelopSession();
     bool IsDevelopSession() const { return developing; }

@@ -8,6 +8,9 @@
 
 #include "Common/imaging/CropRegion.h"
 #include "Common/imaging/Paste.h"
+#include "Products/Lumio/edit/ui/FullScreenPreview.h"
+#include "Platform/icm/Icm.h"
+#include "Common/imaging/GdiInterchange.h"
 #include "Common/imaging/develop/DevelopGeometry.h"
 #include "Common/foundation/SettingsKey.h"
 #include "Common/imaging/effects/MaskBlur.h"
@@ -669,6 +672,91 @@ public:
         return CDIBPtr();
     }
 };
+
+// A develop page whose proof is a given picture, and its view colour.
+class CProofPage : public CTestDevelopPage
+{
+public:
+    CDIBPtr proof;
+    UINT askedFlags = ~0u;
+    HCOLORSPACE space = nullptr;
+    CDIBPtr GetDevelopedImageProof(int* status, UINT flags) override
+    {
+        askedFlags = flags;
+        *status = proof.IsNull() ? kRenderStatusNone : 1;
+        return proof;
+    }
+    HCOLORSPACE GetViewColorSpace() override { return space; }
+};
+
+TEST_F(TheEditEngine, copiesTheDevelopedPictureWithoutItsProfileOrTheSourceWithoutOne)
+{
+    std::vector<std::u16string> notices;
+    CEditMgr::SetMessageSink([&](HWND, const std::u16string& text, double) { notices.push_back(text); });
+    CProofPage page;
+    page.proof = RunLevels(photo, 3, nullptr, nullptr); // the developed picture differs from the source
+    ASSERT_FALSE(SameBytes(page.proof, photo));
+    engine.SetDevelopPage(&page);
+    ASSERT_TRUE(engine.CopyDevelopedImage());
+    EXPECT_EQ(page.askedFlags, 0x1u) << "developed without the output profile";
+    EXPECT_TRUE(SameBytes(GetClipboardImage(), page.proof));
+    EXPECT_EQ(notices, (std::vector<std::u16string>{u"Copying the picture...", u"", u"The picture was copied."}));
+    // No developed picture: the source goes.
+    page.proof = CDIBPtr();
+    ASSERT_TRUE(engine.CopyDevelopedImage());
+    EXPECT_TRUE(SameBytes(GetClipboardImage(), photo));
+    engine.SetDevelopPage(nullptr);
+    CEditMgr::SetMessageSink(nullptr);
+}
+
+TEST_F(TheEditEngine, showsTheDevelopedPictureFullScreenInThePagesColourWithThePreviewHeld)
+{
+    struct Seen
+    {
+        CDIBPtr picture;
+        ViewColorManagement colour;
+        BOOL previewHeld = FALSE;
+        int runs = 0;
+    } seen;
+    CEditMgr::SetFullScreenPresenter([&](CFullScreenPreview& preview, const CDIBPtr& picture) {
+        ++seen.runs;
+        seen.picture = picture;
+        seen.colour = preview.GetColorManagement();
+        seen.colour.colourSpace = nullptr; // the preview's own, gone with it
+        seen.previewHeld = engine.IsPreviewDisabled();
+        ASSERT_TRUE(preview.ShowModeless(picture));
+        win::test::PumpUntilIdle();
+        EXPECT_EQ(preview.GetPicture()->GetWidth(), picture->GetWidth());
+        preview.DestroyWindow();
+    });
+    LOGCOLORSPACEW srgb{};
+    srgb.lcsSignature = LCS_SIGNATURE;
+    srgb.lcsVersion = 0x400;
+    srgb.lcsSize = sizeof srgb;
+    srgb.lcsCSType = LCS_sRGB;
+    HCOLORSPACE space = CreateColorSpaceW(&srgb);
+    ASSERT_NE(space, nullptr);
+    CProofPage page;
+    page.proof = RunLevels(photo, 3, nullptr, nullptr);
+    page.space = space;
+    engine.SetDevelopPage(&page);
+    ASSERT_FALSE(engine.IsPreviewDisabled());
+    ASSERT_TRUE(engine.ShowFullScreenPreview());
+    EXPECT_EQ(seen.runs, 1);
+    EXPECT_TRUE(SameBytes(seen.picture, page.proof));
+    EXPECT_EQ(seen.colour.enabled, 1) << "the page's colour space";
+    EXPECT_TRUE(seen.previewHeld);
+    EXPECT_FALSE(engine.IsPreviewDisabled()) << "the preview renders again afterwards";
+    // Without a page: what the view shows, in the view's (unmanaged) colour.
+    engine.SetDevelopPage(nullptr);
+    view.SetImage(photo, photo->GetWidth(), photo->GetHeight(), 1);
+    ASSERT_TRUE(engine.ShowFullScreenPreview());
+    EXPECT_EQ(seen.runs, 2);
+    EXPECT_FALSE(seen.picture.IsNull());
+    EXPECT_EQ(seen.colour.enabled, 0);
+    DeleteColorSpace(space);
+    CEditMgr::SetFullScreenPresenter(nullptr);
+}
 
 // A straightening of 3 degrees: the develop settings carry a geometry step.
 const char16_t* const kStraightened =

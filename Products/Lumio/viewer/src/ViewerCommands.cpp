@@ -2,6 +2,7 @@
 // commands: what the menus, the context menu and the bars enable and check,
 // the context menu itself, and the file commands (delete, cut, copy, ratings).
 #include "Products/Lumio/viewer/ViewerFrame.h"
+#include "Products/Lumio/edit/engine/EditMgr.h"
 
 #include "Platform/win32/Format.h"
 #include "Products/Lumio/browser/BrowserPrintCommands.h"
@@ -517,6 +518,9 @@ bool CViewerFrame::CutCurrentEntry()
 
 bool CViewerFrame::CopyCurrentPicture()
 {
+    // In develop mode the developed picture is copied.
+    if (viewer.GetEditState() == Viewer::Developing)
+        return engine && engine->CopyDevelopedImage();
     if (viewer.GetEditState() != Viewer::NotEditing)
         return false;
     Image* image = cache.GetCurrent();

@@ -1,5 +1,6 @@
 // The DEVELOP group.
 #include "Products/Lumio/edit/developmode/DevelopModeGroup.h"
+#include "Products/Lumio/edit/panels/ScreenMessage.h"
 
 #include "Platform/windows/Window.h"
 #include "Products/Lumio/edit/developmode/src/DevelopTexts.h"
@@ -95,6 +96,14 @@ void CDevelopModeGroup::ShowGroup()
 
 void RegisterDevelopModeGroup()
 {
+    // The engine's notices (copying, the full-screen preview) in the on-image message.
+    constexpr int kEngineMessageId = 27601;
+    CEditMgr::SetMessageSink([](HWND parent, const std::u16string& text, double seconds) {
+        if (text.empty())
+            CScreenMessageThingee::Dismiss(kEngineMessageId, /*immediately=*/TRUE, /*quickFade=*/FALSE);
+        else if (parent)
+            CScreenMessageThingee::Show({.id = kEngineMessageId, .parent = parent, .text = text, .seconds = seconds});
+    });
     CEditMgr::SetGroupMaker(u"DEVELOP", [](const FilterGroupArguments& arguments) -> IFilterBase* {
         return new CDevelopModeGroup(arguments.engine);
     });

@@ -13,10 +13,13 @@
 #include "Common/imaging/develop/DevelopProcessor.h"
 #include "Common/imaging/develop/DevelopSettings.h"
 #include "Platform/win32/Threads.h"
+#include "Platform/windows/Clipboard.h"
+#include "Platform/windows/Input.h"
 #include "Platform/windows/MessageBox.h"
 #include "Platform/windows/Window.h"
 #include "Products/Lumio/edit/engine/DevelopPage.h"
 #include "Products/Lumio/edit/engine/HostInterfaces.h"
+#include "Products/Lumio/edit/ui/FullScreenPreview.h"
 #include "Products/Lumio/edit/ui/ViewTabManager.h"
 #include "Products/Lumio/edit/view/EditDIBView.h"
 #include "../../ui/src/PaneTexts.h"
@@ -364,4 +367,114 @@ void CEditMgr::EndDevelopSession()
     StopGeometryJob();
     developing = false;
     startSettings = developSettingsXml;
+}
+
+// ---- the developed picture copied and shown full screen ----
+
+namespace
+{
+enum : UINT
+{
+    kTextPreparingFullScreen = 26132,
+    kTextCopyingPicture = 27269,
+    kTextPictureCopied = 27270,
+};
+// The develop page's proof without the output colour profile.
+constexpr int kDevelopedWithoutProfile = 0x1;
+constexpr double kConfirmationSeconds = 2.0;
+
+EngineMessageSink& MessageSink()
+{
+    static EngineMessageSink sink;
+    return sink;
+}
+FullScreenPresenter& Presenter()
+{
+    static FullScreenPresenter presenter;
+    return presenter;
+}
+
+// The wait cursor while it lives.
+struct WaitCursor
+{
+    HCURSOR before = SetCursor(LoadCursorW(nullptr, IDC_WAIT));
+    ~WaitCursor() { SetCursor(before); }
+};
+} // namespace
+
+void CEditMgr::SetMessageSink(EngineMessageSink sink) { MessageSink() = std::move(sink); }
+void CEditMgr::SetFullScreenPresenter(FullScreenPresenter presenter) { Presenter() = std::move(presenter); }
+
+BOOL CEditMgr::CopyDevelopedImage()
+{
+    const HWND parent = GetViewWindow();
+    if (MessageSink())
+        MessageSink()(parent, PaneText(kTextCopyingPicture), 0.0);
+    CDIBPtr picture;
+    {
+        WaitCursor wait;
+        picture = GetDevelopedImage(0, 0, nullptr, kDevelopedWithoutProfile);
+        if (picture.IsNull())
+            picture = sourceImage;
+    }
+    if (MessageSink())
+        MessageSink()(parent, u"", 0.0);
+    if (picture.IsNull())
+        return FALSE;
+    HGLOBAL block = picture->CreateGlobalCopy();
+    BOOL copied = FALSE;
+    if (block && OpenClipboard(parent))
+    {
+        EmptyClipboard();
+        copied = SetClipboardData(CF_DIB, block) != nullptr ? TRUE : FALSE;
+        CloseClipboard();
+    }
+    if (!copied)
+    {
+        if (block)
+            GlobalFree(block);
+        return FALSE;
+    }
+    if (MessageSink())
+        MessageSink()(parent, PaneText(kTextPictureCopied), kConfirmationSeconds);
+    return TRUE;
+}
+
+BOOL CEditMgr::ShowFullScreenPreview()
+{
+    const HWND parent = GetViewWindow();
+    if (MessageSink())
+        MessageSink()(parent, PaneText(kTextPreparingFullScreen), 0.0);
+    CDIBPtr picture;
+    {
+        WaitCursor wait;
+        if (developPage)
+            picture = GetDevelopedImage(0, 0, nullptr, 0);
+        if (picture.IsNull() && view)
+            picture = view->GetEditImage();
+        if (picture.IsNull() && view)
+            picture = view->GetImage();
+    }
+    if (MessageSink())
+        MessageSink()(parent, u"", 0.0);
+    if (picture.IsNull())
+        return FALSE;
+    CFullScreenPreview preview(parent ? CWnd::FromHandle(parent) : nullptr);
+    if (HCOLORSPACE space = developPage ? developPage->GetViewColorSpace() : nullptr)
+        preview.SetColorManagement(TRUE, space, u"", u"", FALSE);
+    else if (view)
+    {
+        ViewColorManagement record;
+        view->GetColorManagement(&record);
+        preview.SetColorManagement(record.enabled, record.colourSpace, record.monitorProfile.c_str(),
+                                   record.targetProfile.c_str(), record.proof);
+    }
+    const BOOL wasDisabled = previewDisabled;
+    previewDisabled = TRUE;
+    if (Presenter())
+        Presenter()(preview, picture);
+    else
+        preview.ShowPicture(picture);
+    previewDisabled = wasDisabled;
+    return TRUE;
 }
