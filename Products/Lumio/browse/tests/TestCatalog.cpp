@@ -10,6 +10,7 @@
 #include "Common/catalog/ConnectionPool.h"
 #include "Common/catalog/FolderRootTable.h"
 #include "Common/catalog/FolderTable.h"
+#include "Common/catalog/LookupListTables.h"
 #include "Common/catalog/Protocols.h"
 #include "Common/catalog/Records.h"
 #include "Common/catalog/TableManager.h"
@@ -17,6 +18,7 @@
 #include "Common/catalog/tests/VolumeCatalog.h"
 #include "Common/items/DataManagerHost.h"
 #include "Platform/win32/Utf.h"
+#include "Platform/xbase/Data4.h"
 #include "Products/Lumio/browse/CategoryTree.h"
 
 namespace browsetest
@@ -120,6 +122,19 @@ std::set<std::string> FileNamesInCategory(const std::string& folder, INT64 categ
         names.insert(win32::Utf16ToUtf8(asset.NAME.GetString()));
     }
     return names;
+}
+
+bool SetNextLookupItemId(const std::string& folder, INT64 id, std::string& error)
+{
+    CDBConnectionCore core;
+    if (core.Connect(win32::Utf8ToUtf16(folder + "/catalog").c_str(), CDBConnectionCore::ACCESS_SHARED) != DB_OK)
+        return error = "no second connection", false;
+    DATA4* items = core.GetTableManager()->GetLookupListItemTable()->GetData();
+    if (!items)
+        return error = "no lookup-list item table", false;
+    if (d4autoIncrementSet(items, double(id)) != r4success)
+        return error = "the next id was refused", false;
+    return true;
 }
 } // namespace browsetest
 

@@ -34,4 +34,8 @@ std::set<INT64> AssetsInTestCategory(TestCatalog& catalog, INT64 category);
 // The file names the catalog in `folder`/catalog joins to the category, read
 // through a second connection of its own; `error` set when it cannot.
 std::set<std::string> FileNamesInCategory(const std::string& folder, INT64 category, std::string& error);
+// The next lookup-list item the catalog in `folder`/catalog adds (a keyword,
+// say) gets this id, set through a second connection of its own as another
+// program sharing the catalog would; false (and `error` set) when it cannot.
+bool SetNextLookupItemId(const std::string& folder, INT64 id, std::string& error);
 } // namespace browsetest

@@ -583,7 +583,13 @@ void CPropsDatabaseDlg::OnTaggingChanged()
     if (!taggingWnd)
         return;
     if (taggedDiffer && !Ask(kAskTagged))
+    {
+        // The window toggled itself; nothing was written, so the marks still differ.
+        taggingWnd->SetState(CTaggingWnd::kMixed);
+        taggingWnd->Invalidate();
+        FocusPane();
         return;
+    }
     const CDirRefTable& selection = pane->Selection();
     if (taggingWnd->GetState() == CTaggingWnd::kMixed || selection.GetCount() == 0)
         return;

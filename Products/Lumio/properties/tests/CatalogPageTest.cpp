@@ -4,10 +4,12 @@
 // case alone is no difference), question 750 on entering, a note typed for
 // 500 files written behind the progress dialog and for 300 directly (15,000
 // and 9,000 characters), every row read back through a second connection,
-// a rating picked over mixed ratings asking first (No keeps them), and a
-// press on an icon picking it though a refresh showed the rating again.
+// a rating picked over mixed ratings asking first (No keeps them), a
+// press on an icon picking it though a refresh showed the rating again, and
+// the tagged mark's question over camera pictures the page leaves untouched.
 #include "ScratchFolder.h"
 #include "TestCatalog.h"
+#include "Platform/win32/tests/ExiftoolSession.h"
 
 #include "Common/catalog/AssetRec.h"
 #include "Common/catalog/AssetTable.h"
@@ -19,6 +21,7 @@
 #include "Common/ui/ColorScheme.h"
 #include "Platform/mfc/WinApp.h"
 #include "Platform/win32/Utf.h"
+#include "Platform/windows/DateTimePick.h"
 #include "Platform/windows/Gdi.h"
 #include "Platform/windows/InputHarness.h"
 #include "Platform/windows/Message.h"
@@ -33,6 +36,7 @@
 #include "Products/Lumio/properties/MultiValueEdit.h"
 #include "Products/Lumio/properties/MultiValueOwner.h"
 #include "Products/Lumio/properties/PropsDatabaseDlg.h"
+#include "Products/Lumio/properties/TaggingWnd.h"
 #include "Products/Lumio/browse/CategoryTreeCtrl.h"
 #include "Common/metadata/MetadataValue.h"
 #include "Platform/windows/RichEdit.h"
@@ -41,6 +45,7 @@
 #include <gtest/gtest.h>
 
 #include <condition_variable>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <mutex>
@@ -97,13 +102,18 @@ protected:
         win::SetMessageBoxAnswerer(previousBox);
         AfxSetResourceHandle(previous);
     }
-    void MakeFiles(int count, std::vector<std::u16string> keywords = {}, std::vector<std::u16string> categoryNames = {})
+    // The files are copies of `picture`, or a byte each without one.
+    void MakeFiles(int count, std::vector<std::u16string> keywords = {}, std::vector<std::u16string> categoryNames = {},
+                   const char* picture = nullptr)
     {
         std::vector<std::string> names;
         for (int i = 0; i < count; ++i)
         {
             names.push_back("p" + std::to_string(i));
-            std::ofstream(folder.Path(names.back() + ".jpg")) << "x";
+            if (picture)
+                std::filesystem::copy_file(picture, folder.Path(names.back() + ".jpg"));
+            else
+                std::ofstream(folder.Path(names.back() + ".jpg")) << "x";
         }
         std::string error;
         catalog = browsetest::MakeTestCatalog(folder.path, names, error);
@@ -181,6 +191,23 @@ protected:
         LOGFONTW font{};
         GetObjectW(HFONT(::SendMessageW(Control(id), WM_GETFONT, 0, 0)), sizeof font, &font);
         return font.lfItalic != 0;
+    }
+    // One file's catalog row, by a connection of the test's own; false
+    // when it has none.
+    bool RowOf(int which, CDBAssetRec& asset)
+    {
+        CDBConnectionCore core;
+        EXPECT_EQ(core.Connect(W(folder.path + "/catalog").c_str(), CDBConnectionCore::ACCESS_READ_ONLY), DB_OK);
+        CDBIDVector ids;
+        const std::string name = "p" + std::to_string(which) + ".jpg";
+        if (core.GetTableManager()->GetAssetTable()->GetAssetIDsByName(CString(W(name).c_str()), ids) != DB_OK)
+            return false;
+        const DWORD mask[2] = {ASSET_NAME | ASSET_CAPTION | ASSET_AUTHOR | ASSET_VORDATE | ASSET_RATING, ASSET2_TAGGED};
+        for (INT64 id : ids.Ids())
+            if (id > 0 &&
+                core.GetTableManager()->GetAssetTable()->GetRecordByID(id, mask, CDBIDVector(), asset, 1) == DB_OK)
+                return true;
+        return false;
     }
     // The notes of every catalog row, by a connection of the test's own.
     std::map<std::string, std::string> RowNotes()
@@ -415,6 +442,113 @@ TEST_F(TheCatalogPage, asksAboutAMixedCaptionWhileTheSelectionIsGatheredAgain)
     ASSERT_TRUE(win::test::PumpUntil([&] { return pane->GetCatalogPage()->GetShownCount() > before; }, 60000));
     worker->SetEntryHook({});
     EXPECT_TRUE(pane->GetCatalogPage()->IsMixed(CPropsDatabaseDlg::kCaption));
+}
+
+// Camera pictures: the tagged mark over differing marks asks 12024 first
+// (No writes nothing and shows the marks mixed again, Yes tags both), an
+// author typed goes to both rows, and one picture's date cleared by its box
+// is stored as the zero date. Each row is read through a second
+// connection; the page writes the catalog alone, so the files stay byte for
+// byte as they were and exiftool reads none of the values from them.
+TEST_F(TheCatalogPage, asksBeforeTaggingMixedMarksAndWritesTheCatalogButNotTheFiles)
+{
+    const char* const camera = "/usr/share/gocode/src/github.com/rwcarlsen/goexif/exif/samples/has-lens-info.jpg";
+    MakeFiles(2, {}, {}, camera);
+    const auto sha = [&](int which) {
+        return lumiotest::PeerOutput("sha256sum '" + folder.Path("p" + std::to_string(which) + ".jpg") + "'")
+            .substr(0, 64);
+    };
+    const std::string before[2] = {sha(0), sha(1)};
+    ASSERT_EQ(before[0].size(), 64u);
+    ASSERT_TRUE(entries[0]->GetAsset()->SetTagged(true, AccessDefault, /*noMark=*/false));
+    Select(2);
+    CTaggingWnd* mark = pane->GetCatalogPage()->GetTaggingWnd();
+    ASSERT_NE(mark, nullptr);
+    ASSERT_TRUE(win::test::PumpUntil([&] { return mark->GetState() == CTaggingWnd::kMixed && mark->IsWindowVisible(); }));
+    const auto tagged = [&](int which) {
+        CDBAssetRec row;
+        EXPECT_TRUE(RowOf(which, row)) << which;
+        return int(row.TAGGED);
+    };
+    struct Case
+    {
+        int answer;
+        int shown;
+        int rows[2];
+    } cases[] = {{IDNO, CTaggingWnd::kMixed, {1, 255}}, {IDYES, CTaggingWnd::kTagged, {1, 1}}};
+    for (const Case& c : cases)
+    {
+        boxAnswer = c.answer;
+        const size_t asked = boxes.size();
+        win::test::Click(win::test::ScreenPoint(mark->GetSafeHwnd(), CTaggingWnd::kSize / 2, CTaggingWnd::kSize / 2));
+        win::test::PumpUntilIdle();
+        ASSERT_EQ(boxes.size(), asked + 1) << c.answer;
+        EXPECT_EQ(boxes.back(), "Some of the selected files are tagged and some are not. Do you want to change them all?");
+        EXPECT_EQ(mark->GetState(), c.shown) << c.answer;
+        EXPECT_EQ(tagged(0), c.rows[0]) << c.answer;
+        EXPECT_EQ(tagged(1), c.rows[1]) << c.answer;
+    }
+    // Marks that agree ask nothing.
+    Select(2);
+    ASSERT_TRUE(win::test::PumpUntil([&] { return mark->GetState() == CTaggingWnd::kTagged; }));
+    const size_t asked = boxes.size();
+    win::test::Click(win::test::ScreenPoint(mark->GetSafeHwnd(), CTaggingWnd::kSize / 2, CTaggingWnd::kSize / 2));
+    win::test::PumpUntilIdle();
+    EXPECT_EQ(boxes.size(), asked);
+    EXPECT_EQ(tagged(0), 255);
+    EXPECT_EQ(tagged(1), 255);
+
+    ::SetFocus(Control(CPropsDatabaseDlg::kAuthor));
+    ASSERT_TRUE(win::test::input::TypeKeys(Control(CPropsDatabaseDlg::kAuthor), u"Ann Lee"));
+    win::test::PumpUntilIdle();
+    ASSERT_EQ(TextOf(CPropsDatabaseDlg::kAuthor), u"Ann Lee");
+    ::SetFocus(pane->GetSafeHwnd());
+    win::test::PumpUntilIdle();
+    for (int i = 0; i < 2; ++i)
+    {
+        CDBAssetRec row;
+        ASSERT_TRUE(RowOf(i, row));
+        EXPECT_EQ(N(row.AUTHOR.GetString()), "Ann Lee") << i;
+    }
+
+    // One picture with a catalog date: Space on its box clears it.
+    FILETIME day{};
+    const SYSTEMTIME noon{2004, 5, 0, 6, 12, 0, 0, 0};
+    ASSERT_TRUE(SystemTimeToFileTime(&noon, &day));
+    ASSERT_TRUE(entries[0]->SetDatabaseDate(&day, /*mode=*/0));
+    {
+        CDBAssetRec row;
+        ASSERT_TRUE(RowOf(0, row));
+        ASSERT_FALSE(row.VORDATE.IsNull());
+    }
+    Select(1);
+    SYSTEMTIME shown{};
+    ASSERT_TRUE(win::test::PumpUntil([&] {
+        return ::SendMessageW(Control(CPropsDatabaseDlg::kDate), DTM_GETSYSTEMTIME, 0, LPARAM(&shown)) == GDT_VALID &&
+               shown.wYear == 2004;
+    }));
+    ::SetFocus(Control(CPropsDatabaseDlg::kDate));
+    win::test::PumpUntilIdle();
+    ASSERT_TRUE(win::test::input::KeyClick(Control(CPropsDatabaseDlg::kDate), VK_SPACE));
+    win::test::PumpUntilIdle();
+    EXPECT_EQ(::SendMessageW(Control(CPropsDatabaseDlg::kDate), DTM_GETSYSTEMTIME, 0, LPARAM(&shown)), GDT_NONE);
+    {
+        CDBAssetRec row;
+        ASSERT_TRUE(RowOf(0, row));
+        EXPECT_TRUE(row.VORDATE.IsNull()) << row.VORDATE.ToText();
+    }
+    ::SetFocus(pane->GetSafeHwnd());
+    win::test::PumpUntilIdle();
+
+    for (int i = 0; i < 2; ++i)
+    {
+        EXPECT_EQ(sha(i), before[i]) << i;
+        const std::string facts =
+            lumiotest::PeerOutput("exiftool -j -XMP:all -IPTC:all -EXIF:Artist '" + folder.Path("p" + std::to_string(i) + ".jpg") + "'");
+        EXPECT_EQ(facts.find("Ann Lee"), std::string::npos) << facts;
+        EXPECT_EQ(facts.find("Rating"), std::string::npos) << facts;
+        EXPECT_NE(facts.find("\"SourceFile\""), std::string::npos) << facts;
+    }
 }
 
 TEST_F(TheCatalogPage, showsTheTabsOfTheSelectionAndTakesOnlyItsNotices)

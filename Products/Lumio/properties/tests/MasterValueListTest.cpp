@@ -213,6 +213,20 @@ protected:
         return master.DoModal();
     }
 
+    // The id of a value by its text, 0 when the catalog has none.
+    INT64 IdOf(const std::u16string& text)
+    {
+        CMultiValueOwner fresh(kKeywords);
+        fresh.Reload(manager);
+        const int at = fresh.FindValue(text);
+        return at < 0 ? 0 : fresh.GetValueId(at);
+    }
+    void NextValueId(INT64 id)
+    {
+        std::string error;
+        ASSERT_TRUE(browsetest::SetNextLookupItemId(folder.path, id, error)) << error;
+    }
+
     browsetest::ScratchFolder folder;
     browsetest::TestCatalogPtr catalog;
     CDataManager* manager = nullptr;
@@ -334,6 +348,40 @@ TEST_F(TheMasterList, refusesToRenameOrDeleteValuesInUseAndBadNewTexts)
               }),
               IDCANCEL);
     EXPECT_EQ(Catalogued(), (Texts{u"a", u"ant", u"b", u"c", u"sea"}));
+}
+
+// Values whose ids lie past 2^32, each sharing its low word with a value a
+// file carries: they are free, so they take new texts and go, and the
+// values whose low words they share stay as they were.
+TEST_F(TheMasterList, tellsValuesApartByTheirWholeIdsPastFourBillion)
+{
+    const INT64 a = IdOf(u"a"), b = IdOf(u"b");
+    ASSERT_GT(a, 0);
+    ASSERT_GT(b, 0);
+    const INT64 high = INT64(1) << 32;
+    NextValueId(high + a);
+    std::vector<AssignedMultiValue> added;
+    owner.ParseText(u"gull", nullptr, added, manager, u",;");
+    NextValueId(high + b);
+    owner.ParseText(u"heron", nullptr, added, manager, u",;");
+    ASSERT_EQ(IdOf(u"gull"), high + a);
+    ASSERT_EQ(IdOf(u"heron"), high + b);
+    owner.Reload(manager);
+    ASSERT_EQ(Run([&](ScriptedMaster& m) {
+                  m.Rename(u"gull", u"tern");
+                  m.Pick({u"heron"});
+                  m.Click(Dialog::kDelete);
+                  EXPECT_TRUE(boxes.empty()) << boxes.front();
+                  EXPECT_EQ(m.ListTexts(), (Texts{u"a", u"ant", u"b", u"c", u"tern", u"sea"}));
+                  m.Click(IDOK);
+              }),
+              IDOK);
+    EXPECT_EQ(Catalogued(), (Texts{u"a", u"ant", u"b", u"c", u"sea", u"tern"}));
+    EXPECT_EQ(IdOf(u"tern"), high + a);
+    EXPECT_EQ(IdOf(u"a"), a);
+    EXPECT_EQ(IdOf(u"b"), b);
+    EXPECT_EQ(KeywordsOf(0), (Texts{u"a", u"b"}));
+    EXPECT_EQ(KeywordsOf(1), (Texts{u"b", u"c"}));
 }
 
 // Without editing offered: no Rename and Delete, no editing in place, Help shown.

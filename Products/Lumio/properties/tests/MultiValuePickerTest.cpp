@@ -230,4 +230,30 @@ TEST_F(TheKeywordPicker, clearsEveryFileWhenEveryValueIsRemovedAndChangesNothing
     EXPECT_TRUE(KeywordsOf(0).empty());
     EXPECT_TRUE(KeywordsOf(1).empty());
 }
+// A value whose id lies past 2^32 and shares its low word with c, which the
+// second file alone carries: assigned to both, it reaches both and c stays
+// where it was.
+TEST_F(TheKeywordPicker, assignsAValueByItsWholeIdPastFourBillion)
+{
+    const int c = owner.FindValue(u"c");
+    ASSERT_GE(c, 0);
+    const INT64 gull = owner.GetValueId(c) + (INT64(1) << 32);
+    std::string error;
+    ASSERT_TRUE(browsetest::SetNextLookupItemId(folder.path, gull, error)) << error;
+    std::vector<AssignedMultiValue> added;
+    owner.ParseText(u"gull", nullptr, added, manager, u",;");
+    ASSERT_EQ(added.size(), 1u);
+    ASSERT_EQ(added[0].valueId, gull);
+    owner.Reload(manager);
+    ASSERT_EQ(Run([&](ScriptedPicker& p) {
+                  EXPECT_EQ(p.ListTexts(CMultiValuePickerDialog::kAvailable), (Texts{u"gull", u"sea"}));
+                  p.Pick(CMultiValuePickerDialog::kAvailable, {u"gull"});
+                  p.Click(CMultiValuePickerDialog::kAssign);
+                  EXPECT_EQ(p.ListTexts(CMultiValuePickerDialog::kAssigned), (Texts{u"a*", u"b", u"c*", u"gull"}));
+                  p.Click(IDOK);
+              }),
+              IDOK);
+    EXPECT_EQ(KeywordsOf(0), (Texts{u"a", u"b", u"gull"}));
+    EXPECT_EQ(KeywordsOf(1), (Texts{u"b", u"c", u"gull"}));
+}
 } // namespace multi_value_picker_test
