@@ -484,6 +484,107 @@ TEST_F(ListEditing, writesAnExifTextThatBothPeersReadFromTheFile)
 }
 
 
+// Each kind of row a page makes for a field the file holds, edited as the
+// user edits it and read back from the file by both peers: exiftool -j and
+// exiv2 (-PExgycv for the EXIF rows, -PIkv for the IPTC ones). A numeric
+// row keeps the leading number; a lookup row stores its item's key; a
+// multi-value row takes ";" and "," as separators, the new values added to
+// the tag's list.
+TEST_F(ListEditing, writesEachKindOfRowIntoTheFileAsBothPeersReadIt)
+{
+    const std::string a = Picture("a", "-IPTC:Keywords=sea");
+    Open({"a"});
+    const auto line = [](const std::string& all, const std::string& start) {
+        const size_t at = all.find(start);
+        return at == std::string::npos ? std::string() : all.substr(at, all.find('\n', at) - at);
+    };
+    CMetadataHandler* handler = manager->GetMetadataHandler();
+    const MetadataField* cycle = handler->GetTagField(METADATA_TAG(363));
+    ASSERT_NE(cycle, nullptr);
+    std::vector<CMetaLookupItemRec> cycles;
+    handler->GetCatalog()->GetLookupListItemList(cycle->GetLookupId(), cycles);
+    ASSERT_GE(cycles.size(), 2u);
+    const std::string secondCycle = cycles[1].key;
+    ASSERT_EQ(secondCycle.size(), 1u);
+    const SYSTEMTIME taken{2014, 9, 1, 1, 15, 3, 47, 0};
+    struct Case
+    {
+        const char* what;
+        std::function<CPropertyListItem*()> row;
+        int group;
+        std::function<void()> edit;
+        std::string exiftoolJson; // a line exiftool -j -n gives
+        std::string exiv2Start;   // the exiv2 line starting so
+        std::string exiv2End;     // ends so
+    } cases[] = {
+        {"text", [] { return new CPropertyListItem(nullptr, 62, u"Artist", u"", 1, 0, 4, 0); },
+         lumio::CPropertyList::kExifGroup, [&] { Type(u"Ann Lee"); }, "\"Artist\": \"Ann Lee\"", "0x013b Image",
+         "Ann Lee"},
+        {"numeric", [] { return new CPropertyListItem(nullptr, 97, u"Width", u"3264", 1, /*numericOnly=*/1, 4, 0); },
+         lumio::CPropertyList::kExifGroup, [&] { Type(u"2000 pixels"); }, "\"ExifImageWidth\": 2000",
+         "0xa002 Photo", " 2000"},
+        {"date", [&] { return new CPropertyListItemDate(nullptr, 4, 77, u"Digitized", taken, 1); },
+         lumio::CPropertyList::kExifGroup,
+         [&] {
+             list->SetFocus();
+             ASSERT_TRUE(input::KeyClick(list->GetSafeHwnd(), VK_RETURN));
+             win::test::PumpUntilIdle();
+             ASSERT_EQ(list->GetOpenEditor(), list->GetDateEditor());
+             ASSERT_TRUE(input::KeyClick(list->GetDateEditor()->GetSafeHwnd(), VK_UP));
+             ASSERT_TRUE(input::KeyClick(list->GetDateEditor()->GetSafeHwnd(), VK_RETURN));
+             win::test::PumpUntilIdle();
+         },
+         "\"CreateDate\": \"2014:09:02 15:03:47\"", "0x9004 Photo", "2014:09:02 15:03:47"},
+        {"lookup", [] { return new CPropertyListItemSingleLookupList(nullptr, 21, 363, u"Object Cycle", u"", 1); },
+         lumio::CPropertyList::kIptcGroup,
+         [&] {
+             list->SetFocus();
+             ASSERT_TRUE(input::KeyClick(list->GetSafeHwnd(), VK_RETURN));
+             win::test::PumpUntilIdle();
+             ASSERT_EQ(list->GetOpenEditor(), list->GetListEditor());
+             ASSERT_EQ(list->GetListEditor()->GetCurSel(), 0);
+             ASSERT_TRUE(input::KeyClick(list->GetListEditor()->GetSafeHwnd(), VK_DOWN));
+             ASSERT_TRUE(input::KeyClick(list->GetListEditor()->GetSafeHwnd(), VK_RETURN));
+             win::test::PumpUntilIdle();
+         },
+         "\"ObjectCycle\": \"" + secondCycle + "\"", "Iptc.Application2.ObjectCycle", " " + secondCycle},
+        {"multi-value",
+         [] { return new CPropertyListItemMultiline(nullptr, 21, 358, u"Keywords", u"sea", 1, /*multiValue=*/1, 0); },
+         lumio::CPropertyList::kIptcGroup, [&] { Type(u"gull; sea, tern"); }, "\"Keywords\": [\"gull\",\"sea\",\"tern\"]",
+         "Iptc.Application2.Keywords", " gull"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        boxes.clear();
+        list.reset();
+        MakeList(a, c.row(), c.group);
+        c.edit();
+        EXPECT_EQ(list->GetOpenEditor(), nullptr);
+        EXPECT_TRUE(boxes.empty()) << boxes.front();
+        const std::string json = Peer("exiftool -j -n -EXIF:all -IPTC:all '" + a + "'");
+        EXPECT_NE(json.find(c.exiftoolJson), std::string::npos) << json;
+        const std::string exiv2 = Peer("exiv2 -q " + std::string(c.group == lumio::CPropertyList::kExifGroup ? "-PExgycv" : "-PIkv") +
+                                       " '" + a + "'");
+        const std::string found = line(exiv2, c.exiv2Start);
+        ASSERT_FALSE(found.empty()) << exiv2;
+        EXPECT_EQ(found.substr(found.size() - std::min(found.size(), c.exiv2End.size())), c.exiv2End) << found;
+    }
+    // The keywords' three values, each once, and the new ones in the tag's list.
+    const std::string exiv2 = Peer("exiv2 -q -PIkv '" + a + "'");
+    int keywords = 0;
+    for (size_t at = exiv2.find("Iptc.Application2.Keywords"); at != std::string::npos;
+         at = exiv2.find("Iptc.Application2.Keywords", at + 1))
+        ++keywords;
+    EXPECT_EQ(keywords, 3) << exiv2;
+    CMultiValueOwner values(358);
+    values.Reload(manager);
+    EXPECT_GE(values.FindValue(u"gull"), 0);
+    EXPECT_GE(values.FindValue(u"tern"), 0);
+    // The camera's own rows are still there.
+    EXPECT_EQ(Peer("exiftool -s3 -Model '" + a + "'"), "iPhone 4S\n");
+}
+
 TEST_F(ListEditing, settlesKeywordsHoldingSeparatorsByTheReplacementAndByTheRememberedAnswer)
 {
     const std::string a = Picture("a", "-IPTC:Keywords='a,b' -IPTC:Keywords=c -IPTC:SupplementalCategories='x;y'");
