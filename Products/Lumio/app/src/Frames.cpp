@@ -419,6 +419,11 @@ LRESULT CLumioFrame::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
                 delete reinterpret_cast<CDirRefTable*>(pending.wParam);
         return DefWindowProcW(hwnd, message, wParam, lParam);
     }
+    case WM_LUMIO_FOLDERCHANGED:
+        // A frame that watches no folders (the browser takes these first)
+        // has nothing to list again; the record posted to it is its to free.
+        delete reinterpret_cast<CFolderChange*>(lParam);
+        return 0;
     case WM_LUMIO_CATALOGCHANGED:
     {
         Note(std::u16string(KindName()) + u" catalog " + Num(static_cast<long long>(wParam)));
