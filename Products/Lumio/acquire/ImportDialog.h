@@ -93,6 +93,7 @@ public:
         kImport = IDOK,
         kFileList = 3091,
         kCount = 21433,
+        kOrganizeLabel = 21435,
         kDestination = 21438,
         kBoldSource = 21439,
         kBrowseDestination = 21440,
@@ -217,6 +218,8 @@ protected:
     int Update(Observable* from, UpdateType* what) override;
 
 private:
+    // The framed area 21493's painting (its previous procedure in framePrevious).
+    static LRESULT FrameProc(HWND frame, UINT message, WPARAM wParam, LPARAM lParam);
     // Moves the focus to the next (or previous) tab stop; false without one.
     bool MoveTabFocus(bool back);
     // ---- start-up ----
@@ -323,5 +326,7 @@ private:
     int lastOrganizePreset = -1;
     CImportSmallDlg* progress = nullptr;
     bool formatReacting = true;
+    HBITMAP gripBitmap = nullptr; // the size grip's picture, owned
+    WNDPROC framePrevious = nullptr;
     std::u16string formatSetByDialog; // the text a preset put in the format box
 };

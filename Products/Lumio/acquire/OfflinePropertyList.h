@@ -86,6 +86,9 @@ public:
     int GetRowHeight() const { return rowHeight; }
     RECT ValueRectOf(int index) const;
 
+    // The tip over a label or value its area cuts: the whole text.
+    INT_PTR OnToolHitTest(CPoint point, TTTOOLINFOW* info) const override;
+
 protected:
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 
@@ -95,6 +98,7 @@ private:
     void Commit(bool commit);
     void Paint();
     void OnLeftDown(POINT at);
+    void OnDoubleClick(POINT at);
     void OnMouseMove(POINT at, bool buttonDown);
     void OnKey(UINT key);
     void MeasureLabels();
@@ -119,6 +123,7 @@ private:
     bool editing = false;
     HFONT boldFont = nullptr;
     HFONT italicFont = nullptr;
+    mutable CString tipText; // the last tip's text, while its tool stands
     std::unique_ptr<COfflineListEdit> textEdit;
     std::unique_ptr<COfflineListEdit> multiEdit;
     std::unique_ptr<CWnd> choice;

@@ -36,6 +36,7 @@
 #include "Platform/windows/MessageBox.h"
 #include "Platform/windows/Monitor.h"
 #include "Platform/windows/Resource.h"
+#include "Platform/windows/Theme.h"
 #include "Products/Lumio/app/AcquireOptions.h"
 #include "Products/Lumio/app/AppServices.h"
 #include "Products/Lumio/app/BackgroundEngine.h"
@@ -230,6 +231,8 @@ CImportDialog::~CImportDialog()
         ImageList_Destroy(groupStates);
     if (boldFont)
         DeleteObject(boldFont);
+    if (gripBitmap)
+        DeleteObject(gripBitmap);
 }
 
 void CImportDialog::SetSource(const std::u16string& path, const std::u16string& name, int kind)
@@ -431,6 +434,75 @@ void CImportDialog::CreateChildren()
         thumbSize->ShowWindow(SW_SHOW);
         thumbSize->SetSizeText(CImportFileListView::kThumbWidth, CImportFileListView::kThumbHeight);
     }
+    // The size grip: the system's picture in the bottom-right corner.
+    gripBitmap = ::LoadBitmapW(nullptr, MAKEINTRESOURCEW(OBM_SIZE));
+    BITMAP grip{};
+    if (gripBitmap && ::GetObjectW(gripBitmap, sizeof grip, &grip))
+    {
+        RECT client{};
+        GetClientRect(&client);
+        HWND made = ::CreateWindowExW(0, u"Static", u"", WS_CHILD | WS_VISIBLE | SS_BITMAP | WS_CLIPSIBLINGS,
+                                      client.right - grip.bmWidth, client.bottom - grip.bmHeight, grip.bmWidth,
+                                      grip.bmHeight, GetSafeHwnd(),
+                                      reinterpret_cast<HMENU>(static_cast<INT_PTR>(kSizeGrip)), nullptr, nullptr);
+        if (made)
+            ::SendMessageW(made, STM_SETIMAGE, IMAGE_BITMAP, reinterpret_cast<LPARAM>(gripBitmap));
+    }
+    // The metadata frame paints around the pane and the organise preset's
+    // controls, never over them.
+    if (HWND frame = Item(kMetadataFrame))
+    {
+        ::SetWindowLongPtrW(frame, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
+        framePrevious = reinterpret_cast<WNDPROC>(
+            ::SetWindowLongPtrW(frame, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&CImportDialog::FrameProc)));
+    }
+}
+
+LRESULT CImportDialog::FrameProc(HWND frame, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    auto* self = reinterpret_cast<CImportDialog*>(::GetWindowLongPtrW(frame, GWLP_USERDATA));
+    const WNDPROC previous = self ? self->framePrevious : nullptr;
+    if (!previous)
+        return ::DefWindowProcW(frame, message, wParam, lParam);
+    switch (message)
+    {
+    case WM_ERASEBKGND: return 1;
+    case WM_PAINT:
+    {
+        PAINTSTRUCT ps{};
+        HDC dc = ::BeginPaint(frame, &ps);
+        RECT client{};
+        ::GetClientRect(frame, &client);
+        HRGN region = ::CreateRectRgnIndirect(&client);
+        for (HWND covered : {self->pane ? self->pane->GetSafeHwnd() : nullptr, self->Item(kOrganizePresets),
+                             self->Item(kSaveOrganizePreset), self->Item(kDeleteOrganizePreset)})
+        {
+            if (!covered || !::IsWindowVisible(covered))
+                continue;
+            RECT r{};
+            ::GetWindowRect(covered, &r);
+            ::MapWindowPoints(nullptr, frame, reinterpret_cast<POINT*>(&r), 2);
+            HRGN cut = ::CreateRectRgnIndirect(&r);
+            ::CombineRgn(region, region, cut, RGN_DIFF);
+            ::DeleteObject(cut);
+        }
+        ::SelectClipRgn(dc, region);
+        ::FillRect(dc, &client, ::GetSysColorBrush(COLOR_BTNFACE));
+        // Its frame and caption drawn by its own procedure (a frame owns no windows to print).
+        ::CallWindowProcW(previous, frame, WM_PRINT, reinterpret_cast<WPARAM>(dc), PRF_CLIENT | PRF_NONCLIENT);
+        ::SelectClipRgn(dc, nullptr);
+        ::DeleteObject(region);
+        ::EndPaint(frame, &ps);
+        return 0;
+    }
+    case WM_NCDESTROY:
+        // The frame's own procedure back before the window goes.
+        ::SetWindowLongPtrW(frame, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(previous));
+        ::SetWindowLongPtrW(frame, GWLP_USERDATA, 0);
+        self->framePrevious = nullptr;
+        return ::CallWindowProcW(previous, frame, message, wParam, lParam);
+    default: return ::CallWindowProcW(previous, frame, message, wParam, lParam);
+    }
 }
 
 void CImportDialog::DefineLayout()
@@ -455,7 +527,10 @@ void CImportDialog::DefineLayout()
                    kImportPresets, kRenameTemplate, kRename, kRenameExampleLabel, kRenameExample, kRotate, kDeleteAfter,
                    kEditTemplates, kSaveImportPreset, kDeleteImportPreset, kHeading2, kUnused3})
         layout->AddControl(id, 0, bottomLeft);
-    for (int id : std::initializer_list<int>{21435, int(kOrganizePresets), int(kMetadataFrame), int(kPanePlace), int(kUnused2)})
+    // 21435 is the organise preset's label here: it keeps its size, as
+    // widening it would lay it over its own box once the dialog grows.
+    layout->AddControl(kOrganizeLabel, 0, bottomLeft);
+    for (int id : std::initializer_list<int>{int(kOrganizePresets), int(kMetadataFrame), int(kPanePlace), int(kUnused2)})
         layout->AddControl(id, 0, widens);
 }
 
@@ -1739,6 +1814,13 @@ void CImportDialog::CleanUp()
     for (CComboBoxEx* box : {destinationBox.get(), backupBox.get()})
         if (box && box->GetSafeHwnd())
             box->SendMessage(CB_RESETCONTENT);
+    // The framed area's own procedure back.
+    if (HWND frame = Item(kMetadataFrame); frame && framePrevious)
+    {
+        ::SetWindowLongPtrW(frame, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(framePrevious));
+        ::SetWindowLongPtrW(frame, GWLP_USERDATA, 0);
+        framePrevious = nullptr;
+    }
 }
 
 namespace

@@ -341,6 +341,7 @@ bool COfflinePropertyList::CreateList(CWnd* parent, UINT id, const RECT& rect)
     }
     MeasureLabels();
     CountRows();
+    EnableToolTips(TRUE);
     return true;
 }
 
@@ -895,6 +896,59 @@ void COfflinePropertyList::OnLeftDown(POINT at)
         SelectItem(index);
 }
 
+void COfflinePropertyList::OnDoubleClick(POINT at)
+{
+    // A header's toggle zone or label: the group opens or closes and becomes the current row.
+    const int index = RowAt(at);
+    CPropertyListItem* row = GetRow(index);
+    if (!row || !row->IsHeader())
+        return;
+    const int hit = row->HitTest(at.x, at.y, scroll * (rowHeight + 1));
+    if (hit != CPropertyListItem::kHitHeader && hit != CPropertyListItem::kHitLabel)
+        return;
+    const bool was = row->IsCollapsed();
+    row->ToggleCollapsed();
+    CountRows();
+    if (row->IsCollapsed() != was)
+        SelectItem(index);
+    Invalidate();
+}
+
+INT_PTR COfflinePropertyList::OnToolHitTest(CPoint point, TTTOOLINFOW* info) const
+{
+    const int index = RowAt(POINT{point.x, point.y});
+    const CPropertyListItem* row = GetRow(index);
+    if (!row || !info)
+        return -1;
+    const int offset = scroll * (rowHeight + 1);
+    const RECT labelArea = row->GetLabelRect(offset);
+    const RECT valueArea = row->GetValueRect(offset);
+    const bool inLabel = ::PtInRect(&labelArea, POINT{point.x, point.y}) != FALSE;
+    if (!inLabel && !::PtInRect(&valueArea, POINT{point.x, point.y}))
+        return -1;
+    const bool mixedValue = !row->IsHeader() && mixed.count(row->GetTag()) != 0;
+    const RECT area = inLabel ? labelArea : valueArea;
+    const CString text = inLabel ? row->GetLabel() : mixedValue ? LoadAppString(kTextMixed) : row->GetValueText();
+    // Measured in the font it is drawn in; only a text its area cuts shows a tip.
+    const HFONT font = row->IsEditable() ? boldFont
+                       : mixedValue      ? italicFont
+                                         : static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT));
+    HDC dc = ::GetDC(GetSafeHwnd());
+    HGDIOBJ old = SelectObject(dc, font);
+    SIZE extent{};
+    GetTextExtentPoint32W(dc, text.GetString(), text.GetLength(), &extent);
+    SelectObject(dc, old);
+    ::ReleaseDC(GetSafeHwnd(), dc);
+    if (extent.cx <= area.right - area.left - 5)
+        return -1;
+    tipText = text;
+    info->hwnd = GetSafeHwnd();
+    info->uId = static_cast<UINT_PTR>(MAKELONG(area.left, area.top));
+    info->rect = area;
+    info->lpszText = const_cast<LPWSTR>(tipText.GetString()); // the tip control copies it
+    return static_cast<INT_PTR>(info->uId);
+}
+
 void COfflinePropertyList::OnMouseMove(POINT at, bool buttonDown)
 {
     if (dragging && buttonDown)
@@ -953,6 +1007,7 @@ LRESULT COfflinePropertyList::WindowProc(UINT message, WPARAM wParam, LPARAM lPa
     case WM_ERASEBKGND: return 1;
     case WM_GETDLGCODE: return DLGC_WANTALLKEYS;
     case WM_LBUTTONDOWN: OnLeftDown(POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)}); return 0;
+    case WM_LBUTTONDBLCLK: OnDoubleClick(POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)}); return 0;
     case WM_MOUSEMOVE:
         OnMouseMove(POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)}, (wParam & MK_LBUTTON) != 0);
         return 0;

@@ -20,6 +20,7 @@
 #include "Platform/windows/ListView.h"
 #include "Platform/windows/Message.h"
 #include "Platform/windows/MessageBox.h"
+#include "Platform/windows/SystemMetrics.h"
 #include "Platform/windows/SystemParameters.h"
 #include "Platform/windows/TestHarness.h"
 #include "Products/Lumio/acquire/ImportDialog.h"
@@ -38,6 +39,7 @@
 #include "Products/Lumio/app/AcquireOptions.h"
 #include "Products/Lumio/app/AppServices.h"
 #include "Products/Lumio/app/BackgroundEngine.h"
+#include "Products/Lumio/browse/CategoryTree.h"
 #include "Products/Lumio/browse/FileListCtrl.h"
 
 #include <functional>
@@ -242,6 +244,17 @@ TEST_F(ImportDialogRun, answersWhenItCannotOpenOrAnImportRunsAlready)
 
 TEST_F(ImportDialogRun, rendersItsFilesGroupsFoldersAndPane)
 {
+    // The catalog's categories for the pane's second tab.
+    InstallCategoryTree();
+    CDBCategoryRootRec root;
+    root.NAME = u"Places";
+    INT64 top = 0;
+    ASSERT_TRUE(Access()->AddCategoryRoot(&root, &top, /*createTop=*/1));
+    for (const char16_t* name : {u"Harbours", u"Beach"})
+    {
+        INT64 made = 0;
+        ASSERT_TRUE(Access()->AddCategory(top, root.CAT_ROOTID, name, made));
+    }
     Run([&](CImportDialog& d) {
         // Every file checked to begin with, the days newest first.
         EXPECT_EQ(Files(d).GetCheckedCount(), 5);
@@ -254,6 +267,10 @@ TEST_F(ImportDialogRun, rendersItsFilesGroupsFoldersAndPane)
         EXPECT_EQ(N(d.FolderText(CImportDialog::kDestination, 0)), "Pictures");
         SaveRender(d.m_hWnd, "import-dialog-all-files.png");
         d.GetPane()->ShowTab(COfflinePropertyPane::kCategoriesTab);
+        COfflineCategoryTreeCtrl& tree = *d.GetPane()->GetCategoriesPage()->GetTree();
+        HTREEITEM places = tree.FindCategory(top);
+        ASSERT_NE(places, nullptr);
+        tree.Expand(places, TVE_EXPAND);
         SaveRender(d.m_hWnd, "import-dialog-categories.png");
         d.GetPane()->ShowTab(COfflinePropertyPane::kMetadataTab);
     });
@@ -967,6 +984,66 @@ TEST_F(ImportDialogRun, formatsComeFromTheirPresetsAndAnEditedTemplateRenamesThe
         ChooseMode(d, kSubfolderSourceFolder);
         EXPECT_FALSE(Enabled(d, CImportDialog::kSubfolderFormat));
         EXPECT_TRUE(entries(d).empty());
+    });
+}
+
+TEST_F(ImportDialogRun, keepsItsSizeGripInTheCornerAndPaintsTheFrameAroundThePane)
+{
+    Run([&](CImportDialog& d) {
+        const auto placeIn = [&](HWND child) {
+            RECT r{};
+            ::GetWindowRect(child, &r);
+            ::MapWindowPoints(nullptr, d.m_hWnd, reinterpret_cast<POINT*>(&r), 2);
+            return r;
+        };
+        HWND grip = ::GetDlgItem(d.m_hWnd, CImportDialog::kSizeGrip);
+        ASSERT_NE(grip, nullptr);
+        EXPECT_NE(::SendMessageW(grip, STM_GETIMAGE, IMAGE_BITMAP, 0), 0) << "the system's grip picture";
+        for (int grow : {0, 120})
+        {
+            if (grow)
+            {
+                RECT w{};
+                ::GetWindowRect(d.m_hWnd, &w);
+                ::MoveWindow(d.m_hWnd, w.left, w.top, w.right - w.left + grow, w.bottom - w.top + grow, TRUE);
+                win::test::PumpUntilIdle();
+            }
+            RECT client{};
+            ::GetClientRect(d.m_hWnd, &client);
+            const RECT g = placeIn(grip);
+            EXPECT_EQ(std::make_pair(g.right, g.bottom), std::make_pair(client.right, client.bottom)) << grow;
+        }
+        // The metadata frame repainted: its caption's line drawn, the pane
+        // beside it shown as the pane itself draws it.
+        HWND frame = ::GetDlgItem(d.m_hWnd, CImportDialog::kMetadataFrame);
+        ASSERT_NE(frame, nullptr);
+        const RECT outer = placeIn(frame);
+        const RECT paneRect = placeIn(d.GetPane()->GetSafeHwnd());
+        ::InvalidateRect(frame, nullptr, TRUE);
+        const win::test::Image whole = win::test::RenderWindow(d.m_hWnd);
+        // A control inside the frame shows in the dialog as it draws itself
+        // (neither the frame nor a neighbour lies over it).
+        const auto shownAsItDraws = [&](HWND control) {
+            const RECT at = placeIn(control);
+            const win::test::Image own = win::test::RenderWindow(control);
+            int differ = 0, looked = 0;
+            for (int y = 2; y < own.height - 2; y += 3)
+                for (int x = 2; x < own.width - 2; x += 3)
+                {
+                    ++looked;
+                    differ += whole.At(at.left + x, at.top + y) != own.At(x, y);
+                }
+            return looked > 20 && differ == 0;
+        };
+        EXPECT_TRUE(shownAsItDraws(d.GetPane()->GetSafeHwnd())) << "the pane";
+        EXPECT_TRUE(shownAsItDraws(::GetDlgItem(d.m_hWnd, CImportDialog::kOrganizePresets))) << "the preset box";
+        // The frame's line: darker than the face somewhere along its left edge, below the caption.
+        const COLORREF face = ::GetSysColor(COLOR_BTNFACE);
+        bool line = false;
+        for (int x = outer.left; x < paneRect.left && !line; ++x)
+            line = whole.At(x, (paneRect.top + paneRect.bottom) / 2) != face;
+        EXPECT_TRUE(line) << "the frame is drawn";
+        SaveRender(d.m_hWnd, "import-dialog-grown.png");
     });
 }
 } // namespace

@@ -454,5 +454,57 @@ TEST_F(OfflinePane, keywordPickerShowsPartialKeywordsAndOkGivesEveryPictureTheAs
     EXPECT_EQ(keywordsOf(a), "K");
     EXPECT_EQ(keywordsOf(b), "K");
 }
+
+TEST_F(OfflinePane, listTipsShowCutTextsAndAHeadersDoubleClickOpensOrClosesItsGroup)
+{
+    auto& p = MakePane();
+    CImportFileMetadata a(import.get()), b(import.get());
+    const std::u16string longAuthor(80, u'W');
+    a.SetValue(Text(17, longAuthor));
+    b.SetValue(Text(17, longAuthor));
+    CImportFileMetadata c(import.get());
+    c.SetValue(Text(17, u"Ann"));
+    p.SetDefaultMode(false, import.get());
+    p.SetFiles({&a, &b});
+    auto& list = List();
+    win::test::PumpUntilIdle(); // the rows know their places once drawn
+    CWnd& asWindow = list;
+    const int author = list.RowOfField(17);
+    ASSERT_GE(author, 0);
+    const auto middle = [](const RECT& r) { return CPoint((r.left + r.right) / 2, (r.top + r.bottom) / 2); };
+    const auto tip = [&](CPoint at) -> std::string {
+        TTTOOLINFOW tool{};
+        if (asWindow.OnToolHitTest(at, &tool) == -1)
+            return "(none)";
+        return N(tool.lpszText);
+    };
+    CPropertyListItem* row = list.GetRow(author);
+    const RECT value = row->GetValueRect(0);
+    const RECT label = row->GetLabelRect(0);
+    EXPECT_EQ(tip(middle(value)), N(longAuthor)) << "a value its area cuts";
+    EXPECT_EQ(tip(middle(label)), "(none)") << "a label that fits";
+    EXPECT_EQ(tip(CPoint(-5, -5)), "(none)");
+    p.SetFiles({&c});
+    win::test::PumpUntilIdle();
+    EXPECT_EQ(tip(middle(list.GetRow(author)->GetValueRect(0))), "(none)") << "a value that fits";
+    // A header's label double-clicked: its group closes and becomes the current row; again, it opens.
+    int header = -1;
+    for (int i = 0; i < list.GetRowCount() && header < 0; ++i)
+        if (list.GetRow(i)->IsHeader())
+            header = i;
+    ASSERT_GE(header, 0);
+    list.SelectItem(author);
+    const RECT headerLabel = list.GetRow(header)->GetLabelRect(0);
+    const CPoint at = middle(headerLabel);
+    list.SendMessage(WM_LBUTTONDBLCLK, MK_LBUTTON, MAKELPARAM(at.x, at.y));
+    EXPECT_TRUE(list.GetRow(header)->IsCollapsed());
+    EXPECT_EQ(list.GetCurrent(), header);
+    list.SendMessage(WM_LBUTTONDBLCLK, MK_LBUTTON, MAKELPARAM(at.x, at.y));
+    EXPECT_FALSE(list.GetRow(header)->IsCollapsed());
+    // A double click on a value row changes no group.
+    const CPoint onValue = middle(list.GetRow(author)->GetValueRect(0));
+    list.SendMessage(WM_LBUTTONDBLCLK, MK_LBUTTON, MAKELPARAM(onValue.x, onValue.y));
+    EXPECT_FALSE(list.GetRow(header)->IsCollapsed());
+}
 } // namespace
 } // namespace acquiretest
