@@ -98,37 +98,6 @@ public:
     virtual void RenderPreview(const DirEntryRefCountPtr& entry) = 0;
 };
 
-// The global develop presets: one sub-key of kGlobalDevelopPresetsKey (HKCU)
-// per preset, named after it, its default value the settings text.
-inline constexpr const WCHAR* kGlobalDevelopPresetsKey =
-    u"Software\\Vor Systems\\Pixmend\\Version 1.0\\Develop\\Presets\\Global";
-// The presets in the registry's order, those without a text left out.
-void ReadGlobalDevelopPresets(std::vector<CPreset>& out);
-
-// The list of global develop presets, as the context menu last asked for it.
-class CDevelopPresetMenu
-{
-public:
-    // The menus' ids: 21080 + the preset's index, at most 71 presets.
-    enum : UINT
-    {
-        kFirstPresetCommand = 21080,
-        kLastPresetCommand = 21150,
-    };
-    const std::vector<CPreset>& Reload(IStripDevelop* develop);
-    // The global presets read from the registry the first time, kept after.
-    const std::vector<CPreset>& GetGlobalPresets();
-    const std::vector<CPreset>& GetPresets() const { return presets; }
-    // A menu of the global presets, read from the registry again: one item
-    // per preset (21080 + index, its name), all enabled when `enable` is 0,
-    // greyed otherwise; the caller destroys it.
-    HMENU BuildMenu(int enable);
-
-private:
-    std::vector<CPreset> presets;
-    bool loaded = false;
-};
-
 struct RawProcessFileListOptions
 {
     IStripViewer* viewer = nullptr;
@@ -207,7 +176,7 @@ public:
     HMENU BuildContextMenu(POINT point, HMENU& resource);
     // Runs a command of the menu.
     void OnMenuCommand(UINT command);
-    const std::vector<CPreset>& GetMenuPresets() const { return presetMenu->GetPresets(); }
+    const std::vector<CPreset>& GetMenuPresets() const { return presets; }
     // Whether an entry passes a develop filter mode (1 or 2).
     BOOL PassesFilter(const DirEntryRefCountPtr& entry, int mode, DirEntryRefCountPtr& shown);
 
@@ -239,7 +208,8 @@ private:
     CDirRefTable shown;
     BOOL multiSelect = FALSE;
     int filterMode = kModeAll;
-    std::unique_ptr<CDevelopPresetMenu> presetMenu;
+    // The presets the context menu listed last (its items 1 + index).
+    std::vector<CPreset> presets;
     BOOL follow = TRUE;
 };
 

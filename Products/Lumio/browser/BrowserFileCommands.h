@@ -122,7 +122,7 @@ public:
         ID_EXPORTRPPFILES = 11026,       // DATABASE_EXPORTRPPFILES
         ID_EXPORTDESCRIPTION = 2414,     // DATABASE_EXPORTDESCRIPTION
         ID_FIRSTDEVELOPPRESET = 21080,   // global develop preset 0
-        ID_LASTDEVELOPPRESET = 21150,    // global develop preset 70
+        ID_LASTDEVELOPPRESET = 21149,    // global develop preset 70, the last offered
     };
     // The feature of the develop settings' companion files.
     static constexpr int kFeatureRppFiles = 25;

@@ -28,6 +28,7 @@
 // It lives on the user-interface thread, as long as its viewer window.
 #pragma once
 
+#include "Products/Lumio/batch/raw/DevelopPresetMenu.h"
 #include "Products/Lumio/edit/engine/DevelopSettingsExchange.h"
 #include "Products/Lumio/app/Frames.h"
 #include "Products/Lumio/browse/PlugInView.h"
@@ -695,7 +696,7 @@ public:
     // settings with the file (a camera raw's in its XMP companion), makes
     // its developed preview at once (or queues it when the entry cannot be
     // developed here) and shows the picture again with them.
-    // 21981: the clipboard's groups over the stored settings; 21080-21150: the
+    // 21981: the clipboard's groups over the stored settings; 21080-21149: the
     // global preset n = id - 21080 (its own groups); 21854: the stored
     // settings applied again (a camera raw in edit mode: every change
     // undone); 21486 and 21687: the original back (the settings removed, or
@@ -821,8 +822,8 @@ public:
     int GetDevelopStoreValue() override { return 0; }
 
     // ---- IStripDevelop ----
-    // The global develop presets (ReadGlobalDevelopPresets, the browse
-    // strip's): in the registry's order, those without a text left out.
+    // The global develop presets read again (CDevelopPresetMenu): the
+    // default settings first, then the registry's order.
     static constexpr const WCHAR* kGlobalPresetsKey = kGlobalDevelopPresetsKey;
     void GetGlobalPresets(std::vector<CPreset>& out) override;
     BOOL CanPasteDevelopSettings() override;

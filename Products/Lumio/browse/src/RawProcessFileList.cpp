@@ -1,5 +1,7 @@
 #include "Products/Lumio/browse/RawProcessFileList.h"
 
+#include "Products/Lumio/batch/raw/DevelopPresetMenu.h"
+
 #include "Common/foundation/ProgressWindow.h"
 #include "Common/foundation/SettingsKey.h"
 #include "Common/items/DirEntry.h"
@@ -64,19 +66,6 @@ int FindSameFile(const CDirRefTable& table, const DirEntryRefCountPtr& entry)
     return -1;
 }
 
-// Every "&" shown as itself in a menu.
-std::u16string MenuLiteral(const CWideString& text)
-{
-    std::u16string out;
-    for (const WCHAR* p = text.GetText(); p && *p; ++p)
-    {
-        out.push_back(*p);
-        if (*p == u'&')
-            out.push_back(u'&');
-    }
-    return out;
-}
-
 // The wait cursor for a scope.
 class WaitCursor
 {
@@ -91,66 +80,11 @@ private:
 };
 } // namespace
 
-void ReadGlobalDevelopPresets(std::vector<CPreset>& out)
-{
-    out.clear();
-    CSettingsKey family(HKEY_CURRENT_USER, kGlobalDevelopPresetsKey);
-    StringTable names;
-    names.SetOwnsItems(1);
-    family.EnumSubKeys(names);
-    for (int i = 0; i < names.GetCount(); ++i)
-    {
-        const WCHAR* name = names.GetAt(i);
-        CSettingsKey preset(family, name);
-        DWORD size = 0;
-        std::unique_ptr<BYTE[]> bytes(preset.GetStringValue(nullptr, &size));
-        if (!bytes || size < sizeof(WCHAR))
-            continue;
-        const auto* chars = reinterpret_cast<const WCHAR*>(bytes.get());
-        const std::u16string text(chars, std::find(chars, chars + size / sizeof(WCHAR), u'\0'));
-        if (!text.empty())
-            out.emplace_back(CWideString(name), CWideString(text.c_str()));
-    }
-}
-
-const std::vector<CPreset>& CDevelopPresetMenu::Reload(IStripDevelop* develop)
-{
-    presets.clear();
-    if (develop)
-        develop->GetGlobalPresets(presets);
-    return presets;
-}
-
-const std::vector<CPreset>& CDevelopPresetMenu::GetGlobalPresets()
-{
-    if (!loaded)
-    {
-        ReadGlobalDevelopPresets(presets);
-        loaded = true;
-    }
-    return presets;
-}
-
-HMENU CDevelopPresetMenu::BuildMenu(int enable)
-{
-    // Read again as the menu opens, so that a preset saved since shows; its
-    // commands then take the presets as listed.
-    ReadGlobalDevelopPresets(presets);
-    loaded = true;
-    HMENU menu = CreatePopupMenu();
-    const std::vector<CPreset>& list = presets;
-    const size_t count = std::min<size_t>(list.size(), kLastPresetCommand - kFirstPresetCommand + 1);
-    for (size_t i = 0; i < count; ++i)
-        AppendMenuW(menu, MF_STRING | (enable == 0 ? MF_ENABLED : MF_GRAYED), kFirstPresetCommand + UINT(i),
-                    MenuLiteral(list[i].GetName()).c_str());
-    return menu;
-}
-
 // ---- the controller ----------------------------------------------------------------------------
 
 CRawProcessFileList::CRawProcessFileList(const RawProcessFileListOptions& options)
     : CFileListControllerBase(BaseOptions(options)), viewer(options.viewer), develop(options.develop),
-      pane(options.pane), presetMenu(std::make_unique<CDevelopPresetMenu>())
+      pane(options.pane)
 {
     SetLeavesOutNoPictures(true);
     list = std::make_unique<CRawProcessFileListCtrl>(*this);
@@ -168,7 +102,6 @@ CRawProcessFileList::~CRawProcessFileList()
     // The window first, while the controller it asks still stands.
     list.reset();
     EndThumbnailFetcher();
-    presetMenu.reset();
     sourceEntries.RemoveAll();
 }
 
@@ -508,13 +441,15 @@ HMENU CRawProcessFileList::BuildContextMenu(POINT point, HMENU& resource)
         resource = nullptr;
         return nullptr;
     }
-    const std::vector<CPreset>& presets = presetMenu->Reload(develop);
+    presets.clear();
+    if (develop)
+        develop->GetGlobalPresets(presets);
     if (HMENU presetsMenu = GetSubMenu(menu, kPresetsPosition); presetsMenu && !presets.empty())
     {
         DeleteMenu(presetsMenu, 0, MF_BYPOSITION);
         for (size_t i = 0; i < presets.size(); ++i)
             InsertMenuW(presetsMenu, UINT(i), MF_BYPOSITION | MF_STRING, UINT_PTR(i + 1),
-                        MenuLiteral(presets[i].GetName()).c_str());
+                        CDevelopPresetMenu::MenuText(presets[i].GetName()).c_str());
     }
     else
     {
@@ -546,7 +481,6 @@ void CRawProcessFileList::ShowContextMenu(POINT point)
 
 void CRawProcessFileList::OnMenuCommand(UINT command)
 {
-    const std::vector<CPreset>& presets = presetMenu->GetPresets();
     switch (command)
     {
     case kCopySettings: CopySettingsFromFocused(); return;

@@ -24,6 +24,7 @@
 #include "Products/Lumio/app/LumioApp.h"
 #include "Products/Lumio/app/Options.h"
 #include "Products/Lumio/browse/PrivateFolderTreeBar.h"
+#include "Products/Lumio/batch/raw/DevelopPresetMenu.h"
 #include "Products/Lumio/browse/RawProcessFileList.h"
 #include "Products/Lumio/browser/BrowserBatchTools.h"
 #include "Products/Lumio/browser/BrowserFrame.h"
@@ -636,7 +637,7 @@ int CBrowserFileCommands::OnDevelopPreset(UINT id)
     if (id < ID_FIRSTDEVELOPPRESET || id > ID_LASTDEVELOPPRESET)
         return 0;
     const size_t k = id - ID_FIRSTDEVELOPPRESET;
-    const std::vector<CPreset>& presets = presetMenu->GetGlobalPresets();
+    const std::vector<CPreset>& presets = presetMenu->GetPresetsForCommand();
     if (k >= presets.size() || presets[k].GetParameters().GetLength() == 0)
         return 0;
     // Copied: the list may be read again while the pictures are worked on.

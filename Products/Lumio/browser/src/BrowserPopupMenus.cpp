@@ -10,6 +10,7 @@
 #include "Platform/windows/Menu.h"
 #include "Products/Lumio/app/AppServices.h"
 #include "Products/Lumio/app/LumioMenuBar.h"
+#include "Products/Lumio/batch/raw/DevelopPresetMenu.h"
 #include "Products/Lumio/browse/RawProcessFileList.h"
 #include "Products/Lumio/browse/ViewOrderCommands.h"
 
@@ -201,9 +202,8 @@ void CBrowserPopupMenus::FillDevelopPresets(CBCGPPopupMenu* popup)
     m_categoryCommands.clear();
     if (!m_options.presetMenu || !m_options.categories || m_options.categories->GetCategories().empty())
         return;
-    HMENU menu = m_options.presetMenu->BuildMenu(/*enable=*/0);
-    popup->GetMenuBar()->ImportFromMenu(menu);
-    DestroyMenu(menu);
+    // The menu stays the preset menu's own.
+    popup->GetMenuBar()->ImportFromMenu(m_options.presetMenu->BuildMenu(/*disabled=*/FALSE));
 }
 
 void CBrowserPopupMenus::MarkCategoryFilter(HMENU menu, int viewByRating, int viewByCategory, INT64 categoryId) const

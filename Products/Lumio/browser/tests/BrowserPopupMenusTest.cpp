@@ -11,6 +11,7 @@
 #include "Platform/win32/Registry.h"
 #include "Platform/win32/Utf.h"
 #include "Platform/windows/Menu.h"
+#include "Products/Lumio/batch/raw/DevelopPresetMenu.h"
 #include "Products/Lumio/browse/RawProcessFileList.h"
 #include "Products/Lumio/browser/BrowserPopupMenus.h"
 
@@ -319,8 +320,7 @@ TEST_F(BrowserPopupMenus, listTheGlobalDevelopPresetsInTheirPopup)
         DestroyMenu(menu);
         return out;
     };
-    std::vector<CPreset> read;
-    ReadGlobalDevelopPresets(read);
+    const std::vector<CPreset> read = CDevelopPresetMenu().GetPresets();
     ASSERT_EQ(read.size(), 2u);
     const std::string warmFirst = "21080:Warm 21081:Sun && Sea", seaFirst = "21080:Sun && Sea 21081:Warm";
     const std::string listed = std::u16string(read[0].GetName().GetText()) == u"Warm" ? warmFirst : seaFirst;
@@ -328,12 +328,11 @@ TEST_F(BrowserPopupMenus, listTheGlobalDevelopPresetsInTheirPopup)
     save(u"Later", true);
     const std::string after = shown(menus);
     EXPECT_EQ(std::count(after.begin(), after.end(), ':'), 3) << after;
-    EXPECT_EQ(presets.GetGlobalPresets().size(), 3u);
+    EXPECT_EQ(presets.GetPresetsForCommand().size(), 3u);
     // A greyed menu when asked for one.
-    HMENU greyed = presets.BuildMenu(/*enable=*/1);
+    HMENU greyed = presets.BuildMenu(/*disabled=*/TRUE);
     EXPECT_EQ(GetMenuItemCount(greyed), 3);
     EXPECT_TRUE(GetMenuState(greyed, 0, MF_BYPOSITION) & MF_GRAYED);
-    DestroyMenu(greyed);
 
     CCategoryTreeCtrl none([] { return std::vector<CDBCategoryRec>{}; });
     none.ReloadCategories();

@@ -31,6 +31,7 @@
 #include "Platform/windows/Menu.h"
 #include "Products/Lumio/app/LumioApp.h"
 #include "Products/Lumio/app/Options.h"
+#include "Products/Lumio/batch/raw/DevelopPresetMenu.h"
 #include "Products/Lumio/browse/FolderListView.h"
 #include "Products/Lumio/browse/RawProcessFileList.h"
 #include "Products/Lumio/browser/BrowserFileCommands.h"
@@ -638,8 +639,7 @@ TEST_F(BrowserRotate, appliesAGlobalDevelopPresetToTheSelectionAndNothingPastThe
         CSettingsKey key(HKEY_CURRENT_USER, (std::u16string(kGlobalDevelopPresetsKey) + u"\\" + name).c_str());
         ASSERT_EQ(key.SetString(nullptr, text.c_str()), ERROR_SUCCESS);
     }
-    std::vector<CPreset> presets;
-    ReadGlobalDevelopPresets(presets);
+    const std::vector<CPreset> presets = CDevelopPresetMenu().GetPresets();
     ASSERT_EQ(presets.size(), 3u);
     UINT turnCommand = 0;
     for (size_t k = 0; k < presets.size(); ++k)

@@ -185,7 +185,7 @@ CViewerFrame::CommandState CViewerFrame::GetCommandState(UINT id)
     }
     if (id >= CDevelopPresetMenu::kFirstPresetCommand && id <= CDevelopPresetMenu::kLastPresetCommand)
         return set(IsFeatureAvailable(kDevelopFeature) && haveEntry && pages < 2 &&
-                   id - CDevelopPresetMenu::kFirstPresetCommand < presetMenu.GetPresets().size());
+                   id - CDevelopPresetMenu::kFirstPresetCommand < presetMenu.GetPresetsForCommand().size());
     if (plugInShown && std::find(std::begin(kPictureOnly), std::end(kPictureOnly), id) != std::end(kPictureOnly))
         return set(false);
     if (std::find(std::begin(viewer::kFileToolCommands), std::end(viewer::kFileToolCommands), id) !=

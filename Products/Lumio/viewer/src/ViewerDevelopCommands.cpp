@@ -141,7 +141,7 @@ bool CViewerFrame::RunDevelopSettingsCommand(UINT id)
     }
     if (id >= CDevelopPresetMenu::kFirstPresetCommand && id <= CDevelopPresetMenu::kLastPresetCommand)
     {
-        const std::vector<CPreset>& presets = presetMenu.GetPresets().empty() ? presetMenu.Reload(this) : presetMenu.GetPresets();
+        const std::vector<CPreset>& presets = presetMenu.GetPresetsForCommand();
         const size_t n = id - CDevelopPresetMenu::kFirstPresetCommand;
         if (n >= presets.size() || presets[n].GetParameters().GetLength() == 0)
             return false;
@@ -223,7 +223,7 @@ void CViewerFrame::FillPresetsMenu(HMENU popup)
         return;
     while (GetMenuItemCount(popup) > 0)
         DeleteMenu(popup, 0, MF_BYPOSITION);
-    const std::vector<CPreset>& presets = presetMenu.Reload(this);
+    const std::vector<CPreset>& presets = presetMenu.GetPresets();
     for (size_t i = 0; i < presets.size() && i <= CDevelopPresetMenu::kLastPresetCommand - CDevelopPresetMenu::kFirstPresetCommand; ++i)
         AppendMenuW(popup, MF_STRING, CDevelopPresetMenu::kFirstPresetCommand + UINT(i), presets[i].GetName().GetText());
     if (presets.empty())

@@ -2144,7 +2144,7 @@ CWideString CViewerFrame::StoredSettings(const DirEntryRefCountPtr& entry)
     return entry->GetDevelopSettings();
 }
 
-void CViewerFrame::GetGlobalPresets(std::vector<CPreset>& out) { ReadGlobalDevelopPresets(out); }
+void CViewerFrame::GetGlobalPresets(std::vector<CPreset>& out) { out = presetMenu.GetPresets(); }
 
 BOOL CViewerFrame::CanPasteDevelopSettings() { return ::CanPasteDevelopSettings(); }
 

@@ -26,6 +26,7 @@
 #include "Products/Lumio/app/ShellMessages.h"
 #include "Products/Lumio/edit/developmode/DevelopSettingsDialogs.h"
 #include "Products/Lumio/viewer/ViewerFrame.h"
+#include "Products/Lumio/batch/raw/DevelopPresetMenu.h"
 #include "Products/Lumio/browse/RawProcessFileList.h"
 #include "Products/Lumio/browse/ViewerThumbnailListWrapper.h"
 #include "Products/Lumio/fileops/DevelopedOutput.h"

@@ -578,7 +578,7 @@ TEST_F(TheViewer, readsTheGlobalPresetsAndAppliesSettingsToTheShownCameraFile)
     EXPECT_EQ(std::u16string(read[0].GetParameters().GetText()), warm);
     // The strip's menu lists them through its preset menu.
     CDevelopPresetMenu menu;
-    ASSERT_EQ(menu.Reload(view).size(), 1u);
+    ASSERT_EQ(menu.GetPresets().size(), 1u);
 
     // Applied to the picture shown: stored in the camera file's companion.
     CDevelopParams params;
