@@ -10,6 +10,7 @@
 #include "Products/Lumio/app/CommandLineRouter.h"
 #include "Products/Lumio/app/LumioApp.h"
 #include "Products/Lumio/batch/pages/BatchOperationPages.h"
+#include "Products/Lumio/batch/rawexport/RawExportRunner.h"
 #include "Products/Lumio/batch/tools/BatchToolRunner.h"
 #include "Products/Lumio/batch/wizard/BatchWizardLaterPages.h"
 #include "Products/Lumio/batch/wizard/BatchWizardRunner.h"
@@ -62,6 +63,8 @@ int main(int argc, char** argv)
     // The Tools menu's rotate and convert commands run the batch tools.
     batchtools::InstallBatchTools();
     batchwizard::InstallBatchWizard();
+    // Export RAW Files (11060): the batch develop dialog.
+    rawexport::InstallRawExport();
     // Its output, progress and finish pages.
     batchwizard::InstallBatchWizardOutputPages();
     // The operation pages of its main page.

@@ -41,6 +41,16 @@ public:
     CDevelopPresetMenu(const CDevelopPresetMenu&) = delete;
     CDevelopPresetMenu& operator=(const CDevelopPresetMenu&) = delete;
 
+    // Where the default entry goes in a list read.
+    enum DefaultPlace
+    {
+        kDefaultFirst, // the menu's order
+        kDefaultLast,  // the batch develop dialog's
+    };
+    // The presets as the registry holds them: the global presets in its
+    // order, each whose unnamed value reads; the default entry when its
+    // value is not empty and reads, first or last.
+    static std::vector<CPreset> ReadList(DefaultPlace place);
     // Reads the presets again, replacing the list: the default entry when its
     // value is not empty and reads, then every sub-key whose unnamed value
     // reads (its text up to the first null), none leaving a gap.

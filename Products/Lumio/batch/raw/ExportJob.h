@@ -103,6 +103,10 @@ public:
     virtual void SetPicture(int position, int range) = 0;
 };
 
+// A line of the log stamped with the local time now.
+void AddExportLogLine(ExportLog& log, UINT status, const std::u16string& file, const CString& message,
+                      const CString& detail);
+
 // The job over every file and output; the log receives its lines.
 void RunExportWork(ExportJob& job, ExportLog& log, IExportJobView* view, const std::atomic<int>& cancel);
 

@@ -25,6 +25,10 @@ void InstallBatchTools();
 // written beside the pictures). Installed by the wizard's library.
 using BatchProcessRunner = int (*)(IBrowser& host, browser::BatchToolRun& run);
 void SetBatchProcessRunner(BatchProcessRunner runner);
+// The batch develop dialog's run (kBatchRawExport) on the run's files, owned
+// by the frame's window. Installed by the RAW export's library.
+using RawExportRunner = void (*)(IBrowser& host, HWND owner, browser::BatchToolRun& run);
+void SetRawExportRunner(RawExportRunner runner);
 // The name of the program's help file the tools show their help from.
 inline constexpr const char16_t* kHelpFile = u"Lumio.chm";
 } // namespace batchtools

@@ -50,8 +50,13 @@ CDevelopPresetMenu::~CDevelopPresetMenu()
 
 void CDevelopPresetMenu::Read()
 {
-    presets.clear();
+    presets = ReadList(kDefaultFirst);
     read = true;
+}
+
+std::vector<CPreset> CDevelopPresetMenu::ReadList(DefaultPlace place)
+{
+    std::vector<CPreset> presets;
     CSettingsKey develop(HKEY_CURRENT_USER, kDevelopSettingsKey);
     CSettingsKey family(HKEY_CURRENT_USER, kGlobalDevelopPresetsKey);
     // The default entry: its value named by text 27408, when not empty.
@@ -62,6 +67,7 @@ void CDevelopPresetMenu::Read()
         if (bytes && size > 0)
             presets.emplace_back(CWideString(name.c_str()), CWideString(TextOf(bytes.get(), size).c_str()));
     }
+    const bool withDefault = !presets.empty();
     StringTable names;
     names.SetOwnsItems(1);
     family.EnumSubKeys(names);
@@ -75,6 +81,9 @@ void CDevelopPresetMenu::Read()
             continue; // no readable value: no preset, and no gap
         presets.emplace_back(CWideString(name), CWideString(TextOf(bytes.get(), size).c_str()));
     }
+    if (withDefault && place == kDefaultLast)
+        std::rotate(presets.begin(), presets.begin() + 1, presets.end());
+    return presets;
 }
 
 HMENU CDevelopPresetMenu::BuildMenu(BOOL disabled)

@@ -86,21 +86,6 @@ bool Exists(const std::u16string& path)
     return ::stat(win32::Utf16ToUtf8(path).c_str(), &st) == 0;
 }
 
-void AddLog(ExportLog& log, UINT status, const std::u16string& file, const CString& message, const CString& detail)
-{
-    const std::time_t now = std::time(nullptr);
-    std::tm local{};
-    ::localtime_r(&now, &local);
-    auto item = std::make_unique<_LogItem>();
-    item->texts[0].Format(u"%04d-%02d-%02d %02d:%02d:%02d", local.tm_year + 1900, local.tm_mon + 1, local.tm_mday,
-                          local.tm_hour, local.tm_min, local.tm_sec);
-    item->texts[1] = Text(status);
-    item->texts[2] = CString(file.c_str());
-    item->texts[3] = message;
-    item->texts[4] = detail;
-    log.push_back(std::move(item));
-}
-
 // The progress callback of one picture: the view's bar, and 0 once cancelled.
 struct PictureProgress
 {
@@ -205,6 +190,22 @@ private:
 };
 } // namespace
 
+void AddExportLogLine(ExportLog& log, UINT status, const std::u16string& file, const CString& message,
+                      const CString& detail)
+{
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    ::localtime_r(&now, &local);
+    auto item = std::make_unique<_LogItem>();
+    item->texts[0].Format(u"%04d-%02d-%02d %02d:%02d:%02d", local.tm_year + 1900, local.tm_mon + 1, local.tm_mday,
+                          local.tm_hour, local.tm_min, local.tm_sec);
+    item->texts[1] = Text(status);
+    item->texts[2] = CString(file.c_str());
+    item->texts[3] = message;
+    item->texts[4] = detail;
+    log.push_back(std::move(item));
+}
+
 std::u16string ExportTargetName(const ProcessingOptions& output, const std::u16string& baseName,
                                 const std::u16string& extension, int size, bool severalSizes)
 {
@@ -280,7 +281,7 @@ void RunExportWork(ExportJob& job, ExportLog& log, IExportJobView* view, const s
             {
                 // A file that cannot be read is told and passed over; the
                 // files after it are still exported.
-                AddLog(log, kExportFailed, path, Text(kTextMessageOutput), CString(source.c_str()));
+                AddExportLogLine(log, kExportFailed, path, Text(kTextMessageOutput), CString(source.c_str()));
                 break;
             }
             ProcessingOptions& output = outputs[size_t(g)];
@@ -290,7 +291,7 @@ void RunExportWork(ExportJob& job, ExportLog& log, IExportJobView* view, const s
             if (!encoder || !info || formatIndex < 0 || formatIndex >= static_cast<int>(info->formatList.size()))
             {
                 // No loaded encoder offers the format: nothing is written.
-                AddLog(log, kExportFailed, pathutil::JoinPath<char16_t>(output.OutputFolder, output.Prefix + baseName),
+                AddExportLogLine(log, kExportFailed, pathutil::JoinPath<char16_t>(output.OutputFolder, output.Prefix + baseName),
                        Text(kTextMessageOutput), CString());
                 continue;
             }
@@ -337,7 +338,7 @@ void RunExportWork(ExportJob& job, ExportLog& log, IExportJobView* view, const s
                 {
                     if (output.OverWrite == ProcessingOptions::kSkip)
                     {
-                        AddLog(log, kExportMetExisting, target, Text(kTextSkipped), detail);
+                        AddExportLogLine(log, kExportMetExisting, target, Text(kTextSkipped), detail);
                         continue;
                     }
                     if (output.OverWrite == ProcessingOptions::kNewName)
@@ -362,7 +363,7 @@ void RunExportWork(ExportJob& job, ExportLog& log, IExportJobView* view, const s
                         if (!found)
                         {
                             // Every candidate taken: the existing files stay.
-                            AddLog(log, kExportMetExisting, first, Text(kTextSkipped), detail);
+                            AddExportLogLine(log, kExportMetExisting, first, Text(kTextSkipped), detail);
                             continue;
                         }
                         detail = CString((first + u"->" + target).c_str());
@@ -392,7 +393,7 @@ void RunExportWork(ExportJob& job, ExportLog& log, IExportJobView* view, const s
                 UINT lineStatus = existed ? kExportMetExisting : kExportWritten;
                 if (written != kImageWriteOk)
                     lineStatus = kExportFailed;
-                AddLog(log, lineStatus, target, message.IsEmpty() ? Text(kTextMessageOutput) : message, detail);
+                AddExportLogLine(log, lineStatus, target, message.IsEmpty() ? Text(kTextMessageOutput) : message, detail);
                 if (written != kImageWriteOk)
                     continue;
                 // The source's metadata, fitted, and the profile.

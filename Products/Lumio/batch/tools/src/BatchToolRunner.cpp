@@ -53,6 +53,7 @@ namespace batchtools
 namespace
 {
 BatchProcessRunner batchProcessRunner = nullptr;
+RawExportRunner rawExportRunner = nullptr;
 
 // A tool of the run for a frame (its browsing interface the tools' host, its
 // window the owner of their sheets); the journal hears what came of it.
@@ -91,6 +92,10 @@ void RunTool(IBrowser& host, HWND window, browser::BatchToolRun& run)
             run.filesChanged = batchProcessRunner(host, run);
             NoteFrameJournal(win32::Format(u"batch process: %d", run.filesChanged));
         }
+        break;
+    case browser::kBatchRawExport:
+        if (rawExportRunner)
+            rawExportRunner(host, window, run);
         break;
     case browser::kBatchRename:
     {
@@ -170,6 +175,7 @@ void RunBatchToolCommand(CBrowserFrame& browser, browser::BatchToolRun& run)
 }
 
 void SetBatchProcessRunner(BatchProcessRunner runner) { batchProcessRunner = runner; }
+void SetRawExportRunner(RawExportRunner runner) { rawExportRunner = runner; }
 
 void InstallBatchTools()
 {

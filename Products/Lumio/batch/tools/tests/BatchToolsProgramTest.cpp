@@ -13,6 +13,7 @@
 #include "Common/foundation/SettingsKey.h"
 #include "Platform/windows/InputHarness.h"
 #include "Platform/windows/RemoteWindows.h"
+#include "Products/Lumio/batch/raw/DevelopPresetMenu.h"
 
 #include <cmath>
 
@@ -781,5 +782,84 @@ TEST_F(BatchToolsProgram, opensEachToolsWizardFromTheViewersFileTools)
         ASSERT_TRUE(WaitFor([&] { return HasLineStarting(row.cancelled); }, kProcessHangGuardMs)) << JournalText();
         ASSERT_TRUE(WaitFor([&] { return !IsWindow(wizard); }));
     }
+}
+const std::string kRawSample = "/usr/share/doc/rawtran/IMG_5952.CR2";
+const std::string kJpegSample = "/usr/share/gocode/src/github.com/rwcarlsen/goexif/exif/sample1.jpg";
+
+// Tools > Export RAW Files (Alt+T, W) on rawtran's Canon raw and goexif's
+// camera JPEG, with one global develop preset in the program's registry:
+// the export switch ticked and OK applies the preset to both and exports
+// them as JPEGs beside them, behind the export's progress dialog, whose
+// counts say one written and one beside an existing file (the JPEG's own
+// name). The outputs are upright with their developed size in the EXIF
+// block and the camera's make kept.
+TEST_F(BatchToolsProgram, exportsTheCameraRawAndAJpegDevelopedWithAPresetThroughTheToolsMenu)
+{
+    const std::string raw = Path("pics/IMG_5952.CR2"), jpeg = Path("pics/camera.jpg");
+    fs::copy_file(kRawSample, raw);
+    fs::copy_file(kJpegSample, jpeg);
+    {
+        CSettingsKey preset(HKEY_CURRENT_USER, (std::u16string(kGlobalDevelopPresetsKey) + u"\\Warm").c_str());
+        ASSERT_EQ(preset.SetString(nullptr, u"<command><name>Develop</name><parameters>"
+                                            u"<int id=\"WhiteBalance.Temperature\">6500</int></parameters></command>"),
+                  ERROR_SUCCESS);
+    }
+    // Developing (3) and the RAW export (37), which the program leaves off.
+    Set("LUMIO_TEST_FEATURES", "3,37");
+    const HWND list = Start();
+    ASSERT_NE(list, nullptr);
+    ASSERT_TRUE(input::MouseClick(list, kFirstCell));
+    ASSERT_TRUE(input::KeyClick(list, 'A', input::kControl));
+    ASSERT_TRUE(input::KeyClick(list, 'T', input::kAlt));
+    const auto menus = [&] {
+        return input::ShownRemoteWindows(window, [](const input::RemoteWindowInfo& w) { return w.className == u"#32768"; });
+    };
+    ASSERT_TRUE(WaitFor([&] { return !menus().empty(); }));
+    // Offered for the selection.
+    ASSERT_TRUE(WaitFor([&] { return LastLineStarting("browser menu 2050") != ""; })) << JournalText();
+    ASSERT_NE(LastLineStarting("browser menu 2050").find(" 11060 "), std::string::npos) << JournalText();
+    ASSERT_TRUE(input::KeyClick(menus().front().hwnd, 'W'));
+    ASSERT_TRUE(WaitFor([&] { return LastLineStarting("browser batch 11060 2:") != ""; }, kProcessHangGuardMs))
+        << JournalText();
+
+    const HWND develop = Wizard(u"Develop and Export RAW Files");
+    ASSERT_NE(develop, nullptr) << JournalText();
+    ASSERT_TRUE(WaitFor([&] { return win::GetRemoteDlgItem(develop, 10540) != nullptr; }));
+    // The preset listed, the summary hidden until export is on.
+    EXPECT_EQ(SendMessageW(win::GetRemoteDlgItem(develop, 11052), LB_GETCOUNT, 0, 0), 1);
+    EXPECT_TRUE(win::RenderRemoteWindow(develop, Artifact("raw-export-develop.png")));
+    ASSERT_TRUE(Click(develop, 10540));
+    ASSERT_TRUE(WaitFor([&] { return SendMessageW(win::GetRemoteDlgItem(develop, 10540), BM_GETCHECK, 0, 0) == BST_CHECKED; }));
+    ASSERT_TRUE(WaitFor([&] { return Text(develop, 12024) != u"Progress"; }));
+    EXPECT_TRUE(win::RenderRemoteWindow(develop, Artifact("raw-export-develop-outputs.png")));
+    ASSERT_TRUE(Click(develop, IDOK));
+
+    const HWND progress = Wizard(u"Export Finished");
+    ASSERT_NE(progress, nullptr) << JournalText();
+    ASSERT_TRUE(WaitFor([&] {
+        return !input::ShownRemoteWindows(window, [&](const input::RemoteWindowInfo& w) {
+                    return w.id == IDOK && w.parent == progress;
+                }).empty();
+    }, kProcessHangGuardMs)) << JournalText();
+    EXPECT_TRUE(win::RenderRemoteWindow(progress, Artifact("raw-export-finished.png")));
+    const std::u16string written = Text(progress, 21278), failed = Text(progress, 21280),
+                         kept = Text(progress, 21282);
+    ASSERT_TRUE(Click(progress, IDOK));
+    // The raw's output is new; the JPEG's met the JPEG itself and took a new name.
+    EXPECT_EQ(written, u"1");
+    EXPECT_EQ(failed, u"0");
+    EXPECT_EQ(kept, u"1");
+    ASSERT_TRUE(WaitFor([&] { return LastLineStarting("raw export 1:") != ""; }, kProcessHangGuardMs)) << JournalText();
+    EXPECT_EQ(LastLineStarting("raw export 1:"), "raw export 1: 2 changed, 2 added") << JournalText();
+
+    // The raw beside itself as a JPEG; the JPEG met itself and took "_1".
+    const std::string fromRaw = Path("pics/IMG_5952.jpg"), fromJpeg = Path("pics/camera_1.jpg");
+    const std::string rawSize = PeerText("/usr/bin/identify -format '%w %h' " + Quote(fromRaw));
+    ASSERT_FALSE(rawSize.empty());
+    EXPECT_GT(std::stoi(rawSize), 3000);
+    EXPECT_EQ(PeerText("exiftool -n -s -s -s -Orientation -Make " + Quote(fromRaw)), "1\nCanon\n");
+    EXPECT_EQ(PeerText("/usr/bin/identify -format '%w %h' " + Quote(fromJpeg)), "500 375");
+    EXPECT_EQ(PeerText("exiftool -n -s -s -s -Orientation -ExifImageWidth -ExifImageHeight " + Quote(fromJpeg)),
+              "1\n500\n375\n");
 }
 } // namespace batch_tools_program_test
