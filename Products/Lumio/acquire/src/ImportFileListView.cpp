@@ -4,6 +4,7 @@
 #include "Platform/windows/Controls.h"
 #include "Platform/windows/Gdi.h"
 #include "Platform/windows/Message.h"
+#include "Platform/windows/MessageBox.h"
 #include "Platform/windows/SystemMetrics.h"
 #include "Products/Lumio/browse/FileListCtrl.h"
 

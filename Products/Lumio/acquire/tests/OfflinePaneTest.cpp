@@ -16,6 +16,7 @@
 #include "Platform/windows/TestHarness.h"
 #include "Products/Lumio/acquire/ImportFileMetadata.h"
 #include "Products/Lumio/acquire/ImportSettings.h"
+#include "Products/Lumio/app/AcquireOptions.h"
 #include "Products/Lumio/acquire/OfflineKeywordPicker.h"
 #include "Products/Lumio/acquire/OfflinePropertyList.h"
 #include "Products/Lumio/acquire/OfflinePropertyPages.h"
