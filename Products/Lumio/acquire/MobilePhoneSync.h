@@ -89,7 +89,10 @@ struct CMobilePhoneSyncOptions
     HKEY root = nullptr;        // null: HKEY_CURRENT_USER
     std::u16string productKey;  // the program's key; the engine's is productKey\MobilePhoneSync
     CDataManager* dataManager = nullptr;
-    IBrowser* host = nullptr;   // opens the destination at the end
+    IBrowser* host = nullptr;   // opens the destination at the end (BrowseEntries)
+    // Opens the destination folder at the end instead of the host's
+    // BrowseEntries when given (the browser navigates to it).
+    std::function<void(const std::u16string& folder)> openFolder;
     // How the copy thread reaches the page; null posts to the window.
     std::function<void(HWND target, UINT message, WPARAM wParam, LPARAM lParam)> post;
 };

@@ -42,6 +42,7 @@ class CImageBasketBar;
 class CCmdExtInfoTable;
 class CPaneExtensions;
 class CBrowserPlugInCommands;
+class CBrowserAcquireCommands;
 class CBrowserImportCommands;
 class CBrowserSiblingPrograms;
 class CBrowserHelpCommands;
@@ -608,7 +609,8 @@ private:
     std::unique_ptr<CBrowserHelpCommands> helpCommands;   // then printCommands
     std::unique_ptr<CBrowserSiblingPrograms> siblingPrograms; // then helpCommands
     std::unique_ptr<CBrowserPlugInCommands> plugInCommandTarget; // then siblingPrograms
-    std::unique_ptr<CBrowserImportCommands> importCommands; // first, then plugInCommandTarget
+    std::unique_ptr<CBrowserAcquireCommands> acquireCommands; // after importCommands, before plugInCommandTarget
+    std::unique_ptr<CBrowserImportCommands> importCommands; // first, then acquireCommands
     std::unique_ptr<CWnd> slideShowPresenter;
     friend class CBrowserCatalogMenu; // the long catalog commands' steps
     int active = 0;

@@ -443,7 +443,14 @@ void CMobilePhoneSync::FinishPass()
 void CMobilePhoneSync::Finish(bool browse)
 {
     browseAtEnd = browse;
-    if (!browse || copied.GetCount() == 0 || !options.host || !options.dataManager)
+    if (!browse || copied.GetCount() == 0)
+        return;
+    if (options.openFolder)
+    {
+        options.openFolder(currentDestination);
+        return;
+    }
+    if (!options.host || !options.dataManager)
         return;
     DirEntryRefCountPtr folder = options.dataManager->GetDirEntry(currentDestination.c_str());
     if (folder.IsNull())

@@ -13,7 +13,9 @@
 #include "Platform/windows/ListView.h"
 #include "Platform/windows/MessageBox.h"
 #include "Platform/windows/SystemParameters.h"
+#include "Platform/win32/Format.h"
 #include "Products/Lumio/acquire/MobilePhoneSync.h"
+#include "Products/Lumio/app/Frames.h"
 
 #include <cwctype>
 
@@ -313,9 +315,11 @@ LRESULT CMobilePhoneCopyPhotosPage::OnFileCopied(WPARAM count, LPARAM entry)
 LRESULT CMobilePhoneCopyPhotosPage::OnPassEnded(WPARAM, LPARAM)
 {
     CMobilePhoneSync* engine = Engine();
-    ::SendDlgItemMessageW(m_hWnd, kProgress, PBM_SETPOS, engine ? engine->GetCopiedCount() : 0, 0);
+    const int copied = engine ? engine->GetCopiedCount() : 0;
+    ::SendDlgItemMessageW(m_hWnd, kProgress, PBM_SETPOS, copied, 0);
     ::EnableWindow(::GetDlgItem(m_hWnd, kPause), FALSE);
     Buttons(PSWIZB_BACK | PSWIZB_NEXT);
+    NoteFrameJournal(win32::Format(u"phone copy pass ended, %d copied", copied));
     return 0;
 }
 

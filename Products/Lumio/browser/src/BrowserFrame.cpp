@@ -58,6 +58,8 @@
 #include "Platform/win32/Format.h"
 #include "Products/Lumio/app/DisplayOptions.h"
 #include "Products/Lumio/app/ShellMessages.h"
+#include "Common/items/DataManager.h"
+#include "Products/Lumio/browser/BrowserAcquireCommands.h"
 #include "Products/Lumio/browser/BrowserImportCommands.h"
 #include "Products/Lumio/app/ViewerOptions.h"
 #include "Products/Lumio/app/BrowserOptions.h"
@@ -202,8 +204,10 @@ CBrowserFrame::CBrowserFrame(COptions* options)
         BrowserSiblingProgramsOptions{.frame = this, .next = helpCommands.get()});
     plugInCommandTarget = std::make_unique<CBrowserPlugInCommands>(BrowserPlugInCommandsOptions{
         .frame = this, .commands = commandHost.get(), .panes = paneExtensions.get(), .next = siblingPrograms.get()});
+    acquireCommands = std::make_unique<CBrowserAcquireCommands>(
+        BrowserAcquireCommandsOptions{.frame = this, .next = plugInCommandTarget.get()});
     importCommands = std::make_unique<CBrowserImportCommands>(
-        BrowserImportCommandsOptions{.frame = this, .next = plugInCommandTarget.get()});
+        BrowserImportCommandsOptions{.frame = this, .next = acquireCommands.get()});
 }
 
 const IPaneExtensionTable* CBrowserFrame::GetPaneExtensionTable() const { return paneExtensions.get(); }
