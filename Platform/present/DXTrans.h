@@ -7,7 +7,8 @@
 // and the dispatch property "slideStyle" of the slide effect.
 //
 //     IDXTransformFactory* factory = nullptr;
-//     CreateDXTransformFactory(&factory);
+//     CoCreateInstance(CLSID_DXTransformFactory, nullptr, CLSCTX_INPROC_SERVER, IID_IDXTransformFactory,
+//                      reinterpret_cast<void**>(&factory));
 //     IDXSurfaceFactory* surfaces = nullptr;
 //     factory->QueryService(SID_SDXSurfaceFactory, IID_IDXSurfaceFactory, reinterpret_cast<void**>(&surfaces));
 //     DXBNDS bounds = DXBounds(1920, 1080);
@@ -25,17 +26,15 @@
 // two threads at once (the caller's rule).
 #pragma once
 
+#include "Platform/present/Com.h"
 #include "Platform/win32/OleAuto.h"
 #include "Platform/win32/Unknown.h"
 
 #include <cstdint>
 
-#ifndef REGDB_E_CLASSNOTREG
-#define REGDB_E_CLASSNOTREG static_cast<HRESULT>(0x80040154u) // no class of that id
-#endif
-
 // ---- identifiers --------------------------------------------------------------------------------------
-// The effects' classes.
+// The factory's class (CoCreateInstance, Com.h) and the effects' classes.
+inline constexpr GUID CLSID_DXTransformFactory = {0xD1FE6762, 0xFC48, 0x11D0, {0x88, 0x3A, 0x3C, 0x8B, 0x00, 0xC1, 0x00, 0x00}};
 inline constexpr GUID CLSID_DXTBarn = {0xC3BDF740, 0x0B58, 0x11D2, {0xA4, 0x84, 0x00, 0xC0, 0x4F, 0x8E, 0xFB, 0x69}};
 inline constexpr GUID CLSID_DXTBlinds = {0x00C429C0, 0x0BA9, 0x11D2, {0xA4, 0x84, 0x00, 0xC0, 0x4F, 0x8E, 0xFB, 0x69}};
 inline constexpr GUID CLSID_DXTFade = {0x16B280C5, 0xEE70, 0x11D1, {0x90, 0x66, 0x00, 0xC0, 0x4F, 0xD9, 0x18, 0x9D}};
@@ -147,8 +146,8 @@ protected:
     ~IDXTransformFactory() = default;
 };
 
-// In place of CoCreateInstance(CLSID_DXTransformFactory, ...): E_FAIL when
-// the harness refuses it (PresentHarness.h).
+// The factory CoCreateInstance(CLSID_DXTransformFactory, ...) makes: E_FAIL
+// when the harness refuses it.
 HRESULT CreateDXTransformFactory(IDXTransformFactory** factory);
 
 namespace present::test

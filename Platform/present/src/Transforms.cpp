@@ -734,6 +734,43 @@ HRESULT CreateDXTransformFactory(IDXTransformFactory** factory)
     return S_OK;
 }
 
+HRESULT CoCreateInstance(REFCLSID clsid, IUnknown* outer, DWORD context, REFIID iid, void** object)
+{
+    if (!object)
+        return E_POINTER;
+    *object = nullptr;
+    // Only in-process servers exist here.
+    if (!(context & CLSCTX_INPROC_SERVER))
+        return REGDB_E_CLASSNOTREG;
+    IUnknown* made = nullptr;
+    if (clsid == CLSID_DXTransformFactory)
+    {
+        if (outer)
+            return CLASS_E_NOAGGREGATION;
+        IDXTransformFactory* factory = nullptr;
+        const HRESULT hr = CreateDXTransformFactory(&factory);
+        if (FAILED(hr))
+            return hr;
+        made = factory;
+    }
+    else
+    {
+        for (const ClassEntry& e : kClasses)
+            if (*e.id == clsid)
+            {
+                if (outer)
+                    return CLASS_E_NOAGGREGATION;
+                made = static_cast<IDXTransform*>(new Effect(e.kind));
+                break;
+            }
+        if (!made)
+            return REGDB_E_CLASSNOTREG;
+    }
+    const HRESULT hr = made->QueryInterface(iid, object);
+    made->Release();
+    return hr;
+}
+
 namespace present::test
 {
 void RefuseTransformFactory(bool refuse) { refuseFactory = refuse; }

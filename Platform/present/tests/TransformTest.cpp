@@ -368,6 +368,76 @@ TEST_F(ATransform, knowsTheSlideStyleOnlyOnTheSlideAndRefusesUnknownClasses)
     present::test::RefuseTransformFactory(false);
 }
 
+TEST_F(ATransform, classesAreMadeByClassIdInProcessOnlyAndWithoutAnOuterObject)
+{
+    int anything = 0;
+    IUnknown* outer = reinterpret_cast<IUnknown*>(&anything); // never called: aggregation is refused first
+    const GUID unknown = {0x12345678, 0, 0, {0, 0, 0, 0, 0, 0, 0, 1}};
+    struct Case
+    {
+        const char* name;
+        const GUID* clsid;
+        IUnknown* outer;
+        DWORD context;
+        const IID* iid;
+        HRESULT result;
+    };
+    const Case cases[] = {
+        {"the factory", &CLSID_DXTransformFactory, nullptr, CLSCTX_INPROC_SERVER, &IID_IDXTransformFactory, S_OK},
+        {"the factory, any context with in-process", &CLSID_DXTransformFactory, nullptr, CLSCTX_ALL, &IID_IUnknown,
+         S_OK},
+        {"an effect", &CLSID_DXTFade, nullptr, CLSCTX_INPROC_SERVER, &IID_IDXTransform, S_OK},
+        {"an effect's second interface", &CLSID_DXTIris, nullptr, CLSCTX_INPROC_SERVER, &IID_IDXEffect, S_OK},
+        {"a local server only", &CLSID_DXTransformFactory, nullptr, CLSCTX_LOCAL_SERVER, &IID_IDXTransformFactory,
+         REGDB_E_CLASSNOTREG},
+        {"an unknown class", &unknown, nullptr, CLSCTX_INPROC_SERVER, &IID_IUnknown, REGDB_E_CLASSNOTREG},
+        {"an outer object", &CLSID_DXTransformFactory, outer, CLSCTX_INPROC_SERVER, &IID_IUnknown,
+         CLASS_E_NOAGGREGATION},
+        {"an effect with an outer object", &CLSID_DXTWheel, outer, CLSCTX_INPROC_SERVER, &IID_IUnknown,
+         CLASS_E_NOAGGREGATION},
+        {"an interface the class lacks", &CLSID_DXTransformFactory, nullptr, CLSCTX_INPROC_SERVER, &IID_IDXSurface,
+         E_NOINTERFACE},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        void* object = reinterpret_cast<void*>(1);
+        EXPECT_EQ(CoCreateInstance(*c.clsid, c.outer, c.context, *c.iid, &object), c.result);
+        if (c.result != S_OK)
+        {
+            EXPECT_EQ(object, nullptr);
+            continue;
+        }
+        ASSERT_NE(object, nullptr);
+        // The object answers the interface asked for: its IUnknown is the one QueryInterface gives.
+        auto* unknownOf = static_cast<IUnknown*>(object);
+        IUnknown* again = nullptr;
+        EXPECT_EQ(unknownOf->QueryInterface(*c.iid, reinterpret_cast<void**>(&again)), S_OK);
+        EXPECT_EQ(static_cast<void*>(again), object);
+        again->Release();
+        EXPECT_EQ(unknownOf->Release(), 0u) << "one reference, the caller's";
+    }
+    // A factory made so makes effects and surfaces as the presenter needs them.
+    IDXTransformFactory* made = nullptr;
+    ASSERT_EQ(CoCreateInstance(CLSID_DXTransformFactory, nullptr, CLSCTX_INPROC_SERVER, IID_IDXTransformFactory,
+                               reinterpret_cast<void**>(&made)),
+              S_OK);
+    IDXTransform* fade = nullptr;
+    EXPECT_EQ(made->CreateTransform(nullptr, 0, nullptr, 0, nullptr, nullptr, CLSID_DXTFade, IID_IDXTransform,
+                                    reinterpret_cast<void**>(&fade)),
+              S_OK);
+    fade->Release();
+    made->Release();
+    // A machine refusing the factory refuses it here too.
+    present::test::RefuseTransformFactory(true);
+    void* refused = nullptr;
+    EXPECT_EQ(CoCreateInstance(CLSID_DXTransformFactory, nullptr, CLSCTX_INPROC_SERVER, IID_IDXTransformFactory,
+                               &refused),
+              E_FAIL);
+    EXPECT_EQ(refused, nullptr);
+    present::test::RefuseTransformFactory(false);
+}
+
 TEST_F(ATransform, rendersEveryEffectHalfway)
 {
     // A: a warm diagonal gradient; B: a cool one with a grid.

@@ -219,7 +219,8 @@ void COldSlideShow::LinkAudioGroup(int count, const unsigned short* indices)
 
 bool COldSlideShow::CreateCommon()
 {
-    if (FAILED(CreateDXTransformFactory(&m_pTransformFactory)) ||
+    if (FAILED(CoCreateInstance(CLSID_DXTransformFactory, nullptr, CLSCTX_INPROC_SERVER, IID_IDXTransformFactory,
+                                reinterpret_cast<void**>(&m_pTransformFactory))) ||
         FAILED(m_pTransformFactory->QueryService(SID_SDXSurfaceFactory, IID_IDXSurfaceFactory,
                                                  reinterpret_cast<void**>(&m_pSurfaceFactory))) ||
         !MakeSurfaces())
