@@ -1,11 +1,13 @@
 // The Direct3D presenter: its transition list with and without the blinds'
 // mask, full screen on the monitor it is given, the control window's
 // rectangle, the texture cache's rules per display mode, the drawn pan-and-
-// zoom rectangles and collage parameters, frames on the timer queue, and a
-// device reset reloading the slides (also while Close runs).
+// zoom rectangles and collage parameters, frames on the timer queue, a
+// device reset reloading the slides (also while Close runs), and the timing
+// a show ends with stored for the next.
 #include "PlayerTestSupport.h"
 
 #include "Products/Lumio/slideshow/player/ImageTransition.h"
+#include "Products/Lumio/slideshow/player/SlideShowOptions.h"
 
 #include "Platform/present/PresentHarness.h"
 #include "Platform/win32/TimerQueue.h"
@@ -343,6 +345,51 @@ TEST_F(APresenter, reloadsTheCurrentAndNextSlideAfterADeviceReset)
     EXPECT_NE(show->DisplayAnimation(), nullptr);
     win::test::AdvanceClock(30);
     EXPECT_EQ(present::test::LastPresented(show->Device()).count, frames + 3) << "frames again after the reset";
+}
+
+TEST_F(APresenter, storesTheFirstSlidesDelayItsDirectionAndRepeatUnderItsKeyOnClose)
+{
+    const std::u16string key = u"Software\\Vor Systems\\Lumio\\PresenterCloseTest";
+    struct Case
+    {
+        unsigned firstDelayMs;
+        int direction;
+        int repeat;
+        int storedDelay; // seconds
+    };
+    const Case cases[] = {
+        {7000, kPlayReverse, 0, 7},
+        {3000, kPlayForward, 1, 3},
+        {2500, kPlayForward, 0, 2}, // whole seconds, cut
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.firstDelayMs);
+        {
+            CSlideShowOptions before(key, u"SlideShow");
+            before.SetDelay(11);
+            before.SetDirection(c.direction == kPlayForward ? kPlayReverse : kPlayForward);
+            before.SetRepeat(!c.repeat);
+        } // stored
+        MakeShow(2);
+        show->SlideForTests(0)->SetDelay(c.firstDelayMs);
+        show->SetRegistryKey(key);
+        show->SetDirection(c.direction);
+        show->SetRepeat(c.repeat);
+        ASSERT_TRUE(show->Start());
+        show->Close();
+        show.reset();
+        const CSlideShowOptions after(key, u"SlideShow");
+        EXPECT_EQ(after.GetDelay(), c.storedDelay);
+        EXPECT_EQ(after.GetDirection(), c.direction);
+        EXPECT_EQ(after.GetRepeat(), c.repeat);
+    }
+    // A show without a key stores nothing.
+    MakeShow(2);
+    show->SlideForTests(0)->SetDelay(9000);
+    ASSERT_TRUE(show->Start());
+    show->Close();
+    EXPECT_EQ(CSlideShowOptions(key, u"SlideShow").GetDelay(), 2);
 }
 
 TEST_F(APresenter, endsCloseWhileADeviceResetIsPending)
