@@ -95,6 +95,8 @@ void CVorGroupBox::OnPaint()
     DialogColours(*this, dc.m_hDC, &text, &back);
     CRect client;
     GetClientRect(&client);
+    // Nothing erases behind the box: its face is the dialog's.
+    dc.FillSolidRect(&client, back);
     HGDIOBJ oldFont = ::SelectObject(dc.m_hDC, reinterpret_cast<HFONT>(SendMessage(WM_GETFONT)));
     TEXTMETRICW tm{};
     ::GetTextMetricsW(dc.m_hDC, &tm);

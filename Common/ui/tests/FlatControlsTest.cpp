@@ -99,6 +99,7 @@ TEST_F(FlatControls, theGroupBoxFrameStartsHalfWayDownTheCaption)
     EXPECT_NE(empty.At(50, tm.tmHeight / 2 - 1), frame);
     EXPECT_EQ(frame, BlendColor(GetSysColor(COLOR_WINDOWTEXT), GetSysColor(COLOR_BTNFACE), 0.2))
         << "a faint frame";
+    EXPECT_EQ(empty.At(100, 60), GetSysColor(COLOR_BTNFACE)) << "the inside in the dialog's face";
     box.SetCaption(u"Border");
     win::test::PumpUntilIdle();
     win::test::Image captioned = win::test::RenderWindow(box.m_hWnd);
