@@ -3,6 +3,7 @@
 
 #include "Products/Lumio/edit/panels/ConvolutionPage.h"
 #include "Products/Lumio/edit/panels/FilterDlg.h"
+#include "Products/Lumio/edit/panels/SliderEffectCatalogue.h"
 #include "Products/Lumio/edit/panels/PanelTheme.h"
 #include "Products/Lumio/edit/ui/EditPanelDlg.h"
 
@@ -136,8 +137,7 @@ std::unique_ptr<IFilterBase> MakeFilterGroup(const std::u16string& section, cons
         {u"WATERMARK", u"Watermark", 0},      {u"DISTORT", u"Distort", kTextDistortTitle},
         {u"NATURE", u"Nature", kTextNatureTitle}, {u"PAINTING", u"Painting", kTextPaintingTitle},
         {u"EDGES", u"Edges", kTextEdgesTitle}, {u"ARTISTIC", u"Artistic", kTextArtisticTitle},
-        {u"EFFECTS_COLOR", u"Effects Color", kTextEffectsColorTitle},
-        {u"LIGHT", u"Light", 0},              {u"DISTORTCORRECT", u"DistortCorrect", 0},
+
     };
     if (section == u"COLOR")
         return std::make_unique<CColorDlg>(a.pixelFormat, a.page);
@@ -159,6 +159,8 @@ std::unique_ptr<IFilterBase> MakeFilterGroup(const std::u16string& section, cons
         return std::make_unique<CLCEDlg>(a.pixelFormat);
     if (section == u"USER_DEFINED")
         return std::make_unique<CUserDefinedGroup>();
+    if (auto effects = MakeSliderEffectGroup(section, a.page))
+        return effects;
     for (const Plain& p : plain)
         if (section == p.section)
             return std::make_unique<CNamedGroup>(p.name, p.title);
@@ -182,4 +184,8 @@ void RegisterEditPanels()
     CEditMgr::SetGroupMaker(u"USER_DEFINED", [](const FilterGroupArguments& arguments) -> IFilterBase* {
         return MakeFilterGroup(u"USER_DEFINED", arguments).release();
     });
+    for (const char16_t* section : {u"EFFECTS_COLOR", u"LIGHT", u"DISTORTCORRECT"})
+        CEditMgr::SetGroupMaker(section, [name = std::u16string(section)](const FilterGroupArguments& arguments) {
+            return MakeFilterGroup(name, arguments).release();
+        });
 }

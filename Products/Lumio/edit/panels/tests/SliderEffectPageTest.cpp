@@ -96,8 +96,9 @@ TEST(TheSliderPage, namesItsGroupsAndDescribesItsClass)
     copy += u"!";
     EXPECT_EQ(group.GetName(), u"Light") << "a copy, not the name itself";
     CSliderButtonGroup buttons;
-    EXPECT_EQ(buttons.value1 + buttons.value2 + buttons.value3 + buttons.value4 + buttons.value6, 0);
-    EXPECT_TRUE(buttons.text1.empty() && buttons.text4.empty());
+    EXPECT_TRUE(buttons.has[0]) << "a group always has its first option";
+    EXPECT_FALSE(buttons.has[1] || buttons.has[2] || buttons.hasTitle || buttons.exclusive);
+    EXPECT_FALSE(buttons.wrapper.IsCreated());
     const CRuntimeClass* page = RUNTIME_CLASS(CSliderTabFilterPage);
     EXPECT_STREQ(page->m_lpszClassName, "CSliderTabFilterPage");
     EXPECT_EQ(page->m_nObjectSize, int(sizeof(CSliderTabFilterPage)));
