@@ -760,6 +760,9 @@ public:
     bool EnterEditMode();
     bool EnterDevelopMode();
     bool LeaveEditMode();
+    // Writes the entry's developed output (reduced to 8 bits a sample in
+    // place) and its thumbnails from it; false when nothing was written.
+    bool WriteDevelopedPreview(const DirEntryRefCountPtr& entry, CDIBPtr& developed);
     // After a developed output was written: the catalog's thumbnails of the entry from it, the lists told.
     void StoreDevelopedThumbnails(const DirEntryRefCountPtr& entry, const CDIBPtr& developed);
     bool SwitchToEditFromTab();

@@ -12,6 +12,7 @@
 #include "Common/items/DataCache.h"
 #include "Common/foundation/SettingsKey.h"
 #include "Common/imaging/Image.h"
+#include "Common/imaging/ImageLoader.h"
 #include "Common/imaging/ImageView.h"
 #include "Common/imaging/PixelFormatConversion.h"
 #include "Common/imaging/develop/DevelopSettings.h"
@@ -454,6 +455,17 @@ bool CViewerFrame::LeaveEditMode()
     return true;
 }
 
+bool CViewerFrame::WriteDevelopedPreview(const DirEntryRefCountPtr& entry, CDIBPtr& developed)
+{
+    // The developed output beside the file ("[Developed]"), at 8 bits a sample.
+    IP_ReduceSampleDepth(developed, nullptr, nullptr);
+    DevelopedOutputManager* outputs = GetDevelopedOutputManager(data);
+    if (!outputs || outputs->SaveDeveloped(entry, developed).GetLength() == 0)
+        return false;
+    StoreDevelopedThumbnails(entry, developed);
+    return true;
+}
+
 void CViewerFrame::StoreDevelopedThumbnails(const DirEntryRefCountPtr& entry, const CDIBPtr& developed)
 {
     if (!data || entry.IsNull() || developed.IsNull())
@@ -592,13 +604,8 @@ void CViewerFrame::OnDoneDevelopMode(CDIBPtr result, int leave, int cancelled)
         bool written = false;
         if (!developed.IsNull())
         {
-            // The developed output beside the file ("[Developed]"), at 8 bits a sample.
-            IP_ReduceSampleDepth(developed, nullptr, nullptr);
-            if (DevelopedOutputManager* outputs = GetDevelopedOutputManager(data))
-                written = outputs->SaveDeveloped(entry, developed).GetLength() > 0;
+            written = WriteDevelopedPreview(entry, developed);
             developedOutputs += written ? 1 : 0;
-            if (written)
-                StoreDevelopedThumbnails(entry, developed);
         }
         // Without a developed picture its preview is made again when edit
         // mode ends; a written one is the preview at its size already.
@@ -628,15 +635,36 @@ void CViewerFrame::SwitchDevelopToEdit()
     const std::u16string text = edit.GetDevelopSettingsText();
     edit.EndDevelopSession();
     developMode = false;
-    if (changed)
-        if (CAsset* asset = entry->GetAsset())
-            asset->SetDevelopSettings({.text = text.c_str(), .entry = entry, .cache = nullptr, .regenerate = true});
+    CAsset* asset = entry->GetAsset();
+    const bool inPlace = asset && asset->IsWritableFormat();
+    bool stored = false;
+    if (changed && asset)
+    {
+        // As when develop mode ends: a picture developed in place keeps its
+        // original first, its settings going with it.
+        if (inPlace)
+            if (COriginalsController* originals = data ? data->GetOriginalsController() : nullptr)
+                originals->SaveOriginal(viewer::frame::PathOf(entry).c_str(), viewer.GetSafeHwnd(), /*force=*/TRUE);
+        stored = asset->SetDevelopSettings({.text = text.c_str(), .entry = entry, .cache = nullptr, .regenerate = true});
+    }
     // The developed picture becomes the one edited.
     CDIBPtr developed = GetDevelopPage() ? edit.GetDevelopedImage(0, 0, nullptr, 0) : CDIBPtr();
     if (developed.IsNull())
         developed = edit.GetSource().IsNull() ? GetEditSource(/*keepAlpha=*/true) : edit.GetSource();
     if (developed.IsNull())
         return;
+    // A camera file's new settings: its developed preview beside it and its
+    // thumbnails from that, as leaving develop mode writes them (a picture
+    // developed in place is written when its edits are saved).
+    if (stored && !inPlace)
+    {
+        int32_t limit = 0;
+        if (COptions* options = viewer.GetOptions())
+            limit = options->GetThumbnailOptions().Lock()->maxDisplayThumbSize;
+        CDIBPtr preview;
+        if (limit > 0 && ScaleImageToFit(developed, limit, limit, /*squareSize=*/0, /*square=*/false, preview))
+            developedOutputs += WriteDevelopedPreview(entry, preview) ? 1 : 0;
+    }
     pictureModified = false;
     closeWithPanel = false;
     developSession = false;

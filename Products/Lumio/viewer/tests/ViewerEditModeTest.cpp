@@ -26,6 +26,7 @@
 #include "Products/Lumio/app/ModeBar.h"
 #include "Products/Lumio/app/Options.h"
 #include "Products/Lumio/app/PhotoEditorList.h"
+#include "Products/Lumio/app/ThumbnailOptions.h"
 #include "Common/foundation/SettingsKey.h"
 #include "Products/Lumio/app/ShellMessages.h"
 #include "Products/Lumio/browse/RawProcessFileList.h"
@@ -47,6 +48,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
@@ -799,6 +801,14 @@ TEST_F(TheViewerEditMode, switchesFromDevelopToEditStoringTheSettingsAndFromEdit
     EXPECT_FALSE(view->GetEditEngine().GetSource().IsNull());
     const std::string dpp = CommandOutput("/usr/bin/exiftool -s3 -XMP-lumio:Dpp '" + folder.Path("IMG_5952.xmp") + "'");
     EXPECT_NE(dpp.find("<float id=\"Exposure.Exposure\">0.500000</float>"), std::string::npos) << dpp;
+    // Its developed preview beside it, within the preview size, as leaving develop mode writes it.
+    const std::string preview = folder.Path("[Developed]/IMG_5952.CR2.jpg");
+    ASSERT_TRUE(fs::exists(preview));
+    int width = 0, height = 0;
+    std::sscanf(CommandOutput("/usr/bin/identify -format '%w %h' '" + preview + "'").c_str(), "%d %d", &width, &height);
+    EXPECT_EQ(std::max(width, height), int(store->GetThumbnailOptions().Lock()->maxDisplayThumbSize))
+        << width << "x" << height;
+    EXPECT_NEAR(double(std::max(width, height)) / std::max(1, std::min(width, height)), 1.5, 0.02);
     Mode(WM_MODE_VIEW);
     EXPECT_FALSE(view->IsEditMode());
 }
