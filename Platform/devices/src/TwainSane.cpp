@@ -642,6 +642,8 @@ SANE_Status ReadFrame(SANE_Handle handle, SANE_Parameters& parameters, std::vect
     std::vector<std::uint8_t> line(lineBytes);
     std::uint64_t filled = 0;
     rows = 0;
+    if (parameters.lines > 0)
+        out.reserve(out.size() + static_cast<size_t>(rowBytes * std::uint64_t(parameters.lines)));
     std::vector<SANE_Byte> chunk(std::max<std::uint64_t>(lineBytes, 32 * 1024));
     for (;;)
     {
@@ -653,11 +655,30 @@ SANE_Status ReadFrame(SANE_Handle handle, SANE_Parameters& parameters, std::vect
             return status;
         for (SANE_Int at = 0; at < got;)
         {
+            // Whole lines straight from the chunk while no line is half filled.
+            if (filled == 0 && std::uint64_t(got - at) >= lineBytes && rowBytes == lineBytes)
+            {
+                std::uint64_t whole = std::uint64_t(got - at) / lineBytes;
+                if (parameters.lines > 0)
+                    whole = std::min<std::uint64_t>(whole, std::uint64_t(parameters.lines) - std::min<std::uint64_t>(
+                                                                                                rows, parameters.lines));
+                if (whole > 0)
+                {
+                    if ((rows + whole) * rowBytes > kMaxPageBytes)
+                        return SANE_STATUS_NO_MEM;
+                    out.insert(out.end(), chunk.begin() + at, chunk.begin() + at + static_cast<std::ptrdiff_t>(whole * lineBytes));
+                    rows += whole;
+                    at += static_cast<SANE_Int>(whole * lineBytes);
+                    continue;
+                }
+            }
             const std::uint64_t take = std::min<std::uint64_t>(lineBytes - filled, std::uint64_t(got - at));
             std::memcpy(line.data() + filled, chunk.data() + at, take);
             filled += take;
             at += static_cast<SANE_Int>(take);
-            if (filled == lineBytes)
+            if (filled == lineBytes && parameters.lines > 0 && rows >= std::uint64_t(parameters.lines))
+                filled = 0; // past the page's lines: dropped
+            else if (filled == lineBytes)
             {
                 if ((rows + 1) * rowBytes > kMaxPageBytes)
                     return SANE_STATUS_NO_MEM;
@@ -826,6 +847,18 @@ HGLOBAL MakeDib(const Page& page, TW_UINT16 pixelType)
         if (page.samples == 1)
         {
             std::memcpy(to, &page.data[rowBytes * y], rowBytes);
+            continue;
+        }
+        if (!page.planar && sampleBytes == 1)
+        {
+            // RGB to BGR, the common case, without a call a sample.
+            const std::uint8_t* from = &page.data[rowBytes * y];
+            for (int x = 0; x < page.width; ++x, from += 3, to += 3)
+            {
+                to[0] = from[2];
+                to[1] = from[1];
+                to[2] = from[0];
+            }
             continue;
         }
         for (int x = 0; x < page.width; ++x)
