@@ -551,6 +551,30 @@ TEST_F(TheCatalogPage, asksBeforeTaggingMixedMarksAndWritesTheCatalogButNotTheFi
     }
 }
 
+// No shown control of the page lies over another: a label over the keyword
+// button hid all of the button but its top edge.
+TEST_F(TheCatalogPage, laysItsControlsOutWithoutOneCoveringAnother)
+{
+    MakeFiles(1);
+    Select(1);
+    std::vector<std::pair<int, RECT>> shown;
+    for (HWND child = ::GetWindow(pane->GetCatalogPage()->GetSafeHwnd(), GW_CHILD); child;
+         child = ::GetWindow(child, GW_HWNDNEXT))
+    {
+        RECT r{};
+        if (::IsWindowVisible(child) && ::GetWindowRect(child, &r) && r.right > r.left && r.bottom > r.top)
+            shown.emplace_back(::GetDlgCtrlID(child), r);
+    }
+    ASSERT_GT(shown.size(), 10u);
+    for (size_t i = 0; i < shown.size(); ++i)
+        for (size_t j = i + 1; j < shown.size(); ++j)
+        {
+            RECT both{};
+            EXPECT_FALSE(::IntersectRect(&both, &shown[i].second, &shown[j].second))
+                << shown[i].first << " and " << shown[j].first;
+        }
+}
+
 TEST_F(TheCatalogPage, showsTheTabsOfTheSelectionAndTakesOnlyItsNotices)
 {
     MakeFiles(2);
