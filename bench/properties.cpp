@@ -1,7 +1,7 @@
 // The properties pane's catalog page over a selection of 10,000 catalogued
 // pictures beside SQLite (in-process, same machine, same rows, one run).
 //
-// Ours: the catalog page's worker steps (the rows read in batches of 500,
+// Ours: the catalog page's worker steps (the rows read in batches of 60,
 // then caption, author, notes, catalog date, rating, tagged mark, keywords
 // counted once per file, categories), each over the whole selection, the
 // rows read from the catalog as for a new selection (every entry's catalog

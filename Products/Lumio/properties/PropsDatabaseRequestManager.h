@@ -119,8 +119,12 @@ public:
     // the keywords' values become known, so the gatherers read no row
     // entry by entry. Rows read before are not read again; shortcuts and
     // entries whose location vetoes the catalog are left to the gatherers.
-    // False when cancelled.
-    static constexpr int kRowBatch = 500;
+    // False when cancelled. A batch holds the locks of its assets while the
+    // catalog fills their rows, so it stays small: the user-interface thread
+    // waits on one of them at most one short read, and ThreadSanitizer's
+    // deadlock detector follows at most 64 locks a thread. Batches of 60 read
+    // 10,000 rows as fast as batches of 500 (bench/properties.cpp).
+    static constexpr int kRowBatch = 60;
     static bool ReadRows(CDataManager* dataManager, const CDirRefTable& entries, const CancelTest& cancelled);
     static bool GatherText(const CDirRefTable& entries, int field, CPropsTextResult& out, const CancelTest& cancelled);
     static bool GatherDate(const CDirRefTable& entries, CPropsDateResult& out, const CancelTest& cancelled);
