@@ -779,6 +779,8 @@ public:
     // The engine finished develop mode.
     void OnDoneDevelopMode(CDIBPtr result, int leave, int cancelled);
     CEditMgr& GetEditEngine();
+    // Edit mode's painting group holds strokes to undo (redo: to redo) in its own history.
+    bool PaintingStrokes(bool redo) const;
     viewer::CViewerHost& GetHost();
     CViewTabManager* GetTabBar() const { return tabBar.get(); }
     CEditPanel* GetEditPanel() const { return editPanel.get(); }

@@ -272,9 +272,9 @@ CViewerFrame::CommandState CViewerFrame::GetCommandState(UINT id)
     case kRotateRight:
         return set(!editing && haveEntry && knownPicture && !(imageFlags & IIF_MULTIPAGE) && pages == 1 &&
                    !entry->IsReadOnly(0));
-    case kEditUndo:
+    case kEditUndo: return set(PaintingStrokes(false) || ((editing || pictureModified) && editHistory.GetCount() > 0));
     case kUndoAll: return set((editing || pictureModified) && editHistory.GetCount() > 0);
-    case kEditRedo: return set(editHistory.CanRedo());
+    case kEditRedo: return set(PaintingStrokes(true) || editHistory.CanRedo());
     case kFileSaveAs:
     case kFileSave: return set(knownPicture && !saving);
     case kAutoRotate: {

@@ -38,8 +38,11 @@
 #include "Products/Lumio/properties/MultiplePropertyPickerDialog.h"
 #include "Products/Lumio/edit/developmode/DevelopModeGroup.h"
 #include "Products/Lumio/edit/engine/EditMgr.h"
+#include "Products/Lumio/edit/panels/BrushGroups.h"
 #include "Products/Lumio/edit/panels/GroupDialogs.h"
 #include "Products/Lumio/edit/panels2/GeometryGroups.h"
+#include "Products/Lumio/edit/panels2/NoisePages.h"
+#include "Products/Lumio/edit/panels2/SharpnessPages.h"
 #include "Products/Lumio/viewer/EditPanes.h"
 #include "Products/Lumio/viewer/ViewerZoom.h"
 #include "Products/Lumio/edit/ui/ViewTabManager.h"
@@ -65,6 +68,14 @@ constexpr UINT kPaneIdOutsideEditMode = 9456;
 // "Viewer::EnterDevelopMode": the panel group develop mode opens.
 constexpr const WCHAR* kDevelopGroup = u"DEVELOP";
 } // namespace
+
+bool CViewerFrame::PaintingStrokes(bool redo) const
+{
+    if (!editMode || !engine || !engine->GetActiveFilter() || !engine->GetActiveFilter()->UsesOwnUndo())
+        return false;
+    const EditUndoHistory& strokes = engine->GetUndoHistory();
+    return (redo ? strokes.GetRedoCount() : strokes.GetUndoCount()) > 0;
+}
 
 CEditMgr& CViewerFrame::GetEditEngine()
 {
@@ -109,7 +120,8 @@ void CViewerFrame::ShowFileStrip(int mode)
 bool CViewerFrame::CreateEditWorkspace()
 {
     // The filter panels' groups and frame, once for the program.
-    static const bool registered = (RegisterEditPanels(), RegisterEditPanels2(), true);
+    static const bool registered = (RegisterEditPanels(), RegisterEditPanels2(), RegisterBrushPanels(),
+                                    RegisterSharpnessPanels(), RegisterNoisePanels(), true);
     (void)registered;
     CWnd* frame = CWnd::FromHandle(parent);
     const DWORD hidden = WS_CHILD | WS_CLIPCHILDREN | WS_CLIPSIBLINGS;

@@ -1909,9 +1909,20 @@ bool CViewerFrame::DoCommand(UINT id)
     case kEditDelete: DeleteCurrentEntry(); return true;
     case kRotateLeft: RotateCurrent(270); return true;
     case kRotateRight: RotateCurrent(90); return true;
-    case kEditUndo: Undo(/*all=*/false); return true;
+    case kEditUndo:
+        // A painting group's strokes are undone by the engine first.
+        if (PaintingStrokes(/*redo=*/false))
+            engine->OnUndo();
+        else
+            Undo(/*all=*/false);
+        return true;
     case kUndoAll: Undo(/*all=*/true); return true;
-    case kEditRedo: Redo(); return true;
+    case kEditRedo:
+        if (PaintingStrokes(/*redo=*/true))
+            engine->OnRedo();
+        else
+            Redo();
+        return true;
     case kFileSaveAs: SavePicture(/*silent=*/false); return true;
     case kFileSave: SavePicture(/*silent=*/savedOnce); return true;
     case kAutoRotate: background.Stop(); AutoRotate(/*ask=*/true); return true;

@@ -1,6 +1,8 @@
 // The channel gradient bar, the hue strip and the pixel readers.
 #include "Products/Lumio/edit/panels/GradientWindow.h"
 
+#include "Platform/mfc/WinApp.h"
+
 #include "Common/ui/DrawingRoutines.h"
 #include "Common/ui/MemDC.h"
 #include "Platform/mfc/Dc.h"
