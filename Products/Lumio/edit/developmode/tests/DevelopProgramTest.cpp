@@ -18,6 +18,7 @@
 #include "Products/Lumio/edit/developmode/DevelopHSLGroup.h"
 #include "Products/Lumio/edit/developmode/DevelopLightingGroups.h"
 #include "Products/Lumio/edit/developmode/DevelopPage.h"
+#include "Products/Lumio/edit/developmode/DevelopSettingsDialogs.h"
 #include "Products/Lumio/edit/developmode/DevelopToneGroups.h"
 #include "Products/Lumio/edit/engine/DevelopSettingsExchange.h"
 #include "Products/Lumio/edit/ui/ViewTabManager.h"
@@ -762,5 +763,60 @@ TEST_F(TheDevelopGroupsInTheProgram, developCameraJpegsAsSetAndShowThemAsLeft)
             ASSERT_TRUE(input::KeyClick(viewer, VK_RIGHT));
         }
     }
+}
+} // namespace develop_program_test
+
+namespace develop_program_test
+{
+// The viewer's Copy Develop Settings (21953) on a camera JPEG developed at
+// +1 EV, every area ticked in its dialog, and Paste Develop Settings (21981)
+// on the next JPEG: exiftool reads the pasted exposure from that picture's
+// companion in "[Originals]", and the picture is the file as it was.
+TEST_F(TheDevelopWorkspace, copiesAJpegsSettingsInTheViewerAndPastesThemOnAnother)
+{
+    const std::string first = Path("pics/f1-exif.jpg"), second = Path("pics/has-lens-info.jpg");
+    const std::string secondSum = Sha256(second);
+    pid = Launch(program, {first, second});
+    HWND viewer = ViewerAt(first);
+    ASSERT_NE(viewer, nullptr) << HowItStands(pid);
+    ASSERT_TRUE(win::MoveRemoteWindow(viewer, RECT{0, 0, 1600, 1000}));
+    HWND box = EnterDevelopMode(viewer);
+    ASSERT_NE(box, nullptr) << HowItStands(pid);
+    TypeInto(box, u"100");
+    Leave(viewer);
+    const std::string firstCompanion = Path("pics/[Originals]/f1-exif.jpg.xmp");
+    ASSERT_TRUE(WaitFor([&] { return Dpp(firstCompanion).find("\"Exposure.Exposure\">1.000000") != std::string::npos; },
+                        kProcessHangGuardMs))
+        << Dpp(firstCompanion);
+
+    // Copy: the areas dialog, every area, OK.
+    constexpr UINT kCopySettings = 21953, kPasteSettings = 21981;
+    ASSERT_TRUE(PostMessageW(viewer, WM_COMMAND, kCopySettings, 0));
+    const auto dialog = input::WaitForRemoteWindow(
+        viewer, [](const input::RemoteWindowInfo& w) { return w.text == u"Copy Develop Settings"; }, kProcessHangGuardMs);
+    ASSERT_NE(dialog.hwnd, nullptr) << "the copy dialog";
+    EXPECT_TRUE(win::RenderRemoteWindow(dialog.hwnd, Artifact("copy-settings.png")));
+    ASSERT_TRUE(ClickCentre(win::GetRemoteDlgItem(dialog.hwnd, int(CDevelopSettingsDlgBase::kSelectAll))));
+    ASSERT_TRUE(ClickCentre(win::GetRemoteDlgItem(dialog.hwnd, IDOK)));
+    ASSERT_TRUE(WaitFor(
+        [&] {
+            return input::ShownRemoteWindows(viewer, [](const input::RemoteWindowInfo& w) {
+                       return w.text == u"Copy Develop Settings";
+                   }).empty();
+        },
+        kProcessHangGuardMs));
+
+    // The next picture takes them.
+    ASSERT_TRUE(input::KeyClick(viewer, VK_RIGHT));
+    viewer = ViewerAt(second);
+    ASSERT_NE(viewer, nullptr);
+    ASSERT_TRUE(PostMessageW(viewer, WM_COMMAND, kPasteSettings, 0));
+    const std::string companion = Path("pics/[Originals]/has-lens-info.jpg.xmp");
+    const auto lumio = [&] { return Capture("/usr/bin/exiftool -XMP-lumio:all '" + companion + "' 2>/dev/null"); };
+    ASSERT_TRUE(WaitFor([&] { return lumio().find("\"Exposure.Exposure\">1.000000") != std::string::npos; },
+                        kProcessHangGuardMs))
+        << lumio() << Capture("ls -la '" + Path("pics") + "' '" + Path("pics") + "/'*/");
+    // A paste stores settings; the picture itself stays as it was.
+    EXPECT_EQ(Sha256(second), secondSum);
 }
 } // namespace develop_program_test
