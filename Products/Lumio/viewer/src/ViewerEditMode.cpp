@@ -674,8 +674,17 @@ void CViewerFrame::SwitchDevelopToEdit()
         if (COptions* options = viewer.GetOptions())
             limit = options->GetThumbnailOptions().Lock()->maxDisplayThumbSize;
         CDIBPtr preview;
-        if (limit > 0 && ScaleImageToFit(developed, limit, limit, /*squareSize=*/0, /*square=*/false, preview))
-            developedOutputs += WriteDevelopedPreview(entry, preview) ? 1 : 0;
+        if (limit > 0 && ScaleImageToFit(developed, limit, limit, /*squareSize=*/0, /*square=*/false, preview) &&
+            WriteDevelopedPreview(entry, preview))
+        {
+            ++developedOutputs;
+            // The developed picture's size becomes the raw's (its crop and turn give it).
+            int bits = 0, pages = 1;
+            asset->GetBitsPerPixel(bits, AccessCatalog);
+            asset->GetPageCount(pages, AccessCatalog);
+            asset->SetPictureFacts(developed->GetWidth(), developed->GetHeight(), bits, std::max(1, pages),
+                                   AccessDefault);
+        }
     }
     pictureModified = false;
     closeWithPanel = false;

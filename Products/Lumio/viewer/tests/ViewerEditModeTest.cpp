@@ -777,6 +777,8 @@ TEST_F(TheViewerEditMode, switchesFromDevelopToEditStoringTheSettingsAndFromEdit
     fs::copy_file(kCameraRaw, raw);
     ASSERT_TRUE(Open({raw}));
     CViewerFrame* view = View();
+    const DirEntryRefCountPtr entry = view->GetCurrentEntry();
+    ASSERT_FALSE(entry.IsNull());
     // Edit mode first (developing off), then 10556 with developing on: develop mode.
     SetFeatureAvailable(3, 0);
     Mode(WM_MODE_EDIT);
@@ -793,6 +795,9 @@ TEST_F(TheViewerEditMode, switchesFromDevelopToEditStoringTheSettingsAndFromEdit
                                              u"<int id=\"Exposure.Active\">1</int>"
                                              u"<float id=\"Exposure.Exposure\">0.500000</float></parameters></command>"),
                                  CWideString(u"Bright"));
+    // A size the row holds that is not the developed picture's, so that the switch is seen setting it.
+    ASSERT_NE(entry->GetAsset(), nullptr);
+    entry->GetAsset()->SetPictureFacts(100, 100, 48, 1, AccessReload);
     ASSERT_TRUE(view->OnCommand(CViewerFrame::kEditModeCommand));
     EXPECT_TRUE(view->IsEditMode());
     EXPECT_FALSE(view->IsDevelopMode());
@@ -809,6 +814,13 @@ TEST_F(TheViewerEditMode, switchesFromDevelopToEditStoringTheSettingsAndFromEdit
     EXPECT_EQ(std::max(width, height), int(store->GetThumbnailOptions().Lock()->maxDisplayThumbSize))
         << width << "x" << height;
     EXPECT_NEAR(double(std::max(width, height)) / std::max(1, std::min(width, height)), 1.5, 0.02);
+    // The raw's size is the developed picture's.
+    const CDIBPtr edited = view->GetEditEngine().GetSource();
+    int storedWidth = 0, storedHeight = 0;
+    EXPECT_TRUE(entry->GetAsset()->GetWidth(storedWidth, AccessCached));
+    EXPECT_TRUE(entry->GetAsset()->GetHeight(storedHeight, AccessCached));
+    EXPECT_EQ(storedWidth, edited->GetWidth());
+    EXPECT_EQ(storedHeight, edited->GetHeight());
     Mode(WM_MODE_VIEW);
     EXPECT_FALSE(view->IsEditMode());
 }
