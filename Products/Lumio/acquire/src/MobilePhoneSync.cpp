@@ -388,8 +388,10 @@ int CMobilePhoneSync::CopyItem(int index)
     const CWideString pathText = entry->GetPath(FALSE);
     const std::u16string path = pathText.GetText() ? pathText.GetText() : u"";
     int count = 0;
+    bool done = true; // known before and not copied again, or copied now
     if (copyAll || !database.IsKnown(path))
     {
+        done = false;
         std::u16string relative = database.RelativePath(path);
         std::replace(relative.begin(), relative.end(), u'\\', u'/');
         if (relative.empty())
@@ -408,8 +410,11 @@ int CMobilePhoneSync::CopyItem(int index)
             if (MakeUniqueFileName(target.c_str(), unique, MAX_PATH, u'_', 0))
                 target = unique;
         }
-        if (CopyFileW(path.c_str(), target.c_str(), /*bFailIfExists=*/FALSE))
+        // Never over a file already there: a name no numbered form fits is
+        // left uncopied (and tried again next time) rather than lose a picture.
+        if (CopyFileW(path.c_str(), target.c_str(), /*bFailIfExists=*/TRUE))
         {
+            done = true;
             CDataManager* dm = options.dataManager;
             DirEntryRefCountPtr copy = dm ? dm->GetDirEntry(target.c_str()) : DirEntryRefCountPtr();
             if (!copy.IsNull())
@@ -420,7 +425,9 @@ int CMobilePhoneSync::CopyItem(int index)
         }
         count = copied.GetCount();
     }
-    database.Record(path);
+    // A file whose copy failed stays unknown, so that the next pass copies it.
+    if (done)
+        database.Record(path);
     return count;
 }
 

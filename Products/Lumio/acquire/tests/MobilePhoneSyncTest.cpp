@@ -189,6 +189,21 @@ TEST_F(PhoneSync, generationsAlternateAndOnlyNewFilesAreCopied)
     EXPECT_EQ(RegText(std::u16string(kEngineKey) + u"\\MobilePhoneLastScan2", u"MobilePhoneFolder"), W(other));
 }
 
+// A file whose copy failed (its folder cannot be made: a file of that name
+// stands in the destination) stays unknown, and the next run copies it.
+TEST_F(PhoneSync, aFileWhoseCopyFailedIsCopiedByTheNextRun)
+{
+    fs::create_directories(pictures + "/DCIM");
+    std::ofstream(pictures + "/DCIM/100PHOTO") << "in the way";
+    std::vector<std::string> copied = Run(/*dated=*/false);
+    EXPECT_EQ(copied, (std::vector<std::string>{pictures + "/DCIM/101PHOTO/IMG_0101.JPG", pictures + "/top.jpg"}));
+    fs::remove(pictures + "/DCIM/100PHOTO");
+    copied = Run(/*dated=*/false);
+    EXPECT_EQ(copied, (std::vector<std::string>{pictures + "/DCIM/100PHOTO/IMG_0001.JPG",
+                                                pictures + "/DCIM/100PHOTO/IMG_0002.JPG"}));
+    EXPECT_EQ(Bytes(pictures + "/DCIM/100PHOTO/IMG_0002.JPG"), "two!");
+}
+
 // Edge cases as a table: what each run copies into a dated subfolder or the
 // destination itself, what stays on the phone.
 TEST_F(PhoneSync, datedSubfoldersDeletingAndCopyAll)

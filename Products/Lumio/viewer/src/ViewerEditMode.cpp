@@ -658,6 +658,8 @@ void CViewerFrame::SwitchDevelopToEdit()
             if (COriginalsController* originals = data ? data->GetOriginalsController() : nullptr)
                 originals->SaveOriginal(viewer::frame::PathOf(entry).c_str(), viewer.GetSafeHwnd(), /*force=*/TRUE);
         stored = asset->SetDevelopSettings({.text = text.c_str(), .entry = entry, .cache = nullptr, .regenerate = true});
+        if (!stored)
+            ResourceMessageBox(AfxGetResourceHandle(), viewer.GetSafeHwnd(), kTextStoreFailed, kCaptionApplying, MB_OK);
     }
     // The developed picture becomes the one edited.
     CDIBPtr developed = GetDevelopPage() ? edit.GetDevelopedImage(0, 0, nullptr, 0) : CDIBPtr();

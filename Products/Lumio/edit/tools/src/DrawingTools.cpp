@@ -620,6 +620,13 @@ void CCloneTool::OnLButtonUp(int x, int y, UINT)
         points.push_back(POINT{x, y});
         PaintSegment(last.x, last.y, x, y);
     }
+    // Whatever the stroke ends in, the view shows the picture as it is
+    // (a stroke not committed must not stay painted).
+    struct OverlayEnd
+    {
+        CCloneTool& tool;
+        ~OverlayEnd() { tool.EndOverlay(); }
+    } overlayEnd{*this};
     if (points.empty())
         return;
     const DrawingToolSettings* s = Settings();
@@ -632,7 +639,10 @@ void CCloneTool::OnLButtonUp(int x, int y, UINT)
             deepImage = factory.IsValid() ? factory->DuplicateDIB(picture) : CDIBPtr();
         }
         if (deepImage.IsNull())
+        {
+            points.clear();
             return;
+        }
         const HCURSOR before = SetCursor(LoadCursorW(nullptr, IDC_WAIT));
         // The stroke painted again at full depth: its first dab, then every segment.
         PaintSegment(points.front().x, points.front().y, points.front().x, points.front().y, deepImage);
