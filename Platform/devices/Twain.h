@@ -267,6 +267,20 @@ inline constexpr TW_UINT16 TWTY_UINT16 = 4;
 inline constexpr TW_UINT16 TWTY_UINT32 = 5;
 inline constexpr TW_UINT16 TWTY_BOOL = 6;
 inline constexpr TW_UINT16 TWTY_FIX32 = 7;
+// The bytes one item of a container takes (the published widths; other
+// types, strings and frames aside, as two).
+inline constexpr std::size_t TwainItemSize(TW_UINT16 type)
+{
+    switch (type)
+    {
+    case TWTY_INT8:
+    case TWTY_UINT8: return 1;
+    case TWTY_INT32:
+    case TWTY_UINT32:
+    case TWTY_FIX32: return 4;
+    default: return 2;
+    }
+}
 
 // Capabilities.
 inline constexpr TW_UINT16 CAP_XFERCOUNT = 0x0001;

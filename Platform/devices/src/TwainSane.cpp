@@ -446,22 +446,9 @@ std::optional<CapValues> CapabilityValues(Source& source, TW_UINT16 cap)
     }
 }
 
-std::size_t ItemSize(TW_UINT16 type)
-{
-    switch (type)
-    {
-    case TWTY_INT8:
-    case TWTY_UINT8: return 1;
-    case TWTY_INT32:
-    case TWTY_UINT32:
-    case TWTY_FIX32: return 4;
-    default: return 2;
-    }
-}
-
 void WriteItem(TW_UINT8* at, TW_UINT16 type, TW_UINT32 value)
 {
-    const std::size_t size = ItemSize(type);
+    const std::size_t size = TwainItemSize(type);
     if (size == 1)
         *at = static_cast<TW_UINT8>(value);
     else if (size == 2)
@@ -475,7 +462,7 @@ void WriteItem(TW_UINT8* at, TW_UINT16 type, TW_UINT32 value)
 
 TW_UINT32 ReadItem(const TW_UINT8* at, TW_UINT16 type)
 {
-    const std::size_t size = ItemSize(type);
+    const std::size_t size = TwainItemSize(type);
     if (size == 1)
         return *at;
     if (size == 2)
@@ -522,7 +509,7 @@ TW_HANDLE MakeContainer(const CapValues& values, bool currentOnly, TW_UINT16& co
         conType = TWON_ONEVALUE;
         return block;
     }
-    const std::size_t itemSize = ItemSize(values.itemType);
+    const std::size_t itemSize = TwainItemSize(values.itemType);
     HGLOBAL block = GlobalAlloc(GHND, offsetof(TW_ENUMERATION, ItemList) + itemSize * values.items.size());
     auto* list = static_cast<TW_ENUMERATION*>(GlobalLock(block));
     if (!list)
@@ -555,7 +542,7 @@ std::optional<TW_UINT32> RequestedValue(const TW_CAPABILITY& cap)
     else if (cap.ConType == TWON_ENUMERATION && size >= offsetof(TW_ENUMERATION, ItemList))
     {
         const auto* list = reinterpret_cast<const TW_ENUMERATION*>(bytes);
-        const std::size_t itemSize = ItemSize(list->ItemType);
+        const std::size_t itemSize = TwainItemSize(list->ItemType);
         if (list->CurrentIndex < list->NumItems &&
             offsetof(TW_ENUMERATION, ItemList) + (std::uint64_t(list->CurrentIndex) + 1) * itemSize <= size)
             value = ReadItem(list->ItemList + list->CurrentIndex * itemSize, list->ItemType);

@@ -50,22 +50,9 @@ std::u16string VersionText(CFileVersionInfo& info, int (CFileVersionInfo::*get)(
     return bytes > 0 && buffer[0] ? std::u16string(buffer) : std::u16string(fallback);
 }
 
-std::size_t ItemSize(TW_UINT16 type)
-{
-    switch (type)
-    {
-    case TWTY_INT8:
-    case TWTY_UINT8: return 1;
-    case TWTY_INT32:
-    case TWTY_UINT32:
-    case TWTY_FIX32: return 4;
-    default: return 2;
-    }
-}
-
 TW_UINT16 ReadItem16(const TW_UINT8* at, TW_UINT16 type)
 {
-    const std::size_t size = ItemSize(type);
+    const std::size_t size = TwainItemSize(type);
     if (size == 1)
         return *at;
     TW_UINT16 v = 0;
@@ -75,7 +62,7 @@ TW_UINT16 ReadItem16(const TW_UINT8* at, TW_UINT16 type)
 
 void WriteItem(TW_UINT8* at, TW_UINT16 type, TW_UINT16 value)
 {
-    const std::size_t size = ItemSize(type);
+    const std::size_t size = TwainItemSize(type);
     if (size == 1)
         *at = static_cast<TW_UINT8>(value);
     else if (size == 2)
@@ -391,7 +378,7 @@ bool CTwainClient::NegotiateEnumeration(TW_UINT16 cap, const std::vector<TW_UINT
     {
         const auto* list = reinterpret_cast<const TW_ENUMERATION*>(bytes);
         const TW_UINT16 itemType = list->ItemType;
-        const std::size_t itemSize = ItemSize(itemType);
+        const std::size_t itemSize = TwainItemSize(itemType);
         const std::uint64_t fits = (size - offsetof(TW_ENUMERATION, ItemList)) / itemSize;
         const std::uint64_t count = std::min<std::uint64_t>(list->NumItems, fits);
         std::vector<TW_UINT16> kept;

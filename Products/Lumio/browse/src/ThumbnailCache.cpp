@@ -32,15 +32,21 @@ CFileThumbnailCache::~CFileThumbnailCache()
 
 namespace
 {
+// The last write time of a file on disk; 0 when there is none.
+ULONGLONG WriteTimeOf(const std::u16string& path)
+{
+    WIN32_FILE_ATTRIBUTE_DATA data{};
+    if (!GetFileAttributesExW(path.c_str(), GetFileExInfoStandard, &data))
+        return 0;
+    return (ULONGLONG(data.ftLastWriteTime.dwHighDateTime) << 32) | data.ftLastWriteTime.dwLowDateTime;
+}
+
 // The last write time of an entry's file on disk; 0 for anything else (an
 // archive's member, a file that went).
 ULONGLONG ThumbnailFileWriteTime(const DirEntryRefCountPtr& entry)
 {
     const CWideString path = entry->GetPath(/*followShortcut=*/TRUE);
-    WIN32_FILE_ATTRIBUTE_DATA data{};
-    if (!path.GetText() || !GetFileAttributesExW(path.GetText(), GetFileExInfoStandard, &data))
-        return 0;
-    return (ULONGLONG(data.ftLastWriteTime.dwHighDateTime) << 32) | data.ftLastWriteTime.dwLowDateTime;
+    return path.GetText() ? WriteTimeOf(path.GetText()) : 0;
 }
 
 // The developed output ("[Developed]") of a camera file, when one was
@@ -54,14 +60,6 @@ std::u16string DevelopedOutputOf(const DirEntryRefCountPtr& entry)
     if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_DIRECTORY))
         return {};
     return developed.GetText();
-}
-
-ULONGLONG WriteTimeOf(const std::u16string& path)
-{
-    WIN32_FILE_ATTRIBUTE_DATA data{};
-    if (!GetFileAttributesExW(path.c_str(), GetFileExInfoStandard, &data))
-        return 0;
-    return (ULONGLONG(data.ftLastWriteTime.dwHighDateTime) << 32) | data.ftLastWriteTime.dwLowDateTime;
 }
 } // namespace
 
