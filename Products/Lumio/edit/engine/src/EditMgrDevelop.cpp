@@ -159,6 +159,7 @@ BOOL CEditMgr::TakeGeometryResult()
 {
     if (!proofAllowed || rendering)
         return FALSE;
+    const BOOL suspended = suspendRender;
     suspendRender = TRUE;
     KillTimer(kTimerGeometry);
     if (geometryJob && geometryJob->succeeded)
@@ -172,10 +173,14 @@ BOOL CEditMgr::TakeGeometryResult()
         geometryJob.reset();
         SetTransformedSourceImage(processed, unprocessed, TRUE);
         reducedResult = 0;
-        suspendRender = FALSE;
+        suspendRender = suspended;
+        // The new source's render: the one its reload asked for came while
+        // rendering was held, so the views would keep showing the picture
+        // without its geometry until something else rendered.
+        RefreshPreview(FALSE);
         return TRUE;
     }
-    suspendRender = FALSE;
+    suspendRender = suspended;
     return FALSE;
 }
 
