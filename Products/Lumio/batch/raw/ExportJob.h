@@ -5,7 +5,8 @@
 // than one size is on), with the source's metadata fitted to the written
 // picture and, when asked, a colour profile embedded. Every output leaves
 // one log line: written (3138), kept or renamed beside an existing file
-// (3139), failed (3137).
+// (3139), failed (3137). The source itself is never written over, not even
+// when the output says to overwrite and its name falls on the source.
 //
 //     std::vector<ProcessingOptions> outputs(1);   // one JPEG at full size
 //     outputs[0].FormatID = kExportJpegFormat; outputs[0].OutputFolder = folder; outputs[0].Enabled = 1;

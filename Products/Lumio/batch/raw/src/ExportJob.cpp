@@ -86,6 +86,14 @@ bool Exists(const std::u16string& path)
     return ::stat(win32::Utf16ToUtf8(path).c_str(), &st) == 0;
 }
 
+// Whether two paths name one file (the same name, a link or a hard link).
+bool SameFile(const std::u16string& a, const std::u16string& b)
+{
+    struct stat first{}, second{};
+    return ::stat(win32::Utf16ToUtf8(a).c_str(), &first) == 0 && ::stat(win32::Utf16ToUtf8(b).c_str(), &second) == 0 &&
+           first.st_dev == second.st_dev && first.st_ino == second.st_ino;
+}
+
 // The progress callback of one picture: the view's bar, and 0 once cancelled.
 struct PictureProgress
 {
@@ -319,7 +327,14 @@ void RunExportWork(ExportJob& job, ExportLog& log, IExportJobView* view, const s
                 picture = IP_ConvertDIB(picture, best, &PictureProgress::Report, &progress, nullptr, 0);
             }
             if (picture.IsNull())
-                break; // the file's remaining outputs are skipped
+            {
+                // The file's remaining outputs are skipped; this one is told.
+                if (!cancel.load())
+                    AddExportLogLine(log, kExportFailed,
+                                     pathutil::JoinPath<char16_t>(output.OutputFolder, output.Prefix + baseName),
+                                     Text(kTextMessageOutput), CString(source.c_str()));
+                break;
+            }
             const int sizesOn = output.SizeEnabled[0] + output.SizeEnabled[1] + output.SizeEnabled[2];
             const bool severalSizes = sizesOn >= 2;
             const int width = picture->GetWidth(), height = picture->GetHeight();
@@ -368,6 +383,12 @@ void RunExportWork(ExportJob& job, ExportLog& log, IExportJobView* view, const s
                         }
                         detail = CString((first + u"->" + target).c_str());
                     }
+                    else if (SameFile(target, path) || SameFile(target, source))
+                    {
+                        // Written over, the source itself would be lost: kept.
+                        AddExportLogLine(log, kExportMetExisting, target, Text(kTextSkipped), detail);
+                        continue;
+                    }
                     else
                     {
                         lift = std::make_unique<CReadOnlyLift>(target);
@@ -384,7 +405,12 @@ void RunExportWork(ExportJob& job, ExportLog& log, IExportJobView* view, const s
                     params.newHeight = size.cy;
                     sized = size.cx > 0 && size.cy > 0 ? resample.Run(picture, params) : CDIBPtr();
                     if (sized.IsNull())
-                        break; // the output's remaining sizes are skipped
+                    {
+                        // The output's remaining sizes are skipped; this one is told.
+                        if (!cancel.load())
+                            AddExportLogLine(log, kExportFailed, target, Text(kTextMessageOutput), detail);
+                        break;
+                    }
                 }
                 status(Formatted(kTextWriting, target.c_str()));
                 const int written = WriteDIBImage(sized, output.FormatID, output.EncoderParams.get(), target.c_str(),

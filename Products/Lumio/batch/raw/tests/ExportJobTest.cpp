@@ -251,6 +251,52 @@ TEST_F(ExportJobTest, AnUnreadableSourceIsLoggedAndTheNextFilesStillGo)
     EXPECT_EQ(Size(out + "/good.jpg"), "500 375");
 }
 
+TEST_F(ExportJobTest, AFailedResizeIsLoggedAndOverwritingNeverReplacesTheSource)
+{
+    const std::string source = Copy(kJpeg, "camera.jpg");
+    const std::string original = Bytes(source);
+    // A width below one pixel gives no picture: the size is told as not
+    // written and the output's later sizes are skipped.
+    {
+        ProcessingOptions o = Jpeg();
+        o.FullSize[0] = 0, o.Width[0] = 0.5f;
+        o.SizeEnabled[1] = 1, o.FullSize[1] = 1;
+        std::vector<ProcessingOptions> outputs{o};
+        EXPECT_EQ(Export({source}, outputs),
+                  (std::vector<std::string>{Text(3137) + "|camera_1.jpg|" + Text(21013) + "|out/camera_1.jpg"}));
+        EXPECT_FALSE(fs::exists(out + "/camera_1.jpg"));
+        EXPECT_FALSE(fs::exists(out + "/camera_2.jpg"));
+    }
+    // Overwrite into the source's own folder without a prefix, or onto a
+    // hard link of the source: the source is kept and the size skipped.
+    const std::string linked = out + "/camera.jpg";
+    fs::create_hard_link(source, linked);
+    for (const std::string& into : {folder.path, out})
+    {
+        ProcessingOptions o = Jpeg();
+        o.OverWrite = 2;
+        o.FullSize[0] = 0, o.Width[0] = 100;
+        o.OutputFolder = W(into);
+        std::vector<ProcessingOptions> outputs{o};
+        const std::vector<std::string> log = Export({source}, outputs);
+        ASSERT_EQ(log.size(), 1u) << into;
+        EXPECT_EQ(log[0].substr(0, log[0].find('|')), Text(3139)) << into;
+        EXPECT_NE(log[0].find(Text(21017)), std::string::npos) << log[0];
+        EXPECT_TRUE(Bytes(source) == original) << "the source changed, into " << into;
+        EXPECT_EQ(Size(source), "500 375");
+    }
+    // Another existing file is still written over.
+    fs::remove(linked);
+    std::ofstream(linked) << "mine";
+    ProcessingOptions o = Jpeg();
+    o.OverWrite = 2;
+    std::vector<ProcessingOptions> outputs{o};
+    EXPECT_EQ(Export({source}, outputs),
+              (std::vector<std::string>{Text(3139) + "|camera.jpg|" + Text(21013) + "|out/camera.jpg"}));
+    EXPECT_EQ(Size(linked), "500 375");
+    EXPECT_TRUE(Bytes(source) == original) << "the source changed";
+}
+
 TEST_F(ExportJobTest, StepsCountFilesTimesOutputsAndCancelStopsBeforeTheNextSize)
 {
     std::vector<std::string> files;
