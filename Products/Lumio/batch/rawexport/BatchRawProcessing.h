@@ -22,9 +22,12 @@
 #include "Products/Lumio/edit/panels/Preset.h"
 
 #include <array>
+#include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
+class CBatchRawProcessingOptions;
 class CDataManager;
 class CDirRefTable;
 
@@ -81,9 +84,16 @@ public:
     void OnOK() override;
     void OnCancel() override;
 
-    // The outputs the export produces (for now the default one: a JPEG at
-    // full size into the first file's folder).
+    // The outputs the export produces: at first one JPEG at full size into
+    // the first file's folder, then what the options dialog gives on OK.
     std::vector<ProcessingOptions>& GetOutputs() { return outputs; }
+    CBatchRawProcessingOptions* GetOptionsDialog() const { return optionsDialog.get(); }
+    // Runs the options dialog modally; DoModal by default (tests give their own).
+    std::function<INT_PTR(CBatchRawProcessingOptions& dialog)> runOptions;
+    // The first file's size as the options dialog takes it: its kept
+    // original's (or its own) decoded size, turned and cropped by the
+    // selected preset's geometry.
+    SIZE OptionsImageSize();
     const std::vector<CPreset>& GetPresetList() const { return presets; }
     // The apply phase's log (the lines shown at its end).
     const ExportLog& GetApplyLog() const { return applyLog; }
@@ -94,6 +104,7 @@ private:
     void FillPresets();
     void OnPresetChanged();
     void OnExportSwitch();
+    void OnExportOptions();
     void RebuildSummary();
     void OnHelpButton();
     // One file (i of n, from 1): true when its settings were written.
@@ -104,6 +115,7 @@ private:
     CWideString selectedPreset;
     CString savedHeading;
     std::vector<ProcessingOptions> outputs;
+    std::unique_ptr<CBatchRawProcessingOptions> optionsDialog;
     ExportLog applyLog, exportLog;
     int applied = 0;
     bool enginePaused = false;

@@ -24,7 +24,10 @@
 #include "Products/Lumio/app/BackgroundEngine.h"
 #include "Products/Lumio/app/LumioApp.h"
 #include "Products/Lumio/batch/raw/DevelopPresetMenu.h"
+#include "Products/Lumio/batch/rawexport/BatchRawProcessingOptions.h"
 #include "Products/Lumio/batch/rawexport/ExportProcessingDlg.h"
+#include "Common/imaging/Image.h"
+#include "Common/imaging/develop/DevelopGeometry.h"
 #include "Products/Lumio/batch/settings/BatchOutputOption.h"
 #include "Products/Lumio/batch/wizard/BatchProcessFinishLog.h"
 #include "Products/Lumio/browser/BrowserFileCommands.h"
@@ -87,12 +90,14 @@ std::u16string FormatName(uint32_t formatId)
 BEGIN_MESSAGE_MAP(CBatchRawProcessing, CDialog)
 ON_CONTROL(LBN_SELCHANGE, kPresetList, OnPresetChanged)
 ON_BN_CLICKED(kExportBox, OnExportSwitch)
+ON_BN_CLICKED(kExportOptions, OnExportOptions)
 ON_BN_CLICKED(IDHELP, OnHelpButton)
 END_MESSAGE_MAP()
 
 CBatchRawProcessing::CBatchRawProcessing(const BatchRawProcessingOptions& options)
     : CDialog(kRawProcessingTemplate, options.parent), o(options)
 {
+    runOptions = [](CBatchRawProcessingOptions& dialog) { return dialog.DoModal(); };
 }
 
 CBatchRawProcessing::~CBatchRawProcessing()
@@ -128,18 +133,11 @@ BOOL CBatchRawProcessing::OnInitDialog()
     ::EnableWindow(::GetDlgItem(m_hWnd, kExportOptions), FALSE);
     // The default output: a JPEG at full size into the first file's folder
     // (the Pictures folder without a file).
-    ProcessingOptions jpeg;
-    jpeg.FormatID = kExportJpegFormat;
-    jpeg.Enabled = 1;
-    std::u16string folder = GetMyPicturesPath();
-    if (count > 0 && !o.files->GetAt(0).IsNull())
-    {
-        const std::u16string first = TextOf(o.files->GetAt(0)->GetPath(/*followShortcut=*/FALSE));
-        if (const size_t slash = first.find_last_of(u'/'); slash != std::u16string::npos)
-            folder = slash == 0 ? u"/" : first.substr(0, slash);
-    }
-    jpeg.OutputFolder = folder;
-    outputs.assign(1, jpeg);
+    optionsDialog = std::make_unique<CBatchRawProcessingOptions>(BatchRawProcessingOptionsSetup{
+        .parent = this, .productKey = o.productKey, .files = o.files, .dataManager = o.dataManager});
+    const std::vector<ProcessingOptions>* defaults =
+        optionsDialog->GetDefaultOutputs(count > 0 ? o.files->GetAt(0) : DirEntryRefCountPtr());
+    outputs = defaults ? *defaults : std::vector<ProcessingOptions>();
     return TRUE;
 }
 
@@ -163,6 +161,7 @@ void CBatchRawProcessing::OnExportSwitch()
 {
     const bool on = ::IsDlgButtonChecked(m_hWnd, kExportBox) == BST_CHECKED;
     HWND heading = ::GetDlgItem(m_hWnd, kSummaryHeading);
+    ::EnableWindow(::GetDlgItem(m_hWnd, kExportOptions), on ? TRUE : FALSE);
     if (on)
     {
         ::SetWindowTextW(heading, Text(kTextOutputsHeading));
@@ -175,6 +174,42 @@ void CBatchRawProcessing::OnExportSwitch()
     }
     Show(m_hWnd, kSummaryHeading, on);
     Show(m_hWnd, kStatusList, on);
+}
+
+SIZE CBatchRawProcessing::OptionsImageSize()
+{
+    SIZE size{0, 0};
+    const DirEntryRefCountPtr first = o.files && o.files->GetCount() > 0 ? o.files->GetAt(0) : DirEntryRefCountPtr();
+    if (first.IsNull())
+        return size;
+    const std::u16string path = TextOf(first->GetPath(/*followShortcut=*/FALSE));
+    const std::u16string source =
+        OriginalExists(path.c_str(), o.dataManager) ? TextOf(GetOriginalPath(path.c_str())) : path;
+    Image image(source.c_str(), u"CBatchRawProcessing");
+    image.SetDevelopSettings(nullptr);
+    if (image.ReadAllPageInfo() != 0)
+        return size;
+    size = SIZE{image.GetWidth(0), image.GetHeight(0)};
+    // The preset's turns and crop give the developed size.
+    CDevelopParams params;
+    if (selectedPreset.GetLength() > 0 && ReadDevelopGeometry(selectedPreset.GetText(), params) &&
+        IsGeometryNeeded(params, CDevelopState()))
+        size = CalcDevelopOutputSize(size.cx, size.cy, DevelopSizeGeometry, params);
+    return size;
+}
+
+void CBatchRawProcessing::OnExportOptions()
+{
+    if (!optionsDialog)
+        return;
+    const SIZE size = OptionsImageSize();
+    optionsDialog->SetImageSize(size.cx, size.cy);
+    if (runOptions && runOptions(*optionsDialog) == IDOK)
+    {
+        const std::vector<ProcessingOptions>* enabled = optionsDialog->GetEnabledOutputs();
+        outputs = enabled ? *enabled : std::vector<ProcessingOptions>();
+    }
+    RebuildSummary();
 }
 
 void CBatchRawProcessing::RebuildSummary()
