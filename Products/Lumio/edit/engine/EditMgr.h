@@ -288,6 +288,10 @@ public:
     // The view the tools, their layers and the grid are put on: the pane's
     // main view (the one shown in edit mode), else the edit view.
     CEditDIBView* GetToolView() const;
+    // The view a preview pass is shown in: the edit view, or the pane's main
+    // view while a group's tool sits on it and it is the view shown (the
+    // render then appears under the tool the user works with).
+    CLayerView* GetPreviewTarget() const;
 
     // ---- timer requests (IFilterCB and the viewer) ----
     void RequestShowNext() override { ArmDeferred(kTimerShowNext, kDeferredPeriodMs, true); }
@@ -549,6 +553,8 @@ private:
     int pendingImageIndex = 0, pendingOpenArg = 0;
     GroupState pendingGroup{u"", -1, 0};
     std::unique_ptr<CEditViewTool> tool;
+    // A preview was shown in the pane's main view (cleared with the tool).
+    bool previewOnMainView = false;
     std::unique_ptr<CFilterGrid> grid;
     std::unique_ptr<GeometryJob> geometryJob;
     GeometryRenderer geometryRenderer;

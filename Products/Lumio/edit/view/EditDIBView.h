@@ -78,6 +78,8 @@ public:
     void OnLButtonDblClk(UINT flags, int x, int y) override;
     void OnMouseMove(UINT flags, int x, int y) override;
     void OnPaint() override;
+    // The tool's handles over a picture shown as layers (the viewer's edit mode).
+    void PaintOverlay(HDC dc) override;
     BOOL OnSetCursor(CWnd* wnd, UINT hitTest, UINT message) override;
     // The tool's answer; 0 without a tool.
     int OnMouseWheel(UINT flags, short delta, int screenX, int screenY);

@@ -132,6 +132,9 @@ public:
     virtual void OnLButtonDblClk(UINT flags, int x, int y);
     virtual void OnMouseMove(UINT flags, int x, int y);
     virtual void OnPaint();
+    // What a subclass draws over the finished picture before the paint ends
+    // (an interactive tool's handles); nothing here.
+    virtual void PaintOverlay(HDC dc) { (void)dc; }
     virtual BOOL OnEraseBkgnd(CDC* dc);
     virtual BOOL OnSetCursor(CWnd* wnd, UINT hitTest, UINT message);
 

@@ -654,6 +654,17 @@ void CEditMgr::CreateTool(const GUID& kind, const ToolInfoRecord* info)
         pane->SetToolInfo(info);
 }
 
+CLayerView* CEditMgr::GetPreviewTarget() const
+{
+    if (pane && pane->m_hWnd && !developing && tool)
+    {
+        CEditDIBView* main = pane->GetMainView();
+        if (main->m_hWnd && main->GetTool() == tool.get() && pane->GetCurrentView() == main)
+            return main;
+    }
+    return view;
+}
+
 CEditViewTool* CEditMgr::GetTool()
 {
     CEditDIBView* target = GetToolView();
@@ -669,6 +680,10 @@ void CEditMgr::DestroyTool()
     if (CEditDIBView* target = GetToolView())
         target->SetTool(nullptr);
     tool.reset();
+    // The main view goes back to showing the picture's layers.
+    if (previewOnMainView && pane)
+        pane->GetMainView()->SetImage(CDIBPtr(), 0, 0, 0);
+    previewOnMainView = false;
     if (pane && pane->m_hWnd)
         pane->SetToolInfo(nullptr);
 }

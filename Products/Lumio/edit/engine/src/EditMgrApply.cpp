@@ -511,6 +511,9 @@ BOOL CEditMgr::ClearViews()
 {
     if (view)
         view->SetImage(CDIBPtr(), 0, 0, 0);
+    if (previewOnMainView && pane)
+        pane->GetMainView()->SetImage(CDIBPtr(), 0, 0, 0);
+    previewOnMainView = false;
     CloseFilterAndRestoreViews(FALSE);
     return TRUE;
 }

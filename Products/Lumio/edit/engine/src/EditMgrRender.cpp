@@ -240,7 +240,7 @@ void CEditMgr::FilterImage(UINT timerId)
             RenderPreview(barView, TRUE, TRUE, kRecordKey);
             reportProgress = TRUE;
         }
-        if (!RenderPreview(view, TRUE, TRUE, kReuseLevelOne))
+        if (!RenderPreview(GetPreviewTarget(), TRUE, TRUE, kReuseLevelOne))
             RefreshPreview(FALSE);
         return;
     case kTimerGeometry: TakeGeometryResult(); return;
@@ -330,7 +330,7 @@ void CEditMgr::RunPassSequence()
     const bool demosaic = (filterInfo.renderFlags & kRenderDemosaic) != 0;
     if (!twoPass && !adaptive)
     {
-        RenderPreview(view, TRUE, TRUE, kRecordKey);
+        RenderPreview(GetPreviewTarget(), TRUE, TRUE, kRecordKey);
     }
     else if (pumping)
         ArmTimer(kTimerRender, timerPeriod);
@@ -338,7 +338,7 @@ void CEditMgr::RunPassSequence()
     {
         DeltaTimer scope(u"CEditMgr::FilterImage");
         rerenderPending = FALSE;
-        const BOOL basic = RenderPreview(view, TRUE, FALSE, kRecordKey);
+        const BOOL basic = RenderPreview(GetPreviewTarget(), TRUE, FALSE, kRecordKey);
         const int status = activeFilter ? activeFilter->GetRenderMode() : kRenderStatusNoPage;
         bool pumpBefore = false;
         bool ended = false;
@@ -356,7 +356,7 @@ void CEditMgr::RunPassSequence()
                 if (!ended && !cancelRequested && !rerenderPending)
                 {
                     hqPass = TRUE;
-                    RenderPreview(view, TRUE, TRUE, 0);
+                    RenderPreview(GetPreviewTarget(), TRUE, TRUE, 0);
                     pumpBefore = status != kRenderStatusNone;
                 }
             }
@@ -376,7 +376,7 @@ void CEditMgr::RunPassSequence()
                 reportProgress = FALSE;
                 demosaicPass = 1;
                 hqPass = TRUE;
-                RenderPreview(view, TRUE, TRUE, 0);
+                RenderPreview(GetPreviewTarget(), TRUE, TRUE, 0);
                 demosaicPass = 0;
                 reportProgress = TRUE;
                 hqPass = FALSE;
@@ -539,6 +539,14 @@ BOOL CEditMgr::RenderPreview(CLayerView* target, BOOL clipToView, BOOL finalQual
                     mask = fullMask;
                 }
                 auto* editView = dynamic_cast<CEditDIBView*>(target);
+                // Under a tool on the main view only a render of the picture's
+                // own frame is shown (the tool works in its coordinates; a
+                // crop's smaller result would misplace it).
+                const bool onMain = pane && editView == pane->GetMainView();
+                if (onMain && (output->GetWidth() != input->GetWidth() || output->GetHeight() != input->GetHeight()))
+                    editView = nullptr;
+                if (onMain && editView)
+                    previewOnMainView = true;
                 if (mask.IsNull())
                 {
                     const int level = adaptive ? draftStats.level : 1;

@@ -29,6 +29,7 @@
 
 #include "Products/Lumio/app/ModeBar.h"
 #include "Products/Lumio/edit/panels/FilterDlg.h"
+#include "Products/Lumio/edit/panels/SliderEffectPage.h"
 #include "Products/Lumio/edit/panels2/BorderPage.h"
 #include "Products/Lumio/edit/panels2/ColorPages.h"
 #include "Products/Lumio/edit/panels2/CropPage.h"
@@ -36,6 +37,7 @@
 #include "Products/Lumio/edit/panels2/RotatePages.h"
 #include "Products/Lumio/edit/panels2/TextPage.h"
 #include "Products/Lumio/edit/panels2/VignettePage.h"
+#include "Products/Lumio/edit/tools/QuadTools.h"
 #include "Products/Lumio/edit/ui/EditModePage.h"
 #include "Products/Lumio/edit/ui/ViewTabManager.h"
 
@@ -62,7 +64,8 @@ const char* const kSamples = "/usr/share/gocode/src/github.com/rwcarlsen/goexif/
 constexpr UINT kViewerSave = 10420;
 constexpr UINT kCommandCrop = 27299, kCommandRotate = 27295, kCommandFlip = 27296, kCommandRedEye = 27314,
                kCommandVignette = 27241, kCommandText = 27244, kCommandBorder = 27242,
-               kCommandHueSaturation = 27283, kCommandColourCast = 27289;
+               kCommandHueSaturation = 27283, kCommandColourCast = 27289,
+               kCommandPerspective = 27297;
 // The red pupils drawn into the Canon picture (480 x 320) and their radius.
 constexpr POINT kEyes[2] = {{200, 150}, {280, 150}};
 constexpr int kPupil = 10;
@@ -928,6 +931,130 @@ TEST_F(TheGeometryPanels, hueAndSaturationOfATurnedCameraJpegSavedAndTheColourCa
     CHSL hsl;
     std::printf("PSNR against CHSL +30: %.2f dB; against the page's filters: %.2f dB; their coding alone: %.2f dB\n",
                 Psnr(saved, RgbOf(hsl.Run(decoded, hslParams))), Psnr(saved, expected), ceiling);
+    EXPECT_TRUE(Strays({}).empty()) << "a temporary file left: " << Strays({}).front();
+    EXPECT_GE(ExitFromTray(pid), 0);
+}
+
+namespace
+{
+// The perspective handles in a render of the edit view: the boxes of the
+// handles' fill, each the bounding box of a run of touching fill pixels.
+std::vector<RECT> HandlesIn(const Rgb& shown)
+{
+    const uint8_t fill[3] = {GetRValue(kPerspectiveHandleFill), GetGValue(kPerspectiveHandleFill),
+                             GetBValue(kPerspectiveHandleFill)};
+    std::vector<int> seen(size_t(shown.width) * size_t(shown.height), 0);
+    const auto isFill = [&](int x, int y) {
+        const uint8_t* p = shown.At(x, y);
+        return p[0] == fill[0] && p[1] == fill[1] && p[2] == fill[2];
+    };
+    std::vector<RECT> boxes;
+    for (int y = 0; y < shown.height; ++y)
+        for (int x = 0; x < shown.width; ++x)
+        {
+            if (seen[size_t(y) * shown.width + x] || !isFill(x, y))
+                continue;
+            RECT box{x, y, x + 1, y + 1};
+            std::vector<POINT> todo{{x, y}};
+            seen[size_t(y) * shown.width + x] = 1;
+            while (!todo.empty())
+            {
+                const POINT p = todo.back();
+                todo.pop_back();
+                box.left = std::min(box.left, p.x), box.top = std::min(box.top, p.y);
+                box.right = std::max<LONG>(box.right, p.x + 1), box.bottom = std::max<LONG>(box.bottom, p.y + 1);
+                for (const POINT d : {POINT{1, 0}, POINT{-1, 0}, POINT{0, 1}, POINT{0, -1}})
+                {
+                    const LONG nx = p.x + d.x, ny = p.y + d.y;
+                    if (nx < 0 || ny < 0 || nx >= shown.width || ny >= shown.height ||
+                        seen[size_t(ny) * shown.width + nx] || !isFill(int(nx), int(ny)))
+                        continue;
+                    seen[size_t(ny) * shown.width + nx] = 1;
+                    todo.push_back(POINT{nx, ny});
+                }
+            }
+            // A handle is a small box; a stray pixel of the picture is not.
+            if (box.right - box.left >= 3 && box.bottom - box.top >= 3)
+                boxes.push_back(box);
+        }
+    return boxes;
+}
+POINT CentreOf(const RECT& r) { return POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2}; }
+} // namespace
+
+TEST_F(TheGeometryPanels, perspectiveCornersDraggedOnACameraJpegChangeTheRenderAndTheSave)
+{
+    const std::string file = Path("pics/canon.jpg");
+    const std::string before = Sum(file);
+    const Rgb original = ReadPpm("djpeg '" + file + "'");
+    ASSERT_EQ(original.width, 480);
+    const HWND viewer = EditModeOf(file, {file});
+    ASSERT_NE(viewer, nullptr) << Output(pid);
+    ASSERT_TRUE(Command(viewer, kCommandPerspective, kEffectPerspectiveHint)) << "no perspective page";
+    // The eight handles on the picture's corners and the middles of its sides.
+    input::RemoteWindowInfo view = EditView(viewer);
+    ASSERT_NE(view.hwnd, nullptr);
+    std::vector<RECT> handles;
+    Rgb shown;
+    EXPECT_TRUE(WaitFor([&] {
+        view = EditView(viewer);
+        if (!win::RenderRemoteWindow(view.hwnd, Artifact("perspective.png")))
+            return false;
+        shown = FromRender(win::test::LoadPng(Artifact("perspective.png")));
+        handles = HandlesIn(shown);
+        return handles.size() == 8;
+    })) << handles.size() << " handles on the view" << Output(pid);
+    ASSERT_EQ(handles.size(), 8u);
+    EXPECT_TRUE(win::RenderRemoteWindow(viewer, Artifact("perspective-frame.png")));
+    // The top-left handle (the one nearest the view's origin) dragged a fifth
+    // of the picture's width in and a fifth of its height down.
+    RECT span{shown.width, shown.height, 0, 0};
+    for (const RECT& h : handles)
+    {
+        const POINT c = CentreOf(h);
+        span.left = std::min(span.left, c.x), span.top = std::min(span.top, c.y);
+        span.right = std::max(span.right, c.x), span.bottom = std::max(span.bottom, c.y);
+    }
+    const auto nearest = [&](POINT to) {
+        RECT best = handles.front();
+        for (const RECT& h : handles)
+        {
+            const POINT c = CentreOf(h), b = CentreOf(best);
+            if (std::hypot(c.x - to.x, c.y - to.y) < std::hypot(b.x - to.x, b.y - to.y))
+                best = h;
+        }
+        return CentreOf(best);
+    };
+    const POINT corner = nearest(POINT{span.left, span.top});
+    EXPECT_LE(std::abs(corner.x - span.left) + std::abs(corner.y - span.top), 2) << "a handle on the picture's corner";
+    const POINT to{corner.x + (span.right - span.left) / 5, corner.y + (span.bottom - span.top) / 5};
+    ASSERT_TRUE(input::MouseDrag(view.hwnd, corner, to, win::test::Button::Left, 8));
+    // The handle follows and the view shows the corrected picture.
+    EXPECT_TRUE(WaitFor([&] {
+        if (!win::RenderRemoteWindow(view.hwnd, Artifact("perspective-dragged.png")))
+            return false;
+        const Rgb now = FromRender(win::test::LoadPng(Artifact("perspective-dragged.png")));
+        handles = HandlesIn(now);
+        if (handles.size() != 8)
+            return false;
+        const POINT moved = nearest(to);
+        return std::abs(moved.x - to.x) + std::abs(moved.y - to.y) <= 3 && Psnr(now, shown) < 30.0;
+    })) << "the corner moved and the view's picture changed";
+    ASSERT_TRUE(WaitFor([&] { return ApplyButton(viewer).enabled; })) << "something to apply";
+    EXPECT_TRUE(win::RenderRemoteWindow(viewer, Artifact("perspective-applied.png")));
+    ASSERT_TRUE(Click(ApplyButton(viewer)));
+    if (Shown(viewer, int(kEffectPerspectiveHint)).hwnd)
+        ASSERT_TRUE(Click(Shown(viewer, int(kFrameFinish))));
+    ASSERT_TRUE(WaitFor([&] { return Shown(viewer, int(kEditModeTabs)).hwnd != nullptr; })) << "the page again";
+    EXPECT_EQ(Sum(file), before) << "nothing written before the save";
+    ASSERT_TRUE(Save(viewer, [&] { return Sum(file) != before; })) << Output(pid);
+    EXPECT_EQ(Sum(Path("pics/[Originals]/canon.jpg")), before) << "the original kept byte-equal";
+    // The corrected picture: the dragged corner's part stretched over the
+    // whole, so the saved picture is no longer the original.
+    const Rgb saved = ReadPpm("djpeg '" + file + "'");
+    ASSERT_EQ(saved.width, original.width);
+    ASSERT_EQ(saved.height, original.height);
+    EXPECT_LT(Psnr(saved, original), 25.0) << "the perspective correction saved";
     EXPECT_TRUE(Strays({}).empty()) << "a temporary file left: " << Strays({}).front();
     EXPECT_GE(ExitFromTray(pid), 0);
 }

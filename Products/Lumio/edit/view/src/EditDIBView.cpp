@@ -451,6 +451,12 @@ void CEditDIBView::OnPaint()
     EndPaint(m_hWnd, &ps);
 }
 
+void CEditDIBView::PaintOverlay(HDC dc)
+{
+    if (tool)
+        tool->DrawOverlay(CDC::FromHandle(dc));
+}
+
 void CEditDIBView::PaintEditImage(CDC* paintDC, RECT paint)
 {
     if (!paintDC || editImage.IsNull())

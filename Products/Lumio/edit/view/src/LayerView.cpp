@@ -418,6 +418,7 @@ void CLayerView::OnPaint()
         }
     }
     DrawHandleRect(dc);
+    PaintOverlay(dc);
     EndPaint(m_hWnd, &ps);
 }
 
