@@ -2,6 +2,7 @@
 #include "Products/Lumio/edit/panels/GroupDialogs.h"
 
 #include "Products/Lumio/edit/panels/ConvolutionPage.h"
+#include "Products/Lumio/edit/panels/EdgePanels.h"
 #include "Products/Lumio/edit/panels/FilterDlg.h"
 #include "Products/Lumio/edit/panels/SliderEffectCatalogue.h"
 #include "Products/Lumio/edit/panels/PanelTheme.h"
@@ -136,7 +137,7 @@ std::unique_ptr<IFilterBase> MakeFilterGroup(const std::u16string& section, cons
         {u"CROP", u"Crop", 0},                {u"BUBBLETEXT", u"Add Text", 0},
         {u"WATERMARK", u"Watermark", 0},      {u"DISTORT", u"Distort", kTextDistortTitle},
         {u"NATURE", u"Nature", kTextNatureTitle}, {u"PAINTING", u"Painting", kTextPaintingTitle},
-        {u"EDGES", u"Edges", kTextEdgesTitle}, {u"ARTISTIC", u"Artistic", kTextArtisticTitle},
+        {u"EDGES", u"Edges", kTextEdgesTitle},
 
     };
     if (section == u"COLOR")
@@ -159,6 +160,8 @@ std::unique_ptr<IFilterBase> MakeFilterGroup(const std::u16string& section, cons
         return std::make_unique<CLCEDlg>(a.pixelFormat);
     if (section == u"USER_DEFINED")
         return std::make_unique<CUserDefinedGroup>();
+    if (section == u"ARTISTIC")
+        return std::make_unique<CArtisticGroup>();
     if (auto effects = MakeSliderEffectGroup(section, a.page))
         return effects;
     for (const Plain& p : plain)
@@ -184,7 +187,7 @@ void RegisterEditPanels()
     CEditMgr::SetGroupMaker(u"USER_DEFINED", [](const FilterGroupArguments& arguments) -> IFilterBase* {
         return MakeFilterGroup(u"USER_DEFINED", arguments).release();
     });
-    for (const char16_t* section : {u"EFFECTS_COLOR", u"LIGHT", u"DISTORTCORRECT"})
+    for (const char16_t* section : {u"EFFECTS_COLOR", u"LIGHT", u"DISTORTCORRECT", u"ARTISTIC"})
         CEditMgr::SetGroupMaker(section, [name = std::u16string(section)](const FilterGroupArguments& arguments) {
             return MakeFilterGroup(name, arguments).release();
         });
