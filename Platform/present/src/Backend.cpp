@@ -70,7 +70,8 @@ Frame LastPresented(IDirect3DDevice9* device)
         Device::Frame last = d->LastFrame();
         frame.width = last.width;
         frame.height = last.height;
-        frame.argb = std::move(last.argb);
+        if (last.argb)
+            frame.argb = *last.argb;
         frame.count = last.count;
     }
     return frame;

@@ -11,6 +11,55 @@
 namespace present
 {
 
+namespace
+{
+
+// Buffers of presented frames, used again once nothing holds them (a new
+// 8-MB buffer a frame would be page faults on every Present). Never freed:
+// a window may let go of its frame while the process ends.
+struct FrameBuffers
+{
+    static constexpr size_t kKept = 4; // the window's, the harness's, one waiting, one spare
+    std::mutex lock;
+    std::vector<std::unique_ptr<std::vector<std::uint32_t>>> free;
+};
+FrameBuffers& FreeFrameBuffers()
+{
+    static auto* buffers = new FrameBuffers;
+    return *buffers;
+}
+
+// A buffer of n words, from the free list when one fits.
+std::unique_ptr<std::vector<std::uint32_t>> FrameBuffer(size_t n)
+{
+    FrameBuffers& buffers = FreeFrameBuffers();
+    {
+        std::lock_guard hold(buffers.lock);
+        for (auto it = buffers.free.begin(); it != buffers.free.end(); ++it)
+            if ((*it)->size() == n)
+            {
+                auto buffer = std::move(*it);
+                buffers.free.erase(it);
+                return buffer;
+            }
+    }
+    return std::make_unique<std::vector<std::uint32_t>>(n);
+}
+
+// The frame, holding the buffer until its last holder lets go.
+FramePixels AsFrame(std::unique_ptr<std::vector<std::uint32_t>> buffer)
+{
+    return FramePixels(buffer.release(), [](const std::vector<std::uint32_t>* done) {
+        std::unique_ptr<std::vector<std::uint32_t>> back(const_cast<std::vector<std::uint32_t>*>(done));
+        FrameBuffers& buffers = FreeFrameBuffers();
+        std::lock_guard hold(buffers.lock);
+        if (buffers.free.size() < FrameBuffers::kKept)
+            buffers.free.push_back(std::move(back));
+    });
+}
+
+} // namespace
+
 // ---- surfaces, textures, vertex buffers ------------------------------------
 
 Surface::Surface(Device* device, int width, int height, D3DFORMAT format, DWORD usage, D3DPOOL pool,
@@ -46,13 +95,26 @@ Surface::~Surface()
     }
 }
 
-PixelStore& Surface::Store()
+PixelStore& Surface::UnfilledStore()
 {
     if (m_mirrorNewer.load())
     {
         m_mirror->Pull(this);
         m_mirrorNewer = false;
     }
+    return *m_store;
+}
+
+PixelStore& Surface::Store()
+{
+    PixelStore& store = UnfilledStore();
+    FillPendingClears(store);
+    return store;
+}
+
+PixelStore& Surface::RawStore()
+{
+    FillPendingClears(*m_store);
     return *m_store;
 }
 
@@ -474,12 +536,28 @@ HRESULT Device::Present(const RECT*, const RECT*, HWND, const void*)
         return D3DERR_DEVICELOST;
     if (m_inScene)
         return D3DERR_INVALIDCALL;
-    const PixelStore& store = m_backBuffer->Store();
+    PixelStore& store = m_backBuffer->Store();
+    // The back buffer's pixels become the frame the window and the harness
+    // share; the back buffer takes another buffer that reads as the frame
+    // until a clear of the whole buffer makes copying it back needless (a
+    // frame loop clears first). OpenGL keeps its own copy: one copy there.
+    const size_t n = static_cast<size_t>(store.width) * store.height;
+    std::unique_ptr<std::vector<std::uint32_t>> buffer = FrameBuffer(n);
+    if (m_gl)
+    {
+        CopyPixels(store, buffer->data());
+        m_lastFrame.argb = AsFrame(std::move(buffer));
+    }
+    else
+    {
+        buffer->swap(store.colour);
+        m_lastFrame.argb = AsFrame(std::move(buffer));
+        store.pendingFrame = m_lastFrame.argb;
+    }
     m_lastFrame.width = store.width;
     m_lastFrame.height = store.height;
-    m_lastFrame.argb = store.colour;
     ++m_lastFrame.count;
-    DeliverFrame(m_sink, store.width, store.height, store.colour.data());
+    DeliverFrame(m_sink, store.width, store.height, m_lastFrame.argb);
     return D3D_OK;
 }
 

@@ -8,11 +8,13 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <vector>
 
 namespace present
 {
 
 class FrameSink; // WindowFrames.cpp: shows presented frames in the window
+
 class GlDevice;  // GlBackend.h: draws with OpenGL instead of the rasterizer
 
 class Device final : public Counted<IDirect3DDevice9>
@@ -67,7 +69,7 @@ public:
     {
         int width = 0;
         int height = 0;
-        std::vector<std::uint32_t> argb;
+        FramePixels argb; // shared with the window, never changed
         unsigned long long count = 0;
     };
     Frame LastFrame();
@@ -119,6 +121,6 @@ bool DeviceCreationRefused();
 // the window's thread).
 std::shared_ptr<FrameSink> MakeFrameSink(HWND window);
 // Hands a frame over; never waits for the window's thread.
-void DeliverFrame(const std::shared_ptr<FrameSink>& sink, int width, int height, const std::uint32_t* argb);
+void DeliverFrame(const std::shared_ptr<FrameSink>& sink, int width, int height, const FramePixels& argb);
 
 } // namespace present

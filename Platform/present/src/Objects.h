@@ -50,6 +50,10 @@ private:
     std::atomic<ULONG> m_refs{1};
 };
 
+// A presented frame's pixels, 0xAARRGGBB rows from the top, never changed;
+// its buffer goes back to the device's free list when the last holder lets go.
+using FramePixels = std::shared_ptr<const std::vector<std::uint32_t>>;
+
 // Pixels of one surface: rows from the top, 0xAARRGGBB words (B, G, R, A in
 // memory), or for a depth-stencil surface z as a float and the stencil byte.
 struct PixelStore
@@ -60,6 +64,17 @@ struct PixelStore
     std::vector<std::uint32_t> colour;
     std::vector<float> depth;
     std::vector<std::uint8_t> stencil;
+    // A clear of the whole surface not written yet: the first reader fills
+    // it (FillPendingClears), a draw fills its own rows just before drawing
+    // on them, while they are in the cache.
+    bool colourPending = false, depthPending = false, stencilPending = false;
+    // The pixels are those of a frame presented from this surface (its
+    // buffer went to the window): copied back by the first reader, unless
+    // a clear of the whole surface comes first.
+    FramePixels pendingFrame;
+    std::uint32_t pendingColour = 0;
+    float pendingDepth = 1.0f;
+    std::uint8_t pendingStencil = 0;
 
     bool HasAlpha() const { return format == D3DFMT_A8R8G8B8; }
     std::uint32_t* Row(int y) { return colour.data() + static_cast<size_t>(y) * width; }
@@ -84,7 +99,10 @@ public:
     // surface since (GlBackend.h).
     PixelStore& Store();
     // The pixels as they stand, for the back end that keeps the newer copy.
-    PixelStore& RawStore() { return *m_store; }
+    PixelStore& RawStore();
+    // The pixels with a whole-surface clear perhaps still to fill (the
+    // rasterizer fills it band by band as it draws).
+    PixelStore& UnfilledStore();
     int Width() const { return m_store->width; }
     int Height() const { return m_store->height; }
     D3DFORMAT Format() const { return m_store->format; }

@@ -5,7 +5,12 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <cstring>
 #include <thread>
+
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 
 namespace present
 {
@@ -235,12 +240,12 @@ class PixelPipeline
 public:
     explicit PixelPipeline(const DrawState& state) : m_state(state), m_rs(state.renderStates)
     {
-        m_target = &state.target->Store();
+        m_target = &state.target->UnfilledStore();
         m_targetAlpha = m_target->HasAlpha();
-        m_ds = state.depthStencil ? &state.depthStencil->Store() : nullptr;
         m_alphaTest = m_rs[D3DRS_ALPHATESTENABLE] != 0;
-        m_stencil = m_rs[D3DRS_STENCILENABLE] != 0 && m_ds != nullptr;
-        m_depth = m_rs[D3DRS_ZENABLE] != 0 && m_ds != nullptr;
+        m_stencil = m_rs[D3DRS_STENCILENABLE] != 0 && state.depthStencil != nullptr;
+        m_depth = m_rs[D3DRS_ZENABLE] != 0 && state.depthStencil != nullptr;
+        m_ds = m_stencil || m_depth ? &state.depthStencil->Store() : nullptr;
         m_blend = m_rs[D3DRS_ALPHABLENDENABLE] != 0;
         m_constant = Unpack(m_rs[D3DRS_BLENDFACTOR], true);
         m_writeMask = m_rs[D3DRS_COLORWRITEENABLE] & 0xF;
@@ -333,6 +338,133 @@ private:
     std::uint8_t m_stencilWriteMask = 0xFF;
 };
 
+// Spans of a picture drawn texel for texel in white (the slides, the
+// fades) need neither the sampler nor the per-pixel pipeline when the
+// pixel work is a copy or a mix by the blend factor: the same levels come
+// from integers. With blend factor n of a channel, the float pipeline gives
+// round((s n + d (255 - n)) / 255) (no sum lies within 0.002 of a tie), and
+// round(x / 255) = (x + 128 + ((x + 128) >> 8)) >> 8 for x < 65536.
+class TexelSpans
+{
+public:
+    explicit TexelSpans(const DrawState& state)
+    {
+        const DWORD* rs = state.renderStates;
+        const bool depthStencil = state.depthStencil != nullptr;
+        if (!state.texture || !state.target || (depthStencil && (rs[D3DRS_STENCILENABLE] || rs[D3DRS_ZENABLE])) ||
+            (rs[D3DRS_COLORWRITEENABLE] & 0xF) != 0xF)
+            return;
+        m_target = &state.target->UnfilledStore();
+        m_texture = &state.texture->Store();
+        m_targetAlpha = m_target->HasAlpha();
+        m_textureAlpha = m_texture->HasAlpha();
+        // The alpha test (the sprites' "alpha above 0") sees 255 everywhere
+        // on a picture without alpha: only a test that passes it is kept.
+        constexpr unsigned kOpaque = 255;
+        if (rs[D3DRS_ALPHATESTENABLE] &&
+            (m_textureAlpha || !Compare<unsigned>(rs[D3DRS_ALPHAFUNC], kOpaque, rs[D3DRS_ALPHAREF] & 0xFF)))
+            return;
+        const DWORD src = rs[D3DRS_SRCBLEND], dest = rs[D3DRS_DESTBLEND];
+        if (!rs[D3DRS_ALPHABLENDENABLE] || (src == D3DBLEND_ONE && dest == D3DBLEND_ZERO))
+            m_mode = Mode::Copy;
+        else if (rs[D3DRS_BLENDOP] == D3DBLENDOP_ADD &&
+                 ((src == D3DBLEND_BLENDFACTOR && dest == D3DBLEND_INVBLENDFACTOR) ||
+                  (src == D3DBLEND_INVBLENDFACTOR && dest == D3DBLEND_BLENDFACTOR)))
+        {
+            m_mode = Mode::Mix;
+            const DWORD constant = rs[D3DRS_BLENDFACTOR];
+            for (int channel = 0; channel < 4; ++channel) // B, G, R, A as they lie in memory
+            {
+                const int n = static_cast<int>((constant >> (8 * channel)) & 0xFF);
+                m_source[channel] = static_cast<std::uint16_t>(src == D3DBLEND_BLENDFACTOR ? n : 255 - n);
+                m_dest[channel] = static_cast<std::uint16_t>(255 - m_source[channel]);
+            }
+        }
+    }
+
+    // Whether the triangle's spans go here: texel for texel, in white.
+    bool Takes(const TriangleSetup& s, const AttributePlanes& planes) const
+    {
+        return m_mode != Mode::None && planes.texelForTexel && !s.perspective && s.flatColour &&
+               s.colour[0] == 255.0f && s.colour[1] == 255.0f && s.colour[2] == 255.0f && s.colour[3] == 255.0f;
+    }
+
+    // Pixels xs..xe of row y from texels xs + dx.. of texel row ty; false
+    // when those texels reach outside the picture (the addressing decides).
+    bool Draw(int y, int xs, int xe, int dx, int ty) const
+    {
+        if (ty < 0 || ty >= m_texture->height || xs + dx < 0 || xe + dx >= m_texture->width)
+            return false;
+        const std::uint32_t* from = m_texture->Row(ty) + xs + dx;
+        std::uint32_t* to = m_target->Row(y) + xs;
+        const int n = xe - xs + 1;
+        // Alpha written: the texel's (255 without one), or 255 on a target without.
+        const std::uint32_t fill = m_textureAlpha && m_targetAlpha ? 0u : 0xFF000000u;
+        if (m_mode == Mode::Copy)
+        {
+            if (fill == 0)
+                std::memcpy(to, from, static_cast<size_t>(n) * 4);
+            else
+                for (int x = 0; x < n; ++x)
+                    to[x] = from[x] | fill;
+            return true;
+        }
+        // A source without alpha reads 255, a target without writes 255.
+        const std::uint32_t sourceFill = m_textureAlpha ? 0u : 0xFF000000u;
+        const std::uint32_t destFill = m_targetAlpha ? 0u : 0xFF000000u;
+        int x = 0;
+#ifdef __SSE2__
+        const __m128i zero = _mm_setzero_si128();
+        const __m128i ks = _mm_setr_epi16(m_source[0], m_source[1], m_source[2], m_source[3], m_source[0],
+                                          m_source[1], m_source[2], m_source[3]);
+        const __m128i kd = _mm_setr_epi16(m_dest[0], m_dest[1], m_dest[2], m_dest[3], m_dest[0], m_dest[1],
+                                          m_dest[2], m_dest[3]);
+        const __m128i half = _mm_set1_epi16(128);
+        const __m128i sf = _mm_set1_epi32(static_cast<int>(sourceFill));
+        const __m128i df = _mm_set1_epi32(static_cast<int>(destFill));
+        auto mix = [&](__m128i s, __m128i d) {
+            __m128i t = _mm_add_epi16(_mm_add_epi16(_mm_mullo_epi16(s, ks), _mm_mullo_epi16(d, kd)), half);
+            return _mm_srli_epi16(_mm_add_epi16(t, _mm_srli_epi16(t, 8)), 8);
+        };
+        for (; x + 4 <= n; x += 4)
+        {
+            const __m128i s = _mm_or_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(from + x)), sf);
+            const __m128i d = _mm_or_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(to + x)), df);
+            const __m128i lo = mix(_mm_unpacklo_epi8(s, zero), _mm_unpacklo_epi8(d, zero));
+            const __m128i hi = mix(_mm_unpackhi_epi8(s, zero), _mm_unpackhi_epi8(d, zero));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(to + x), _mm_or_si128(_mm_packus_epi16(lo, hi), df));
+        }
+#endif
+        for (; x < n; ++x)
+        {
+            const std::uint32_t s = from[x] | sourceFill, d = to[x] | destFill;
+            std::uint32_t out = 0;
+            for (int channel = 0; channel < 4; ++channel)
+            {
+                const unsigned t = ((s >> (8 * channel)) & 0xFF) * m_source[channel] +
+                                   ((d >> (8 * channel)) & 0xFF) * m_dest[channel] + 128;
+                out |= ((t + (t >> 8)) >> 8) << (8 * channel);
+            }
+            to[x] = out | destFill;
+        }
+        return true;
+    }
+
+private:
+    enum class Mode
+    {
+        None,
+        Copy, // no blending: the texels themselves
+        Mix   // source x factor + target x (1 - factor), the factor the blend factor or its inverse
+    };
+    Mode m_mode = Mode::None;
+    PixelStore* m_target = nullptr;
+    const PixelStore* m_texture = nullptr;
+    bool m_targetAlpha = false;
+    bool m_textureAlpha = false;
+    std::uint16_t m_source[4] = {}, m_dest[4] = {}; // per channel of 255, B, G, R, A
+};
+
 // Whether pixel x of row y lies inside the triangle (the fill rule's ties included).
 inline bool Inside(const TriangleSetup& s, double x, double y)
 {
@@ -345,8 +477,8 @@ inline bool Inside(const TriangleSetup& s, double x, double y)
     return true;
 }
 
-void ScanBand(const TriangleSetup& s, const DrawState&, const Sampler& sampler, const PixelPipeline& pipeline, int top,
-              int bottom)
+void ScanBand(const TriangleSetup& s, const Sampler& sampler, const PixelPipeline& pipeline, const TexelSpans& spans,
+              int top, int bottom)
 {
     const int y0 = std::max(top, s.top);
     const int y1 = std::min(bottom, s.bottom);
@@ -358,6 +490,7 @@ void ScanBand(const TriangleSetup& s, const DrawState&, const Sampler& sampler, 
     const double* pc = planes.pc;
     const bool texelForTexel = planes.texelForTexel;
     const int offsetX = planes.offsetX, offsetY = planes.offsetY;
+    const bool copies = spans.Takes(s, planes);
     for (int y = y0; y < y1; ++y)
     {
         // The span of this row: each edge bounds x on one side; the ends are
@@ -387,6 +520,8 @@ void ScanBand(const TriangleSetup& s, const DrawState&, const Sampler& sampler, 
         while (xe >= xs && !Inside(s, xe, y))
             --xe;
         if (xs > xe)
+            continue;
+        if (copies && spans.Draw(y, xs, xe, offsetX, y + offsetY))
             continue;
         if (!s.perspective)
         {
@@ -561,6 +696,33 @@ AttributePlanes PlanesOf(const TriangleSetup& s, int textureWidth, int textureHe
 
 void SetRasterBands(int bands) { g_bands = bands; }
 
+void CopyPixels(const PixelStore& store, std::uint32_t* to)
+{
+    ForEachBand(0, store.height, [&](int from, int end) {
+        std::memcpy(to + static_cast<size_t>(from) * store.width, store.Row(from),
+                    static_cast<size_t>(end - from) * store.width * 4);
+    });
+}
+
+void FillPendingClears(PixelStore& store)
+{
+    if (!store.colourPending && !store.depthPending && !store.stencilPending && !store.pendingFrame)
+        return;
+    ForEachBand(0, store.height, [&](int from, int to) {
+        const size_t begin = static_cast<size_t>(from) * store.width, end = static_cast<size_t>(to) * store.width;
+        if (store.pendingFrame && !store.colourPending)
+            std::memcpy(store.colour.data() + begin, store.pendingFrame->data() + begin, (end - begin) * 4);
+        if (store.colourPending)
+            std::fill(store.colour.begin() + begin, store.colour.begin() + end, store.pendingColour);
+        if (store.depthPending)
+            std::fill(store.depth.begin() + begin, store.depth.begin() + end, store.pendingDepth);
+        if (store.stencilPending)
+            std::fill(store.stencil.begin() + begin, store.stencil.begin() + end, store.pendingStencil);
+    });
+    store.colourPending = store.depthPending = store.stencilPending = false;
+    store.pendingFrame.reset();
+}
+
 void RasterizeTriangles(const DrawState& state, const RasterVertex* vertices, size_t count)
 {
     if (!state.target)
@@ -585,10 +747,32 @@ void RasterizeTriangles(const DrawState& state, const RasterVertex* vertices, si
     const PixelPipeline pipeline(state);
     const Sampler magnifier(state, false);
     const Sampler minifier(state, true);
+    const TexelSpans spans(state);
+    // A pending clear of the target is filled band by band, each band just
+    // before it is drawn on.
+    PixelStore& target = state.target->UnfilledStore();
+    if (target.pendingFrame && !target.colourPending)
+        FillPendingClears(target);
+    const bool fill = target.colourPending;
+    if (fill)
+    {
+        top = 0;
+        bottom = target.height;
+    }
+    // Row by row, each row taking every triangle in order: the row stays in
+    // the cache from its fill to its last triangle.
     ForEachBand(top, bottom, [&](int from, int to) {
-        for (const TriangleSetup& s : setups)
-            ScanBand(s, state, s.minifying ? minifier : magnifier, pipeline, from, to);
+        for (int y = from; y < to; ++y)
+        {
+            if (fill)
+                std::fill(target.Row(y), target.Row(y) + target.width, target.pendingColour);
+            for (const TriangleSetup& s : setups)
+                if (y >= s.top && y < s.bottom)
+                    ScanBand(s, s.minifying ? minifier : magnifier, pipeline, spans, y, y + 1);
+        }
     });
+    target.colourPending = false;
+    target.pendingFrame.reset();
     state.target->Touch();
 }
 
@@ -600,9 +784,53 @@ void ClearSurfaces(const DrawState& state, DWORD count, const RECT* rects, DWORD
                static_cast<LONG>(vp.Y + vp.Height)};
     const RECT* list = rects && count ? rects : &whole;
     const DWORD n = rects && count ? count : 1;
-    PixelStore* target = state.target ? &state.target->Store() : nullptr;
-    PixelStore* ds = state.depthStencil ? &state.depthStencil->Store() : nullptr;
+    PixelStore* target = state.target ? &state.target->UnfilledStore() : nullptr;
+    PixelStore* ds = state.depthStencil ? &state.depthStencil->UnfilledStore() : nullptr;
     const std::uint32_t value = target && target->HasAlpha() ? colour : (colour | 0xFF000000u);
+    // A clear of a whole surface is only noted: the next reader or draw fills it.
+    auto coversAll = [&](const PixelStore* store) {
+        if (!store)
+            return false;
+        for (DWORD i = 0; i < n; ++i)
+            if (std::max(list[i].left, whole.left) <= 0 && std::max(list[i].top, whole.top) <= 0 &&
+                std::min(list[i].right, whole.right) >= store->width &&
+                std::min(list[i].bottom, whole.bottom) >= store->height)
+                return true;
+        return false;
+    };
+    if ((flags & D3DCLEAR_TARGET) && coversAll(target))
+    {
+        target->colourPending = true;
+        target->pendingColour = value;
+        target->pendingFrame.reset();
+        flags &= ~static_cast<DWORD>(D3DCLEAR_TARGET);
+        state.target->Touch();
+    }
+    if (coversAll(ds))
+    {
+        if (flags & D3DCLEAR_ZBUFFER)
+        {
+            ds->depthPending = true;
+            ds->pendingDepth = z;
+            flags &= ~static_cast<DWORD>(D3DCLEAR_ZBUFFER);
+        }
+        if (flags & D3DCLEAR_STENCIL)
+        {
+            ds->stencilPending = true;
+            ds->pendingStencil = static_cast<std::uint8_t>(stencil);
+            flags &= ~static_cast<DWORD>(D3DCLEAR_STENCIL);
+        }
+    }
+    if (!(flags & (D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER | D3DCLEAR_STENCIL)))
+        return;
+    if (target && (flags & D3DCLEAR_TARGET))
+        FillPendingClears(*target);
+    else
+        target = nullptr;
+    if (ds && (flags & (D3DCLEAR_ZBUFFER | D3DCLEAR_STENCIL)))
+        FillPendingClears(*ds);
+    else
+        ds = nullptr;
     for (DWORD i = 0; i < n; ++i)
     {
         RECT r = list[i];

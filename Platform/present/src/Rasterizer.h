@@ -71,6 +71,12 @@ void RasterizeTriangles(const DrawState& state, const RasterVertex* vertices, si
 void ClearSurfaces(const DrawState& state, DWORD count, const RECT* rects, DWORD flags, D3DCOLOR colour, float z,
                    DWORD stencil);
 
+// Writes the store's pending whole-surface clears (PixelStore), banded.
+void FillPendingClears(PixelStore& store);
+
+// Copies the store's colour pixels into `to` (width x height words), banded.
+void CopyPixels(const PixelStore& store, std::uint32_t* to);
+
 // Bands the rasterizer uses at most (1 draws on the calling thread alone).
 void SetRasterBands(int bands);
 

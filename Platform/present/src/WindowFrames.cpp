@@ -155,16 +155,18 @@ std::shared_ptr<FrameSink> MakeFrameSink(HWND window)
     return sink;
 }
 
-void DeliverFrame(const std::shared_ptr<FrameSink>& sink, int width, int height, const std::uint32_t* argb)
+void DeliverFrame(const std::shared_ptr<FrameSink>& sink, int width, int height, const FramePixels& argb)
 {
-    if (!sink || !QCoreApplication::instance())
+    if (!sink || !argb || !QCoreApplication::instance())
         return;
     std::lock_guard lock(sink->lock);
     if (sink->widget.isNull())
         return;
-    QImage frame(width, height, QImage::Format_RGB32);
-    for (int y = 0; y < height; ++y)
-        std::memcpy(frame.scanLine(y), argb + static_cast<size_t>(y) * width, static_cast<size_t>(width) * 4);
+    // The picture over the frame's own pixels (never changed), holding them
+    // until Qt lets go of the picture.
+    auto* held = new FramePixels(argb);
+    QImage frame(reinterpret_cast<const uchar*>(argb->data()), width, height, static_cast<qsizetype>(width) * 4,
+                 QImage::Format_RGB32, [](void* pixels) { delete static_cast<FramePixels*>(pixels); }, held);
     sink->pending = std::move(frame);
     if (sink->queued)
         return;

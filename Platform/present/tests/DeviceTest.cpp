@@ -89,6 +89,232 @@ TEST_F(TheDevice, blendsTwoPicturesByTheBlendFactorAsTheFadeSetsIt)
     b->Release();
 }
 
+// A picture drawn texel for texel over pixels already there, against the
+// blend rule computed here for every factor: the slides' copies and fades
+// take their own path through the rasterizer, which must give the levels
+// of the general one. Pictures and targets with and without alpha, an odd
+// width (the last pixels of a row go one at a time), the sprites' alpha
+// test and one that refuses every pixel.
+TEST_F(TheDevice, drawsPicturesTexelForTexelByTheBlendRuleAtEveryFactor)
+{
+    constexpr int kW = 61, kH = 5, kLeft = 3, kTop = 2;
+    MakeDevice(kW + 6, kH + 4);
+    std::uint32_t seed = 12345;
+    auto random = [&seed] {
+        seed = seed * 1103515245u + 12345u;
+        return (seed >> 8) ^ (seed << 13);
+    };
+    struct Case
+    {
+        const char* name;
+        D3DFORMAT picture, target;
+        BOOL blend;
+        DWORD src, dest;
+        BOOL alphaTest;
+        DWORD alphaFunc, alphaRef;
+        BOOL depthTest = FALSE; // on: the general path (a depth passing everywhere)
+    };
+    const Case cases[] = {
+        {"copy", D3DFMT_X8R8G8B8, D3DFMT_X8R8G8B8, FALSE, D3DBLEND_ONE, D3DBLEND_ZERO, FALSE, 0, 0},
+        {"copy with alpha", D3DFMT_A8R8G8B8, D3DFMT_A8R8G8B8, FALSE, D3DBLEND_ONE, D3DBLEND_ZERO, FALSE, 0, 0},
+        {"copy into alpha", D3DFMT_X8R8G8B8, D3DFMT_A8R8G8B8, TRUE, D3DBLEND_ONE, D3DBLEND_ZERO, FALSE, 0, 0},
+        {"fade", D3DFMT_X8R8G8B8, D3DFMT_X8R8G8B8, TRUE, D3DBLEND_BLENDFACTOR, D3DBLEND_INVBLENDFACTOR, TRUE,
+         D3DCMP_GREATER, 0},
+        {"fade back", D3DFMT_X8R8G8B8, D3DFMT_X8R8G8B8, TRUE, D3DBLEND_INVBLENDFACTOR, D3DBLEND_BLENDFACTOR, FALSE,
+         0, 0},
+        {"fade with alpha", D3DFMT_A8R8G8B8, D3DFMT_A8R8G8B8, TRUE, D3DBLEND_BLENDFACTOR, D3DBLEND_INVBLENDFACTOR,
+         FALSE, 0, 0},
+        {"fade of alpha", D3DFMT_A8R8G8B8, D3DFMT_X8R8G8B8, TRUE, D3DBLEND_BLENDFACTOR, D3DBLEND_INVBLENDFACTOR,
+         FALSE, 0, 0},
+        {"refused by the alpha test", D3DFMT_X8R8G8B8, D3DFMT_X8R8G8B8, TRUE, D3DBLEND_BLENDFACTOR,
+         D3DBLEND_INVBLENDFACTOR, TRUE, D3DCMP_LESS, 255},
+        {"fade, depth tested", D3DFMT_X8R8G8B8, D3DFMT_X8R8G8B8, TRUE, D3DBLEND_BLENDFACTOR,
+         D3DBLEND_INVBLENDFACTOR, FALSE, 0, 0, TRUE},
+        {"fade with alpha, depth tested", D3DFMT_A8R8G8B8, D3DFMT_A8R8G8B8, TRUE, D3DBLEND_BLENDFACTOR,
+         D3DBLEND_INVBLENDFACTOR, FALSE, 0, 0, TRUE},
+    };
+    IDirect3DSurface9* backBuffer = nullptr;
+    ASSERT_EQ(device->GetBackBuffer(0, 0, D3DBACKBUFFER_TYPE_MONO, &backBuffer), D3D_OK);
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        IDirect3DTexture9* target = nullptr;
+        IDirect3DSurface9* surface = backBuffer;
+        if (c.target == D3DFMT_A8R8G8B8)
+        {
+            ASSERT_EQ(device->CreateTexture(kW + 6, kH + 4, 1, D3DUSAGE_RENDERTARGET, D3DFMT_A8R8G8B8,
+                                            D3DPOOL_DEFAULT, &target, nullptr),
+                      D3D_OK);
+            ASSERT_EQ(target->GetSurfaceLevel(0, &surface), D3D_OK);
+        }
+        ASSERT_EQ(device->SetRenderTarget(0, surface), D3D_OK);
+        for (int n = 0; n < 256; ++n)
+        {
+            SCOPED_TRACE(n);
+            IDirect3DTexture9* picture = MakeTexture(kW, kH, [&](int, int) { return random(); }, c.picture);
+            // What lies on the target before: random pixels (opaque without alpha).
+            std::vector<std::uint32_t> before(static_cast<size_t>(kW + 6) * (kH + 4));
+            D3DLOCKED_RECT locked{};
+            ASSERT_EQ(surface->LockRect(&locked, nullptr, 0), D3D_OK);
+            for (int y = 0; y < kH + 4; ++y)
+                for (int x = 0; x < kW + 6; ++x)
+                {
+                    std::uint32_t v = random();
+                    if (c.target != D3DFMT_A8R8G8B8)
+                        v |= 0xFF000000u;
+                    before[static_cast<size_t>(y) * (kW + 6) + x] = v;
+                    reinterpret_cast<std::uint32_t*>(static_cast<std::uint8_t*>(locked.pBits) + y * locked.Pitch)[x] = v;
+                }
+            surface->UnlockRect();
+            // The blend factor differs by channel: A n, R 255 - n, G n * 7, B n / 2.
+            const DWORD factor = (static_cast<DWORD>(n) << 24) | (static_cast<DWORD>(255 - n) << 16) |
+                                 (static_cast<DWORD>((n * 7) & 0xFF) << 8) | static_cast<DWORD>(n / 2);
+            device->BeginScene();
+            device->SetRenderState(D3DRS_ALPHABLENDENABLE, c.blend);
+            device->SetRenderState(D3DRS_SRCBLEND, c.src);
+            device->SetRenderState(D3DRS_DESTBLEND, c.dest);
+            device->SetRenderState(D3DRS_BLENDFACTOR, factor);
+            device->SetRenderState(D3DRS_ALPHATESTENABLE, c.alphaTest);
+            device->SetRenderState(D3DRS_ALPHAFUNC, c.alphaFunc);
+            device->SetRenderState(D3DRS_ALPHAREF, c.alphaRef);
+            device->SetRenderState(D3DRS_ZENABLE, c.depthTest ? D3DZB_TRUE : D3DZB_FALSE);
+            device->SetRenderState(D3DRS_ZFUNC, D3DCMP_ALWAYS);
+            device->SetTexture(0, picture);
+            DrawRect(device, kLeft, kTop, kLeft + kW, kTop + kH, 0xFFFFFFFF);
+            device->SetTexture(0, nullptr);
+            device->EndScene();
+            D3DLOCKED_RECT texels{};
+            ASSERT_EQ(picture->LockRect(0, &texels, nullptr, D3DLOCK_READONLY), D3D_OK);
+            const present::test::Frame frame = present::test::ReadSurface(surface);
+            int wrong = 0;
+            for (int y = 0; y < kH + 4; ++y)
+                for (int x = 0; x < kW + 6; ++x)
+                {
+                    const std::uint32_t d = before[static_cast<size_t>(y) * (kW + 6) + x];
+                    std::uint32_t expected = d;
+                    const bool inside = x >= kLeft && x < kLeft + kW && y >= kTop && y < kTop + kH;
+                    if (inside && c.alphaFunc != D3DCMP_LESS)
+                    {
+                        std::uint32_t t = reinterpret_cast<const std::uint32_t*>(
+                            static_cast<const std::uint8_t*>(texels.pBits) + (y - kTop) * texels.Pitch)[x - kLeft];
+                        if (c.picture != D3DFMT_A8R8G8B8)
+                            t |= 0xFF000000u;
+                        expected = 0;
+                        for (int shift : {0, 8, 16, 24})
+                        {
+                            const double sv = (t >> shift) & 0xFF, dv = (d >> shift) & 0xFF;
+                            const double f = ((factor >> shift) & 0xFF) / 255.0;
+                            double out = sv;
+                            if (c.blend && c.src == D3DBLEND_BLENDFACTOR)
+                                out = sv * f + dv * (1 - f);
+                            else if (c.blend && c.src == D3DBLEND_INVBLENDFACTOR)
+                                out = sv * (1 - f) + dv * f;
+                            expected |= static_cast<std::uint32_t>(std::floor(out + 0.5)) << shift;
+                        }
+                        if (c.target != D3DFMT_A8R8G8B8)
+                            expected |= 0xFF000000u;
+                    }
+                    if (frame.At(x, y) != expected && ++wrong <= 3)
+                        ADD_FAILURE() << std::hex << "at " << std::dec << x << ", " << y << ": 0x" << std::hex
+                                      << frame.At(x, y) << " for 0x" << expected;
+                }
+            EXPECT_EQ(wrong, 0);
+            picture->UnlockRect(0);
+            picture->Release();
+        }
+        ASSERT_EQ(device->SetRenderTarget(0, backBuffer), D3D_OK);
+        if (target)
+        {
+            surface->Release();
+            target->Release();
+        }
+    }
+    device->SetRenderState(D3DRS_ALPHABLENDENABLE, FALSE);
+    device->SetRenderState(D3DRS_ALPHATESTENABLE, FALSE);
+    backBuffer->Release();
+}
+
+// Clears of a whole surface are written late (by the next draw, row by row,
+// or by whoever reads the pixels first), and Present hands the back
+// buffer's pixels to the window without copying them; none of it may show:
+// the back buffer keeps what it held after Present, a frame once presented
+// never changes, a part cleared after the whole keeps its own colour, and
+// depth and stencil cleared whole are tested against their cleared values.
+TEST_F(TheDevice, keepsItsPixelsAcrossPresentsAndLateClears)
+{
+    MakeDevice(40, 30);
+    // The back buffer after Present still holds the frame.
+    ASSERT_EQ(device->Clear(0, nullptr, D3DCLEAR_TARGET, D3DCOLOR_XRGB(10, 20, 30), 0, 0), D3D_OK);
+    ASSERT_EQ(device->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
+    const present::test::Frame first = present::test::LastPresented(device);
+    EXPECT_EQ(BackBuffer().At(39, 29), D3DCOLOR_XRGB(10, 20, 30));
+    device->BeginScene();
+    DrawRect(device, 10, 10, 20, 20, D3DCOLOR_XRGB(250, 0, 0));
+    device->EndScene();
+    ASSERT_EQ(device->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
+    const present::test::Frame second = present::test::LastPresented(device);
+    EXPECT_EQ(second.count, 2u);
+    EXPECT_EQ(second.At(15, 15), D3DCOLOR_XRGB(250, 0, 0));
+    EXPECT_EQ(second.At(5, 5), D3DCOLOR_XRGB(10, 20, 30));
+    EXPECT_EQ(first.At(15, 15), D3DCOLOR_XRGB(10, 20, 30));
+    // Presenting again without drawing shows the same frame; the window shows it.
+    ASSERT_EQ(device->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
+    EXPECT_EQ(present::test::LastPresented(device).argb, second.argb);
+    win::test::PumpUntilIdle();
+    const win::test::Image shown = win::test::RenderWindow(window);
+    ASSERT_EQ(shown.width, 40);
+    EXPECT_EQ(shown.At(15, 15), RGB(250, 0, 0));
+    EXPECT_EQ(shown.At(5, 5), RGB(10, 20, 30));
+    // A part cleared after the whole, and a lock reading the late clear.
+    const RECT part{30, 0, 40, 5};
+    ASSERT_EQ(device->Clear(0, nullptr, D3DCLEAR_TARGET, D3DCOLOR_XRGB(1, 2, 3), 0, 0), D3D_OK);
+    ASSERT_EQ(device->Clear(1, &part, D3DCLEAR_TARGET, D3DCOLOR_XRGB(4, 5, 6), 0, 0), D3D_OK);
+    const present::test::Frame cleared = BackBuffer();
+    EXPECT_EQ(cleared.At(35, 2), D3DCOLOR_XRGB(4, 5, 6));
+    EXPECT_EQ(cleared.At(29, 2), D3DCOLOR_XRGB(1, 2, 3));
+    EXPECT_EQ(cleared.At(35, 5), D3DCOLOR_XRGB(1, 2, 3));
+    EXPECT_EQ(cleared.At(15, 15), D3DCOLOR_XRGB(1, 2, 3));
+    // Depth and stencil cleared whole, then a part of the stencil.
+    struct Case
+    {
+        const char* name;
+        float z;           // the drawn rectangle's depth (the buffer is cleared to 0.5)
+        DWORD stencilRef;  // drawn where the stencil equals it (cleared to 7, the part to 9)
+        bool inPart, outside;
+    };
+    const Case cases[] = {{"nearer, stencil 7", 0.25f, 7, false, true},
+                          {"farther", 0.75f, 7, false, false},
+                          {"nearer, stencil 9", 0.25f, 9, true, false}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const RECT stencilPart{0, 0, 20, 30};
+        ASSERT_EQ(device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER | D3DCLEAR_STENCIL,
+                                D3DCOLOR_XRGB(0, 0, 0), 0.5f, 7),
+                  D3D_OK);
+        ASSERT_EQ(device->Clear(1, &stencilPart, D3DCLEAR_STENCIL, 0, 0, 9), D3D_OK);
+        device->BeginScene();
+        device->SetRenderState(D3DRS_ZENABLE, D3DZB_TRUE);
+        device->SetRenderState(D3DRS_ZFUNC, D3DCMP_LESS);
+        device->SetRenderState(D3DRS_STENCILENABLE, TRUE);
+        device->SetRenderState(D3DRS_STENCILFUNC, D3DCMP_EQUAL);
+        device->SetRenderState(D3DRS_STENCILREF, c.stencilRef);
+        const RhwVertex v[6] = {
+            {-0.5f, -0.5f, c.z, 1, 0xFFFFFFFF, 0, 0}, {39.5f, -0.5f, c.z, 1, 0xFFFFFFFF, 1, 0},
+            {39.5f, 29.5f, c.z, 1, 0xFFFFFFFF, 1, 1}, {39.5f, 29.5f, c.z, 1, 0xFFFFFFFF, 1, 1},
+            {-0.5f, 29.5f, c.z, 1, 0xFFFFFFFF, 0, 1}, {-0.5f, -0.5f, c.z, 1, 0xFFFFFFFF, 0, 0},
+        };
+        device->SetFVF(kRhwFvf);
+        ASSERT_EQ(device->DrawPrimitiveUP(D3DPT_TRIANGLELIST, 2, v, sizeof(RhwVertex)), D3D_OK);
+        device->SetRenderState(D3DRS_STENCILENABLE, FALSE);
+        device->SetRenderState(D3DRS_ZENABLE, D3DZB_FALSE);
+        device->EndScene();
+        const present::test::Frame frame = BackBuffer();
+        EXPECT_EQ(frame.At(10, 15) == 0xFFFFFFFFu, c.inPart);
+        EXPECT_EQ(frame.At(30, 15) == 0xFFFFFFFFu, c.outside);
+    }
+}
+
 TEST_F(TheDevice, countsTheStencilUpWhereAMaskPassesAndDrawsOnlyWhereItEqualsTheReference)
 {
     MakeDevice(64, 16);
