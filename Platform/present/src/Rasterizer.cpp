@@ -181,8 +181,24 @@ public:
         const float fy = fy0 - y0f;
         const int x0 = static_cast<int>(x0f);
         const int y0 = static_cast<int>(y0f);
-        const Colour c00 = Fetch(x0, y0), c10 = Fetch(x0 + 1, y0);
-        const Colour c01 = Fetch(x0, y0 + 1), c11 = Fetch(x0 + 1, y0 + 1);
+        Colour c00, c10, c01, c11;
+        if (x0 >= 0 && y0 >= 0 && x0 + 1 < m_store->width && y0 + 1 < m_store->height)
+        {
+            // All four inside: every addressing mode reads them as they are.
+            const std::uint32_t* row = m_store->Row(y0) + x0;
+            const std::uint32_t* next = row + m_store->width;
+            c00 = Unpack(row[0], m_alpha);
+            c10 = Unpack(row[1], m_alpha);
+            c01 = Unpack(next[0], m_alpha);
+            c11 = Unpack(next[1], m_alpha);
+        }
+        else
+        {
+            c00 = Fetch(x0, y0);
+            c10 = Fetch(x0 + 1, y0);
+            c01 = Fetch(x0, y0 + 1);
+            c11 = Fetch(x0 + 1, y0 + 1);
+        }
         const float w00 = (1 - fx) * (1 - fy), w10 = fx * (1 - fy), w01 = (1 - fx) * fy, w11 = fx * fy;
         return {c00.r * w00 + c10.r * w10 + c01.r * w01 + c11.r * w11,
                 c00.g * w00 + c10.g * w10 + c01.g * w01 + c11.g * w11,
@@ -218,6 +234,8 @@ private:
 
     Colour Fetch(int x, int y) const
     {
+        if (x >= 0 && y >= 0 && x < m_store->width && y < m_store->height)
+            return Unpack(m_store->Row(y)[x], m_alpha);
         bool outside = false;
         const int ax = Address(m_addressU, x, m_store->width, outside);
         const int ay = Address(m_addressV, y, m_store->height, outside);
@@ -252,11 +270,21 @@ public:
         m_stencilRef = static_cast<std::uint8_t>(m_rs[D3DRS_STENCILREF]);
         m_stencilMask = static_cast<std::uint8_t>(m_rs[D3DRS_STENCILMASK]);
         m_stencilWriteMask = static_cast<std::uint8_t>(m_rs[D3DRS_STENCILWRITEMASK]);
+        m_plain = !m_alphaTest && !m_stencil && !m_depth && !m_blend && m_writeMask == 0xF;
     }
 
     // The fragment at (x, y) with colour `c` (0..255) and depth z.
     void Shade(int x, int y, Colour c, float z) const
     {
+        if (m_plain)
+        {
+            // Nothing to test or mix: the colour is written as it is.
+            m_target->colour[static_cast<size_t>(y) * m_target->width + x] =
+                (static_cast<std::uint32_t>(m_targetAlpha ? Level(c.a) : 255) << 24) |
+                (static_cast<std::uint32_t>(Level(c.r)) << 16) | (static_cast<std::uint32_t>(Level(c.g)) << 8) |
+                static_cast<std::uint32_t>(Level(c.b));
+            return;
+        }
         if (m_alphaTest && !Compare<unsigned>(m_rs[D3DRS_ALPHAFUNC], static_cast<unsigned>(Level(c.a)),
                                               m_rs[D3DRS_ALPHAREF] & 0xFF))
             return;
@@ -336,6 +364,7 @@ private:
     std::uint8_t m_stencilRef = 0;
     std::uint8_t m_stencilMask = 0xFF;
     std::uint8_t m_stencilWriteMask = 0xFF;
+    bool m_plain = false; // no test, no blend, every channel written
 };
 
 // Spans of a picture drawn texel for texel in white (the slides, the
