@@ -418,11 +418,21 @@ public:
                s.colour[0] == 255.0f && s.colour[1] == 255.0f && s.colour[2] == 255.0f && s.colour[3] == 255.0f;
     }
 
+    // Whether its spans replace what lies under them (no blending).
+    bool Copies() const { return m_mode == Mode::Copy; }
+
+    // Whether texels xs + dx..xe + dx of texel row ty lie inside the picture
+    // (outside, the addressing decides: the general path draws them).
+    bool Reaches(int xs, int xe, int dx, int ty) const
+    {
+        return ty >= 0 && ty < m_texture->height && xs + dx >= 0 && xe + dx < m_texture->width;
+    }
+
     // Pixels xs..xe of row y from texels xs + dx.. of texel row ty; false
-    // when those texels reach outside the picture (the addressing decides).
+    // when those texels reach outside the picture.
     bool Draw(int y, int xs, int xe, int dx, int ty) const
     {
-        if (ty < 0 || ty >= m_texture->height || xs + dx < 0 || xe + dx >= m_texture->width)
+        if (!Reaches(xs, xe, dx, ty))
             return false;
         const std::uint32_t* from = m_texture->Row(ty) + xs + dx;
         std::uint32_t* to = m_target->Row(y) + xs;
@@ -506,6 +516,38 @@ inline bool Inside(const TriangleSetup& s, double x, double y)
     return true;
 }
 
+// The pixels xs..xe of row y inside the triangle; false when none. Each
+// edge bounds x on one side; the ends are then tested exactly (the pixels
+// inside a row form one run).
+bool RowSpan(const TriangleSetup& s, int y, int& xs, int& xe)
+{
+    double lo = s.left, hi = s.right - 1;
+    for (int i = 0; i < 3; ++i)
+    {
+        const double rowValue = s.b[i] * y + s.c[i];
+        if (s.a[i] == 0)
+        {
+            if (rowValue < 0 || (rowValue == 0 && !s.inclusive[i]))
+                return false;
+            continue;
+        }
+        const double x = -rowValue / s.a[i];
+        if (s.a[i] > 0)
+            lo = std::max(lo, std::floor(x));
+        else
+            hi = std::min(hi, std::ceil(x));
+    }
+    if (lo > hi)
+        return false;
+    xs = static_cast<int>(lo);
+    xe = static_cast<int>(hi);
+    while (xs <= xe && !Inside(s, xs, y))
+        ++xs;
+    while (xe >= xs && !Inside(s, xe, y))
+        --xe;
+    return xs <= xe;
+}
+
 void ScanBand(const TriangleSetup& s, const Sampler& sampler, const PixelPipeline& pipeline, const TexelSpans& spans,
               int top, int bottom)
 {
@@ -522,33 +564,8 @@ void ScanBand(const TriangleSetup& s, const Sampler& sampler, const PixelPipelin
     const bool copies = spans.Takes(s, planes);
     for (int y = y0; y < y1; ++y)
     {
-        // The span of this row: each edge bounds x on one side; the ends are
-        // then tested exactly (the pixels inside a row form one run).
-        double lo = s.left, hi = s.right - 1;
-        bool empty = false;
-        for (int i = 0; i < 3 && !empty; ++i)
-        {
-            const double rowValue = s.b[i] * y + s.c[i];
-            if (s.a[i] == 0)
-            {
-                if (rowValue < 0 || (rowValue == 0 && !s.inclusive[i]))
-                    empty = true;
-                continue;
-            }
-            const double x = -rowValue / s.a[i];
-            if (s.a[i] > 0)
-                lo = std::max(lo, std::floor(x));
-            else
-                hi = std::min(hi, std::ceil(x));
-        }
-        if (empty || lo > hi)
-            continue;
-        int xs = static_cast<int>(lo), xe = static_cast<int>(hi);
-        while (xs <= xe && !Inside(s, xs, y))
-            ++xs;
-        while (xe >= xs && !Inside(s, xe, y))
-            --xe;
-        if (xs > xe)
+        int xs = 0, xe = 0;
+        if (!RowSpan(s, y, xs, xe))
             continue;
         if (copies && spans.Draw(y, xs, xe, offsetX, y + offsetY))
             continue;
@@ -790,10 +807,42 @@ void RasterizeTriangles(const DrawState& state, const RasterVertex* vertices, si
     }
     // Row by row, each row taking every triangle in order: the row stays in
     // the cache from its fill to its last triangle.
+    // The triangles at the start of the call that copy a picture texel for
+    // texel: a row they cover from end to end needs no fill.
+    std::vector<AttributePlanes> leadingCopies;
+    if (fill && spans.Copies())
+        for (const TriangleSetup& s : setups)
+        {
+            const AttributePlanes planes = PlanesOf(s, state.texture->Width(), state.texture->Height());
+            if (!spans.Takes(s, planes))
+                break;
+            leadingCopies.push_back(planes);
+        }
+    auto covered = [&](int y) {
+        if (leadingCopies.empty())
+            return false;
+        int runs[2][2];
+        int count = 0;
+        for (size_t i = 0; i < leadingCopies.size(); ++i)
+        {
+            int xs = 0, xe = 0;
+            if (y < setups[i].top || y >= setups[i].bottom || !RowSpan(setups[i], y, xs, xe))
+                continue;
+            if (!spans.Reaches(xs, xe, leadingCopies[i].offsetX, y + leadingCopies[i].offsetY) || count == 2)
+                return false;
+            runs[count][0] = xs;
+            runs[count][1] = xe;
+            ++count;
+        }
+        if (count == 2 && runs[1][0] < runs[0][0])
+            std::swap(runs[0], runs[1]);
+        const int end = count == 2 && runs[1][0] <= runs[0][1] + 1 ? std::max(runs[0][1], runs[1][1]) : runs[0][1];
+        return count > 0 && runs[0][0] <= 0 && end >= target.width - 1;
+    };
     ForEachBand(top, bottom, [&](int from, int to) {
         for (int y = from; y < to; ++y)
         {
-            if (fill)
+            if (fill && !covered(y))
                 std::fill(target.Row(y), target.Row(y) + target.width, target.pendingColour);
             for (const TriangleSetup& s : setups)
                 if (y >= s.top && y < s.bottom)

@@ -274,6 +274,40 @@ TEST_F(TheDevice, keepsItsPixelsAcrossPresentsAndLateClears)
     EXPECT_EQ(cleared.At(29, 2), D3DCOLOR_XRGB(1, 2, 3));
     EXPECT_EQ(cleared.At(35, 5), D3DCOLOR_XRGB(1, 2, 3));
     EXPECT_EQ(cleared.At(15, 15), D3DCOLOR_XRGB(1, 2, 3));
+    // A picture copied over the whole width after a clear, by a viewport
+    // of some rows and in a picture shorter than the screen: the rows it
+    // does not reach keep the clear.
+    IDirect3DTexture9* picture = MakeTexture(40, 30, [](int x, int y) { return D3DCOLOR_XRGB(x, y, 200); });
+    IDirect3DTexture9* strip = MakeTexture(40, 4, [](int x, int y) { return D3DCOLOR_XRGB(x, y, 100); });
+    ASSERT_EQ(device->Clear(0, nullptr, D3DCLEAR_TARGET, D3DCOLOR_XRGB(7, 8, 9), 0, 0), D3D_OK);
+    const D3DVIEWPORT9 rows{0, 5, 40, 20, 0.0f, 1.0f};
+    const D3DVIEWPORT9 all{0, 0, 40, 30, 0.0f, 1.0f};
+    device->BeginScene();
+    device->SetRenderState(D3DRS_ZENABLE, D3DZB_FALSE);
+    device->SetViewport(&rows);
+    device->SetTexture(0, picture);
+    DrawRect(device, 0, 0, 40, 30, 0xFFFFFFFF);
+    device->SetViewport(&all);
+    device->SetTexture(0, nullptr);
+    device->EndScene();
+    const present::test::Frame copied = BackBuffer();
+    for (int y : {0, 4, 25, 29})
+        EXPECT_EQ(copied.At(20, y), D3DCOLOR_XRGB(7, 8, 9)) << y;
+    for (int y : {5, 24})
+        EXPECT_EQ(copied.At(20, y), D3DCOLOR_XRGB(20, y, 200)) << y;
+    ASSERT_EQ(device->Clear(0, nullptr, D3DCLEAR_TARGET, D3DCOLOR_XRGB(11, 12, 13), 0, 0), D3D_OK);
+    device->BeginScene();
+    device->SetTexture(0, strip);
+    DrawRect(device, 0, 8, 40, 12, 0xFFFFFFFF);
+    device->SetTexture(0, nullptr);
+    device->EndScene();
+    const present::test::Frame stripped = BackBuffer();
+    EXPECT_EQ(stripped.At(39, 7), D3DCOLOR_XRGB(11, 12, 13));
+    EXPECT_EQ(stripped.At(39, 8), D3DCOLOR_XRGB(39, 0, 100));
+    EXPECT_EQ(stripped.At(0, 11), D3DCOLOR_XRGB(0, 3, 100));
+    EXPECT_EQ(stripped.At(0, 12), D3DCOLOR_XRGB(11, 12, 13));
+    picture->Release();
+    strip->Release();
     // Depth and stencil cleared whole, then a part of the stencil.
     struct Case
     {
