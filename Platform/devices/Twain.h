@@ -24,6 +24,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 #pragma pack(push, 2)
 
@@ -345,4 +346,16 @@ void SetTwainSourceDialog(TwainSourceDialog* dialog);
 // "read-limit-size", "br-x" in millimetres ...), as its dialog sets them.
 // False when the source is not open or SANE refuses the value.
 bool SetTwainSourceOption(const TW_IDENTITY& source, const std::string& name, const std::string& value);
+
+// An option's current value as text and what it may take: a list of
+// values, or a range from low to high.
+struct TwainSourceOption
+{
+    std::string value;
+    std::vector<std::string> choices;
+    bool isRange = false;
+    double low = 0, high = 0;
+};
+// False when the source is unknown or has no such active option.
+bool GetTwainSourceOption(const TW_IDENTITY& source, const std::string& name, TwainSourceOption& out);
 } // namespace devices

@@ -1388,8 +1388,55 @@ bool SetTwainSourceOption(const TW_IDENTITY& source, const std::string& name, co
 {
     std::lock_guard<std::recursive_mutex> lock(g_lock);
     const auto at = g_manager.sources.find(source.Id);
-    if (at == g_manager.sources.end() || at->second->state != kSourceOpen)
+    // Open, or enabled with its dialog between batches (never mid-page).
+    if (at == g_manager.sources.end() ||
+        !(at->second->state == kSourceOpen || (at->second->state == kSourceEnabled && !at->second->started)))
         return false;
     return SetText(at->second->handle, name.c_str(), value);
+}
+
+bool GetTwainSourceOption(const TW_IDENTITY& source, const std::string& name, TwainSourceOption& out)
+{
+    std::lock_guard<std::recursive_mutex> lock(g_lock);
+    const auto at = g_manager.sources.find(source.Id);
+    if (at == g_manager.sources.end())
+        return false;
+    SANE_Handle handle = at->second->handle;
+    const Option option = FindOption(handle, name.c_str());
+    if (!option.Active())
+        return false;
+    out = {};
+    const SANE_Option_Descriptor& d = *option.descriptor;
+    if (d.type == SANE_TYPE_STRING)
+    {
+        out.value = GetString(handle, name.c_str()).value_or("");
+        out.choices = StringChoices(handle, name.c_str());
+        return true;
+    }
+    const std::optional<double> number = GetNumber(handle, name.c_str());
+    if (!number)
+        return false;
+    auto text = [](double v) {
+        char buffer[32];
+        std::snprintf(buffer, sizeof buffer, "%g", v);
+        return std::string(buffer);
+    };
+    out.value = text(*number);
+    if (d.constraint_type == SANE_CONSTRAINT_WORD_LIST)
+        for (SANE_Int i = 1; i <= d.constraint.word_list[0]; ++i)
+        {
+            const SANE_Word w = d.constraint.word_list[i];
+            out.choices.push_back(text(d.type == SANE_TYPE_FIXED ? SANE_UNFIX(w) : double(w)));
+        }
+    else if (d.constraint_type == SANE_CONSTRAINT_RANGE)
+    {
+        const auto* range = d.constraint.range;
+        const double low = d.type == SANE_TYPE_FIXED ? SANE_UNFIX(range->min) : double(range->min);
+        const double high = d.type == SANE_TYPE_FIXED ? SANE_UNFIX(range->max) : double(range->max);
+        out.low = low;
+        out.high = high;
+        out.isRange = true;
+    }
+    return true;
 }
 } // namespace devices

@@ -26,6 +26,10 @@ struct MSG;
 using TwainEntryPoint = TW_UINT16 (*)(TW_IDENTITY* origin, TW_IDENTITY* dest, TW_UINT32 dataGroup,
                                       TW_UINT16 dataArgType, TW_UINT16 message, TW_MEMREF data);
 
+// The name of a page whose template gives none: the local date and time in
+// the user's short formats, what a file name cannot hold made "-".
+std::u16string AcquireDateTimeName();
+
 // Answers of the duplicate-name question (radio group 3410).
 enum AcquireDuplicateAnswer : int
 {

@@ -91,19 +91,6 @@ std::u16string FormatExtension(uint32_t formatId)
 }
 
 // Now as the user writes short dates and times, as a file name.
-std::u16string NowAsName()
-{
-    SYSTEMTIME now{};
-    GetLocalTime(&now);
-    WCHAR date[kDateTextSize] = {}, time[kDateTextSize] = {};
-    GetDateFormatW(0, DATE_SHORTDATE, &now, nullptr, date, kDateTextSize);
-    GetTimeFormatW(0, 0, &now, nullptr, time, kDateTextSize);
-    std::u16string name = std::u16string(date) + u" " + time;
-    for (char16_t& c : name)
-        if (c < u' ' || std::u16string_view(kNotInFileNames).find(c) != std::u16string_view::npos)
-            c = u'-';
-    return name;
-}
 
 // The picture of a memory page: header, table by the pixel type, and the
 // rows (already in the buffer, top first) turned over into DIB order.
@@ -151,6 +138,20 @@ CDIBPtr PictureFromRows(LONG width, LONG height, int bitsPerPixel, TW_UINT16 pix
     return picture;
 }
 } // namespace
+
+std::u16string AcquireDateTimeName()
+{
+    SYSTEMTIME now{};
+    GetLocalTime(&now);
+    WCHAR date[kDateTextSize] = {}, time[kDateTextSize] = {};
+    GetDateFormatW(0, DATE_SHORTDATE, &now, nullptr, date, kDateTextSize);
+    GetTimeFormatW(0, 0, &now, nullptr, time, kDateTextSize);
+    std::u16string name = std::u16string(date) + u" " + time;
+    for (char16_t& c : name)
+        if (c < u' ' || std::u16string_view(kNotInFileNames).find(c) != std::u16string_view::npos)
+            c = u'-';
+    return name;
+}
 
 int ResolveNameConflict(int& answer, std::u16string& target, HWND parent, const AcquireDuplicateQuestion& ask,
                         AcquireConflictResult& result)
@@ -633,26 +634,36 @@ bool CTwainClient::PlacePage(const CDIBPtr& picture, int& duplicateAnswer)
     std::u16string name;
     ExpandAcquireName(nameTemplate, name, entry, counter, options.namingOptions);
     if (name.empty() || name == u" ")
-        name = NowAsName();
+        name = AcquireDateTimeName();
     std::u16string target = destinationFolder.substr(0, kMaxPathChars);
     if (target.empty() || target.back() != u'/')
         target += u'/';
     target += name + u"." + extension;
     AcquireConflictResult conflict;
-    bool failed = false;
     if (!ResolveNameConflict(duplicateAnswer, target, parent, options.askDuplicate, conflict) || conflict.cancelled)
-        failed = true;
-    else if (conflict.skip)
-        failed = !DeleteFileW(temporary.c_str());
-    else
     {
-        // One step: replacing moves over the old file, so a failed move keeps it.
-        const DWORD flags = MOVEFILE_COPY_ALLOWED | (conflict.replace ? MOVEFILE_REPLACE_EXISTING : 0u);
-        failed = !MoveFileExW(temporary.c_str(), target.c_str(), flags);
+        // Stopped at this page: its temporary file goes, and the file that
+        // holds the name is the user's, not a scanned page.
+        DeleteFileW(temporary.c_str());
+        return false;
     }
-    if (win32::PathExists(target.c_str()))
-        savedFiles.push_back(target);
-    return !failed;
+    if (conflict.skip)
+    {
+        // Skipped: the existing file stands for the page.
+        const bool deleted = DeleteFileW(temporary.c_str());
+        if (win32::PathExists(target.c_str()))
+            savedFiles.push_back(target);
+        return deleted;
+    }
+    // One step: replacing moves over the old file, so a failed move keeps it.
+    const DWORD flags = MOVEFILE_COPY_ALLOWED | (conflict.replace ? MOVEFILE_REPLACE_EXISTING : 0u);
+    if (!MoveFileExW(temporary.c_str(), target.c_str(), flags))
+    {
+        DeleteFileW(temporary.c_str());
+        return false;
+    }
+    savedFiles.push_back(target);
+    return true;
 }
 
 void CTwainClient::TransferLoop()

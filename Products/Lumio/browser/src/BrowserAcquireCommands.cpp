@@ -5,9 +5,12 @@
 #include "Platform/win32/Format.h"
 #include "Products/Lumio/browse/FolderTree.h"
 #include "Products/Lumio/browse/FolderTreeBar.h"
+#include "Products/Lumio/acquire/AcquireWizard.h"
 #include "Products/Lumio/acquire/MobilePhoneSync.h"
 #include "Products/Lumio/acquire/MobilePhoneWizard.h"
+#include "Products/Lumio/app/AcquireOptions.h"
 #include "Products/Lumio/app/Frames.h"
+#include "Products/Lumio/app/Options.h"
 #include "Products/Lumio/app/OptionsTemplate.h"
 #include "Products/Lumio/browser/BrowserFrame.h"
 #include "Products/Lumio/browser/src/CommandAnswer.h"
@@ -19,9 +22,41 @@ CBrowserAcquireCommands::CBrowserAcquireCommands(const BrowserAcquireCommandsOpt
 
 BOOL CBrowserAcquireCommands::OnCmdMsg(UINT id, int code, void* extra, void* handlerInfo)
 {
+    if (id == ID_SCAN)
+        return browser::AnswerCommand(code, extra, handlerInfo, /*enabled=*/true, [&] { RunAcquireWizard(1); });
     if (id != ID_PHONE_PHOTOS)
         return next && next->OnCmdMsg(id, code, extra, handlerInfo);
     return browser::AnswerCommand(code, extra, handlerInfo, /*enabled=*/true, [&] { RunPhoneWizard(); });
+}
+
+INT_PTR CBrowserAcquireCommands::RunAcquireWizard(int startValue)
+{
+    CAcquireWizardOptions options;
+    options.parent = CWnd::FromHandle(frame.GetSafeHwnd());
+    options.dataManager = frame.GetDatabase();
+    options.options = frame.GetOptions();
+    options.startValue = startValue;
+    CAcquireWizard sheet(options);
+    const INT_PTR result = sheet.DoModal();
+    const std::u16string destination = sheet.GetDestinationFolder();
+    const CDirRefTable& acquired = sheet.GetAcquiredEntries();
+    NoteFrameJournal(win32::Format(u"acquire wizard %d, %d files in %s", int(result), acquired.GetCount(),
+                                   destination.c_str()));
+    if (result != ID_WIZFINISH || destination.empty())
+        return result;
+    int browse = 1;
+    if (COptions* store = frame.GetOptions())
+    {
+        auto acquire = store->GetAcquireOptions();
+        browse = acquire.Lock()->browseImages;
+    }
+    if (browse)
+    {
+        // The listing of the destination selects the written files.
+        frame.SelectAfterListing(acquired, acquired.GetCount() > 0 ? acquired.GetAt(0) : DirEntryRefCountPtr());
+        frame.Navigate(destination);
+    }
+    return result;
 }
 
 INT_PTR CBrowserAcquireCommands::RunPhoneWizard()

@@ -1,0 +1,58 @@
+// The scanner's own window, shown when the acquire wizard enables a source
+// with its user interface: the scanner's paper source, colour mode, bit
+// depth and resolution (the SANE options "source", "mode", "depth",
+// "resolution", as the scanner offers them), Scan and Close. Scan makes the
+// source's pages ready, Close asks the application to close the source; the
+// window goes when the source is disabled.
+//
+// Installed into the scanner layer while the wizard runs (Install and the
+// destructor). User-interface thread only: the layer calls it from the
+// wizard's calls into it, and Wake posts to the wizard's window.
+#pragma once
+
+#include "Platform/devices/Twain.h"
+#include "Platform/mfc/Dialog.h"
+
+#include <functional>
+#include <string>
+#include <vector>
+
+class CTwainSourceWindow : public CDialog, public devices::TwainSourceDialog
+{
+    DECLARE_MESSAGE_MAP()
+public:
+    static constexpr UINT IDD = 204;
+    enum Control : int
+    {
+        kSourceName = 3690,
+        kPaperSource = 3691,
+        kMode = 3692,
+        kDepth = 3695,
+        kResolution = 3696,
+        kScan = 3697,
+        kClose = 3698,
+    };
+    CTwainSourceWindow();
+    ~CTwainSourceWindow() override;
+    void Install();
+
+    // ---- devices::TwainSourceDialog ----
+    void Show(const TW_IDENTITY& source, HWND parent, std::function<void()> scan,
+              std::function<void()> close) override;
+    void Hide() override;
+    void Wake(HWND parent) override;
+
+    BOOL OnInitDialog() override;
+    void OnOK() override;
+    void OnCancel() override;
+    bool IsShown() const { return GetSafeHwnd() != nullptr; }
+
+private:
+    void Fill(int control, const char* option);
+    void Apply(int control, const char* option);
+    void OnScan();
+    void OnClose();
+    TW_IDENTITY source{};
+    std::function<void()> scan, close;
+    bool installed = false;
+};
