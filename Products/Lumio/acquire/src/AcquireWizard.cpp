@@ -245,6 +245,7 @@ BOOL CAcquireSource::OnInitDialog()
         std::vector<std::u16string> names;
         sheet->Client().GetSourceNames(names);
         std::u16string last;
+        bool chosen = false;
         if (COptions* store = sheet->Options().options)
         {
             auto acquire = store->GetAcquireOptions();
@@ -259,8 +260,9 @@ BOOL CAcquireSource::OnInitDialog()
             item.iImage = 0;
             item.lParam = static_cast<LPARAM>(i);
             const int at = static_cast<int>(::SendMessageW(list, LVM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&item)));
-            if (!last.empty() && names[i] == last)
+            if (!chosen && !last.empty() && names[i] == last)
             {
+                chosen = true; // the first of that name
                 LVITEMW state{};
                 state.stateMask = state.state = LVIS_SELECTED | LVIS_FOCUSED;
                 ::SendMessageW(list, LVM_SETITEMSTATE, static_cast<WPARAM>(at), reinterpret_cast<LPARAM>(&state));

@@ -6,6 +6,7 @@
 #include "Products/Lumio/app/Frames.h"
 
 #include <cmath>
+#include <cstdlib>
 
 namespace
 {
@@ -91,8 +92,28 @@ void CTwainSourceWindow::Fill(int control, const char* option)
     }
     if (selected < 0 && info.isRange)
     {
-        const std::u16string text = win32::Utf8ToUtf16(info.value);
-        selected = static_cast<int>(::SendMessageW(box, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text.c_str())));
+        // A value between the offered ones shows as it is; one the scanner
+        // reports outside its own range (SANE's test backend starts so)
+        // becomes the nearest offered one, which Scan then sets.
+        const double current = std::atof(info.value.c_str());
+        if (current >= info.low && current <= info.high)
+        {
+            const std::u16string text = win32::Utf8ToUtf16(info.value);
+            selected = static_cast<int>(::SendMessageW(box, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text.c_str())));
+        }
+        else
+        {
+            double best = -1;
+            for (size_t i = 0; i < choices.size(); ++i)
+            {
+                const double distance = std::fabs(std::atof(choices[i].c_str()) - current);
+                if (best < 0 || distance < best)
+                {
+                    best = distance;
+                    selected = static_cast<int>(i);
+                }
+            }
+        }
     }
     ::SendMessageW(box, CB_SETCURSEL, static_cast<WPARAM>(std::max(selected, 0)), 0);
 }

@@ -199,7 +199,19 @@ void CBrowserFrame::FinishListing(ListingEnd how)
     if (selectPending)
     {
         if (view)
+        {
             view->SelectEntries(selectAfterListing, focusAfterListing);
+            // What the list holds selected now, by name.
+            std::u16string names;
+            const CDirRefTable selected = SelectedEntries();
+            for (int i = 0; i < selected.GetCount(); ++i)
+                if (!selected.GetAt(i).IsNull())
+                {
+                    const CWideString name = selected.GetAt(i)->GetFileName();
+                    names += u" " + std::u16string(name.GetText() ? name.GetText() : u"");
+                }
+            Note(u"browser listing selected" + names);
+        }
         selectPending = FALSE;
         selectAfterListing = CDirRefTable();
         focusAfterListing = DirEntryRefCountPtr();
