@@ -59,13 +59,17 @@ public:
     std::u16string RelativePath(const std::u16string& full) const;
     bool IsKnown(const std::u16string& path);
     void Record(const std::u16string& path);
-    // Makes the new generation the current one and deletes the previous.
+    // Makes the new generation the current one and deletes the previous;
+    // the files the previous one knew that this run never reached (a pass
+    // stopped before them) and that are still on the phone unchanged are
+    // carried over first.
     void Commit();
 
     const std::u16string& GetNewGeneration() const { return newGeneration; }
 
 private:
     void LoadGeneration(HKEY key, const std::u16string& prefix, int depth);
+    void CarryOver();
     bool ReadFacts(HKEY generation, const std::u16string& relative, BYTE time[8], BYTE size[8]) const;
     void CloseKeys();
 

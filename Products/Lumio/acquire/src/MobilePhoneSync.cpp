@@ -260,8 +260,32 @@ void CMobilePhoneDatabase::Record(const std::u16string& file)
     known[relative] = relative;
 }
 
+void CMobilePhoneDatabase::CarryOver()
+{
+    // A pass that stopped (paused, cancelled) never reached some files the
+    // previous generation knew: they go over as they were, while they are
+    // still on the phone unchanged, so the next run does not copy them again.
+    if (!previousKey || !newKey)
+        return;
+    for (const auto& [relative, unused] : known)
+    {
+        BYTE time[8], size[8], storedTime[8], storedSize[8];
+        if (ReadFacts(newKey, relative, storedTime, storedSize) ||
+            !ReadFacts(previousKey, relative, storedTime, storedSize))
+            continue;
+        std::u16string file = relative;
+        std::replace(file.begin(), file.end(), u'\\', u'/');
+        file = WithoutTrailingSlash(phoneFolder) + u"/" + file;
+        if (!PhoneFileFacts(file, time, size) || std::memcmp(time, storedTime, 8) != 0 ||
+            std::memcmp(size, storedSize, 8) != 0)
+            continue;
+        Record(file);
+    }
+}
+
 void CMobilePhoneDatabase::Commit()
 {
+    CarryOver();
     if (!newGeneration.empty() && engineKey)
         WriteText(engineKey, kDatabaseValue, newGeneration);
     newGeneration.clear();

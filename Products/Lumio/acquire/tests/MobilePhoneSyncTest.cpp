@@ -333,6 +333,44 @@ TEST_F(PhoneSync, continuingListsOnlyNewFiles)
     EXPECT_EQ(Run(/*dated=*/false).size(), 2u);
 }
 
+// A run whose pass stopped after its first file (paused, then cancelled)
+// keeps what the run before it knew: the next run copies nothing again (it
+// copied the three unreached files anew as "_2" before); a file changed or
+// gone since is not carried over.
+TEST_F(PhoneSync, aStoppedPassKeepsWhatWasKnownBefore)
+{
+    ASSERT_EQ(Run(/*dated=*/false).size(), 4u);
+    {
+        Messages messages;
+        auto engine = NewEngine(messages);
+        engine->sourceFolder = W(phone);
+        engine->destinationFolder = W(pictures);
+        engine->PrepareDestination(false);
+        engine->ListAll();
+        EXPECT_EQ(engine->CopyItem(0), 0); // known: nothing copied
+    }
+    EXPECT_TRUE(Run(/*dated=*/false).empty());
+    EXPECT_FALSE(fs::exists(pictures + "/top_2.jpg"));
+    EXPECT_FALSE(fs::exists(pictures + "/DCIM/101PHOTO/IMG_0101_2.JPG"));
+    // Stopped again before any file; meanwhile one file changed, one went.
+    {
+        Messages messages;
+        auto engine = NewEngine(messages);
+        engine->sourceFolder = W(phone);
+        engine->destinationFolder = W(pictures);
+        engine->PrepareDestination(false);
+        engine->ListAll();
+        utimbuf later{1700000900, 1700000900};
+        ::utime((phone + "/top.jpg").c_str(), &later);
+        fs::remove(phone + "/DCIM/101PHOTO/IMG_0101.JPG");
+    }
+    const std::u16string current =
+        std::u16string(kEngineKey) + u"\\" + RegText(kEngineKey, u"MobilePhoneDatabase");
+    EXPECT_TRUE(KeyExists(current + u"\\DCIM\\100PHOTO\\IMG_0002.JPG"));
+    EXPECT_FALSE(KeyExists(current + u"\\DCIM\\101PHOTO\\IMG_0101.JPG"));
+    EXPECT_EQ(Run(/*dated=*/false), std::vector<std::string>{pictures + "/top_2.jpg"});
+}
+
 // The settings are read at construction and written at destruction.
 TEST_F(PhoneSync, settingsPersist)
 {
