@@ -98,6 +98,30 @@ TEST_F(TheSelectionGestures, combineBandsByShiftAndCtrl)
     EXPECT_EQ(Count(*view.GetSelection()), 20 * 40);
 }
 
+TEST_F(TheSelectionGestures, aClickKeepsTheSelectionAndADragHandsTheReplacedOneToTheTaker)
+{
+    CSelectionMask* start = new CSelectionMask(400, 300);
+    start->SelectShape(20, 20, 60, 60, kSelectReplace, kShapeRectangle);
+    view.ReplaceSelection(start);
+    std::vector<CSelectionMask*> taken;
+    view.SetReplacedSelectionTaker([&](CSelectionMask* old) { taken.push_back(old); });
+    // A click (another tool's, on the picture) is no rectangle: nothing changes.
+    Mode(kMouseModeRectangle);
+    Send(WM_LBUTTONDOWN, MK_LBUTTON, 200, 150);
+    Send(WM_LBUTTONUP, 0, 200, 150);
+    win::test::PumpUntilIdle();
+    EXPECT_EQ(view.GetSelection(), start);
+    EXPECT_EQ(Count(*start), 1600);
+    EXPECT_TRUE(taken.empty());
+    // A drag puts its selection on the view and hands the old one over, not freed.
+    Drag(0, POINT{100, 100}, POINT{140, 130});
+    ASSERT_EQ(taken, std::vector<CSelectionMask*>{start});
+    EXPECT_EQ(Count(*start), 1600);
+    EXPECT_EQ(Count(*view.GetSelection()), 40 * 30);
+    view.SetReplacedSelectionTaker(nullptr);
+    delete start;
+}
+
 TEST_F(TheSelectionGestures, handTheNewSelectionToTheNotifyWindowWithTheMode)
 {
     struct Case

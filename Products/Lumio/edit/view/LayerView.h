@@ -27,6 +27,7 @@
 
 #include "Platform/mfc/Wnd.h"
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -215,6 +216,10 @@ public:
     void SetSelection(CSelectionMask* mask) { selection = mask; }
     // Frees the previous selection and stores the new one.
     void ReplaceSelection(CSelectionMask* mask);
+    // A new selection a tool made: stored, and the one it replaces handed to
+    // the taker (which then owns it), or freed when there is none.
+    void PutNewSelection(CSelectionMask* mask);
+    void SetReplacedSelectionTaker(std::function<void(CSelectionMask*)> taker) { selectionTaker = std::move(taker); }
     CSelectionMask* GetSelection() const { return selection; }
     CSelectionMask* GetEditSelection() const { return editSelection; }
     void StartAntsTimer(bool on);
@@ -302,6 +307,7 @@ protected:
     ViewColorManagement colourMgmt;
     CSelectionMask* selection = nullptr;
     CSelectionMask* editSelection = nullptr;
+    std::function<void(CSelectionMask*)> selectionTaker;
     bool gestureMoved = false;
     POINT dragStart{kNoPoint, kNoPoint};
     POINT mousePos{kNoPoint, kNoPoint}, prevMousePos{kNoPoint, kNoPoint};

@@ -43,6 +43,7 @@
 #include "Products/Lumio/edit/panels2/GeometryGroups.h"
 #include "Products/Lumio/edit/panels2/NoisePages.h"
 #include "Products/Lumio/edit/panels2/SharpnessPages.h"
+#include "Products/Lumio/edit/panels2/SelectionToolsPage.h"
 #include "Products/Lumio/viewer/EditPanes.h"
 #include "Products/Lumio/viewer/ViewerZoom.h"
 #include "Products/Lumio/edit/ui/ViewTabManager.h"
@@ -121,7 +122,8 @@ bool CViewerFrame::CreateEditWorkspace()
 {
     // The filter panels' groups and frame, once for the program.
     static const bool registered = (RegisterEditPanels(), RegisterEditPanels2(), RegisterBrushPanels(),
-                                    RegisterSharpnessPanels(), RegisterNoisePanels(), true);
+                                    RegisterSharpnessPanels(), RegisterNoisePanels(),
+                                    RegisterSelectionPanels(), true);
     (void)registered;
     CWnd* frame = CWnd::FromHandle(parent);
     const DWORD hidden = WS_CHILD | WS_CLIPCHILDREN | WS_CLIPSIBLINGS;
@@ -276,8 +278,15 @@ void CViewerFrame::SetEditViewSelecting(bool on)
     options.showSelection = on ? 1 : 0;
     main->SetViewOptions(&options);
     main->SetNotifyParent(false);
-    if (!on)
+    // The selection a gesture replaces goes to the engine (the selections
+    // page keeps it to go back to).
+    if (on)
+        main->SetReplacedSelectionTaker([this](CSelectionMask* replaced) { GetHost().TakeReplacedSelection(replaced); });
+    else
+    {
+        main->SetReplacedSelectionTaker(nullptr);
         main->ReplaceSelection(nullptr);
+    }
 }
 
 bool CViewerFrame::HasEditViewSelection() const

@@ -688,6 +688,21 @@ void CViewerHost::EditorRefresh() { frame.GetEditEngine().Refresh(); }
 
 int CViewerHost::ResetSelection(int test)
 {
+    CViewTabManager* pane = GetTabManager();
+    CEditDIBView* view = pane ? pane->GetMainView() : nullptr;
+    if (!test && view && !view->GetImage().IsNull())
+    {
+        // New empty masks of the picture's size on the main and the preview view.
+        const int width = view->GetImage()->GetWidth(), height = view->GetImage()->GetHeight();
+        view->ReplaceSelection(new CSelectionMask(width, height));
+        if (CEditDIBView* second = pane->GetPreviewView(); second != view && second->GetSelection())
+            second->ReplaceSelection(new CSelectionMask(width, height));
+        selectionMask = view->GetSelection()->GetMask();
+        frame.GetEditEngine().SetSourceImage({.mask = CDIBPtr(), .flags = kSourceMaskOnly});
+        if (view->m_hWnd)
+            view->Invalidate(FALSE);
+        return 0;
+    }
     if (selectionMask.IsNull())
         return 0;
     int width = 0, height = 0;
@@ -789,16 +804,30 @@ void CViewerHost::ApplySelectionMask(CSelectionMask* selection, const WCHAR* lab
     std::unique_ptr<CSelectionMask> owned(selection);
     if (!owned || owned->GetMask().IsNull())
         return;
-    selectionMask = owned->GetMask();
     CViewTabManager* pane = GetTabManager();
     CEditDIBView* view = pane ? pane->GetMainView() : nullptr;
-    frame.GetEditEngine().SetSourceImage({.mask = selectionMask, .flags = kSourceMaskOnly});
-    if (view)
+    if (!view)
     {
-        view->ReplaceSelection(owned.release());
-        if (view->m_hWnd)
-            view->Invalidate(FALSE);
+        selectionMask = owned->GetMask();
+        frame.GetEditEngine().SetSourceImage({.mask = selectionMask, .flags = kSourceMaskOnly});
+        return;
     }
+    CSelectionMask* replaced = view->GetSelection();
+    view->SetSelection(owned.release());
+    if (view->m_hWnd)
+        view->Invalidate(FALSE);
+    TakeReplacedSelection(replaced);
+}
+
+void CViewerHost::TakeReplacedSelection(CSelectionMask* replaced)
+{
+    CViewTabManager* pane = GetTabManager();
+    CEditDIBView* view = pane ? pane->GetMainView() : nullptr;
+    const CSelectionMask* current = view ? view->GetSelection() : nullptr;
+    selectionMask = current ? current->GetMask() : CDIBPtr();
+    frame.GetEditEngine().SetSourceImage(
+        {.mask = current && !current->IsEmpty() ? selectionMask : CDIBPtr(), .flags = kSourceMaskOnly});
+    frame.GetEditEngine().FreeSelection(replaced);
     SelectEditTab();
 }
 

@@ -194,6 +194,10 @@ public:
     bool IsPreviewFit() const { return previewFit; }
     bool IsPreviewActualSize() const { return previewActualSize; }
     bool IsFilterPageOpen() const { return filterPageOpen; }
+    // A tool put a new selection on the main view: the engine applies
+    // through it, and the one it replaced goes to the engine (the selections
+    // page keeps it as the one to go back to; else it is freed).
+    void TakeReplacedSelection(CSelectionMask* replaced);
     bool HasSelectionMask() const { return !selectionMask.IsNull(); }
     CDIBPtr GetSelectionMask() const { return selectionMask; }
     int GetRenderSetting(int index) const { return renderSettings[index & 3]; }

@@ -7,6 +7,10 @@
 // again; OK applies it and the viewer's save writes the picture, the file
 // unchanged until then and kept byte-equal in the originals folder after,
 // the saved picture changed where the stroke went and nowhere far from it.
+// Command 27249 opens the selections; its rectangle tool and a drag on the
+// edit view select a part of the picture; command 27294's median noise
+// removal applied and saved changes only pixels inside that part, and the
+// original is kept byte-equal.
 // Frames go to test-artifacts/brush-program-*.png.
 #include "Products/Lumio/app/tests/PictureCompare.h"
 #include "Products/Lumio/app/tests/ShellTestSupport.h"
@@ -14,6 +18,8 @@
 #include "Products/Lumio/app/ModeBar.h"
 #include "Products/Lumio/edit/panels/FilterDlg.h"
 #include "Products/Lumio/edit/panels/RepairToolPage.h"
+#include "Products/Lumio/edit/panels2/NoisePages.h"
+#include "Products/Lumio/edit/panels2/SelectionToolsPage.h"
 #include "Products/Lumio/edit/ui/EditModePage.h"
 
 #include "Platform/windows/InputHarness.h"
@@ -29,7 +35,7 @@ namespace input = win::test::input;
 namespace
 {
 const char* const kSamples = "/usr/share/gocode/src/github.com/rwcarlsen/goexif/exif/samples/";
-constexpr UINT kViewerSave = 10420, kCommandHealingBrush = 27315;
+constexpr UINT kViewerSave = 10420, kCommandHealingBrush = 27315, kCommandSelections = 27249, kCommandNoise = 27294;
 
 class TheBrushes : public ShellTest
 {
@@ -244,6 +250,56 @@ TEST_F(TheBrushes, cloneStrokeUndoneAndRedoneWithTheKeysThenAppliedAndSavedKeepi
     EXPECT_GT(Differing(upright, saved, &box, 40), 0) << "the stroke saved";
     EXPECT_GE(box.top, upright.height * 45 / 100) << "changed only round the stroke";
     EXPECT_LE(box.bottom, upright.height * 95 / 100);
+    EXPECT_GE(ExitFromTray(pid), 0);
+}
+
+TEST_F(TheBrushes, aRectangleSelectedWithTheSelectionsToolThenNoiseRemovedChangesOnlyInsideItWhenSaved)
+{
+    const std::string file = Path("pics/turned.jpg");
+    const std::string before = Sum(file);
+    const Rgb upright = ReadPpm("/usr/bin/convert '" + file + "' -auto-orient ppm:-");
+    ASSERT_EQ(upright.width, 102);
+    const HWND viewer = EditModeOf(file);
+    ASSERT_NE(viewer, nullptr) << Output(pid);
+    ASSERT_TRUE(Command(viewer, kCommandSelections, kSelRectangle)) << "no selections page" << Output(pid);
+    ASSERT_TRUE(Click(Shown(viewer, int(kSelRectangle))));
+    ASSERT_TRUE(WaitFor([&] { return Shown(viewer, int(kSelShapeEllipse)).hwnd != nullptr; })) << "the shapes shown";
+    const input::RemoteWindowInfo view = EditView(viewer);
+    ASSERT_NE(view.hwnd, nullptr);
+    const Rgb start = Render(view, "selection-start.png");
+    const RECT picture = PictureIn(start);
+    const int w = picture.right - picture.left, h = picture.bottom - picture.top;
+    ASSERT_GT(w, 50) << "the picture in the view";
+    // A rectangle over the middle of the picture, 30 % to 70 % across and down.
+    const POINT from{picture.left + w * 30 / 100, picture.top + h * 30 / 100};
+    const POINT to{picture.left + w * 70 / 100, picture.top + h * 70 / 100};
+    ASSERT_TRUE(input::MouseDrag(view.hwnd, from, to, win::test::Button::Left, 6));
+    // The outline shows where the picture was.
+    EXPECT_TRUE(WaitFor([&] { return Differing(start, Render(view, "selected.png")) > 0; })) << "the outline shows";
+
+    ASSERT_TRUE(Command(viewer, kCommandNoise, kNoiseMedian0)) << "no noise page" << Output(pid);
+    ASSERT_TRUE(Click(Shown(viewer, int(kNoiseMedian0))));
+    ASSERT_TRUE(WaitFor([&] { return Shown(viewer, int(kFrameFinish)).enabled; }));
+    ASSERT_TRUE(Click(Shown(viewer, int(kFrameFinish))));
+    ASSERT_TRUE(WaitFor([&] { return Shown(viewer, int(kEditModeTabs)).hwnd != nullptr; })) << "the page again";
+    EXPECT_TRUE(win::RenderRemoteWindow(viewer, Artifact("noise-frame.png")));
+    EXPECT_EQ(Sum(file), before) << "nothing written before the save";
+    ASSERT_TRUE(Save(viewer, [&] { return Sum(file) != before; })) << Output(pid);
+    EXPECT_EQ(Sum(Path("pics/[Originals]/turned.jpg")), before) << "the original kept as it was";
+    const Rgb saved = ReadPpm("/usr/bin/convert '" + file + "' -auto-orient ppm:-");
+    ASSERT_EQ(saved.width, upright.width);
+    ASSERT_EQ(saved.height, upright.height);
+    // Changed inside the rectangle (in the picture's pixels), nowhere well outside it
+    // (a JPEG saved again differs a little everywhere: the tolerance).
+    const double scale = double(upright.width) / w;
+    const RECT inside{LONG((from.x - picture.left) * scale), LONG((from.y - picture.top) * scale),
+                      LONG((to.x - picture.left) * scale), LONG((to.y - picture.top) * scale)};
+    RECT box{};
+    EXPECT_GT(Differing(upright, saved, &box, 40), 0) << "the noise removal saved";
+    EXPECT_GE(box.left, inside.left - 3);
+    EXPECT_GE(box.top, inside.top - 3);
+    EXPECT_LE(box.right, inside.right + 3);
+    EXPECT_LE(box.bottom, inside.bottom + 3);
     EXPECT_GE(ExitFromTray(pid), 0);
 }
 } // namespace brush_program_test

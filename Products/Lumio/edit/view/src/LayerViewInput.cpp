@@ -211,6 +211,18 @@ void CLayerView::ReplaceSelection(CSelectionMask* mask)
     selection = mask;
 }
 
+void CLayerView::PutNewSelection(CSelectionMask* mask)
+{
+    CSelectionMask* old = selection;
+    selection = mask;
+    if (old == mask)
+        return;
+    if (selectionTaker)
+        selectionTaker(old);
+    else
+        delete old;
+}
+
 void CLayerView::StartAntsTimer(bool on)
 {
     const bool wasOn = options.showSelection != 0;
@@ -377,6 +389,15 @@ void CLayerView::EndBand(UINT flags, int x, int y)
     const int modeSent = options.mouseMode;
     CSelectionMask* made = editSelection;
     editSelection = nullptr;
+    // A click that never became a drag (another tool's click on the
+    // picture, a vignette's centre) selects nothing and keeps the selection.
+    if (std::abs(x - dragStart.x) < GetSystemMetrics(SM_CXDRAG) / 2 &&
+        std::abs(y - dragStart.y) < GetSystemMetrics(SM_CYDRAG) / 2 && dragEnd.x == dragStart.x &&
+        dragEnd.y == dragStart.y)
+    {
+        delete made;
+        made = nullptr;
+    }
     if (made)
     {
         if (notifyParent)
@@ -388,7 +409,7 @@ void CLayerView::EndBand(UINT flags, int x, int y)
                 PostToMainWindow(kLayerViewNewSelection, reinterpret_cast<WPARAM>(made), modeSent);
         }
         else
-            ReplaceSelection(made); // nobody takes it over: the view shows it itself
+            PutNewSelection(made); // nobody takes it over: the view shows it itself
     }
     antsTimer = SetTimer(kAntsTimerId, kAntsTimerMs, nullptr);
     ::InvalidateRect(m_hWnd, nullptr, FALSE);
@@ -447,7 +468,7 @@ void CLayerView::EndFreehand()
                 PostToMainWindow(kLayerViewNewSelection, reinterpret_cast<WPARAM>(made), kMouseModeFreehand);
         }
         else
-            ReplaceSelection(made);
+            PutNewSelection(made);
     }
     bandRect = RECT{0, 0, 0, 0};
     ::InvalidateRect(m_hWnd, nullptr, FALSE);
