@@ -628,6 +628,22 @@ void CViewerFrame::OnDoneDevelopMode(CDIBPtr result, int leave, int cancelled)
             written = WriteDevelopedPreview(entry, developed);
             developedOutputs += written ? 1 : 0;
         }
+        // A camera file takes its developed picture's size, at the whole
+        // size its settings give (its crop and turns), not the preview's.
+        CDevelopPage* page = GetDevelopPage();
+        if (written && !inPlace && asset && page)
+        {
+            SIZE source{};
+            edit.GetSourceSize(&source);
+            const SIZE size = page->GetDevelopedSize(source);
+            if (size.cx > 0 && size.cy > 0)
+            {
+                int bits = 0, pages = 1;
+                asset->GetBitsPerPixel(bits, AccessCatalog);
+                asset->GetPageCount(pages, AccessCatalog);
+                asset->SetPictureFacts(size.cx, size.cy, bits, std::max(1, pages), AccessDefault);
+            }
+        }
         // Without a developed picture its preview is made again when edit
         // mode ends; a written one is the preview at its size already.
         if (developed.IsNull())

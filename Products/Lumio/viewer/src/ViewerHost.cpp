@@ -686,6 +686,12 @@ int CViewerHost::BuildMetadataText(int pick, std::u16string& text, int expand)
 
 void CViewerHost::EditorRefresh() { frame.GetEditEngine().Refresh(); }
 
+// The open group applied, as its panel's Apply does (on the engine's apply timer).
+void CViewerHost::EditorApply() { frame.GetEditEngine().RequestApply(); }
+
+// The pane's full-screen button: the engine's picture over the whole monitor.
+void CViewerHost::EditorFullScreenPreview() { frame.GetEditEngine().ShowFullScreenPreview(); }
+
 int CViewerHost::ResetSelection(int test)
 {
     CViewTabManager* pane = GetTabManager();

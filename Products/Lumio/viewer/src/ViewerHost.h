@@ -98,7 +98,7 @@ public:
     void SetHistogramRange(int a, int b) override;
     void* GetHistogramData() override;
     void RepaintHistogram() override;
-    void EditorApply() override {}
+    void EditorApply() override;
     int GetCameraDefaults(CameraDefaults* out) override;
     int SavePicture(int silent, const WCHAR* settings, int ignoredFlag, CDIBPtr picture, int passThrough1,
                     int passThrough2, int insertAsCurrent) override;
@@ -120,7 +120,7 @@ public:
     void ShowPreviousPicture() override;
     int GoToPosition(int index) override;
     int ShowPicture(int index) override;
-    void EditorFullScreenPreview() override {}
+    void EditorFullScreenPreview() override;
     void SwitchToDevelop() override;
     void DeliverDevelopSource(CDIBPtr picture) override;
     // 4-7: the filter pages' zoom keys (in, out, fit, actual size) as the frame's commands.

@@ -824,4 +824,80 @@ TEST_F(TheViewerEditMode, switchesFromDevelopToEditStoringTheSettingsAndFromEdit
     Mode(WM_MODE_VIEW);
     EXPECT_FALSE(view->IsEditMode());
 }
+// Leaving develop mode on a camera raw with a crop: the raw's stored size is
+// its developed picture's at the whole size the settings give (the left
+// half), not the written preview's, which is at most the preview size.
+TEST_F(TheViewerEditMode, storesARawsDevelopedSizeWhenDevelopModeEnds)
+{
+    const std::string raw = folder.Path("IMG_5952.CR2");
+    fs::copy_file(kCameraRaw, raw);
+    ASSERT_TRUE(Open({raw}));
+    CViewerFrame* view = View();
+    const DirEntryRefCountPtr entry = view->GetCurrentEntry();
+    ASSERT_FALSE(entry.IsNull());
+    ASSERT_NE(entry->GetAsset(), nullptr);
+    int fullWidth = 0, fullHeight = 0;
+    ASSERT_TRUE(entry->GetAsset()->GetWidth(fullWidth, AccessCached));
+    ASSERT_TRUE(entry->GetAsset()->GetHeight(fullHeight, AccessCached));
+    Mode(WM_MODE_EDIT);
+    ASSERT_TRUE(view->IsDevelopMode());
+    CRawProcessFileList* strip = view->GetPane()->GetStrip();
+    strip->SelectIndex(0, TRUE);
+    strip->ApplyPresetToSelected(CWideString(u"<command><name>Develop</name><parameters>"
+                                             u"<int id=\"Crop.Active\">1</int><int id=\"Crop.Automatic\">0</int>"
+                                             u"<int id=\"Crop.ProportionConstrained\">0</int>"
+                                             u"<float id=\"Crop.Left\">0.000000</float><float id=\"Crop.Top\">0.000000</float>"
+                                             u"<float id=\"Crop.Right\">0.500000</float><float id=\"Crop.Bottom\">1.000000</float>"
+                                             u"</parameters></command>"),
+                                 CWideString(u"Left half"));
+    Mode(WM_MODE_VIEW);
+    ASSERT_FALSE(view->IsEditMode());
+    const std::string preview = folder.Path("[Developed]/IMG_5952.CR2.jpg");
+    ASSERT_TRUE(fs::exists(preview));
+    int width = 0, height = 0;
+    std::sscanf(CommandOutput("/usr/bin/identify -format '%w %h' '" + preview + "'").c_str(), "%d %d", &width, &height);
+    const int limit = int(store->GetThumbnailOptions().Lock()->maxDisplayThumbSize);
+    EXPECT_LE(std::max(width, height), limit) << width << "x" << height;
+    int storedWidth = 0, storedHeight = 0;
+    EXPECT_TRUE(entry->GetAsset()->GetWidth(storedWidth, AccessCached));
+    EXPECT_TRUE(entry->GetAsset()->GetHeight(storedHeight, AccessCached));
+    EXPECT_NEAR(storedWidth, fullWidth / 2, 2) << "stored " << storedWidth << "x" << storedHeight << ", the raw "
+                                               << fullWidth << "x" << fullHeight << ", the preview " << width << "x"
+                                               << height;
+    EXPECT_NEAR(storedHeight, fullHeight, 2);
+}
+// The panels' apply and the pane's full-screen button reach the engine: the
+// open group is applied as its Apply does (an unchanged group closes without
+// an edit step), and the engine's picture is shown full screen.
+TEST_F(TheViewerEditMode, forwardsApplyAndTheFullScreenPreviewToTheEngine)
+{
+    SetFeatureAvailable(3, 0); // edit mode without developing
+    ASSERT_TRUE(Open({Jpeg("a.jpg")}));
+    CViewerFrame* view = View();
+    Mode(WM_MODE_EDIT);
+    ASSERT_TRUE(view->IsEditMode());
+    IHostAppCB& app = view->GetHost();
+    IViewHost& pane = view->GetHost();
+    CEditMgr& engine = view->GetEditEngine();
+
+    int runs = 0;
+    int shownWidth = 0;
+    CEditMgr::SetFullScreenPresenter([&](CFullScreenPreview&, const CDIBPtr& picture) {
+        ++runs;
+        shownWidth = picture.IsNull() ? 0 : picture->GetWidth();
+    });
+    app.EditorFullScreenPreview();
+    EXPECT_EQ(runs, 1);
+    EXPECT_EQ(shownWidth, 640);
+    pane.ShowFullScreenPreview();
+    EXPECT_EQ(runs, 2) << "the pane's button";
+    CEditMgr::SetFullScreenPresenter(nullptr);
+
+    engine.ShowFilterGroup(u"EXPOSURE", -1, 0, FALSE);
+    ASSERT_NE(engine.GetActiveFilter(), nullptr);
+    app.EditorApply();
+    EXPECT_TRUE(win::test::PumpUntil([&] { return engine.GetActiveFilter() == nullptr; })) << "the group applied";
+    EXPECT_EQ(app.GetViewUndoCount(), 0) << "an unchanged group makes no edit step";
+    Mode(WM_MODE_VIEW);
+}
 } // namespace viewer_edit_mode_test
