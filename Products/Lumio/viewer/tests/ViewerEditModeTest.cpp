@@ -14,6 +14,7 @@
 
 #include "Common/foundation/FeatureFlags.h"
 #include "Common/imaging/Image.h"
+#include "Common/imaging/Scale.h"
 #include "Common/items/DataManagerHost.h"
 #include "Common/ui/ColorScheme.h"
 #include "Platform/windows/MessageBox.h"
@@ -41,6 +42,7 @@
 #include "Products/Lumio/edit/tools/GeometryCropTool.h"
 #include "Products/Lumio/edit/view/EditDIBView.h"
 #include "Products/Lumio/viewer/EditPanes.h"
+#include "Products/Lumio/viewer/HistogramBar.h"
 #include "Products/Lumio/edit/engine/HostInterfaces.h"
 #include "Products/Lumio/edit/ui/ViewTabManager.h"
 #include "Products/Lumio/viewer/ViewerFrame.h"
@@ -899,5 +901,118 @@ TEST_F(TheViewerEditMode, forwardsApplyAndTheFullScreenPreviewToTheEngine)
     EXPECT_TRUE(win::test::PumpUntil([&] { return engine.GetActiveFilter() == nullptr; })) << "the group applied";
     EXPECT_EQ(app.GetViewUndoCount(), 0) << "an unchanged group makes no edit step";
     Mode(WM_MODE_VIEW);
+}
+// The rest of the host's slots, each as its row says: a panel's result as an
+// edit step and the history around it, the preview bar, the tool status and
+// the tool's active state, the tab bar, the histogram pane under its feature,
+// the render settings and moving through the list.
+TEST_F(TheViewerEditMode, hostAnswersItsOtherSlotsAsTheirRowsSay)
+{
+    SetFeatureAvailable(3, 0); // edit mode without developing
+    ASSERT_TRUE(Open({Jpeg("a.jpg"), Jpeg("b.jpg")}));
+    CViewerFrame* view = View();
+    Mode(WM_MODE_EDIT);
+    ASSERT_TRUE(view->IsEditMode());
+    viewer::CViewerHost& host = view->GetHost();
+    IHostAppCB& app = host;
+    IDrawingToolHostApp& tools = host;
+    CEditMgr& engine = view->GetEditEngine();
+
+    // A panel's result: one edit step with its text, the engine's new source; undo, redo and back to a level.
+    const CDIBPtr source = engine.GetSource();
+    ASSERT_FALSE(source.IsNull());
+    const CDIBPtr half = IP_ScaleDIBCopy(source, source->GetWidth() / 2, source->GetHeight() / 2, 0, nullptr, nullptr);
+    ASSERT_FALSE(half.IsNull());
+    app.BeginToolStatus(u"Resize", 1);
+    EXPECT_TRUE(host.IsFilterPageOpen());
+    app.OnPanelApplied(half, CDIBPtr(), u"Resize", /*keepPanel=*/0);
+    EXPECT_FALSE(host.IsFilterPageOpen()) << "the page closed with its result";
+    EXPECT_EQ(app.GetViewUndoCount(), 1);
+    EXPECT_EQ(app.GetViewUndoDescription(), u"Resize");
+    EXPECT_EQ(app.CanViewRedo(), 0);
+    EXPECT_EQ(engine.GetSource()->GetWidth(), source->GetWidth() / 2);
+    tools.ApplyPanelResult(half, CDIBPtr(), u"Again");
+    EXPECT_EQ(app.GetViewUndoCount(), 2);
+    app.Undo();
+    EXPECT_EQ(app.GetViewUndoCount(), 1);
+    EXPECT_EQ(app.CanViewRedo(), 1);
+    EXPECT_EQ(app.GetViewRedoDescription(), u"Again");
+    app.Redo();
+    EXPECT_EQ(app.GetViewUndoCount(), 2);
+    app.UndoToLevel(0, 0);
+    EXPECT_EQ(app.GetViewUndoCount(), 0);
+    EXPECT_EQ(engine.GetSource()->GetWidth(), source->GetWidth()) << "the picture as it was";
+
+    // The preview bar, the tool status and cancel.
+    app.ShowPreviewBar(1);
+    EXPECT_TRUE(host.IsPreviewBarShown());
+    EXPECT_TRUE(IsWindowVisible(view->GetPreviewPane()->m_hWnd));
+    app.ShowPreviewBar(0);
+    EXPECT_FALSE(IsWindowVisible(view->GetPreviewPane()->m_hWnd));
+    app.SetToolStatus(u"", 0);
+    EXPECT_TRUE(host.IsFilterPageOpen());
+    app.OnPanelCancelled();
+    EXPECT_FALSE(host.IsFilterPageOpen());
+    app.BeginToolStatus(u"", 0);
+    app.OnPanelClosed();
+    EXPECT_FALSE(host.IsFilterPageOpen());
+
+    // The tool's active state: refused while tool cursors are off.
+    app.SetToolCursorEnabled(0);
+    EXPECT_EQ(app.SetToolActive(1), 0);
+    EXPECT_EQ(app.IsToolActive(), 0);
+    app.SetToolCursorEnabled(1);
+    EXPECT_EQ(app.SetToolActive(1), 1);
+    EXPECT_EQ(app.IsToolActive(), 1);
+    EXPECT_EQ(app.SetToolActive(0), 1);
+    EXPECT_EQ(app.IsToolActive(), 0);
+
+    // One tab bar for both interfaces; fitting clears the user's zoom.
+    EXPECT_EQ(app.GetTabManager(), view->GetTabBar());
+    EXPECT_EQ(tools.GetTabManager(), view->GetTabBar());
+    app.SetZoomOverride(1);
+    app.FitWholePicture();
+    EXPECT_EQ(app.IsUserZoomed(), 0);
+    EXPECT_EQ(view->GetZoomMode(), viewer::ZoomMode::FitWhole);
+
+    // The histogram pane only under its feature.
+    SetFeatureAvailable(30, 0);
+    app.AllowHistogram(1);
+    EXPECT_EQ(app.ToggleHistogram(), 0) << "not allowed without the feature";
+    SetFeatureAvailable(30, 1);
+    app.AllowHistogram(1);
+    // The edit-mode pane is made on the first entry into edit mode.
+    ASSERT_NE(view->GetHistogramBar(), nullptr);
+    ASSERT_NE(view->GetHistogramBar()->m_hWnd, nullptr);
+    const int shown = app.ToggleHistogram();
+    EXPECT_EQ(app.IsHistogramShown(), shown);
+    if (!shown)
+        EXPECT_EQ(app.ToggleHistogram(), 1);
+    EXPECT_EQ(app.IsHistogramShown(), 1);
+    app.HideHistogram();
+    EXPECT_EQ(app.IsHistogramShown(), 0);
+    app.RestoreHistogram();
+    EXPECT_EQ(app.IsHistogramShown(), 1) << "shown again as it was";
+    EXPECT_NE(app.GetHistogramData(), nullptr);
+
+    // The render settings' other two words.
+    app.SetRenderSetting1(3);
+    app.SetRenderSetting2(4);
+    EXPECT_EQ(host.GetRenderSetting(1), 3);
+    EXPECT_EQ(host.GetRenderSetting(2), 4);
+    // A selection reset without a mask; metadata text without picking or expanding.
+    EXPECT_EQ(app.ResetSelection(1), 0);
+    std::u16string text = u"<File:Name>";
+    EXPECT_EQ(app.BuildMetadataText(0, text, 0), 1);
+    EXPECT_EQ(text, u"<File:Name>");
+    text.clear();
+    EXPECT_EQ(app.BuildMetadataText(0, text, 0), 0) << "nothing to build from";
+    Mode(WM_MODE_VIEW);
+    ASSERT_FALSE(view->IsEditMode());
+    // Moving through the list by position.
+    EXPECT_EQ(app.GoToPosition(1), 1);
+    EXPECT_EQ(view->GetCurrentIndex(), 1);
+    EXPECT_EQ(app.ShowPicture(0), 1);
+    EXPECT_EQ(view->GetCurrentIndex(), 0);
 }
 } // namespace viewer_edit_mode_test
