@@ -146,5 +146,7 @@ int IsTargetFormatSupported(uint32_t format);
 int CanTranscode(const WCHAR* path, uint32_t format);
 // The defaults of a format; null for an unknown one.
 std::unique_ptr<TranscodeSettings> CreateDefaultTranscodeSettings(uint32_t format);
-// 1 for ".qt" and ".mov" (any letter case).
+// 1 for ".qt" and ".mov" (any letter case): such a source is read through
+// a temporary AVI of it (QuickTimeInput.h), whose progress calls count its
+// sound's samples and then its frames.
 int IsQuickTimeFile(const WCHAR* path);

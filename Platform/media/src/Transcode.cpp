@@ -3,6 +3,10 @@
 // the span, encoded and muxed.
 #include "Platform/media/Transcode.h"
 
+#include "FFmpegHandles.h"
+#include "Platform/media/QuickTimeInput.h"
+#include "Platform/win32/Files.h"
+
 #include "Platform/win32/Utf.h"
 
 extern "C"
@@ -29,40 +33,15 @@ constexpr int64_t kUnitsPerSecond = 10000000; // progress in 100 ns
 constexpr int kDefaultWmaBitRate = 128000;    // the default profile's 128 kbit/s stereo
 constexpr int kDefaultWmvVideoBitRate = 768000;
 constexpr int kWmvSampleRate = 44100;
+constexpr DWORD kTempFolderLength = 261;        // the temporary folder's buffer
+constexpr const WCHAR* kQuickTimePrefix = u"QTT"; // a QuickTime movie's temporary AVI
 
-std::string Narrow(const WCHAR* text) { return text ? win32::Utf16ToUtf8(text) : std::string(); }
-
-struct InputCloser
-{
-    void operator()(AVFormatContext* c) const { avformat_close_input(&c); }
-};
-using Input = std::unique_ptr<AVFormatContext, InputCloser>;
-struct CodecCloser
-{
-    void operator()(AVCodecContext* c) const { avcodec_free_context(&c); }
-};
-using Codec = std::unique_ptr<AVCodecContext, CodecCloser>;
-struct FrameFree
-{
-    void operator()(AVFrame* f) const { av_frame_free(&f); }
-};
-using Frame = std::unique_ptr<AVFrame, FrameFree>;
-struct PacketFree
-{
-    void operator()(AVPacket* p) const { av_packet_free(&p); }
-};
-using Packet = std::unique_ptr<AVPacket, PacketFree>;
-
-Input OpenInput(const WCHAR* path)
-{
-    AVFormatContext* raw = nullptr;
-    if (!path || avformat_open_input(&raw, Narrow(path).c_str(), nullptr, nullptr) < 0)
-        return {};
-    Input input(raw);
-    if (avformat_find_stream_info(input.get(), nullptr) < 0)
-        return {};
-    return input;
-}
+using media::ff::Codec;
+using media::ff::Frame;
+using media::ff::Input;
+using media::ff::Narrow;
+using media::ff::OpenInput;
+using media::ff::Packet;
 
 // The stream of that kind the conversion reads (a cover picture is no video); -1 none.
 int FindStream(AVFormatContext* input, AVMediaType kind)
@@ -185,15 +164,8 @@ bool CSession::OpenDecoders()
     const auto open = [&](int index, Codec& codec) {
         if (index < 0)
             return true;
-        const AVCodecParameters* par = input->streams[index]->codecpar;
-        const AVCodec* decoder = avcodec_find_decoder(par->codec_id);
-        if (!decoder)
-            return false;
-        codec.reset(avcodec_alloc_context3(decoder));
-        if (codec)
-            codec->thread_count = 0; // as many as the decoder takes
-        return codec && avcodec_parameters_to_context(codec.get(), par) >= 0 &&
-               avcodec_open2(codec.get(), decoder, nullptr) >= 0;
+        codec = media::ff::OpenDecoder(input->streams[index]);
+        return codec != nullptr;
     };
     return open(videoIndex, videoDecoder) && open(audioIndex, audioDecoder);
 }
@@ -649,6 +621,8 @@ void FreeWMVCore() {}
 
 uint32_t GetMediaDuration(const WCHAR* path)
 {
+    if (IsQuickTimeFile(path))
+        return GetQuickTimeDuration(path);
     Input input = OpenInput(path);
     if (!input || input->duration == AV_NOPTS_VALUE || input->duration <= 0)
         return 0;
@@ -657,6 +631,8 @@ uint32_t GetMediaDuration(const WCHAR* path)
 
 int GetMediaStreams(const WCHAR* path)
 {
+    if (IsQuickTimeFile(path))
+        return GetQuickTimeStreams(path);
     Input input = OpenInput(path);
     if (!input)
         return -1;
@@ -732,13 +708,34 @@ int TranscodeMedia(const TranscodeRequest* request, void* context, TranscodeProg
         defaults = CreateDefaultTranscodeSettings(request->format);
         settings = defaults.get();
     }
+    // A QuickTime movie is read from a temporary AVI file made of it first,
+    // removed again however the conversion ends.
+    TranscodeRequest actual = *request;
+    std::u16string converted;
+    if (IsQuickTimeFile(request->source))
+    {
+        WCHAR folder[kTempFolderLength] = {}, name[kTempFolderLength + 16] = {};
+        if (!GetTempPathW(kTempFolderLength, folder) || !GetTempFileNameW(folder, kQuickTimePrefix, 0, name))
+            return kRefused;
+        DeleteFileW(name);
+        converted = std::u16string(name) + u".avi";
+        const int code = ConvertQuickTimeToAVI(request->source, converted.c_str(), context, progress);
+        if (code != 0)
+        {
+            DeleteFileW(converted.c_str());
+            return code;
+        }
+        actual.source = converted.c_str();
+    }
     int result = kRefused;
     bool opened = false;
     {
-        CSession session(*request, context, progress);
+        CSession session(actual, context, progress);
         result = session.Run(settings);
         opened = session.TargetOpened();
     }
+    if (!converted.empty())
+        DeleteFileW(converted.c_str());
     // A half-written target goes; a file the conversion never opened stays.
     if (result != 0 && opened)
         std::remove(Narrow(request->target).c_str());

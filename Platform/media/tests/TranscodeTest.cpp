@@ -6,6 +6,7 @@
 #include "Platform/media/Transcode.h"
 
 #include "Platform/win32/Utf.h"
+#include "MediaTestSupport.h"
 #include "Platform/win32/tests/TempFolder.h"
 
 #include <gtest/gtest.h>
@@ -22,24 +23,9 @@ namespace
 {
 std::string folder;
 
-std::u16string W(const std::string& s) { return win32::Utf8ToUtf16(s); }
+using mediatest::Shell;
+using mediatest::W;
 std::string In(const std::string& name) { return folder + "/" + name; }
-
-std::string Shell(const std::string& command)
-{
-    std::string out;
-    if (FILE* pipe = ::popen(command.c_str(), "r"))
-    {
-        std::array<char, 4096> buffer{};
-        size_t n = 0;
-        while ((n = std::fread(buffer.data(), 1, buffer.size(), pipe)) > 0)
-            out.append(buffer.data(), n);
-        ::pclose(pipe);
-    }
-    while (!out.empty() && (out.back() == '\n' || out.back() == ' '))
-        out.pop_back();
-    return out;
-}
 // ffprobe's values of the entries asked for, one a line.
 std::string Probe(const std::string& file, const std::string& entries, const std::string& select = "")
 {
