@@ -28,6 +28,7 @@
 #include <vector>
 
 class CBatchRawProcessingOptions;
+class DirEntryRefCountPtr;
 class CDataManager;
 class CDirRefTable;
 
@@ -94,6 +95,9 @@ public:
     // original's (or its own) decoded size, turned and cropped by the
     // selected preset's geometry.
     SIZE OptionsImageSize();
+    // A file's stored settings with the preset's groups over them and the
+    // default crop for the picture's size (empty when the preset does not read).
+    static CWideString SettingsWithPreset(const DirEntryRefCountPtr& entry, const CWideString& preset);
     const std::vector<CPreset>& GetPresetList() const { return presets; }
     // The apply phase's log (the lines shown at its end).
     const ExportLog& GetApplyLog() const { return applyLog; }

@@ -28,6 +28,8 @@
 #include "Products/Lumio/batch/rawexport/ExportProcessingDlg.h"
 #include "Common/imaging/Image.h"
 #include "Common/imaging/develop/DevelopGeometry.h"
+#include "Common/imaging/develop/DevelopSettings.h"
+#include "Products/Lumio/edit/engine/DevelopSettingsExchange.h"
 #include "Products/Lumio/batch/settings/BatchOutputOption.h"
 #include "Products/Lumio/batch/wizard/BatchProcessFinishLog.h"
 #include "Products/Lumio/browser/BrowserFileCommands.h"
@@ -176,6 +178,28 @@ void CBatchRawProcessing::OnExportSwitch()
     Show(m_hWnd, kStatusList, on);
 }
 
+CWideString CBatchRawProcessing::SettingsWithPreset(const DirEntryRefCountPtr& entry, const CWideString& preset)
+{
+    const CWideString merged = CBrowserFileCommands::BuildPresetSettings(entry, preset);
+    if (merged.GetLength() == 0)
+        return merged;
+    // The default crop for the picture's size, its sides exchanged when it
+    // is turned a quarter.
+    int width = 0, height = 0;
+    BOOL swapped = FALSE;
+    if (!entry->GetImageDimensions(&width, &height, &swapped) || width <= 0 || height <= 0)
+        return merged;
+    if (swapped)
+        std::swap(width, height);
+    auto params = std::make_unique<CDevelopParams>();
+    if (!DevelopParamsFromXML(merged.GetText(), *params))
+        return merged;
+    ApplyDefaultCrop(*params, width, height, nullptr);
+    CWideString text;
+    DevelopParamsToXML(*params, text);
+    return text;
+}
+
 SIZE CBatchRawProcessing::OptionsImageSize()
 {
     SIZE size{0, 0};
@@ -277,7 +301,7 @@ bool CBatchRawProcessing::ApplyPreset(int index, int count, CProgressWindow* pro
             return false;
         }
     }
-    const CWideString text = CBrowserFileCommands::BuildPresetSettings(entry, selectedPreset);
+    const CWideString text = SettingsWithPreset(entry, selectedPreset);
     CAsset::DevelopSettingsRequest request;
     request.text = text.GetText();
     request.entry = entry;
