@@ -3,6 +3,7 @@
 #include "Common/imaging/DIBFactory.h"
 #include "Common/imaging/Histogram.h"
 #include "KernelSupport.h"
+#include "ParallelRows.h"
 
 #include <algorithm>
 #include <array>
@@ -153,6 +154,31 @@ CDIBPtr IP_ApplyLevels(const CDIBPtr& source, const IP_LevelsRecord& record, IP_
         return target;
     }
     const double fill = record.fill;
+    if (bits == 24 && fill == 0.0 && !clipDisplay)
+    {
+        // The common case (every sample through one table): a byte table
+        // over bands of rows shared among the workers, the progress reported
+        // row by row on this thread between bands.
+        std::array<BYTE, 256> bytes{};
+        for (int i = 0; i < 256; ++i)
+            bytes[size_t(i)] = static_cast<BYTE>(table[size_t(i)]);
+        const int samples = width * 3;
+        constexpr int kBandRows = 256;
+        for (int band = 0; band < height; band += kBandRows)
+        {
+            const int end = std::min(height, band + kBandRows);
+            kernels::ParallelFor(band, end, 0, [&](int y, int) {
+                const BYTE* sp = source->GetScanLine(y);
+                BYTE* dp = target->GetScanLine(y);
+                for (int x = 0; x < samples; ++x)
+                    dp[x] = bytes[sp[x]];
+            });
+            for (int y = band; y < end; ++y)
+                if (!rows.Row())
+                    return CDIBPtr();
+        }
+        return target;
+    }
     double D = fill > 0 ? 1.0 + 0.4 * fill : 1.0 - 0.2 * fill;
     int wB = static_cast<int>(21 * (1 - D)), wG = static_cast<int>(156 * (1 - D)), wR = static_cast<int>(79 * (1 - D));
     int bpp = bits / 8;

@@ -176,15 +176,7 @@ void RasterOp(Dc& dst, const QRect& deviceRect, const QImage* src, QPoint srcOri
     const bool constant = !mask && ((rop == PATCOPY && solid) || rop == BLACKNESS || rop == WHITENESS);
     if (constant)
     {
-        QImage d(area.size(), QImage::Format_ARGB32);
-        const DWORD value = Rop3(fore, solidP, 0, 0);
-        for (const QRect& rc : clip)
-            for (int y = rc.top(); y <= rc.bottom(); ++y)
-            {
-                auto* dl = reinterpret_cast<DWORD*>(d.scanLine(y - area.top())) - area.left();
-                std::fill(dl + rc.left(), dl + rc.right() + 1, value);
-            }
-        dst.surface->Write(area.topLeft() + dst.origin, d, clip.translated(dst.origin));
+        dst.surface->FillValue(clip.translated(dst.origin), Rop3(fore, solidP, 0, 0));
         Touch(dst, area);
         return;
     }

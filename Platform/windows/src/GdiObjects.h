@@ -64,6 +64,9 @@ public:
     QImage Read(const QRect& area) const;
     // Writes raw 32-bit values (as Read gives them) to an area.
     void Write(const QPoint& at, const QImage& pixels, const QRegion& clip);
+    // Writes one raw 32-bit value over a region: what Write of an image
+    // holding only that value gives, without making the image.
+    void FillValue(const QRegion& clip, DWORD value);
     // Line y (top-down) as stored, where the surface holds 32 bits a pixel
     // (alpha as stored); null for the other depths, which Read converts.
     const DWORD* Line32(int y) const

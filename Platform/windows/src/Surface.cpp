@@ -241,6 +241,32 @@ QImage Surface::Read(const QRect& area) const
     return out;
 }
 
+void Surface::FillValue(const QRegion& clip, DWORD value)
+{
+    const QRegion r = clip.intersected(Bounds());
+    for (const QRect& rc : r)
+        for (int y = rc.top(); y <= rc.bottom(); ++y)
+        {
+            BYTE* row = memory + static_cast<std::ptrdiff_t>(topDown ? y : height - 1 - y) * stride;
+            if (bits == 32)
+            {
+                auto* line = reinterpret_cast<DWORD*>(row) + rc.left();
+                std::fill(line, line + rc.width(), dib ? value : (value | 0xFF000000u));
+            }
+            else if (bits == 24)
+                for (int x = rc.left(); x <= rc.right(); ++x)
+                {
+                    BYTE* p = row + x * 3;
+                    p[0] = value & 0xFF;
+                    p[1] = (value >> 8) & 0xFF;
+                    p[2] = (value >> 16) & 0xFF;
+                }
+            else
+                for (int x = rc.left(); x <= rc.right(); ++x)
+                    WritePixel(x, y, value);
+        }
+}
+
 void Surface::Write(const QPoint& at, const QImage& pixels, const QRegion& clip)
 {
     QRegion r = clip.intersected(QRect(at, pixels.size())).intersected(Bounds());

@@ -99,8 +99,17 @@ private:
     void InstallWheelHook();
     static void RemoveWheelHook();
     void HandOrArrow(UINT cursorId);
+    // The memory bitmap the edit image is composed in, kept between paints
+    // while the client keeps its size (making and clearing a screen-sized
+    // bitmap on every preview cost more than drawing the picture into it).
+    HDC BackBuffer(HDC screen, int width, int height);
+    void ReleaseBackBuffer();
 
     CDIBPtr editImage;
+    HDC backDC = nullptr;
+    HBITMAP backBitmap = nullptr;
+    HGDIOBJ backDisplaced = nullptr;
+    int backWidth = 0, backHeight = 0;
     int editImageFullWidth = 0;
     int editImageFullHeight = 0;
     int editImageExactZoom = 0;

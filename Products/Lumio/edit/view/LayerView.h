@@ -194,6 +194,8 @@ public:
     void DrawImage(CDIBPtr picture, const RECT* paintRect, HDC dc, RECT* drawn);
     // Fills the rectangle (within the DC's clip) with the pattern or colour.
     void FillBackground(HDC dc, const RECT& rect);
+    // Fills what of `paint` lies outside `drawn` (the picture's rectangle).
+    void FillAround(HDC dc, const RECT& paint, const RECT& drawn);
     void DrawMessageBox(HDC dc, const RECT& rect, const std::u16string& text);
     void SetSmoothZoomOut(bool on) { smoothZoomOut = on; }
     bool IsSmoothZoomOut() const { return smoothZoomOut; }

@@ -40,6 +40,26 @@ RECT Clamped(RECT r, const CDIBPtr& picture)
     r.bottom = std::clamp<LONG>(r.bottom + 1, r.top, h);
     return r;
 }
+
+// The part of the preview's input a pass renders. Rows across the whole
+// width of a bottom-up picture are one block of its memory: they are taken
+// as a view of it, not copied (the groups read their input, never write it).
+CDIBPtr CropForPass(const CDIBPtr& picture, const RECT& r)
+{
+    const CDIB* whole = picture.GetSafeDIB();
+    if (whole && r.left == 0 && r.right == whole->GetWidth() && r.top >= 0 && r.bottom > r.top &&
+        r.bottom <= whole->GetHeight() && whole->GetInfoHeader()->biHeight > 0 && whole->GetBitCount() >= 8)
+    {
+        CDIBFactoryLock factory;
+        const SIZE_T offset = SIZE_T(whole->GetHeight() - r.bottom) * whole->GetStride();
+        CDIBPtr band = factory->CreateBandView(whole->GetWidth(), r.bottom - r.top, whole->GetBitCount(),
+                                               whole->GetNumColors(), whole->GetPalette(),
+                                               whole->GetPixelFormat() == PF_GREY16 ? TRUE : FALSE, picture, offset);
+        if (!band.IsNull())
+            return band;
+    }
+    return IP_CropDIB(picture, r, nullptr, nullptr, 0.0, 1.0);
+}
 } // namespace
 
 // ---- timers ---------------------------------------------------------------------------------------
@@ -473,11 +493,11 @@ BOOL CEditMgr::RenderPreview(CLayerView* target, BOOL clipToView, BOOL finalQual
         {
             if (cropInput && (rect.right - rect.left < input->GetWidth() || rect.bottom - rect.top < input->GetHeight()))
             {
-                input = IP_CropDIB(input, rect, nullptr, nullptr, 0.0, 1.0);
+                input = CropForPass(input, rect);
                 reference = input;
                 failed = input.IsNull();
                 if (!mask.IsNull() && !failed)
-                    mask = IP_CropDIB(mask, rect, nullptr, nullptr, 0.0, 1.0);
+                    mask = CropForPass(mask, rect);
             }
         }
         else

@@ -72,7 +72,42 @@ CEditDIBView::~CEditDIBView()
 {
     if (wheelHookHandle)
         RemoveWheelHook();
+    ReleaseBackBuffer();
     editImage.Release();
+}
+
+HDC CEditDIBView::BackBuffer(HDC screen, int width, int height)
+{
+    width = std::max(1, width);
+    height = std::max(1, height);
+    if (backDC && width == backWidth && height == backHeight)
+        return backDC;
+    ReleaseBackBuffer();
+    backDC = CreateCompatibleDC(screen);
+    backBitmap = backDC ? CreateCompatibleBitmap(screen, width, height) : nullptr;
+    if (!backBitmap)
+    {
+        ReleaseBackBuffer();
+        return nullptr;
+    }
+    backDisplaced = SelectObject(backDC, backBitmap);
+    backWidth = width;
+    backHeight = height;
+    return backDC;
+}
+
+void CEditDIBView::ReleaseBackBuffer()
+{
+    if (backDC && backDisplaced)
+        SelectObject(backDC, backDisplaced);
+    if (backBitmap)
+        DeleteObject(backBitmap);
+    if (backDC)
+        DeleteDC(backDC);
+    backDC = nullptr;
+    backBitmap = nullptr;
+    backDisplaced = nullptr;
+    backWidth = backHeight = 0;
 }
 
 CEditDIBView* CEditDIBView::HookedView() { return wheelHookHandle ? wheelHookView : nullptr; }
@@ -440,14 +475,14 @@ void CEditDIBView::OnPaint()
     HDC dc = BeginPaint(m_hWnd, &ps);
     RECT client{};
     GetClientRect(&client);
-    HDC mem = CreateCompatibleDC(dc);
-    HBITMAP bitmap = CreateCompatibleBitmap(dc, std::max<LONG>(1, client.right), std::max<LONG>(1, client.bottom));
-    HGDIOBJ old = SelectObject(mem, bitmap);
-    PaintEditImage(CDC::FromHandle(mem), ps.rcPaint);
-    BitBlt(dc, 0, 0, client.right, client.bottom, mem, 0, 0, SRCCOPY);
-    SelectObject(mem, old);
-    DeleteObject(bitmap);
-    DeleteDC(mem);
+    // Composed off screen and copied in one block: the update region's part
+    // of the buffer is painted anew, the rest is clipped away by the paint.
+    if (HDC mem = BackBuffer(dc, client.right, client.bottom))
+    {
+        PaintEditImage(CDC::FromHandle(mem), ps.rcPaint);
+        BitBlt(dc, ps.rcPaint.left, ps.rcPaint.top, ps.rcPaint.right - ps.rcPaint.left,
+               ps.rcPaint.bottom - ps.rcPaint.top, mem, ps.rcPaint.left, ps.rcPaint.top, SRCCOPY);
+    }
     EndPaint(m_hWnd, &ps);
 }
 
@@ -504,18 +539,7 @@ void CEditDIBView::PaintEditImage(CDC* paintDC, RECT paint)
     GetClientRect(&whole);
     if (grid)
         grid->Draw(CDC::FromHandle(dc), &whole);
-    if (drawn.left != paint.left || drawn.top != paint.top || drawn.right != paint.right ||
-        drawn.bottom != paint.bottom)
-    {
-        HRGN rest = CreateRectRgnIndirect(&paint);
-        HRGN covered = CreateRectRgnIndirect(&drawn);
-        CombineRgn(rest, rest, covered, RGN_DIFF);
-        SelectClipRgn(dc, rest);
-        FillBackground(dc, paint);
-        SelectClipRgn(dc, nullptr);
-        DeleteObject(covered);
-        DeleteObject(rest);
-    }
+    FillAround(dc, paint, drawn);
     RECT client{};
     GetClientRect(&client);
     if (showCaption)
@@ -545,6 +569,7 @@ LRESULT CEditDIBView::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
     case WM_DESTROY:
         if (wheelHookHandle)
             RemoveWheelHook();
+        ReleaseBackBuffer();
         break;
     default: break;
     }

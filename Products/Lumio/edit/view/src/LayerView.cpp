@@ -390,17 +390,7 @@ void CLayerView::OnPaint()
             DrawImage(shown, &paint, dc, &drawn);
     }
     SetICMMode(dc, ICM_OFF);
-    if (!SameRect(drawn, paint))
-    {
-        HRGN rest = CreateRectRgnIndirect(&paint);
-        HRGN covered = CreateRectRgnIndirect(&drawn);
-        CombineRgn(rest, rest, covered, RGN_DIFF);
-        SelectClipRgn(dc, rest);
-        FillBackground(dc, paint);
-        SelectClipRgn(dc, nullptr);
-        DeleteObject(covered);
-        DeleteObject(rest);
-    }
+    FillAround(dc, paint, drawn);
     RECT client{};
     GetClientRect(&client);
     if (showMessage)
@@ -590,6 +580,32 @@ bool CLayerView::BlitImage(CDIBPtr picture, const RECT* paintRect, HDC dc, RECT*
     }
     RestoreDC(dc, -1);
     return true;
+}
+
+void CLayerView::FillAround(HDC dc, const RECT& paint, const RECT& drawn)
+{
+    RECT inner{};
+    if (!IntersectRect(&inner, &paint, &drawn))
+    {
+        FillBackground(dc, paint);
+        return;
+    }
+    // At most four bands, each filled inside its own rectangle: a clip
+    // region with a hole would make the fill cover (and allocate) the whole
+    // paint rectangle for a strip beside the picture.
+    const RECT bands[4] = {{paint.left, paint.top, paint.right, inner.top},
+                           {paint.left, inner.bottom, paint.right, paint.bottom},
+                           {paint.left, inner.top, inner.left, inner.bottom},
+                           {inner.right, inner.top, paint.right, inner.bottom}};
+    for (const RECT& band : bands)
+    {
+        if (band.right <= band.left || band.bottom <= band.top)
+            continue;
+        SaveDC(dc);
+        IntersectClipRect(dc, band.left, band.top, band.right, band.bottom);
+        FillBackground(dc, band);
+        RestoreDC(dc, -1);
+    }
 }
 
 void CLayerView::FillBackground(HDC dc, const RECT& rect)
