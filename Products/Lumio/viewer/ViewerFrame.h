@@ -549,7 +549,10 @@ public:
     // resolution in XResolution and YResolution; the original kept through
     // the originals controller. A new name (letter case counts) joins the
     // list; the change is forgotten and the file shows again. 1 when written.
-    int SavePicture(bool silent);
+    // In develop mode `developed` (when given) is written instead of the
+    // file's picture, with `settings` as its develop settings; develop mode
+    // goes on afterwards.
+    int SavePicture(bool silent, const std::u16string& settings = {}, CDIBPtr developed = CDIBPtr());
     bool IsSaving() const { return saving; }
     bool HasSavedOnce() const { return savedOnce; }
     // Before a changed picture is left: the save-changes dialog (save over

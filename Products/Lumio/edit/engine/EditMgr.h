@@ -341,6 +341,14 @@ public:
     // there is none) on the clipboard as a device-independent bitmap; FALSE
     // when there is no picture or the clipboard could not be set.
     BOOL CopyDevelopedImage();
+    // The developed picture (at full size, in its output profile) handed to
+    // the viewer to save with the page's settings; FALSE when it could not
+    // be made (the user is told) or the viewer saved nothing. Only while
+    // develop mode's page is open.
+    BOOL SaveDevelopedImage();
+    // Develop mode: as SaveDevelopedImage; otherwise the viewer saves the
+    // edited picture, asking where.
+    BOOL SaveImageAs();
     // The developed picture (or the open group's result, or what the view
     // shows) alone over the whole monitor of the view, drawn in the develop
     // page's colour space or the view's colour management; the preview
@@ -487,6 +495,9 @@ private:
     void ShowOutline(BOOL on);
     bool IsGroupKind(int kind) const { return activeFilter && activeFilter->GetGroupKind() == kind; }
     static int ProgressThunk(void* engine, int done, int total);
+    // The open group run on the whole source at the apply's quality and
+    // combined through the selection (no progress window); empty on failure.
+    CDIBPtr RenderGroupOnSource();
     // The panel's side of a visit: the group into the frame, the frame's
     // buttons from the current flags, back to the edit-mode page.
     void AttachToFrame(IFilterBase* dialog);

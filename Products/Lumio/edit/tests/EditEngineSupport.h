@@ -187,7 +187,21 @@ public:
     void RepaintHistogram() override {}
     void EditorApply() override {}
     int GetCameraDefaults(CameraDefaults*) override { return 0; }
-    int SavePicture(int, const WCHAR*, int, CDIBPtr, int, int, int) override { return 0; }
+    // The saves asked for, and what the next one answers.
+    struct SaveRequest
+    {
+        int silent = 0;
+        std::u16string settings;
+        CDIBPtr picture;
+        int passThrough1 = 0;
+    };
+    std::vector<SaveRequest> saves;
+    int saveAnswer = 0;
+    int SavePicture(int silent, const WCHAR* settings, int, CDIBPtr picture, int passThrough1, int, int) override
+    {
+        saves.push_back({silent, settings ? settings : u"", picture, passThrough1});
+        return saveAnswer;
+    }
     void RefreshStatusBarLayout() override {}
     void GetPictureSize(int* width, int* height, int) override { *width = *height = 0; }
     int BuildMetadataText(int, std::u16string&, int) override { return 0; }

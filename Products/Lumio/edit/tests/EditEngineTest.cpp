@@ -709,7 +709,76 @@ TEST_F(TheEditEngine, copiesTheDevelopedPictureWithoutItsProfileOrTheSourceWitho
     CEditMgr::SetMessageSink(nullptr);
 }
 
-TEST_F(TheEditEngine, showsTheDevelopedPictureFullScreenInThePagesColourWithThePreviewHeld)
+// Save in develop mode (timer 9, and the frame's Apply on timer 2): the
+// page's settings and its full-size proof in the output profile go to the
+// viewer's save, which writes over the file without asking; "saved" only when
+// the viewer wrote it; no developed picture: the error box and no save.
+TEST_F(TheEditEngine, savesTheDevelopedPictureThroughTheViewerAndSaysSavedOnlyWhenItWas)
+{
+    std::vector<std::u16string> notices;
+    CEditMgr::SetMessageSink([&](HWND, const std::u16string& text, double) { notices.push_back(text); });
+    std::vector<win::MessageBoxRequest> boxes;
+    win::SetMessageBoxAnswerer([&](const win::MessageBoxRequest& box) {
+        boxes.push_back(box);
+        return IDOK;
+    });
+    EXPECT_FALSE(engine.SaveDevelopedImage()) << "only in develop mode";
+    EXPECT_TRUE(viewer.saves.empty());
+
+    CProofPage page;
+    page.proof = RunLevels(photo, 3, nullptr, nullptr);
+    page.settings = u"<DevelopSettings><Exposure.Exposure>1.0</Exposure.Exposure></DevelopSettings>";
+    engine.SetDevelopPage(&page);
+    struct Case
+    {
+        const char* name;
+        std::function<void()> ask;
+        int answer;
+    };
+    const Case cases[] = {
+        {"timer 9, saved", [&] { engine.RequestSaveDeveloped(); }, 1},
+        {"timer 9, the viewer saved nothing", [&] { engine.RequestSaveDeveloped(); }, 0},
+        {"the frame's Apply", [&] { engine.RequestApply(); }, 1},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        viewer.saves.clear();
+        viewer.saveAnswer = c.answer;
+        notices.clear();
+        page.askedFlags = ~0u;
+        c.ask();
+        EXPECT_TRUE(viewer.saves.empty()) << "deferred to its timer";
+        Wait(60);
+        ASSERT_EQ(viewer.saves.size(), 1u);
+        const auto& save = viewer.saves.front();
+        EXPECT_EQ(save.silent, 1);
+        EXPECT_EQ(save.settings, page.settings);
+        EXPECT_EQ(save.passThrough1, 1) << "a develop save";
+        EXPECT_TRUE(SameBytes(save.picture, page.proof));
+        EXPECT_EQ(page.askedFlags, 0x6u) << "full size, in the output profile";
+        std::vector<std::u16string> expected{u"Developing the picture...", u""};
+        if (c.answer)
+            expected.push_back(u"The picture was saved.");
+        EXPECT_EQ(notices, expected);
+        EXPECT_TRUE(boxes.empty());
+    }
+
+    // Nothing to save (no proof, no source): the error box, no save.
+    viewer.saves.clear();
+    engine.ClearSource();
+    page.proof = CDIBPtr();
+    EXPECT_FALSE(engine.SaveDevelopedImage());
+    EXPECT_TRUE(viewer.saves.empty());
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, u"The developed picture could not be made, so nothing was saved.");
+    EXPECT_EQ(boxes[0].caption, u"Save the Developed Picture");
+    EXPECT_EQ(boxes[0].type & MB_ICONMASK, UINT(MB_ICONSTOP));
+    engine.SetDevelopPage(nullptr);
+    CEditMgr::SetMessageSink(nullptr);
+}
+
+TEST_F(TheEditEngine, showsTheDevelopedPictureOrTheOpenGroupsResultFullScreenWithThePreviewHeld)
 {
     struct Seen
     {
@@ -754,6 +823,18 @@ TEST_F(TheEditEngine, showsTheDevelopedPictureFullScreenInThePagesColourWithTheP
     EXPECT_EQ(seen.runs, 2);
     EXPECT_FALSE(seen.picture.IsNull());
     EXPECT_EQ(seen.colour.enabled, 0);
+    // An open group without develop mode: the group run on the whole source
+    // at the apply's quality, not what the view shows.
+    Open();
+    group->value = 7;
+    group->renders.clear();
+    ASSERT_TRUE(engine.ShowFullScreenPreview());
+    EXPECT_EQ(seen.runs, 3);
+    EXPECT_TRUE(SameBytes(seen.picture, RunLevels(photo, 7, nullptr, nullptr)));
+    ASSERT_FALSE(group->renders.empty());
+    EXPECT_EQ(group->renders.back().width, photo->GetWidth());
+    EXPECT_EQ(group->renders.back().quality, kQualityApply);
+    EXPECT_EQ(group->renders.back().isPreview, 0);
     DeleteColorSpace(space);
     CEditMgr::SetFullScreenPresenter(nullptr);
 }

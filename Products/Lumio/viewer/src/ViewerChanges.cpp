@@ -378,7 +378,7 @@ void CViewerFrame::Redo()
     ShowEditSourceInPane();
 }
 
-int CViewerFrame::SavePicture(bool silent)
+int CViewerFrame::SavePicture(bool silent, const std::u16string& settings, CDIBPtr developed)
 {
     if (saving)
         return 0;
@@ -398,11 +398,15 @@ int CViewerFrame::SavePicture(bool silent)
     std::unique_ptr<Image> opened(viewer::frame::OpenEntryFile(entry, nullptr));
     if (!opened || !opened->ReadInfo())
         return 0;
-    const bool changed = pictureModified || editHistory.GetCount() > 0;
+    // Develop mode writes the developed picture it hands over.
+    const bool writeDeveloped = developMode && !developed.IsNull();
+    const bool changed = !writeDeveloped && (pictureModified || editHistory.GetCount() > 0);
     const int page = std::max(0, cache.GetCurrent() ? cache.GetCurrent()->GetCurrentPage() : 0);
     opened->SetCurrentPage(page);
-    if (const CWideString settings = entry->GetDevelopSettings(); settings.GetText() && *settings.GetText())
-        opened->SetDevelopSettings(settings.GetText());
+    if (!settings.empty())
+        opened->SetDevelopSettings(settings.c_str());
+    else if (const CWideString own = entry->GetDevelopSettings(); own.GetText() && *own.GetText())
+        opened->SetDevelopSettings(own.GetText());
     if (opened->IsHighBitDepth(page) && !IsFeatureAvailable(kDeepFeature) &&
         viewer.GetEditState() == Viewer::NotEditing &&
         ResourceMessageBox(AfxGetResourceHandle(), owner, kTextDeepPicture, kCaptionDeepPicture,
@@ -441,7 +445,17 @@ int CViewerFrame::SavePicture(bool silent)
     std::unique_ptr<ExifMetadata> exif = opened->CopyExifMetadata(page);
     MD_MetadataList* written = nullptr;
     CDIBPtr changedPixels;
-    if (changed)
+    std::u16string developProfile;
+    if (writeDeveloped)
+    {
+        // Written in the file's own format where it can be; its output
+        // profile, when the settings name one, embedded.
+        request.bitmap = developed;
+        request.formatId = uint32_t(opened->GetImageType());
+        if (GetDevelopOutputProfile(developProfile))
+            request.embedProfile = TRUE;
+    }
+    else if (changed)
     {
         changedPixels = editHistory.GetCurrent();
         if (changedPixels.IsNull())
@@ -551,8 +565,10 @@ int CViewerFrame::SavePicture(bool silent)
         if (CLumioApp* app = GetLumioApp())
             app->BroadcastEntriesChanged(one);
     }
-    DiscardChanges();
     savedOnce = true;
+    if (writeDeveloped)
+        return 1; // develop mode goes on with the picture it develops
+    DiscardChanges();
     // The file on show as it is now.
     ReloadImage(/*refit=*/true, /*keepZoom=*/true);
     return 1;

@@ -1923,8 +1923,17 @@ bool CViewerFrame::DoCommand(UINT id)
         else
             Redo();
         return true;
-    case kFileSaveAs: SavePicture(/*silent=*/false); return true;
-    case kFileSave: SavePicture(/*silent=*/savedOnce); return true;
+    case kFileSaveAs:
+    case kFileSave:
+        // Develop mode saves what it developed.
+        if (developMode && engine)
+        {
+            if (!saving)
+                engine->SaveDevelopedImage();
+            return true;
+        }
+        SavePicture(/*silent=*/id == kFileSave && savedOnce);
+        return true;
     case kAutoRotate: background.Stop(); AutoRotate(/*ask=*/true); return true;
     case kNegative:
     case kSepia:

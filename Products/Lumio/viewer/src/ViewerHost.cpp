@@ -642,8 +642,8 @@ int CViewerHost::GetCameraDefaults(CameraDefaults* out)
 int CViewerHost::SavePicture(int silent, const WCHAR* settings, int ignoredFlag, CDIBPtr picture, int passThrough1,
                              int passThrough2, int insertAsCurrent)
 {
-    (void)settings, (void)ignoredFlag, (void)picture, (void)passThrough1, (void)passThrough2, (void)insertAsCurrent;
-    return frame.SavePicture(silent != 0);
+    (void)ignoredFlag, (void)passThrough1, (void)passThrough2, (void)insertAsCurrent;
+    return frame.SavePicture(silent != 0, settings ? std::u16string(settings) : std::u16string(), picture);
 }
 
 void CViewerHost::RefreshStatusBarLayout()

@@ -819,4 +819,45 @@ TEST_F(TheDevelopWorkspace, copiesAJpegsSettingsInTheViewerAndPastesThemOnAnothe
     // A paste stores settings; the picture itself stays as it was.
     EXPECT_EQ(Sha256(second), secondSum);
 }
+
+// File > Save (Ctrl+S) in develop mode on a camera JPEG at +1 EV: the
+// developed picture is written over the file (brighter, the size it shows
+// at, as ImageMagick reads it), the file as it was is kept in "[Originals]", and
+// develop mode goes on with the +1 EV.
+TEST_F(TheDevelopWorkspace, savesTheDevelopedJpegWithFileSaveKeepingItsOriginal)
+{
+    const std::string jpeg = Path("pics/has-lens-info.jpg");
+    const std::string before = Sha256(jpeg);
+    const auto mean = [&](const std::string& file) {
+        return std::atof(Capture("/usr/bin/convert '" + file + "' -colorspace gray -format '%[mean]' info:").c_str()) /
+               65535.0;
+    };
+    // Shown upright: the saved picture is written upright.
+    const auto size = [&](const std::string& file) {
+        return Capture("/usr/bin/convert '" + file + "' -auto-orient -format '%wx%h' info:");
+    };
+    const double meanBefore = mean(jpeg);
+    const std::string sizeBefore = size(jpeg);
+    pid = Launch(program, {jpeg});
+    HWND viewer = ViewerAt(jpeg);
+    ASSERT_NE(viewer, nullptr) << HowItStands(pid);
+    ASSERT_TRUE(win::MoveRemoteWindow(viewer, RECT{0, 0, 1600, 1000}));
+    HWND box = EnterDevelopMode(viewer);
+    ASSERT_NE(box, nullptr) << HowItStands(pid);
+    TypeInto(box, u"100");
+
+    // File > Save by its key, as a person does: develop mode saves what it developed.
+    ASSERT_TRUE(input::KeyClick(box, u'S', input::kControl));
+    const std::string kept = Path("pics/[Originals]/has-lens-info.jpg");
+    ASSERT_TRUE(WaitFor([&] { return fs::exists(kept) && Sha256(jpeg) != before; }, kProcessHangGuardMs))
+        << "the developed picture over the file; journal: " << Capture("tail -12 '" + root + "/journal.txt'")
+        << Capture("ls -la '" + Path("pics") + "' '" + Path("pics") + "/'*/");
+    // The write has ended once the file reads whole.
+    ASSERT_TRUE(WaitFor([&] { return size(jpeg) == sizeBefore; }, kProcessHangGuardMs)) << size(jpeg);
+    EXPECT_EQ(Sha256(kept), before) << "the kept original is the file as it was";
+    EXPECT_GT(mean(jpeg), meanBefore + 0.03) << "+1 EV brighter: " << meanBefore << " -> " << mean(jpeg);
+    EXPECT_TRUE(win::RenderRemoteWindow(viewer, Artifact("saved-plus-one.png")));
+    EXPECT_NE(Shown(viewer, int(CDevelopExposureGroup::kSliderExposure)), nullptr) << "still in develop mode";
+    EXPECT_EQ(BoxValue(box), 100);
+}
 } // namespace develop_program_test

@@ -381,11 +381,17 @@ namespace
 enum : UINT
 {
     kTextPreparingFullScreen = 26132,
+    kTextDevelopingForSave = 26165,
     kTextCopyingPicture = 27269,
     kTextPictureCopied = 27270,
+    kTextPictureSaved = 27416,
+    kTextCannotDevelopForSave = 26989,
+    kCaptionCannotDevelopForSave = 26999,
 };
 // The develop page's proof without the output colour profile.
 constexpr int kDevelopedWithoutProfile = 0x1;
+// The develop page's proof for saving: at full size (0x2) with its output profile (0x4).
+constexpr int kDevelopedForSave = 0x2 | 0x4;
 constexpr double kConfirmationSeconds = 2.0;
 
 EngineMessageSink& MessageSink()
@@ -445,6 +451,79 @@ BOOL CEditMgr::CopyDevelopedImage()
     return TRUE;
 }
 
+BOOL CEditMgr::SaveDevelopedImage()
+{
+    if (!developPage)
+        return FALSE;
+    developSettingsXml = developPage->GetSettingsXml();
+    const HWND parent = GetViewWindow();
+    CDIBPtr developed;
+    if (IsGeometryIdle())
+    {
+        if (MessageSink())
+            MessageSink()(parent, PaneText(kTextDevelopingForSave), 0.0);
+        WaitCursor wait;
+        developed = GetDevelopedImage(0, 0, nullptr, kDevelopedForSave);
+        if (MessageSink())
+            MessageSink()(parent, u"", 0.0);
+        if (developed.IsNull())
+        {
+            // Seen here: the next picture made is not refused for this failure.
+            CDIBFactoryLock()->ClearFailure();
+            MessageBoxW(parent, PaneText(kTextCannotDevelopForSave).c_str(), PaneText(kCaptionCannotDevelopForSave).c_str(),
+                        MB_OK | MB_ICONSTOP);
+            return FALSE;
+        }
+    }
+    // Saved as Save saves: over the file without asking (the original kept),
+    // asking only where the file's own format cannot be written.
+    if (!host || !host->SavePicture(/*silent=*/TRUE, developSettingsXml.c_str(), /*ignoredFlag=*/TRUE, developed,
+                                    /*passThrough1=*/TRUE, /*passThrough2=*/0, /*insertAsCurrent=*/0))
+        return FALSE;
+    if (MessageSink())
+        MessageSink()(parent, PaneText(kTextPictureSaved), kConfirmationSeconds);
+    if (activeFilter)
+        activeFilter->Reload();
+    return TRUE;
+}
+
+BOOL CEditMgr::SaveImageAs()
+{
+    if (developPage)
+        return SaveDevelopedImage();
+    if (!host || !host->SavePicture(/*silent=*/FALSE, u"", /*ignoredFlag=*/TRUE, CDIBPtr(), /*passThrough1=*/FALSE,
+                                    /*passThrough2=*/0, /*insertAsCurrent=*/0))
+        return FALSE;
+    if (MessageSink())
+        MessageSink()(GetViewWindow(), PaneText(kTextPictureSaved), kConfirmationSeconds);
+    if (activeFilter)
+        activeFilter->Reload();
+    return TRUE;
+}
+
+CDIBPtr CEditMgr::RenderGroupOnSource()
+{
+    IFilterBase* const filter = activeFilter;
+    if (!filter || sourceImage.IsNull())
+        return CDIBPtr();
+    if (filter->UsesOwnUndo())
+        return sourceImage; // the strokes are painted on it already
+    filter->SetPageImage(sourceImage);
+    const RECT whole{0, 0, sourceImage->GetWidth(), sourceImage->GetHeight()};
+    const RenderOptions options{.quality = kQualityApply};
+    stopwatch.Restart();
+    lastPumpMs = 0;
+    cancelRequested = FALSE;
+    CDIBPtr result;
+    if (!filter->RenderFilteredImage(sourceImage, &result, whole, 1, 1, &ProgressThunk, this, options) ||
+        result.IsNull() || activeFilter != filter || !ApplyMaskToResult(result))
+    {
+        cancelRequested = FALSE;
+        return CDIBPtr();
+    }
+    return result;
+}
+
 BOOL CEditMgr::ShowFullScreenPreview()
 {
     const HWND parent = GetViewWindow();
@@ -455,7 +534,9 @@ BOOL CEditMgr::ShowFullScreenPreview()
         WaitCursor wait;
         if (developPage)
             picture = GetDevelopedImage(0, 0, nullptr, 0);
-        if (picture.IsNull() && view)
+        if (picture.IsNull() && activeFilter && !sourceImage.IsNull())
+            picture = RenderGroupOnSource();
+        else if (picture.IsNull() && !activeFilter && view)
             picture = view->GetEditImage();
         if (picture.IsNull() && view)
             picture = view->GetImage();

@@ -245,6 +245,14 @@ void CEditMgr::FilterImage(UINT timerId)
             return;
         }
         KillTimer(kTimerApply);
+        if (developPage)
+        {
+            // Develop mode's Apply saves what was developed.
+            SaveDevelopedImage();
+            if (activeFilter)
+                RefreshPreview(FALSE);
+            return;
+        }
         ApplyFilter(FALSE);
         return;
     case kTimerBlend:
@@ -305,6 +313,7 @@ void CEditMgr::RunDeferred(UINT id)
         if (host)
             host->GoToPosition(pendingOpenArg);
         return;
+    case kTimerSaveDeveloped: SaveDevelopedImage(); return;
     case kTimerDeferredCommand: RunHostDeferredCommand(); return;
     case kTimerOpenSelections: OpenSelections(); return;
     case kTimerNotify8:

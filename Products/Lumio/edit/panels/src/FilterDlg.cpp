@@ -10,6 +10,7 @@
 #include "Products/Lumio/edit/panels/TabFilterSheet.h"
 #include "Products/Lumio/edit/ui/EditPanelControls.h"
 
+#include "Platform/mfc/Menu.h"
 #include "Platform/mfc/WinApp.h"
 #include "Platform/win32/Registry.h"
 #include "Platform/windows/HtmlHelp.h"
@@ -395,6 +396,32 @@ void CFilterDlg::Help()
     HtmlHelpW(m_hWnd, helpFile.c_str(), HH_HELP_CONTEXT, DWORD_PTR(context));
 }
 
+void CFilterDlg::ShowDevelopMenu()
+{
+    CMenu menu;
+    if (!menu.LoadMenu(kFrameDevelopMenuResource))
+        return;
+    CMenu* popup = menu.GetSubMenu(0);
+    HWND button = ::GetDlgItem(m_hWnd, int(kFrameDevelopMenu));
+    if (!popup || !button)
+        return;
+    RECT r{};
+    ::GetWindowRect(button, &r);
+    RunDevelopCommand(popup->TrackPopupMenu(TPM_LEFTALIGN | TPM_TOPALIGN | TPM_RETURNCMD, r.left, r.bottom, this));
+}
+
+void CFilterDlg::RunDevelopCommand(UINT command)
+{
+    if (!engine)
+        return;
+    switch (command)
+    {
+    case kFrameDevelopSave: engine->SaveDevelopedImage(); break;
+    case kFrameDevelopCopy: engine->CopyDevelopedImage(); break;
+    default: break;
+    }
+}
+
 void CFilterDlg::OnCancel()
 {
     SavePreviewBarState();
@@ -439,6 +466,7 @@ BOOL CFilterDlg::OnCommand(WPARAM wParam, LPARAM lParam)
         if (engine)
             engine->RequestShowPrevious();
         return TRUE;
+    case kFrameDevelopMenu: ShowDevelopMenu(); return TRUE;
     default: return CDialog::OnCommand(wParam, lParam);
     }
 }
