@@ -17,6 +17,7 @@
 #include "Common/foundation/Observer.h"
 #include "Products/Lumio/app/BackgroundTask.h"
 
+#include <atomic>
 #include <functional>
 #include <memory>
 
@@ -56,7 +57,9 @@ public:
     HWND GetProgressWindow() const { return progressWindow; }
     // Called on the import thread as its very last step, after the final
     // status (the task may be gone then; the import state is no longer
-    // used): the progress window frees the state only after it.
+    // used): the progress window frees the state only after it. A task
+    // deleted without having run (cancelled while waiting, or the engine
+    // stopped) calls it from its destructor.
     void SetOnThreadEnded(std::function<void()> ended) { onThreadEnded = std::move(ended); }
 
     int Update(Observable* from, UpdateType* what) override;
@@ -73,5 +76,6 @@ private:
     TaskQuit runningQuit;
     std::function<void(CImportInfo&)> onFinished;
     std::function<void()> onThreadEnded;
+    std::atomic<bool> ran{false}; // the thread began: it tells its own end
     std::unique_ptr<CImportInfo> ownedImport; // let go after the importer (the destructor drops it first)
 };

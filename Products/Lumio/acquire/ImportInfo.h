@@ -113,6 +113,8 @@ public:
     ~CImportInfo();
     CImportInfo(const CImportInfo&) = delete;
     CImportInfo& operator=(const CImportInfo&) = delete;
+    // The states alive now (tests: each is freed once nothing uses it).
+    static int LiveCount();
 
     // The file list of the source, made on the first call.
     CImportFLController* GetFileList();

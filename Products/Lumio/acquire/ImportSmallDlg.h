@@ -156,4 +156,6 @@ private:
     bool destroyPending = false;
     bool expectThreadEnd = false; // a task will tell when its thread ended
     bool completeSeen = false;
+    struct ThreadEndHandoff;
+    std::shared_ptr<ThreadEndHandoff> handoff;
 };

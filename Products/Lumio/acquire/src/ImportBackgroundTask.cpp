@@ -25,7 +25,15 @@ CImportBackgroundTask::CImportBackgroundTask(CBackgroundEngineBase* owner, CImpo
     name = text;
 }
 
-CImportBackgroundTask::~CImportBackgroundTask() { importer.reset(); }
+CImportBackgroundTask::~CImportBackgroundTask()
+{
+    importer.reset();
+    // A task that never ran (still waiting when it was cancelled or the
+    // engine stopped) has no thread to tell its end: it tells it here, so
+    // that whoever waits for that end frees the import state.
+    if (!ran.exchange(true) && onThreadEnded)
+        onThreadEnded();
+}
 
 void CImportBackgroundTask::OwnImport(std::unique_ptr<CImportInfo> owned) { ownedImport = std::move(owned); }
 
@@ -111,6 +119,7 @@ unsigned CImportBackgroundTask::Routine(void* task)
 
 void CImportBackgroundTask::Run()
 {
+    ran = true;
     // Our own references: the engine may delete the task right after the final status.
     const TaskQuit myQuit = quit;
     const int myId = id;

@@ -21,6 +21,8 @@ namespace
 {
 constexpr BYTE kUnsetFlag = 255; // push and pull of a memory card's record
 
+std::atomic<int> liveStates{0};
+
 // An item's file name without its extension.
 std::u16string BaseNameOf(const DirEntryRefCountPtr& entry)
 {
@@ -41,11 +43,15 @@ bool IsJpegItem(const DirEntryRefCountPtr& entry)
 
 CImportInfo::CImportInfo(IBrowser* host, const std::u16string& sourcePath) : host(host), sourcePath(sourcePath)
 {
+    ++liveStates;
     GetSystemTime(&chosenTime);
 }
 
+int CImportInfo::LiveCount() { return liveStates.load(); }
+
 CImportInfo::~CImportInfo()
 {
+    --liveStates;
     delete fileList.exchange(nullptr);
     categoryTree.reset();
     currentEntry = DirEntryRefCountPtr();

@@ -79,6 +79,19 @@ void RegisterAnimationClass()
 }
 } // namespace
 
+// Between the window and the task's end notice: whichever of the two comes
+// last frees the state. A window destroyed while the thread may still use
+// the state leaves it here; the notice (or, for a task that never ran, the
+// task's destruction) frees it.
+struct CImportSmallDlg::ThreadEndHandoff
+{
+    std::mutex lock;
+    HWND window = nullptr;
+    bool threadEnded = false;
+    std::unique_ptr<CImportInfo> orphan; // set once the window has gone
+    bool windowGone = false;
+};
+
 int CImportSmallDlg::LiveCount() { return liveWindows.load(); }
 
 CImportSmallDlg::CImportSmallDlg(ImportSmallDlgOptions o)
@@ -128,8 +141,22 @@ CImportSmallDlg* CImportSmallDlg::Create(ImportSmallDlgOptions o)
 std::function<void()> CImportSmallDlg::ThreadEndedNotice()
 {
     expectThreadEnd = true;
-    const HWND self = GetSafeHwnd();
-    return [self] { ::PostMessageW(self, kThreadEndedMessage, 0, 0); };
+    if (!handoff)
+        handoff = std::make_shared<ThreadEndHandoff>();
+    handoff->window = GetSafeHwnd();
+    return [shared = handoff] {
+        std::unique_ptr<CImportInfo> orphan;
+        {
+            std::lock_guard<std::mutex> hold(shared->lock);
+            shared->threadEnded = true;
+            if (shared->windowGone)
+                orphan = std::move(shared->orphan);
+            else
+                ::PostMessageW(shared->window, kThreadEndedMessage, 0, 0);
+        }
+        // Freed outside the lock: no thread uses the state any more.
+        orphan.reset();
+    };
 }
 
 BOOL CImportSmallDlg::OnInitDialog()
@@ -563,6 +590,15 @@ LRESULT CImportSmallDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
         return 0;
     case kThreadEndedMessage:
         threadEnded = true;
+        if (!completeSeen)
+        {
+            // The task ended without finishing the import (it never ran, or
+            // was told to quit before it began): a quiet, cancelled end.
+            if (import)
+                import->Cancel();
+            OnComplete();
+            return 0;
+        }
         if (destroyPending)
             DestroyWhenThreadEnded();
         return 0;
@@ -628,9 +664,17 @@ LRESULT CImportSmallDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
 
 void CImportSmallDlg::PostNcDestroy()
 {
-    // Destroyed with its owner while the import thread still runs: the state
-    // is left to the thread rather than freed under it.
-    if (expectThreadEnd && !threadEnded)
-        (void)import.release();
+    // Destroyed (with its owner, say) before the task told its end: the
+    // state is left to the end notice rather than freed under the thread.
+    // When the notice has come but its message has not, the state goes here.
+    if (expectThreadEnd && !threadEnded && handoff)
+    {
+        std::lock_guard<std::mutex> hold(handoff->lock);
+        if (!handoff->threadEnded)
+        {
+            handoff->windowGone = true;
+            handoff->orphan = std::move(import);
+        }
+    }
     delete this;
 }

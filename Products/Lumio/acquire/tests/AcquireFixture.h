@@ -38,12 +38,15 @@
 
 #include <algorithm>
 #include <array>
+#include <chrono>
+#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -103,6 +106,44 @@ inline std::string SaneTestConfig(bool withScanner)
     std::ofstream(*folder + "/dll.conf") << (withScanner ? "test\n" : "");
     return *folder;
 }
+
+// Holds an import thread until the test opens the gate: at the state's
+// first progress notice past 0 (attached as an observer), or wherever the
+// thread calls Hold; IsWaiting tells that the thread is held.
+class ImportGate : public Observer
+{
+public:
+    int Update(Observable*, UpdateType* what) override
+    {
+        const auto* update = static_cast<ImportUpdate*>(what);
+        if (update && update->kind == kImportProgress && update->done > 0)
+            Hold();
+        return 0;
+    }
+    void Hold()
+    {
+        std::unique_lock<std::mutex> hold(lock);
+        waiting = true;
+        changed.wait_for(hold, std::chrono::seconds(60), [&] { return open; });
+    }
+    bool IsWaiting()
+    {
+        std::lock_guard<std::mutex> hold(lock);
+        return waiting;
+    }
+    void Open()
+    {
+        std::lock_guard<std::mutex> hold(lock);
+        open = true;
+        changed.notify_all();
+    }
+
+private:
+    std::mutex lock;
+    std::condition_variable changed;
+    bool open = false;
+    bool waiting = false;
+};
 
 inline void LoadInstalledPlugIns()
 {

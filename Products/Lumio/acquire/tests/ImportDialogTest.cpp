@@ -1053,24 +1053,7 @@ TEST_F(ImportDialogRun, aRequestWhileAnImportRunsBringsItsProgressWindowForward)
 {
     fs::create_directories(Library());
     // The import thread waits at its first file's progress until the test lets it go.
-    struct Gate : Observer
-    {
-        std::mutex lock;
-        std::condition_variable changed;
-        bool open = false;
-        bool waiting = false;
-        int Update(Observable*, UpdateType* what) override
-        {
-            const auto& u = *static_cast<ImportUpdate*>(what);
-            if (u.kind != kImportProgress || u.done == 0)
-                return 0;
-            std::unique_lock<std::mutex> hold(lock);
-            waiting = true;
-            changed.notify_all();
-            changed.wait_for(hold, std::chrono::seconds(60), [&] { return open; });
-            return 0;
-        }
-    } gate;
+    ImportGate gate;
     CImportInfo* state = nullptr;
     HWND progress = nullptr;
     Run([&](CImportDialog& d) {
@@ -1082,21 +1065,14 @@ TEST_F(ImportDialogRun, aRequestWhileAnImportRunsBringsItsProgressWindowForward)
     });
     ASSERT_NE(progress, nullptr);
     engine->Resume();
-    ASSERT_TRUE(win::test::PumpUntil([&] {
-        std::lock_guard<std::mutex> hold(gate.lock);
-        return gate.waiting;
-    }, 60000));
+    ASSERT_TRUE(win::test::PumpUntil([&] { return gate.IsWaiting(); }, 60000));
     // Running: the window put away, then a second request brings it back.
     ::ShowWindow(progress, SW_HIDE);
     EXPECT_EQ(RunImportDialog({.host = &host, .engine = engine.get(), .kind = kImportSourceFolder,
                                .source = W(source)}),
               kImportAlreadyRunning);
     EXPECT_TRUE(::IsWindowVisible(progress)) << "the running import's window is forward";
-    {
-        std::lock_guard<std::mutex> hold(gate.lock);
-        gate.open = true;
-        gate.changed.notify_all();
-    }
+    gate.Open();
     ASSERT_TRUE(win::test::PumpUntil([&] { return !engine->HasTasks(kMaskImports); }, 60000));
     if (CImportSmallDlg::LiveCount() > 0)
         state->Detach(&gate);

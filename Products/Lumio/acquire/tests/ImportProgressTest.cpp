@@ -17,6 +17,7 @@
 #include "Products/Lumio/acquire/ImportSmallDlg.h"
 #include "Products/Lumio/acquire/WIAController.h"
 #include "Products/Lumio/app/AppServices.h"
+#include "Products/Lumio/app/BackgroundEngine.h"
 #include "Products/Lumio/app/BackgroundTask.h"
 
 #include <condition_variable>
@@ -78,7 +79,7 @@ protected:
         }
     }
     // The window over a new import of the card, its task made, not started.
-    CImportSmallDlg* Open(std::unique_ptr<CImportInfo> info)
+    CImportSmallDlg* Open(std::unique_ptr<CImportInfo> info, CBackgroundEngineBase* taskOwner = nullptr)
     {
         info->GetFileList()->SetAllChecks(true);
         CImportSmallDlg* window = CImportSmallDlg::Create(
@@ -91,7 +92,8 @@ protected:
              .watchFolders = [this](bool watch) { watching.push_back(watch); }});
         if (!window)
             return nullptr;
-        task = std::make_unique<CImportBackgroundTask>(&owner, window->GetImportInfo(), window->GetSafeHwnd());
+        task = std::make_unique<CImportBackgroundTask>(taskOwner ? taskOwner : &owner, window->GetImportInfo(),
+                                                       window->GetSafeHwnd());
         window->GetImportInfo()->SetTask(task.get());
         task->SetOnThreadEnded(window->ThreadEndedNotice());
         window->ShowWindow(SW_SHOWNOACTIVATE);
@@ -225,6 +227,96 @@ TEST_F(ImportProgress, cancelledWithYesEndsQuietlyShowingTheErrorsAndFreesTheSta
     EXPECT_EQ(owner.statuses.back(), kStatusCompleted);
 }
 
+// The window destroyed under a running import (its owner went): the state
+// stays with the thread, which frees it at its end.
+TEST_F(ImportProgress, aWindowGoneUnderARunningImportLeavesTheStateToTheThreadWhichFreesIt)
+{
+    MakeCard(3);
+    const int statesBefore = CImportInfo::LiveCount();
+    CImportSmallDlg* window = Open(NewImport(Card()));
+    ASSERT_NE(window, nullptr);
+    // The thread is held after the import, while it still holds the state.
+    ImportGate gate;
+    task->SetOnFinished([&](CImportInfo&) { gate.Hold(); });
+    Start();
+    ASSERT_TRUE(win::test::PumpUntil([&] { return gate.IsWaiting(); }, 60000));
+    ::DestroyWindow(window->GetSafeHwnd());
+    EXPECT_EQ(CImportSmallDlg::LiveCount(), 0);
+    EXPECT_EQ(CImportInfo::LiveCount(), statesBefore + 1) << "the thread still uses the state";
+    gate.Open();
+    EXPECT_TRUE(win::test::PumpUntil([&] { return CImportInfo::LiveCount() == statesBefore; }, 60000))
+        << "the state is freed once the thread has ended";
+    std::lock_guard<std::mutex> hold(owner.lock);
+    ASSERT_FALSE(owner.statuses.empty());
+    EXPECT_EQ(owner.statuses.back(), kStatusCompleted);
+}
+
+// An import waiting in the background engine behind another (a paused
+// engine starts no waiting task when one ends) has no thread to end:
+// cancelled there, or left when the engine stops, its window closes quietly
+// and its state is freed, also when the window went first.
+TEST_F(ImportProgress, aWaitingImportCancelledOrLeftByTheStoppingEngineFreesItsWindowAndState)
+{
+    MakeCard(3);
+    enum class End
+    {
+        kCancelled,
+        kEngineStops,
+        kWindowThenEngine,
+    };
+    for (const End end : {End::kCancelled, End::kEngineStops, End::kWindowThenEngine})
+    {
+        SCOPED_TRACE(static_cast<int>(end));
+        watching.clear();
+        const int statesBefore = CImportInfo::LiveCount();
+        auto engine = std::make_unique<CBackgroundEngine>();
+        engine->Pause();
+        // The first import runs and is held at its end until the second waits.
+        ImportGate first;
+        {
+            std::unique_ptr<CImportInfo> state = NewImport(Card());
+            state->GetFileList()->SetAllChecks(true);
+            auto* running = new CImportBackgroundTask(engine.get(), state.get(), nullptr);
+            running->OwnImport(std::move(state));
+            running->SetOnFinished([&](CImportInfo&) { first.Hold(); });
+            engine->QueueTask(running);
+        }
+        ASSERT_TRUE(win::test::PumpUntil([&] { return first.IsWaiting(); }, 60000));
+        CImportSmallDlg* window = Open(NewImport(Card()), engine.get());
+        ASSERT_NE(window, nullptr);
+        const HWND hwnd = window->GetSafeHwnd();
+        const int id = task->GetId();
+        engine->QueueTask(task.release());
+        EXPECT_EQ(engine->GetPendingCount(), 1);
+        first.Open();
+        ASSERT_TRUE(win::test::PumpUntil([&] { return !engine->HasTasks(kMaskImports); }, 60000));
+        EXPECT_EQ(engine->GetPendingCount(), 1) << "the second import still waits";
+        EXPECT_EQ(CImportInfo::LiveCount(), statesBefore + 1);
+        EXPECT_EQ(watching, std::vector<bool>{false}) << "the host stops watching its folders";
+        switch (end)
+        {
+        case End::kCancelled:
+            engine->CancelTask(id);
+            break;
+        case End::kEngineStops:
+            engine.reset();
+            break;
+        case End::kWindowThenEngine:
+            ::DestroyWindow(hwnd);
+            EXPECT_EQ(CImportInfo::LiveCount(), statesBefore + 1) << "kept until the task is gone";
+            engine.reset();
+            break;
+        }
+        EXPECT_TRUE(win::test::PumpUntil([&] { return !::IsWindow(hwnd); }, 60000)) << "the window closes";
+        EXPECT_TRUE(win::test::PumpUntil([&] { return CImportInfo::LiveCount() == statesBefore; }, 60000))
+            << "the state is freed";
+        if (end != End::kWindowThenEngine)
+            EXPECT_EQ(watching, (std::vector<bool>{false, true})) << "and watches them again";
+        EXPECT_TRUE(asked.empty()) << "nothing is asked";
+        engine.reset();
+    }
+}
+
 TEST_F(ImportProgress, collapsesInFifteenFramesOnTheTestClockAndComesBackByItself)
 {
     MakeCard(3);
@@ -328,40 +420,15 @@ TEST_F(ImportProgress, previewsACameraItemByTheCamerasOwnThumbnail)
     ASSERT_NE(window, nullptr);
     // The import thread waits at the first file's progress until this thread
     // has drawn that file's preview (the end would hide it).
-    struct Gate : Observer
-    {
-        std::mutex lock;
-        std::condition_variable changed;
-        bool drawn = false;
-        bool waiting = false;
-        int Update(Observable*, UpdateType* what) override
-        {
-            const auto& u = *static_cast<ImportUpdate*>(what);
-            if (u.kind != kImportProgress || u.done <= 0)
-                return 0;
-            std::unique_lock<std::mutex> hold(lock);
-            waiting = true;
-            changed.notify_all();
-            changed.wait_for(hold, std::chrono::seconds(60), [&] { return drawn; });
-            return 0;
-        }
-    } gate;
+    ImportGate gate;
     CImportInfo* state = window->GetImportInfo();
     state->Attach(&gate);
     Start();
-    ASSERT_TRUE(win::test::PumpUntil(
-        [&] {
-            std::lock_guard<std::mutex> hold(gate.lock);
-            return gate.waiting && window->GetLastPreviewSize().cx > 0;
-        },
-        60000));
+    ASSERT_TRUE(
+        win::test::PumpUntil([&] { return gate.IsWaiting() && window->GetLastPreviewSize().cx > 0; }, 60000));
     const SIZE shownSize = window->GetLastPreviewSize();
     SaveRender(window->GetSafeHwnd(), "import-progress-camera.png");
-    {
-        std::lock_guard<std::mutex> hold(gate.lock);
-        gate.drawn = true;
-        gate.changed.notify_all();
-    }
+    gate.Open();
     ASSERT_TRUE(win::test::PumpUntil([&] { return window->IsFinished(); }, 60000));
     state->Detach(&gate);
     EXPECT_LE(std::abs(shownSize.cx - shownSize.cy), 1) << shownSize.cx << " x " << shownSize.cy;
