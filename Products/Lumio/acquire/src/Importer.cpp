@@ -381,7 +381,10 @@ void CImporter::Catalogue(const DirEntryRefCountPtr& entry)
         scan.thumbHeight = height;
         scan.thumbMaxSize = locked->maxDisplayThumbSize;
     }
-    scan.wantThumbnails = 1;
+    // The scan reads the file's record and metadata; its thumbnails are made
+    // below from one decode (the scan's own decode would only have filled
+    // the memory cache, and decoding each picture twice doubled the time).
+    scan.wantThumbnails = 0;
     scan.useEmbeddedThumbnails = 1;
     // The thumbnails go into the catalog through the host's thumbnail cache
     // (one of the import's own when the host has none).
