@@ -78,6 +78,35 @@ TEST_F(ThePreviewLocation, movesTheAreaToTheClickKeptInsideThePicture)
     EXPECT_TRUE(log.notes.empty());
 }
 
+// The view painting the engine's picture at full size with the outline
+// over it after a click (white at alpha 100 on its left side, the inside
+// untouched): edit-pictures/preview-location.png.
+TEST_F(ThePreviewLocation, outlinesThePreviewedAreaOverThePicture)
+{
+    const CDIBPtr large = edittest::LoadWithConvert(edittest::kLensInfo, folder, "-resize 400%");
+    view.ReplaceImage(large, true);
+    tool.fullWidth = large->GetWidth();
+    tool.fullHeight = large->GetHeight();
+    const POINT origin{0, 0};
+    view.CentreOn(&origin, false);
+    win::test::PumpUntilIdle();
+    const win::test::Image plain = edittest::RenderClient(view.m_hWnd);
+    view.SetImage(large, 0, 0, /*exactZoom=*/1);
+    const POINT at = ClientOf(150, 200); // the house and the grass below it
+    Send(WM_LBUTTONDOWN, MK_LBUTTON, at.x, at.y);
+    Send(WM_LBUTTONUP, 0, at.x, at.y);
+    view.RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+    win::test::PumpUntilIdle();
+    const win::test::Image outlined = edittest::RenderClient(view.m_hWnd);
+    win::test::SavePng(outlined, edittest::PicturePath("preview-location"));
+    const RECT o = tool.GetOutlineClientRect();
+    EXPECT_EQ(o.right - o.left, 100);
+    EXPECT_EQ(o.bottom - o.top, 80);
+    const int middle = (o.top + o.bottom) / 2;
+    EXPECT_GT(GetGValue(outlined.At(o.left, middle)), GetGValue(plain.At(o.left, middle)) + 20);
+    EXPECT_EQ(outlined.At(o.left + 3, middle), plain.At(o.left + 3, middle)) << "inside untouched";
+}
+
 // A preview larger than the picture both ways: the centre is 0.5, 0.5 once
 // the area is computed, and no outline is drawn; a smaller one draws the
 // outline (black, then white one pixel up and left, both at alpha 100).

@@ -218,7 +218,19 @@ TEST_F(TheQuadTools, perspectiveKeepsItsCornersApartAndMovesEdgesByTheirMiddles)
     EXPECT_EQ(tool.GetCursorZone(top.x, top.y), 1);
     EXPECT_EQ(tool.GetCursorZone(ClientOf(60, 0).x, ClientOf(60, 0).y), 5);
     EXPECT_EQ(tool.GetCursorZone(ClientOf(150, 150).x, ClientOf(150, 150).y), 0);
-    // The overlay: handles in RGB(255, 200, 0). Render: edit-pictures/perspective.png.
+    // The overlay: handles in RGB(255, 200, 0), over a quadrilateral made
+    // from a selection and pulled out of square by two corners, all of it
+    // in view. Render: edit-pictures/perspective.png.
+    view.SetTool(nullptr);
+    auto* inView = new CSelectionMask(photo->GetWidth(), photo->GetHeight());
+    inView->SelectShape(60, 40, 260, 210, kSelectReplace, kShapeRectangle);
+    view.ReplaceSelection(inView);
+    view.SetTool(&tool);
+    drag(POINT{60, 40}, POINT{100, 60});
+    drag(POINT{260, 210}, POINT{230, 240});
+    corners = tool.GetCorners();
+    ASSERT_EQ(corners[0].x, 100);
+    ASSERT_EQ(corners[2].y, 240);
     RECT client{};
     view.GetClientRect(&client);
     HDC screen = GetDC(nullptr);
@@ -228,8 +240,11 @@ TEST_F(TheQuadTools, perspectiveKeepsItsCornersApartAndMovesEdgesByTheirMiddles)
     RECT drawn{};
     view.DrawImage(photo, &client, mem, &drawn);
     tool.DrawOverlay(CDC::FromHandle(mem));
-    const POINT handle = ClientOf(60, 0);
+    const POINT handle = ClientOf(100, 60);
     EXPECT_EQ(GetPixel(mem, handle.x + 1, handle.y + 2), kPerspectiveHandleFill);
+    // The top side in white, a pixel above the line between the corners.
+    const POINT side = ClientOf(140, 55);
+    EXPECT_EQ(GetPixel(mem, side.x, side.y - 1), RGB(255, 255, 255));
     win::test::Image out;
     out.width = client.right;
     out.height = client.bottom;
