@@ -650,6 +650,23 @@ void f4blank(FIELD4* field)
 
 // ---- memos -----------------------------------------------------------------------------
 
+namespace
+{
+// The change number the table's rows are trusted at now, as a row read
+// would take it (kAnySeq while nobody else writes; odd: read the file).
+std::uint32_t MemoSeq(const DATA4* data)
+{
+    if (Alone(data) || data->lockedAll)
+        return DATA4::kAnySeq;
+    return data->index ? data->index->ChangeNumber() : 1;
+}
+
+const Index4Hooks* MemoIndex(const DATA4* data)
+{
+    return Alone(data) || data->lockedAll ? nullptr : data->index.get();
+}
+} // namespace
+
 const char* f4memoPtr(FIELD4* field)
 {
     if (!field || !IsMemoType(field->type))
@@ -657,8 +674,9 @@ const char* f4memoPtr(FIELD4* field)
     if (!field->memoLoaded)
     {
         field->memoLoaded = true;
-        field->data->memoHeld = true;
-        int rc = field->data->memo.Read(MemoBlock(field), field->memo);
+        DATA4* data = field->data;
+        data->memoHeld = true;
+        int rc = data->memo.ReadNear(MemoBlock(field), field->memo, MemoSeq(data), MemoIndex(data));
         if (rc != r4success)
         {
             field->memo.clear();
@@ -685,7 +703,8 @@ int f4memoRead(FIELD4* field, MemoBytes& out)
             std::memcpy(out.data(), field->memo.data(), out.size());
         return r4success;
     }
-    const int rc = field->data->memo.Read(MemoBlock(field), out);
+    DATA4* data = field->data;
+    const int rc = data->memo.ReadNear(MemoBlock(field), out, MemoSeq(data), MemoIndex(data));
     if (rc != r4success)
         Fail(field->data, rc, "row " + std::to_string(field->data->recNo) + " column " + field->name +
                                   ": the memo pointer lies outside the memo file");

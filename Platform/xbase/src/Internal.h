@@ -17,6 +17,7 @@
 
 struct EXPR4;
 struct TAG4;
+class Index4Hooks;
 namespace xbase
 {
 class RowBlocks;
@@ -238,6 +239,21 @@ public:
     // a failure out is emptied.
     int Read(std::uint32_t block, std::string& out);
     int Read(std::uint32_t block, MemoBytes& out);
+    // The same through the file's bytes read lately in chunks, for a caller
+    // whose rows are trusted at seq (an even change number of the index at
+    // rest, or kAnySeq while nobody else writes; any other number reads the
+    // file): a chunk is kept with the number it was read at and serves while
+    // that number holds. A chunk is read only for a small memo met near the
+    // one read before it (a walk through rows whose memos were written one
+    // after another, as the catalog's texts are), so memos read here and
+    // there cost no more than before. index: asked again after a chunk's
+    // read, which is kept only when no change began meanwhile (null with
+    // kAnySeq).
+    int ReadNear(std::uint32_t block, std::string& out, std::uint32_t seq, const Index4Hooks* index);
+    int ReadNear(std::uint32_t block, MemoBytes& out, std::uint32_t seq, const Index4Hooks* index);
+    // Forgets the chunks read (a change of this opening's, a file or an
+    // index read afresh).
+    void ForgetReads();
     // Stores a memo, reusing the old block when it is large enough; the new
     // block number (0 for an empty memo) goes to block. 0 or e4write.
     // alone: nobody else writes the file until this opening says otherwise
@@ -263,6 +279,8 @@ public:
     const std::string& Path() const { return path_; }
     void Swap(MemoFile& other)
     {
+        ForgetReads();
+        other.ForgetReads();
         std::swap(fd_, other.fd_);
         std::swap(blockSize_, other.blockSize_);
         std::swap(path_, other.path_);
@@ -276,6 +294,25 @@ public:
 
 private:
     template <class Bytes> int ReadInto(std::uint32_t block, Bytes& out);
+    template <class Bytes>
+    int ReadNearInto(std::uint32_t block, Bytes& out, std::uint32_t seq, const Index4Hooks* index);
+    // A chunk of the file's bytes (fewer at its end) and the change number
+    // they were read at; chunk k lies at k * kChunkBytes, kept in place
+    // k % kChunksKept.
+    struct Chunk
+    {
+        std::uint64_t number = kNoChunk;
+        std::uint32_t seq = 0;
+        std::vector<unsigned char> bytes;
+    };
+    static constexpr std::uint64_t kNoChunk = ~std::uint64_t(0);
+    static constexpr std::size_t kChunkBytes = std::size_t(64) << 10;
+    static constexpr std::size_t kChunksKept = 16;
+    // A memo larger than this is read on its own.
+    static constexpr std::size_t kNearMemoMost = std::size_t(4) << 10;
+    std::vector<Chunk> chunks_;
+    // The chunk of the memo read last (kNoChunk: none).
+    std::uint64_t lastChunk_ = kNoChunk;
 
     int fd_ = -1;
     unsigned blockSize_ = 512;

@@ -117,6 +117,7 @@ void MemoFile::Close()
     if (fd_ >= 0)
         ::close(fd_);
     fd_ = -1;
+    ForgetReads();
     knownSize_ = -1;
     freeHeld_ = false;
     held_.clear();
@@ -126,6 +127,7 @@ bool MemoFile::WriteHeldBlocks()
 {
     if (held_.empty())
         return true;
+    ForgetReads();
     const bool written = fd_ >= 0 && WriteAt(fd_, heldAt_, held_.data(), held_.size());
     held_.clear();
     if (!written)
@@ -273,6 +275,72 @@ int MemoFile::Read(std::uint32_t block, std::string& out) { return ReadInto(bloc
 
 int MemoFile::Read(std::uint32_t block, MemoBytes& out) { return ReadInto(block, out); }
 
+void MemoFile::ForgetReads()
+{
+    for (Chunk& chunk : chunks_)
+        chunk.number = kNoChunk;
+    lastChunk_ = kNoChunk;
+}
+
+template <class Bytes>
+int MemoFile::ReadNearInto(std::uint32_t block, Bytes& out, std::uint32_t seq, const Index4Hooks* index)
+{
+    const bool trusted = (seq & 1) == 0 || seq == DATA4::kAnySeq;
+    const std::uint64_t offset = std::uint64_t(block) * blockSize_;
+    // The empty memo, a bad block and the blocks held back are the plain
+    // read's to answer.
+    if (!trusted || block == 0 || fd_ < 0 || offset < kMemoHeaderSize ||
+        (!held_.empty() && offset + kBlockHeaderSize > heldAt_))
+        return ReadInto(block, out);
+    const std::uint64_t number = offset / kChunkBytes;
+    const std::size_t at = std::size_t(offset - number * kChunkBytes);
+    if (chunks_.empty())
+        chunks_.resize(kChunksKept);
+    Chunk& chunk = chunks_[number % kChunksKept];
+    const bool near = lastChunk_ != kNoChunk && (number == lastChunk_ || number == lastChunk_ + 1);
+    lastChunk_ = number;
+    if (chunk.number != number || chunk.seq != seq)
+    {
+        // Only a memo near the one before is worth a chunk, and only a small one.
+        if (!near || lastLength_ > kNearMemoMost)
+            return ReadInto(block, out);
+        chunk.number = kNoChunk;
+        chunk.bytes.resize(kChunkBytes);
+        const std::int64_t got = ReadUpTo(fd_, number * kChunkBytes, chunk.bytes.data(), kChunkBytes);
+        if (got < 0)
+            return ReadInto(block, out);
+        chunk.bytes.resize(std::size_t(got));
+        // Kept only when no change began meanwhile.
+        LoadFence();
+        if (index && index->ChangeNumber() != seq)
+            return ReadInto(block, out);
+        chunk.number = number;
+        chunk.seq = seq;
+    }
+    // The memo whole inside the chunk, or the plain read (which also checks
+    // it against the file's size).
+    if (at + kBlockHeaderSize > chunk.bytes.size())
+        return ReadInto(block, out);
+    const std::uint32_t length = GetBe32(chunk.bytes.data() + at + 4);
+    if (std::uint64_t(at) + kBlockHeaderSize + length > chunk.bytes.size())
+        return ReadInto(block, out);
+    out.resize(length);
+    if (length > 0)
+        std::memcpy(out.data(), chunk.bytes.data() + at + kBlockHeaderSize, length);
+    lastLength_ = length;
+    return r4success;
+}
+
+int MemoFile::ReadNear(std::uint32_t block, std::string& out, std::uint32_t seq, const Index4Hooks* index)
+{
+    return ReadNearInto(block, out, seq, index);
+}
+
+int MemoFile::ReadNear(std::uint32_t block, MemoBytes& out, std::uint32_t seq, const Index4Hooks* index)
+{
+    return ReadNearInto(block, out, seq, index);
+}
+
 int MemoFile::Write(std::uint32_t oldBlock, const std::string& bytes, bool text, std::uint32_t& block, bool alone)
 {
     block = 0;
@@ -280,6 +348,8 @@ int MemoFile::Write(std::uint32_t oldBlock, const std::string& bytes, bool text,
         return r4success;
     if (fd_ < 0)
         return e4write;
+    // The chunks read may hold the old place (written over below).
+    ForgetReads();
     if (bytes.size() > 0xFFFFFFF0u)
         return e4len;
     // Others may write the file again: what this opening knew of it holds no

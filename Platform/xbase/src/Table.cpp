@@ -526,6 +526,7 @@ void DropReadCache(DATA4* data)
     data->inOrder = 0;
     data->recent.clear();
     data->recentAt.Clear();
+    data->memo.ForgetReads();
 }
 
 std::uint64_t AutoIncCounter(DATA4* data)

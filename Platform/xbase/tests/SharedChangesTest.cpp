@@ -479,6 +479,87 @@ TEST(ARowBlockOfASharedOpening, servesRowsAnotherConnectionAppendedOrRewroteAsTh
     EXPECT_EQ(f4int(d4field(writer, "V")), -640);
 }
 
+// The memos of a walk are read in chunks kept while the index's change
+// number holds: memos another connection rewrote in place, moved to the end
+// of the file or appended, and one this connection rewrote, read as they
+// are now, through a walk in record order and through rows placed one by one.
+TEST(AMemoReadInAChunk, isReadAsItIsNowAfterEitherConnectionChangedIt)
+{
+    std::string path = NewTable(ScratchDir(), 1000);
+    Engine reading, writing;
+    DATA4* reader = d4open(&reading.code, path.c_str());
+    DATA4* writer = d4open(&writing.code, path.c_str());
+    ASSERT_NE(reader, nullptr);
+    ASSERT_NE(writer, nullptr);
+    std::vector<std::string> expected(1011);
+    for (int row = 1; row <= 1000; ++row)
+        expected[std::size_t(row)] = "note of row " + std::to_string(row);
+    const auto noteAt = [&](long row) {
+        EXPECT_EQ(d4go(reader, row), r4success) << "row " << row;
+        FIELD4* note = d4field(reader, "NOTE");
+        return std::string(f4memoPtr(note), f4memoLen(note));
+    };
+    const auto walk = [&](const char* what) {
+        for (long row = 1; row <= d4recCount(reader); ++row)
+            ASSERT_EQ(noteAt(row), expected[std::size_t(row)]) << what << ", row " << row;
+    };
+    const auto rewrite = [&](DATA4* data, long row, const std::string& text) {
+        ASSERT_EQ(d4go(data, row), r4success);
+        f4memoAssign(d4field(data, "NOTE"), text.c_str());
+        ASSERT_EQ(d4flush(data), r4success);
+        expected[std::size_t(row)] = text;
+    };
+    walk("read first");
+    walk("read again");
+    // Changes of memos alone leave the index as it was: the change number
+    // moves on, the index's version stays.
+    rewrite(writer, 10, "in place");
+    rewrite(writer, 11, std::string(3000, 'x') + " moved to the end");
+    rewrite(writer, 12, "");
+    walk("memos the other connection rewrote");
+    rewrite(writer, 10, "in place again");
+    for (int n = 1001; n <= 1010; ++n)
+    {
+        ASSERT_EQ(Append(writer, "row " + std::to_string(n), n), r4success);
+        expected[std::size_t(n)] = "note of row " + std::to_string(n);
+    }
+    walk("memos the other connection changed");
+    for (long row : {1010L, 11L, 9L, 10L, 1009L, 12L})
+        EXPECT_EQ(noteAt(row), expected[std::size_t(row)]) << "placed one by one, row " << row;
+    rewrite(reader, 9, "this connection's own");
+    rewrite(reader, 13, std::string(2000, 'y'));
+    walk("memos this connection changed");
+    ASSERT_EQ(d4go(writer, 13), r4success);
+    EXPECT_EQ(std::string(f4memoPtr(d4field(writer, "NOTE"))), expected[13]);
+}
+
+// An exclusive opening trusts its chunks until it writes a memo itself.
+TEST(AMemoReadInAChunk, ofAnExclusiveOpeningIsReadAgainAfterItsOwnWrites)
+{
+    std::string path = NewTable(ScratchDir(), 300);
+    Engine engine;
+    engine.code.accessMode = OPEN4DENY_RW;
+    DATA4* data = d4open(&engine.code, path.c_str());
+    ASSERT_NE(data, nullptr);
+    const auto noteAt = [&](long row) {
+        EXPECT_EQ(d4go(data, row), r4success) << "row " << row;
+        FIELD4* note = d4field(data, "NOTE");
+        return std::string(f4memoPtr(note), f4memoLen(note));
+    };
+    for (long row = 1; row <= 300; ++row)
+        ASSERT_EQ(noteAt(row), "note of row " + std::to_string(row));
+    ASSERT_EQ(d4go(data, 5), r4success);
+    f4memoAssign(d4field(data, "NOTE"), "fits");
+    ASSERT_EQ(d4go(data, 6), r4success);
+    f4memoAssign(d4field(data, "NOTE"), std::string(1500, 'z').c_str());
+    ASSERT_EQ(d4flush(data), r4success);
+    for (long row = 1; row <= 300; ++row)
+        ASSERT_EQ(noteAt(row), row == 5   ? std::string("fits")
+                               : row == 6 ? std::string(1500, 'z')
+                                          : "note of row " + std::to_string(row))
+            << "row " << row;
+}
+
 // A relation looks up each master row's slaves without the serialising
 // lock while nothing changed since its last look-up under the lock: the
 // slave rows another connection changed in between must be found as they
