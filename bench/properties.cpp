@@ -56,6 +56,7 @@ constexpr int kCategories = 20;
 constexpr int kCaptions = 3;
 constexpr int kTagCaption = 19, kTagAuthor = 17, kTagNotes = 20;
 inline const char* const kAuthor = "Ann Lee";
+constexpr BYTE kRowNo = 255; // a stored flag's "no"
 
 // What both sides store of picture i.
 struct Picture
@@ -193,6 +194,8 @@ void BuildOurs()
         record.AUTHOR = Widen(kAuthor);
         record.RATING = p.rating;
         record.TAGGED = p.tagged ? 1 : 255;
+        // The file's attributes as cataloguing it stores them: writable.
+        record.ISREADONLY = kRowNo;
         record.VORDATE = DayStamp(p.day);
         record.fieldValues = std::make_unique<CDBFieldValueRecMap>();
         auto* chosen = new CDBFieldValueMultiStringList(keywordField);

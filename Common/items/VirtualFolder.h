@@ -108,6 +108,9 @@ public:
     virtual Image* OpenPathImage(const WCHAR* path, DWORD flags);
     virtual BOOL GetFolderID(const WCHAR* basePath, const WCHAR* name, const ItemIDListHolder* list,
                              DirEntryRefCountPtr entry, INT64* folderId, BOOL create);
+    // The catalog folder's id once GetFolderID has bound the folder to its
+    // row, without the paths it needs for that; 0 before, or with no row.
+    INT64 BoundFolderID();
     virtual INT64 GetRootID(const WCHAR* basePath, const WCHAR* name, const ItemIDListHolder* list, BOOL create);
     virtual int Browse(DirEntryRefCountPtr entry, CDirRefTable* table, void* filter, DWORD flags, void* arg);
     virtual BOOL HasSubfolders(DirEntryRefCountPtr entry, BOOL countArchives, BOOL includeHidden,

@@ -589,6 +589,18 @@ bool CAsset::GetMetadataValue(int field, MetadataValue& value, int loadPolicy)
             if (hidden != 0)
                 return value.SetNumber(FieldOf(14), hidden == 1 ? 1 : 0);
         }
+        // The read-only mark likewise as the row read with the item holds
+        // it (the catalog page asks it of every selected entry); a row that
+        // holds no answer leaves it to the file.
+        if (field == 13 && loadPolicy <= kLastKeptPolicy)
+        {
+            Lock();
+            const BYTE readOnly =
+                record && record->IsKnown(AssetColumn::IsReadOnly) ? record->isReadOnly : BYTE(0);
+            Unlock();
+            if (readOnly == RowYes || readOnly == RowNo)
+                return value.SetNumber(FieldOf(13), readOnly == RowYes ? 1 : 0);
+        }
         // The attributes alone: one stat, no times; the read-only mark needs
         // no look into the folder's hidden list.
         const CWideString p = GetPath();

@@ -687,6 +687,14 @@ BOOL CDirEntry::GetCatalogFolderID(INT64* folderId, BOOL create)
     CVirtualFolderPtr f = GetFolder();
     if (f.IsNull())
         return FALSE;
+    // A folder bound to its row answers without the paths (the catalog page
+    // asks this for every selected file of the folder).
+    if (const INT64 bound = f->BoundFolderID(); bound != 0)
+    {
+        if (folderId)
+            *folderId = bound;
+        return TRUE;
+    }
     CWideString base = GetAssetFolderPath(), name = GetAssetName();
     return f->GetFolderID(base.GetText(), name.GetText(), &itemIDList, {}, folderId, create);
 }

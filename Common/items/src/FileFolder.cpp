@@ -560,10 +560,16 @@ BOOL CFileFolder::IsExcludedFolder(DirEntryRefCountPtr folderEntry, CAsset* asse
 {
     if (asset)
     {
-        CWideString path = asset->GetPath();
-        // A folder its listing found to be no link is on its holder's
-        // volume unless something is mounted there: no stat of its own.
-        UINT type = GetDriveType(path.GetText(), /*knownNotLink=*/!asset->IsShortcut());
+        // The type once read is kept: the path is made only to read it (every
+        // catalog read of a file in the folder asks this).
+        UINT type = GetKnownDriveType();
+        if (type == kDriveTypeNotRead)
+        {
+            CWideString path = asset->GetPath();
+            // A folder its listing found to be no link is on its holder's
+            // volume unless something is mounted there: no stat of its own.
+            type = GetDriveType(path.GetText(), /*knownNotLink=*/!asset->IsShortcut());
+        }
         BOOL removable = TRUE, cdrom = TRUE;
         if (dataManager)
             dataManager->GetMediaExclusion(removable, cdrom);

@@ -282,6 +282,12 @@ BOOL CVirtualFolder::GetFolderID(const WCHAR* basePath, const WCHAR* name, const
     return TRUE;
 }
 
+INT64 CVirtualFolder::BoundFolderID()
+{
+    win32::SectionLock lock(&bindLock);
+    return catalogBindPending ? 0 : FolderIdNow();
+}
+
 std::u16string CVirtualFolder::RootHolding(const std::u16string& full)
 {
     // Network paths are answered from the text alone.

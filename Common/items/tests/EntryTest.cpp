@@ -502,6 +502,31 @@ TEST(AnEntryHiddenFlag, isTheRowsWhenTheRowHoldsItAndTheFilesOtherwise)
     EXPECT_TRUE(plain->IsHidden(1));
 }
 
+// The read-only test the catalog page asks of every selected entry (load
+// policy 0) reads no file when the entry's row holds the mark, as a catalog
+// row read with it does; a row without it leaves the answer to the file;
+// policy 3 reads the file.
+TEST(AnEntryReadOnlyMark, isTheRowsWhenTheRowHoldsItAndTheFilesOtherwise)
+{
+    ScratchFolder scratch;
+    CDataManager dm(u"", 0);
+    const std::string lockedPath = scratch.File("locked.jpg");
+    std::filesystem::permissions(lockedPath, std::filesystem::perms::owner_read | std::filesystem::perms::group_read);
+    DirEntryRefCountPtr locked = dm.GetDirEntry(W(lockedPath).c_str());
+    DirEntryRefCountPtr plain = dm.GetDirEntry(W(scratch.File("plain.jpg")).c_str());
+    EXPECT_TRUE(locked->IsReadOnly(0)) << "no mark in the row: the file's";
+    EXPECT_FALSE(plain->IsReadOnly(0));
+    // The row says read-only, the file does not; and the other way round.
+    DirEntryRefCountPtr marked = dm.GetDirEntry(W(scratch.File("marked.jpg")).c_str());
+    ASSERT_TRUE(marked->GetAsset()->SetReadOnly(true, /*mode=*/2));
+    ASSERT_TRUE(locked->GetAsset()->SetReadOnly(false, /*mode=*/2));
+    EXPECT_TRUE(marked->IsReadOnly(0));
+    EXPECT_FALSE(locked->IsReadOnly(0));
+    EXPECT_FALSE(marked->IsReadOnly(3));
+    EXPECT_TRUE(locked->IsReadOnly(3));
+    std::filesystem::permissions(lockedPath, std::filesystem::perms::owner_write, std::filesystem::perm_options::add);
+}
+
 TEST(AnEntryAttribute, isWrittenToTheFileAndReadBack)
 {
     ScratchFolder scratch;
