@@ -93,6 +93,15 @@ void ToCatalog(const CEntryAssetRec& from, CDBAssetRec& to)
     to.writeMask[1] = from.dirty[1];
 }
 
+// What a read needs of the item row to find its catalog row: the asset id,
+// or the folder and the name.
+void KeysToCatalog(const CEntryAssetRec& from, CDBAssetRec& to)
+{
+    to.ASSET_ID = from.assetId;
+    to.FOLDER_ID = from.folderId;
+    to.NAME = Text(from.name);
+}
+
 // Copies the columns of the mask (and the asset id) back into the item row.
 void FromCatalog(const CDBAssetRec& from, const DWORD mask[2], CEntryAssetRec& to)
 {
@@ -101,7 +110,6 @@ void FromCatalog(const CDBAssetRec& from, const DWORD mask[2], CEntryAssetRec& t
     read.fileTypeId = from.FILE_TP_ID;
     read.folderId = from.FOLDER_ID;
     read.imageType = from.IMAGE_TYPE;
-    read.name = Text(from.NAME);
     read.crc = from.CRC;
     read.sortOrder = from.SORT_ORDER;
     read.isReadOnly = from.ISREADONLY;
@@ -131,10 +139,15 @@ void FromCatalog(const CDBAssetRec& from, const DWORD mask[2], CEntryAssetRec& t
     read.height = from.HEIGHT;
     read.bitsPerPixel = from.BPP;
     read.pageCount = from.NUM_PAGES;
-    read.caption = Text(from.CAPTION);
-    read.author = Text(from.AUTHOR);
-    read.notes = Text(from.NOTES);
-    read.rpp = Text(from.RPP);
+    // Only the texts asked for are turned (a read of many rows asks few).
+    const auto text = [&](DWORD word, DWORD bit, const CString& column) {
+        return (mask[word] & bit) && (from.loadedMask[word] & bit) ? Text(column) : CWideString();
+    };
+    read.name = text(0, ASSET_NAME, from.NAME);
+    read.caption = text(0, ASSET_CAPTION, from.CAPTION);
+    read.author = text(0, ASSET_AUTHOR, from.AUTHOR);
+    read.notes = text(0, ASSET_NOTES, from.NOTES);
+    read.rpp = text(1, ASSET2_RPP, from.RPP);
     read.rating = from.RATING;
     read.categorised = from.hasCategories;
     read.hasText = from.hasAnnotation;
@@ -324,8 +337,7 @@ BOOL CCatalogDataManager::GetAssetInfo(CEntryAssetRec** records, int count, ULON
         if (row->assetId == 0 && (row->folderId == 0 || row->name.GetLength() == 0))
             continue;
         auto made = std::make_unique<CDBAssetRec>();
-        ToCatalog(*row, *made);
-        made->loadedMask[0] = made->loadedMask[1] = 0;
+        KeysToCatalog(*row, *made);
         // Keyed by the row's place: rows found by name all have id 0, and
         // two rows may name one asset.
         if (!asked.Add(INT64(i) + 1, made.get()))
