@@ -732,6 +732,17 @@ bool CAsset::ScanEmbeddedField(int fieldId)
 
 bool CAsset::GetText(CWideString CEntryAssetRec::*column, DWORD bit, int fieldId, CWideString& out, int access)
 {
+    // A column known, of a row with its folder, is the answer of 0 and 1
+    // whatever the veto says (a list's texts are asked for every entry).
+    if (access == AccessDefault || access == AccessCatalog)
+    {
+        AssetLock held(*this);
+        if (record->IsKnown(bit, 0) && record->folderId != 0)
+        {
+            out = (*record).*column;
+            return true;
+        }
+    }
     const bool vetoed = IsCatalogVetoed();
     if (!vetoed && KnownFolderID() == 0)
         GetFolderID();
