@@ -694,7 +694,9 @@ TEST_F(CatalogMenuProgram, remindsOfADueBackupAtALaterStartAndBacksUp)
     click(win::GetRemoteDlgItem(reminder.hwnd, IDOK));
     ASSERT_TRUE(WaitFor([&] { return JournalStarts("browser backup /"); }, kProcessHangGuardMs)) << JournalText();
     EXPECT_TRUE(FileJournalHas("browser backup reminder 1 0")) << JournalText();
-    EXPECT_TRUE(JournalStarts("message The catalog was backed up into")) << JournalText();
+    // The message comes once the copy is made, after the backup's start.
+    EXPECT_TRUE(WaitFor([&] { return JournalStarts("message The catalog was backed up into"); }, kProcessHangGuardMs))
+        << JournalText();
     Stop();
     win32::CloseRegistryHives();
     SYSTEMTIME noted{};
