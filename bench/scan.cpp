@@ -2,7 +2,8 @@
 // colour pattern over the default 80 x 100 mm) through the scanner client
 // and the TWAIN-shaped layer into JPEG files named by a template, beside
 // `scanimage --batch --format=jpeg` of the same pages in the same run, both
-// at JPEG quality 75.
+// at JPEG quality 75 with the standard Huffman tables (scanimage's libjpeg
+// defaults; LUMIO_BENCH_SCAN_OPTIMISED=1 keeps the encoder's own tables).
 // Rounds alternate which side goes first; the median of the rounds' ratios
 // is printed with its target.
 #include "Common/imaging/DIBFactory.h"
@@ -37,6 +38,14 @@ constexpr uint32_t kJpeg = 0x0047504A;
 constexpr const char* kResolution = "300";
 constexpr std::int32_t kPeerQuality = 75;     // scanimage's --quality default
 constexpr size_t kQualityOffset = 8;           // the standard encoder's block: size, flags, quality ...
+constexpr size_t kOptionsOffset = 16;          // ... compression, options
+constexpr std::uint32_t kStandardHuffmanOption = 2;
+// Set by LUMIO_BENCH_SCAN_OPTIMISED=1 to measure the encoder's default
+// (tables made for each picture) instead.
+const bool g_standardTables = [] {
+    const char* optimised = std::getenv("LUMIO_BENCH_SCAN_OPTIMISED");
+    return !(optimised && *optimised == '1');
+}();
 
 const std::string& Base()
 {
@@ -91,11 +100,19 @@ bool ClientOnce(CDataManager& dm, const std::string& target)
     client.SetDestinationFolder(win32::Utf8ToUtf16(target));
     client.SetOutputFormat(kJpeg);
     client.SetNameTemplate(u"page ##");
-    // scanimage's JPEG quality (75), so that both sides encode alike.
+    // scanimage's JPEG quality (75) and its libjpeg's standard Huffman
+    // tables (no second pass), so that both sides encode alike.
     if (BYTE* params = GetDefaultEncoderParams(kJpeg))
     {
         const std::int32_t quality = kPeerQuality;
         std::memcpy(params + kQualityOffset, &quality, sizeof(quality));
+        if (g_standardTables)
+        {
+            std::uint32_t options = 0;
+            std::memcpy(&options, params + kOptionsOffset, sizeof(options));
+            options |= kStandardHuffmanOption;
+            std::memcpy(params + kOptionsOffset, &options, sizeof(options));
+        }
         client.SetEncodeParams(params);
     }
     Closed closed;

@@ -30,7 +30,9 @@ constexpr int32_t kRgb24 = 40, kRgba32 = 296, kRgb48 = 48;
 // The parameter block of every format that has one. `quality` (1-100) for
 // JPEG and WebP, `compression` for PNG (zlib level 0-9) and TIFF (the TIFF
 // compression code: 1 none, 5 LZW, 8 deflate, 32773 PackBits); `options`
-// bit 0: progressive JPEG, interlaced PNG, lossless WebP.
+// bit 0: progressive JPEG, interlaced PNG, lossless WebP; bit 1: JPEG with
+// the standard Huffman tables (one pass; without it the tables are made for
+// the picture, a second pass for a smaller file).
 struct StdEncodeParams
 {
     uint32_t size;
@@ -40,6 +42,8 @@ struct StdEncodeParams
     uint32_t options;
 };
 static_assert(sizeof(StdEncodeParams) == 20, "a plain 20-byte block");
+constexpr uint32_t kOptionProgressive = 1;
+constexpr uint32_t kOptionStandardHuffman = 2;
 
 // The block for a format, or false for a format without parameters.
 bool DefaultParams(uint32_t formatId, StdEncodeParams& params);

@@ -179,9 +179,9 @@ int32_t EncodeJpeg(const Raster& r, const StdEncodeParams& p, const MetadataToWr
         if (p.quality >= 90 && !grey)
             for (int c = 0; c < cinfo.num_components; ++c)
                 cinfo.comp_info[c].h_samp_factor = cinfo.comp_info[c].v_samp_factor = 1; // full colour detail
-        if (p.options & 1)
+        if (p.options & kOptionProgressive)
             jpeg_simple_progression(&cinfo);
-        cinfo.optimize_coding = TRUE;
+        cinfo.optimize_coding = (p.options & kOptionStandardHuffman) ? FALSE : TRUE;
         jpeg_start_compress(&cinfo, TRUE);
         for (auto& [marker, bytes] : segments)
             jpeg_write_marker(&cinfo, marker, bytes.data(), unsigned(bytes.size()));

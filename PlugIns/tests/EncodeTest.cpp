@@ -316,6 +316,26 @@ TEST_F(AStandardEncoder, keepsLossyFilesWithin40DecibelsAtQuality95)
     EXPECT_EQ(Output("/usr/bin/identify -format %[colorspace] " + Quote(greyFile)), "Gray");
 }
 
+// Options bit 1 writes a JPEG with the standard Huffman tables in one pass,
+// as libjpeg's defaults (and scanimage) do: the same coefficients, so djpeg
+// decodes both files to the same pixels, while the default file, with
+// tables made for the picture, is the smaller.
+TEST_F(AStandardEncoder, writesJpegsWithTheStandardHuffmanTablesWhenAsked)
+{
+    const std::string source = File("tables.ppm");
+    ASSERT_EQ(Shell("/usr/bin/convert -seed 5 -size 160x120 plasma:fractal -depth 8 " + Quote(source)), 0);
+    const Picture p = FromPpm(source);
+    std::vector<uint8_t> params = Params(kJpegId);
+    const std::string optimised = File("optimised.jpg"), standard = File("standard.jpg");
+    ASSERT_EQ(Encode(kJpegId, optimised, p, params.data()), 0);
+    uint32_t options = 2;
+    std::memcpy(&params[16], &options, 4);
+    ASSERT_EQ(Encode(kJpegId, standard, p, params.data()), 0);
+    EXPECT_EQ(Output("/usr/bin/djpeg -ppm " + Quote(optimised) + " | md5sum"),
+              Output("/usr/bin/djpeg -ppm " + Quote(standard) + " | md5sum"));
+    EXPECT_LT(std::filesystem::file_size(optimised), std::filesystem::file_size(standard));
+}
+
 TEST_F(AStandardEncoder, writesTheMetadataListIntoTheFile)
 {
     // The list a decoder hands over for a camera file, plus our own blocks.

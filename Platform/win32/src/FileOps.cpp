@@ -82,8 +82,12 @@ bool CopyFileContents(const std::string& from, const std::string& to, bool failI
         }
         return true;
     };
-    std::vector<char> buffer(kCopyChunk);
+    std::vector<char> buffer;
     std::int64_t done = 0;
+    // The kernel copies a regular file itself (no trip through this
+    // process, shared extents where the file system has them); pseudo files
+    // that report no size, and file systems that refuse, go through the buffer.
+    bool kernelCopy = S_ISREG(st.st_mode) && total > 0;
     bool ok = report(0, CALLBACK_STREAM_SWITCH);
     while (ok)
     {
@@ -93,6 +97,32 @@ bool CopyFileContents(const std::string& from, const std::string& to, bool failI
             removeOutput = true;
             break;
         }
+        if (kernelCopy)
+        {
+            const ssize_t n = ::copy_file_range(sfd, nullptr, dfd, nullptr, kCopyChunk, 0);
+            if (n < 0 && errno == EINTR)
+                continue;
+            if ((n < 0 && (errno == EXDEV || errno == EINVAL || errno == ENOSYS || errno == EOPNOTSUPP ||
+                           errno == EPERM || errno == EBADF)) ||
+                (n == 0 && done < total))
+            {
+                kernelCopy = false; // the offsets stand where it stopped
+                continue;
+            }
+            if (n < 0)
+            {
+                failure = Win32ErrorFromErrno(errno);
+                removeOutput = true;
+                break;
+            }
+            if (n == 0)
+                break;
+            done += n;
+            ok = report(done, CALLBACK_CHUNK_FINISHED);
+            continue;
+        }
+        if (buffer.empty())
+            buffer.resize(kCopyChunk);
         ssize_t n = ::read(sfd, buffer.data(), buffer.size());
         if (n < 0 && errno == EINTR)
             continue;

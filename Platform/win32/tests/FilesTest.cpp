@@ -915,6 +915,16 @@ TEST_F(Files, copyKeepsContentModeAndWriteTime)
     EXPECT_EQ(Get("src").size(), (3u << 20) + 3);
 }
 
+// The kernel copies regular files; a pseudo file that reports no size
+// (procfs) is read through the buffer, so its text arrives whole.
+TEST_F(Files, copyTakesPseudoFilesThatReportNoSize)
+{
+    ASSERT_TRUE(CopyFileW(u"/proc/self/mounts", WPath("mounts").c_str(), TRUE));
+    const std::string copied = Get("mounts");
+    EXPECT_NE(copied.find(" / "), std::string::npos) << copied.substr(0, 200);
+    EXPECT_GT(copied.size(), 20u);
+}
+
 namespace
 {
 struct Progress

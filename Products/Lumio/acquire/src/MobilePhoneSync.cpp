@@ -250,6 +250,8 @@ void CMobilePhoneDatabase::Record(const std::u16string& file)
     BYTE time[8], size[8];
     if (relative.empty() || !newKey || !PhoneFileFacts(file, time, size))
         return;
+    // The file's key and its three values in one commit.
+    win32::RegistryWriteGroup group(newKey);
     HKEY key = CreateKey(newKey, relative);
     if (!key)
         return;
@@ -267,6 +269,7 @@ void CMobilePhoneDatabase::CarryOver()
     // still on the phone unchanged, so the next run does not copy them again.
     if (!previousKey || !newKey)
         return;
+    win32::RegistryWriteGroup group(newKey);
     for (const auto& [relative, unused] : known)
     {
         BYTE time[8], size[8], storedTime[8], storedSize[8];

@@ -211,14 +211,14 @@ TEST_F(AcquireWizard, goesBackByItsHistoryAndCancels)
     const INT_PTR result = Run(sheet, [&] {
         ThroughSource(sheet);
         EXPECT_EQ(sheet.GetHistoryDepth(), 1);
-        EXPECT_TRUE(ButtonOn(sheet, ID_WIZBACK));
+        EXPECT_TRUE(win::test::PumpUntil([&] { return ButtonOn(sheet, ID_WIZBACK); }));
         SaveRender(sheet.m_hWnd, "acquire-wizard-mode.png");
         sheet.PressButton(PSBTN_BACK);
         ASSERT_TRUE(win::test::PumpUntil([&] { return sheet.GetActivePage() == &sheet.source; }));
         EXPECT_EQ(sheet.GetHistoryDepth(), 0);
         SaveRender(sheet.m_hWnd, "acquire-wizard-source.png");
-        ASSERT_TRUE(win::test::PumpUntil([&] { return ButtonOn(sheet, ID_WIZNEXT); }));
-        EXPECT_FALSE(ButtonOn(sheet, ID_WIZBACK));
+        // The first page's own buttons: Next, never Back.
+        EXPECT_TRUE(win::test::PumpUntil([&] { return ButtonOn(sheet, ID_WIZNEXT) && !ButtonOn(sheet, ID_WIZBACK); }));
         sheet.PressButton(PSBTN_NEXT);
         ASSERT_TRUE(win::test::PumpUntil([&] { return sheet.GetActivePage() == &sheet.mode; }));
         EXPECT_EQ(manager.sourceOpens, 1); // the same scanner: opened once
@@ -258,8 +258,8 @@ TEST_F(AcquireWizard, aSingleScanOfTwoPagesNamesThemInTurnAndFinishes)
             ThroughFilename(sheet, pictures, "batch", "pic ##", 5);
             ScanUntilClosed(sheet, 0);
             ASSERT_TRUE(win::test::PumpUntil([&] { return sheet.GetActivePage() == &sheet.finish; }));
-            win::test::PumpUntilIdle();
-            EXPECT_TRUE(ButtonOn(sheet, ID_WIZFINISH));
+            // The finish page's posted buttons: Finish only.
+            EXPECT_TRUE(win::test::PumpUntil([&] { return ButtonOn(sheet, ID_WIZFINISH); }));
             EXPECT_FALSE(ButtonOn(sheet, ID_WIZBACK));
             SaveRender(sheet.m_hWnd, "acquire-wizard-finish.png");
             ::CheckDlgButton(sheet.finish.m_hWnd, CAcquireFinish::kBrowse, BST_UNCHECKED);

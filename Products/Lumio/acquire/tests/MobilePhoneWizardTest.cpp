@@ -99,8 +99,8 @@ TEST_F(PhoneWizard, copiesTheNewPhotosAndContinuesAfterBack)
     int runModeAfterBack = 0;
     const INT_PTR result = Run(sheet, [&] {
         ASSERT_TRUE(win::test::PumpUntil([&] { return sheet.GetActivePage() == &sheet.welcome; }));
-        win::test::PumpUntilIdle();
-        EXPECT_FALSE(ButtonOn(sheet, ID_WIZNEXT)); // no folders yet
+        // The page's posted buttons: no folders yet, no Next.
+        EXPECT_TRUE(win::test::PumpUntil([&] { return !ButtonOn(sheet, ID_WIZNEXT); }));
         EXPECT_EQ(::IsDlgButtonChecked(sheet.welcome.m_hWnd, CMobilePhoneWelcomePage::kDatedSubfolder), BST_CHECKED);
         Press(sheet.welcome, CMobilePhoneWelcomePage::kBrowseSource);
         Press(sheet.welcome, CMobilePhoneWelcomePage::kBrowseDestination);
@@ -126,9 +126,9 @@ TEST_F(PhoneWizard, copiesTheNewPhotosAndContinuesAfterBack)
         ASSERT_TRUE(win::test::PumpUntil([&] { return ButtonOn(sheet, ID_WIZNEXT) && !sheet.copy.Copying(); }, 60000));
         sheet.PressButton(PSBTN_NEXT);
         ASSERT_TRUE(win::test::PumpUntil([&] { return sheet.GetActivePage() == &sheet.finish; }));
-        win::test::PumpUntilIdle();
+        // The finish page posts its buttons: wait for them, not for idle.
+        EXPECT_TRUE(win::test::PumpUntil([&] { return ButtonOn(sheet, ID_WIZFINISH); }));
         EXPECT_FALSE(::IsWindowVisible(::GetDlgItem(sheet.m_hWnd, IDCANCEL)));
-        EXPECT_TRUE(ButtonOn(sheet, ID_WIZFINISH));
         SaveRender(sheet.m_hWnd, "phone-wizard-finish.png");
         ::CheckDlgButton(sheet.finish.m_hWnd, CMobilePhoneFinishPage::kBrowse, BST_UNCHECKED);
         sheet.PressButton(PSBTN_FINISH);
