@@ -5,6 +5,7 @@
 
 #include "FFmpegHandles.h"
 #include "Platform/media/QuickTimeInput.h"
+#include "Platform/media/WMProfile.h"
 #include "Platform/win32/Files.h"
 
 #include "Platform/win32/Utf.h"
@@ -86,6 +87,102 @@ double VideoTypeRate(int type, double given)
     }
 }
 
+// What a Windows Media target writes: the settings' picture, and the codecs
+// and rates of the profile the settings name.
+struct WindowsMediaPlan
+{
+    int width = 320, height = 240;
+    double frameRate = 30.0;
+    const char* videoCodec = "wmv2";
+    int videoBitRate = kDefaultWmvVideoBitRate;
+    const char* audioCodec = "wmav2";
+    int audioBitRate = kDefaultWmaBitRate, sampleRate = kWmvSampleRate, channels = 2;
+};
+// Profile resources whose picture size the settings give.
+enum ProfileResource : int
+{
+    kResourceSettingsSize = 13832,     // the settings' width and height
+    kResourceWide = 13837,             // 720 wide, the settings' height
+    kResourceWideToo = 13838,
+    kResourceSettingsSizeRate = 13839, // the settings' width, height and frame rate
+};
+constexpr int kWideWidth = 720;
+constexpr int kLeastWmaBitRate = 24000;
+
+WindowsMediaPlan PlanWindowsMedia(uint32_t format, const TranscodeSettings* settings)
+{
+    WindowsMediaPlan plan;
+    GUID id = format == kTargetWmv ? kWMProfile768Video : kWMProfile128StereoAudio;
+    int resource = 0;
+    if (const auto* v = dynamic_cast<const WMVSettings*>(settings); v && format == kTargetWmv)
+    {
+        plan.width = v->width, plan.height = v->height, plan.frameRate = v->frameRate;
+        id = v->profile, resource = v->profileResource;
+    }
+    else if (const auto* a = dynamic_cast<const WMASettings*>(settings); a && format == kTargetWma)
+        id = a->profile, resource = a->profileResource;
+    WMProfileData profile;
+    bool loaded = false;
+    if (resource != 0)
+    {
+        // A resource that is absent leaves the writer's own profile; one that
+        // does not read gives a video target the 1400 kbit/s NTSC profile.
+        const std::u16string text = LoadProfileResource(resource);
+        if (!text.empty())
+        {
+            loaded = ParseWMProfileXML(text, profile);
+            if (!loaded && format == kTargetWmv)
+                loaded = GetSystemWMProfile(kWMProfile1400NTSCVideo, profile);
+            if (const WMStreamProfile* video = loaded ? profile.First(kWMStreamVideo) : nullptr)
+            {
+                if (video->width > 0 && video->height > 0)
+                    plan.width = video->width, plan.height = video->height;
+                if (video->frameRate > 0)
+                    plan.frameRate = video->frameRate;
+            }
+            if (format == kTargetWmv)
+            {
+                const auto* v = dynamic_cast<const WMVSettings*>(settings);
+                switch (resource)
+                {
+                case kResourceSettingsSize: plan.width = v->width, plan.height = v->height; break;
+                case kResourceWide:
+                case kResourceWideToo: plan.width = kWideWidth, plan.height = v->height; break;
+                case kResourceSettingsSizeRate:
+                    plan.width = v->width, plan.height = v->height, plan.frameRate = v->frameRate;
+                    break;
+                default: break;
+                }
+            }
+        }
+    }
+    else
+        loaded = GetSystemWMProfile(id, profile); // its rates and codecs; the picture stays the settings'
+    if (loaded)
+    {
+        if (const WMStreamProfile* video = profile.First(kWMStreamVideo))
+        {
+            if (const char* codec = WMEncoderOfSubtype(video->subtype))
+                plan.videoCodec = codec;
+            if (video->bitRate > 0)
+                plan.videoBitRate = video->bitRate;
+        }
+        if (const WMStreamProfile* audio = profile.First(kWMStreamAudio))
+        {
+            if (const char* codec = WMEncoderOfSubtype(audio->subtype))
+                plan.audioCodec = codec;
+            // FFmpeg's Windows Media audio encoder takes no less than 24 kbit/s.
+            if (audio->bitRate > 0)
+                plan.audioBitRate = std::max(audio->bitRate, kLeastWmaBitRate);
+            if (audio->sampleRate > 0)
+                plan.sampleRate = audio->sampleRate;
+            if (audio->channels > 0)
+                plan.channels = audio->channels;
+        }
+    }
+    return plan;
+}
+
 // One conversion's state.
 class CSession
 {
@@ -152,6 +249,7 @@ private:
     bool cancelled = false;
     bool targetOpened = false;
     bool silentAudio = false; // a video-only source: the target's sound is silence
+    WindowsMediaPlan windowsMedia;
 };
 
 bool CSession::OpenDecoders()
@@ -172,7 +270,7 @@ bool CSession::OpenDecoders()
 
 bool CSession::OpenVideoEncoder(int width, int height, double fps)
 {
-    const char* name = request.format == kTargetWmv ? "wmv2" : "mpeg2video";
+    const char* name = request.format == kTargetWmv ? windowsMedia.videoCodec : "mpeg2video";
     const AVCodec* codec = avcodec_find_encoder_by_name(name);
     if (!codec)
         return false;
@@ -187,7 +285,7 @@ bool CSession::OpenVideoEncoder(int width, int height, double fps)
     c->time_base = av_inv_q(frameRate);
     c->framerate = frameRate;
     c->pix_fmt = AV_PIX_FMT_YUV420P;
-    c->bit_rate = request.format == kTargetWmv ? kDefaultWmvVideoBitRate : 0;
+    c->bit_rate = request.format == kTargetWmv ? windowsMedia.videoBitRate : 0;
     c->gop_size = 12;
     if (output->oformat->flags & AVFMT_GLOBALHEADER)
         c->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
@@ -295,8 +393,10 @@ bool CSession::OpenOutput(const TranscodeSettings* settings)
     case kTargetWmv:
     {
         const auto* s = dynamic_cast<const WMVSettings*>(settings);
-        if (!OpenVideoEncoder(s ? s->width : 320, s ? s->height : 240, s ? s->frameRate : 30.0) ||
-            !OpenAudioEncoder("wmav2", nullptr, kWmvSampleRate, 2, kDefaultWmaBitRate, 0))
+        windowsMedia = PlanWindowsMedia(request.format, settings);
+        const WindowsMediaPlan& w = windowsMedia;
+        if (!OpenVideoEncoder(w.width, w.height, w.frameRate) ||
+            !OpenAudioEncoder(w.audioCodec, "wmav2", w.sampleRate, w.channels, w.audioBitRate, 0))
             return false;
         SetAttributes(s ? s->attributes : nullptr);
         break;
@@ -304,7 +404,9 @@ bool CSession::OpenOutput(const TranscodeSettings* settings)
     case kTargetWma:
     {
         const auto* s = dynamic_cast<const WMASettings*>(settings);
-        if (!OpenAudioEncoder("wmav2", nullptr, kWmvSampleRate, 2, kDefaultWmaBitRate, 0))
+        windowsMedia = PlanWindowsMedia(request.format, settings);
+        const WindowsMediaPlan& w = windowsMedia;
+        if (!OpenAudioEncoder(w.audioCodec, "wmav2", w.sampleRate, w.channels, w.audioBitRate, 0))
             return false;
         SetAttributes(s ? s->attributes : nullptr);
         break;

@@ -1,6 +1,7 @@
 // The media conversion's settings for callers that let the user choose: the
 // target formats offered for video or for sound, each target's settings
 // dialog (the MPEG video and MPEG audio dialogs, templates 13801 and 13825,
+// here; the Windows Media ones, 13842 and 13824, in WMProfileWrapper.h; all
 // over the records of Platform/media/Transcode.h) and the way numbers are
 // shown with their units ("44.100 kHz").
 //
@@ -65,7 +66,7 @@ int FillTargetFormatInfo(uint32_t format, TargetFormatInfo& entry);
 // The format's settings dialog, modal, on `settings` (a record of the
 // format's kind of zeros made when it holds none): OK keeps the edited
 // record there, Cancel leaves it as it was. 0 once the dialog closed; -1
-// for a format without a dialog here.
+// for an unknown format.
 int ShowTranscodeSettingsDialog(uint32_t format, std::unique_ptr<TranscodeSettings>& settings, CWnd* parent = nullptr);
 
 // The MPEG audio dialog (template 13825): channels, bit rate, channel mode

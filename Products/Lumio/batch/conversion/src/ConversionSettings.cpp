@@ -1,5 +1,7 @@
 #include "Products/Lumio/batch/conversion/ConversionSettings.h"
 
+#include "Products/Lumio/batch/conversion/WMProfileWrapper.h"
+
 #include "Platform/mfc/WinApp.h"
 #include "Platform/win32/Format.h"
 #include "Platform/windows/Controls.h"
@@ -96,6 +98,14 @@ std::unique_ptr<TranscodeSettings> ZeroRecord(uint32_t format)
         r->channels = r->mode = r->sampleRate = r->bitRate = 0;
         return r;
     }
+    case kTargetWmv:
+    {
+        auto r = std::make_unique<WMVSettings>();
+        r->width = r->height = 0;
+        r->frameRate = 0;
+        return r;
+    }
+    case kTargetWma: return std::make_unique<WMASettings>();
     default: return nullptr;
     }
 }
@@ -164,6 +174,22 @@ int ShowTranscodeSettingsDialog(uint32_t format, std::unique_ptr<TranscodeSettin
         if (!mpa)
             return -1;
         CMPADialog dialog(*mpa, parent);
+        answer = dialog.DoModal();
+    }
+    else if (format == kTargetWmv)
+    {
+        auto* wmv = dynamic_cast<WMVSettings*>(record);
+        if (!wmv)
+            return -1;
+        CWMVDialog dialog(*wmv, parent);
+        answer = dialog.DoModal();
+    }
+    else if (format == kTargetWma)
+    {
+        auto* wma = dynamic_cast<WMASettings*>(record);
+        if (!wma)
+            return -1;
+        CWMADialog dialog(*wma, parent);
         answer = dialog.DoModal();
     }
     else

@@ -8,6 +8,7 @@
 #include "Platform/windows/TestHarness.h"
 #include "Platform/windows/Window.h"
 #include "BrowseTestSupport.h"
+#include "DialogTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -18,20 +19,6 @@ namespace conversiontest
 using namespace conversion;
 
 std::string N(const std::u16string& s) { return win32::Utf16ToUtf8(s); }
-std::string Selection(HWND dialog, int id)
-{
-    const LRESULT at = ::SendDlgItemMessageW(dialog, id, CB_GETCURSEL, 0, 0);
-    WCHAR text[256] = {};
-    ::SendDlgItemMessageW(dialog, id, CB_GETLBTEXT, WPARAM(at), reinterpret_cast<LPARAM>(text));
-    return win32::Utf16ToUtf8(text);
-}
-std::string Text(UINT id)
-{
-    WCHAR buffer[256] = {};
-    LoadStringW(AfxGetResourceHandle(), id, buffer, 256);
-    return win32::Utf16ToUtf8(buffer);
-}
-
 class TheConversionSettings : public ::testing::Test
 {
 protected:
