@@ -1,7 +1,8 @@
 // The media conversion beside ffmpeg: a 30-s 640 x 480 clip at 30 frames a
 // second with stereo sound written as "wmv" through TranscodeMedia and by
-// the ffmpeg program with the same encoders, size and rates (wmv2 at
-// 768 kbit/s, wmav2 at 128 kbit/s, 44100 Hz stereo). Both run in turn,
+// the ffmpeg program with the same encoders, size and rates (those of the
+// default 768 kbit/s profile: wmv2 at 704 kbit/s, wmav2 at 64 kbit/s,
+// 44100 Hz stereo). Both run in turn,
 // five times each; the closing line gives ours / ffmpeg of the medians.
 #include "bench/RatioReporter.h"
 
@@ -39,7 +40,7 @@ void OursToWmv(benchmark::State& state)
 void FfmpegToWmv(benchmark::State& state)
 {
     const std::string command = "ffmpeg -v error -y -i '" + g_folder +
-                                "/clip.mp4' -c:v wmv2 -b:v 768k -s 640x480 -r 30 -g 12 -c:a wmav2 -b:a 128k -ar 44100 "
+                                "/clip.mp4' -c:v wmv2 -b:v 704k -s 640x480 -r 30 -g 12 -c:a wmav2 -b:a 64k -ar 44100 "
                                 "-ac 2 '" + g_folder + "/ffmpeg.wmv'";
     for (auto _ : state)
         if (Shell(command) != 0)
