@@ -134,6 +134,8 @@ TEST_F(ExportOptionsTest, AWidePictureGivesRangesByItsRatioAndTheSizesFollowIt)
     ::CheckDlgButton(h, kSizeOnBox + 1, BST_CHECKED);
     Notify(h, kSizeOnBox + 1, BN_CLICKED);
     EXPECT_TRUE(::IsWindowEnabled(::GetDlgItem(h, kWidthEdit + 1)));
+    EXPECT_TRUE(::IsWindowEnabled(::GetDlgItem(h, kUnitCombo + 1)));
+    EXPECT_TRUE(::IsWindowEnabled(::GetDlgItem(h, kFullSizeBox + 1)));
     EXPECT_FALSE(::IsWindowEnabled(::GetDlgItem(h, kResolutionCombo + 1))); // pixels
     Send(h, kUnitCombo + 1, CB_SETCURSEL, 1); // inches
     Notify(h, kUnitCombo + 1, CBN_SELCHANGE);

@@ -862,4 +862,91 @@ TEST_F(BatchToolsProgram, exportsTheCameraRawAndAJpegDevelopedWithAPresetThrough
     EXPECT_EQ(PeerText("exiftool -n -s -s -s -Orientation -ExifImageWidth -ExifImageHeight " + Quote(fromJpeg)),
               "1\n500\n375\n");
 }
+
+// The develop dialog's Export Options in the running program: a camera
+// JPEG with a 3-page TIFF and an MP3 beside it, all chosen; size 2 switched
+// on and typed 200 pixels wide (the height follows the picture's ratio),
+// a prefix typed; the export writes both sizes of the JPEG under the prefix
+// and leaves the TIFF and the MP3 out.
+TEST_F(BatchToolsProgram, setsTheExportOptionsAndExportsTwoSizesOfTheOnePictureThatTakesPart)
+{
+    const std::string jpeg = Path("pics/camera.jpg");
+    fs::copy_file(kJpegSample, jpeg);
+    ASSERT_EQ(PeerText("/usr/bin/convert -size 64x48 xc:red xc:green xc:blue " + Quote(Path("pics/pages.tif")) +
+                       " && echo made"), "made\n");
+    ASSERT_EQ(PeerText("ffmpeg -v error -y -f lavfi -i sine=duration=1 " + Quote(Path("pics/song.mp3")) + " && echo made"),
+              "made\n");
+    {
+        CSettingsKey preset(HKEY_CURRENT_USER, (std::u16string(kGlobalDevelopPresetsKey) + u"\\Warm").c_str());
+        ASSERT_EQ(preset.SetString(nullptr, u"<command><name>Develop</name><parameters>"
+                                            u"<int id=\"WhiteBalance.Temperature\">6500</int></parameters></command>"),
+                  ERROR_SUCCESS);
+    }
+    Set("LUMIO_TEST_FEATURES", "3,37");
+    // Whether a shown control of a dialog is enabled (as the program tells).
+    const auto enabled = [&](HWND dialog, int id) {
+        return !input::ShownRemoteWindows(window, [&](const input::RemoteWindowInfo& w) {
+                    return w.parent == dialog && w.id == id && w.enabled;
+                }).empty();
+    };
+    const HWND list = Start();
+    ASSERT_NE(list, nullptr);
+    ASSERT_TRUE(input::MouseClick(list, kFirstCell));
+    ASSERT_TRUE(input::KeyClick(list, 'A', input::kControl));
+    ASSERT_TRUE(ChooseTool(list, 'W'));
+    ASSERT_TRUE(WaitFor([&] { return LastLineStarting("browser batch 11060 ") != ""; }, kProcessHangGuardMs))
+        << JournalText();
+    const HWND develop = Wizard(u"Develop and Export RAW Files");
+    ASSERT_NE(develop, nullptr) << JournalText();
+    ASSERT_TRUE(WaitFor([&] { return win::GetRemoteDlgItem(develop, 10540) != nullptr; }));
+    ASSERT_TRUE(WaitFor([&] { return win::GetRemoteDlgItem(develop, 21161) != nullptr; }));
+    EXPECT_FALSE(enabled(develop, 21161));
+    ASSERT_TRUE(Click(develop, 10540));
+    ASSERT_TRUE(WaitFor([&] { return enabled(develop, 21161); }, kProcessHangGuardMs));
+    ASSERT_TRUE(Click(develop, 21161));
+
+    const HWND options = Wizard(u"Export Options");
+    ASSERT_NE(options, nullptr) << JournalText();
+    ASSERT_TRUE(WaitFor([&] { return win::GetRemoteDlgItem(options, 21202) != nullptr; }));
+    ASSERT_TRUE(Click(options, 21165)); // size 2 on
+    ASSERT_TRUE(WaitFor([&] { return SendMessageW(win::GetRemoteDlgItem(options, 21165), BM_GETCHECK, 0, 0) == BST_CHECKED; }));
+    ASSERT_TRUE(WaitFor([&] { return enabled(options, 21202); }, kProcessHangGuardMs));
+    const HWND width = win::GetRemoteDlgItem(options, 21202);
+    ASSERT_TRUE(Click(options, 21202));
+    ASSERT_TRUE(input::KeyClick(width, VK_END));
+    for (int i = 0; i < 10; ++i)
+        ASSERT_TRUE(input::KeyClick(width, VK_BACK));
+    ASSERT_TRUE(input::TypeKeys(width, u"200"));
+    ASSERT_TRUE(input::KeyClick(width, VK_TAB));
+    // The height follows: 200 x 375 / 500.
+    ASSERT_TRUE(WaitFor([&] { return Text(options, 21205) == u"150.00"; }, kProcessHangGuardMs)) << win32::Utf16ToUtf8(Text(options, 21205));
+    ASSERT_TRUE(Click(options, 21169));
+    ASSERT_TRUE(input::TypeKeys(win::GetRemoteDlgItem(options, 21169), u"web-"));
+    ASSERT_TRUE(WaitFor([&] { return Text(options, 21169) == u"web-"; }, kProcessHangGuardMs));
+    EXPECT_TRUE(win::RenderRemoteWindow(options, Artifact("raw-export-options.png")));
+    ASSERT_TRUE(Click(options, IDOK));
+    ASSERT_TRUE(WaitFor([&] { return !IsWindow(options); }, kProcessHangGuardMs)) << JournalText();
+    ASSERT_TRUE(Click(develop, IDOK));
+
+    const HWND progress = Wizard(u"Export Finished");
+    ASSERT_NE(progress, nullptr) << JournalText();
+    ASSERT_TRUE(WaitFor([&] {
+        return !input::ShownRemoteWindows(window, [&](const input::RemoteWindowInfo& w) {
+                    return w.id == IDOK && w.parent == progress;
+                }).empty();
+    }, kProcessHangGuardMs)) << JournalText();
+    const std::u16string written = Text(progress, 21278), failed = Text(progress, 21280), kept = Text(progress, 21282);
+    ASSERT_TRUE(Click(progress, IDOK));
+    EXPECT_EQ(written, u"2");
+    EXPECT_EQ(failed, u"0");
+    EXPECT_EQ(kept, u"0");
+    ASSERT_TRUE(WaitFor([&] { return LastLineStarting("raw export 1:") != ""; }, kProcessHangGuardMs)) << JournalText();
+    EXPECT_EQ(LastLineStarting("raw export 1:"), "raw export 1: 1 changed, 2 added") << JournalText();
+    EXPECT_EQ(PeerText("/usr/bin/identify -format '%w %h' " + Quote(Path("pics/web-camera_1.jpg"))), "500 375");
+    EXPECT_EQ(PeerText("/usr/bin/identify -format '%w %h' " + Quote(Path("pics/web-camera_2.jpg"))), "200 150");
+    EXPECT_EQ(PeerText("exiftool -n -s -s -s -ExifImageWidth -ExifImageHeight " + Quote(Path("pics/web-camera_2.jpg"))),
+              "200\n150\n");
+    for (const char* left : {"pics/web-pages_1.jpg", "pics/web-pages.jpg", "pics/web-song_1.jpg"})
+        EXPECT_FALSE(fs::exists(Path(left))) << left;
+}
 } // namespace batch_tools_program_test
