@@ -71,6 +71,7 @@ enum EditTimer : UINT
     kTimerOpenSelections = 21,
     kTimerNotify10 = 22,       // 22-24: notifications 10-12
     kTimerNotify12 = 24,
+    kTimerOpenGroup = 25,      // a group a page asked for (the effects browser's choice)
 };
 inline constexpr UINT kRenderTimerPeriodMs = 10, kDeferredPeriodMs = 25, kDevelopDeferredPeriodMs = 50,
                       kOutlineAfterRefreshMs = 100, kOutlineAfterPassMs = 300, kCloseDelayMs = 100;
@@ -295,6 +296,13 @@ public:
 
     // ---- timer requests (IFilterCB and the viewer) ----
     void RequestShowNext() override { ArmDeferred(kTimerShowNext, kDeferredPeriodMs, true); }
+    // Opens the group at its tab once the caller's handler has returned (the
+    // open group, which may be the caller's, is closed first).
+    void RequestOpenGroup(const std::u16string& section, int tab)
+    {
+        requestedGroup = GroupState{section, tab, 1};
+        ArmDeferred(kTimerOpenGroup, kDeferredPeriodMs, true);
+    }
     void RequestShowPrevious() override { ArmDeferred(kTimerShowPrevious, kDeferredPeriodMs, true); }
     void RequestShowImageAt(int index) override
     {
@@ -563,6 +571,7 @@ private:
     std::unique_ptr<FeatherCache> featherCache;
     int pendingImageIndex = 0, pendingOpenArg = 0;
     GroupState pendingGroup{u"", -1, 0};
+    GroupState requestedGroup{u"", -1, 0};
     std::unique_ptr<CEditViewTool> tool;
     // A preview was shown in the pane's main view (cleared with the tool).
     bool previewOnMainView = false;

@@ -276,6 +276,10 @@ public:
     CArtisticGroup();
     ~CArtisticGroup() override;
     void GetTitle(WCHAR* buffer) override;
+    // `index` is the page's tab in the whole artistic group (coloured edges
+    // 2, furry edges 4, wind 9, as the effects browser asks for them); the
+    // tab of a page not built here selects the first.
+    void SelectPage(int index) override;
     CColoredEdgesDlg& GetColoredEdgesPage() { return coloredEdges; }
     CFurryEdgesDlg& GetFurryEdgesPage() { return furryEdges; }
     CWindDlg& GetWindPage() { return wind; }

@@ -316,6 +316,14 @@ void CEditMgr::RunDeferred(UINT id)
     case kTimerSaveDeveloped: SaveDevelopedImage(); return;
     case kTimerDeferredCommand: RunHostDeferredCommand(); return;
     case kTimerOpenSelections: OpenSelections(); return;
+    case kTimerOpenGroup:
+    {
+        const GroupState requested = requestedGroup;
+        requestedGroup = GroupState{u"", -1, 0};
+        if (!requested.name.empty())
+            ShowFilterGroup(requested.name.c_str(), requested.page, requested.flag, FALSE);
+        return;
+    }
     case kTimerNotify8:
         if (host)
             host->EditorNotify(8, 0);

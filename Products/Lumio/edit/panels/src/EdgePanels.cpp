@@ -867,6 +867,16 @@ CArtisticGroup::~CArtisticGroup()
             page->DestroyWindow();
 }
 
+void CArtisticGroup::SelectPage(int index)
+{
+    static constexpr int kWholeGroupTabs[3] = {2, 4, 9}; // coloured edges, furry edges, wind
+    int own = 0;
+    for (int i = 0; i < 3; ++i)
+        if (kWholeGroupTabs[i] == index)
+            own = i;
+    CTabFilterSheet::SelectPage(own);
+}
+
 void CArtisticGroup::GetTitle(WCHAR* buffer)
 {
     const std::u16string text = panelcolors::LoadPanelText(kTextArtisticTitle);

@@ -1,6 +1,7 @@
 // The crop, rotate and red-eye groups and the engine's makers.
 #include "Products/Lumio/edit/panels2/GeometryGroups.h"
 #include "Products/Lumio/edit/panels2/ColorPages.h"
+#include "Products/Lumio/edit/panels2/EffectsBrowser.h"
 #include "Products/Lumio/edit/panels2/TextPage.h"
 
 CCropDlgParent::CCropDlgParent(int fileFormat) : CTabFilterSheet(u"Crop")
@@ -148,4 +149,5 @@ void RegisterEditPanels2()
             return MakeGeometryGroup(name, arguments).release();
         });
     RegisterColourPanels();
+    RegisterEffectsBrowser();
 }

@@ -33,6 +33,7 @@
 #include "Products/Lumio/edit/panels2/BorderPage.h"
 #include "Products/Lumio/edit/panels2/ColorPages.h"
 #include "Products/Lumio/edit/panels2/CropPage.h"
+#include "Products/Lumio/edit/panels2/EffectsBrowser.h"
 #include "Products/Lumio/edit/panels2/RedEyePage.h"
 #include "Products/Lumio/edit/panels2/RotatePages.h"
 #include "Products/Lumio/edit/panels2/TextPage.h"
@@ -46,6 +47,7 @@
 #include "Common/ui/FancySlider.h"
 #include "Platform/windows/InputHarness.h"
 #include "Platform/windows/RemoteWindows.h"
+#include "Platform/windows/Resource.h"
 #include "Platform/win32/Utf.h"
 
 #include <csignal>
@@ -65,7 +67,7 @@ constexpr UINT kViewerSave = 10420;
 constexpr UINT kCommandCrop = 27299, kCommandRotate = 27295, kCommandFlip = 27296, kCommandRedEye = 27314,
                kCommandVignette = 27241, kCommandText = 27244, kCommandBorder = 27242,
                kCommandHueSaturation = 27283, kCommandColourCast = 27289,
-               kCommandPerspective = 27297;
+               kCommandPerspective = 27297, kCommandEffects = 27317;
 // The red pupils drawn into the Canon picture (480 x 320) and their radius.
 constexpr POINT kEyes[2] = {{200, 150}, {280, 150}};
 constexpr int kPupil = 10;
@@ -1056,6 +1058,74 @@ TEST_F(TheGeometryPanels, perspectiveCornersDraggedOnACameraJpegChangeTheRenderA
     ASSERT_EQ(saved.height, original.height);
     EXPECT_LT(Psnr(saved, original), 25.0) << "the perspective correction saved";
     EXPECT_TRUE(Strays({}).empty()) << "a temporary file left: " << Strays({}).front();
+    EXPECT_GE(ExitFromTray(pid), 0);
+}
+
+TEST_F(TheGeometryPanels, theEffectsBrowsersSheetOfACameraJpegOpensTheNegativeFromItsThumbnail)
+{
+    // The effects' names as the program shows them (its language library).
+    static HINSTANCE texts = win::LoadResourceModule(LUMIO_APP_RESOURCES);
+    ASSERT_NE(texts, nullptr);
+    AfxSetResourceHandle(texts);
+    const auto order = MakeEffectEntries();
+    ASSERT_EQ(order.size(), size_t(kEffectsCount));
+    size_t negative = 0, last = order.size() - 1;
+    for (size_t i = 0; i < order.size(); ++i)
+        if (order[i]->commandId == 27465)
+            negative = i;
+    const std::string file = Path("pics/canon.jpg");
+    const std::string before = Sum(file);
+    const HWND viewer = EditModeOf(file, {file});
+    ASSERT_NE(viewer, nullptr) << Output(pid);
+    ASSERT_TRUE(tab && SendMessageW(tab, WM_COMMAND, MAKEWPARAM(kCommandEffects, 0), 0) != LRESULT(-1));
+    // The sheet fills the view: the grey backdrop, then every thumbnail (the
+    // last in name order drawn, no longer a black placeholder).
+    input::RemoteWindowInfo view;
+    Rgb shown;
+    SIZE thumb{};
+    int spacing = 0;
+    const auto cell = [&](size_t index) {
+        const int columns = (shown.width - 2 * kSheetMargin) / (thumb.cx + spacing + kSheetGapX);
+        const int column = int(index) % std::max(1, columns), row = int(index) / std::max(1, columns);
+        const int x = (spacing + thumb.cx + kSheetGapX) * column + kSheetMargin + spacing;
+        const int y = (thumb.cy + kSheetGapY) * row + kSheetMargin;
+        return RECT{x, y, x + thumb.cx, y + thumb.cy};
+    };
+    const auto isBackdrop = [](const uint8_t* p) { return p[0] == 90 && p[1] == 90 && p[2] == 90; };
+    EXPECT_TRUE(WaitFor([&] {
+        view = EditView(viewer);
+        if (!view.hwnd || !win::RenderRemoteWindow(view.hwnd, Artifact("effects.png")))
+            return false;
+        shown = FromRender(win::test::LoadPng(Artifact("effects.png")));
+        if (shown.width < 200 || !isBackdrop(shown.At(2, 2)) || !isBackdrop(shown.At(shown.width - 3, shown.height - 3)))
+            return false;
+        thumb = ComputeThumbnailSize(shown.width, shown.height, 480, 320, kEffectsCount, &spacing);
+        const RECT r = cell(last);
+        if (r.bottom >= shown.height)
+            return false;
+        const uint8_t* p = shown.At((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+        return !isBackdrop(p) && p[0] + p[1] + p[2] > 30;
+    }, kProcessHangGuardMs)) << "the sheet with every thumbnail" << Output(pid);
+    EXPECT_TRUE(win::RenderRemoteWindow(viewer, Artifact("effects-frame.png")));
+    // The negative's thumbnail: the picture inverted (its sky dark).
+    const RECT r = cell(negative);
+    const uint8_t* sky = shown.At(r.left + thumb.cx / 2, r.top + 3);
+    EXPECT_FALSE(isBackdrop(sky));
+    EXPECT_LT(int(sky[2]), 100) << "the negative of a blue sky has little blue";
+    EXPECT_GT(int(sky[0]), int(sky[2]));
+    // A click on it opens the colour effects at the negative's tab.
+    ASSERT_TRUE(input::MouseClick(view.hwnd, POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2}));
+    EXPECT_TRUE(WaitFor([&] { return Shown(viewer, int(kEffectNoSettingsText)).hwnd != nullptr; }))
+        << "the negative's page" << Output(pid);
+    EXPECT_TRUE(win::RenderRemoteWindow(viewer, Artifact("effects-negative.png")));
+    // The view shows the picture again, not the sheet.
+    EXPECT_TRUE(WaitFor([&] {
+        if (!win::RenderRemoteWindow(EditView(viewer).hwnd, Artifact("effects-after.png")))
+            return false;
+        const Rgb after = FromRender(win::test::LoadPng(Artifact("effects-after.png")));
+        return after.width > 0 && !isBackdrop(after.At(after.width / 2, after.height / 2));
+    }));
+    EXPECT_EQ(Sum(file), before) << "nothing written";
     EXPECT_GE(ExitFromTray(pid), 0);
 }
 
