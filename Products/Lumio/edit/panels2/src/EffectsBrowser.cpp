@@ -3,6 +3,7 @@
 
 #include "Products/Lumio/edit/engine/EditMgr.h"
 #include "Products/Lumio/edit/panels/PanelTheme.h"
+#include "Products/Lumio/edit/panels/SliderEffectPage.h"
 #include "Products/Lumio/edit/tools/PickerTools.h"
 #include "Products/Lumio/edit/ui/ViewTabManager.h"
 #include "Products/Lumio/edit/view/EditDIBView.h"
@@ -49,7 +50,6 @@ constexpr int kFrameWidth = 4;
 constexpr COLORREF kFrameLight = RGB(235, 235, 235), kFrameDark = RGB(40, 40, 40), kFrameMiddle = RGB(150, 150, 150);
 // The point tool's reports.
 constexpr int kReportPressed = 4, kReportHovered = 21, kReportReleased = 22;
-constexpr GUID kPointToolId = {0x8E7EA6F1, 0x853E, 0x4320, {0x9C, 0xE0, 0xE0, 0x51, 0x88, 0x58, 0x10, 0x08}};
 
 constexpr EffectCommand kCommands[] = {
     {27450, u"ARTISTIC", 0},      {27451, u"ARTISTIC", 2},      {27452, u"ARTISTIC", 1},
@@ -167,11 +167,10 @@ void MakeFrame(int width, int height, bool pressed, CDIBPtr& frame, CDIBPtr& mas
 }
 } // namespace effectsbrowser
 
-using namespace effectsbrowser;
 
 const EffectCommand* FindEffectCommand(int id)
 {
-    for (const EffectCommand& row : kCommands)
+    for (const EffectCommand& row : effectsbrowser::kCommands)
     {
         if (row.id == 0)
             break;
@@ -192,7 +191,7 @@ SIZE ComputeThumbnailSize(int sheetWidth, int sheetHeight, int width, int height
     };
     SIZE result{kSheetStartWidth, LONG(a * kSheetStartWidth)};
     bool grew = false;
-    for (int w = kSheetStartWidth; w <= kMaxWidth && cells(w) > count; ++w)
+    for (int w = kSheetStartWidth; w <= effectsbrowser::kMaxWidth && cells(w) > count; ++w)
     {
         result = SIZE{w, LONG(a * w)};
         grew = true;
@@ -231,7 +230,7 @@ int CEffectsBrowserDlg::GetFilterName(WCHAR* buffer, int) { return LoadName(kTex
 std::vector<std::unique_ptr<EffectEntry>> MakeEffectEntries()
 {
     std::vector<std::unique_ptr<EffectEntry>> entries;
-    for (const Maker& m : kMakers)
+    for (const effectsbrowser::Maker& m : effectsbrowser::kMakers)
         entries.push_back(m.make(m.command));
     for (auto& entry : entries)
         if (entry->name.empty())
@@ -306,7 +305,7 @@ bool CEffectsBrowserDlg::PrepareBackdrop()
         viewTaken = true;
     }
     ResetThumbnails();
-    const CDIBPtr grey = Filled(size.cx, size.cy, 24, kEffectsSheetColour);
+    const CDIBPtr grey = effectsbrowser::Filled(size.cx, size.cy, 24, kEffectsSheetColour);
     ViewOptions options;
     view->GetViewOptions(&options);
     options.backgroundColour = kEffectsSheetColour;
@@ -347,25 +346,25 @@ void CEffectsBrowserDlg::BuildShadow(int width, int height)
 {
     if (!shadowColour.IsNull() && !shadowMask.IsNull())
         return;
-    CDIBPtr mask = Filled(width + 2 * kSheetShadowBorder, height + 2 * kSheetShadowBorder, 8, RGB(0, 0, 0));
-    const CDIBPtr core = Filled(width, height, 8, RGB(255, 255, 255));
+    CDIBPtr mask = effectsbrowser::Filled(width + 2 * kSheetShadowBorder, height + 2 * kSheetShadowBorder, 8, RGB(0, 0, 0));
+    const CDIBPtr core = effectsbrowser::Filled(width, height, 8, RGB(255, 255, 255));
     if (mask.IsNull() || core.IsNull())
         return;
     IP_PasteDIB(mask, CDIBPtr(), core, CDIBPtr(), PasteParams{.x = kSheetShadowBorder, .y = kSheetShadowBorder});
     CGaussianBlur blur;
     CGaussianBlurParams params;
-    params.radius = kBlurRadius;
+    params.radius = effectsbrowser::kBlurRadius;
     shadowMask = blur.Run(mask, params);
     shadowColour = shadowMask.IsNull() ? CDIBPtr()
-                                       : Filled(shadowMask->GetWidth(), shadowMask->GetHeight(), 24, RGB(0, 0, 0));
+                                       : effectsbrowser::Filled(shadowMask->GetWidth(), shadowMask->GetHeight(), 24, RGB(0, 0, 0));
 }
 
 void CEffectsBrowserDlg::BuildFrames()
 {
     if (scaled.IsNull())
         return;
-    MakeFrame(scaled->GetWidth(), scaled->GetHeight(), false, hoverFrame, hoverMask);
-    MakeFrame(scaled->GetWidth(), scaled->GetHeight(), true, pressedFrame, pressedMask);
+    effectsbrowser::MakeFrame(scaled->GetWidth(), scaled->GetHeight(), false, hoverFrame, hoverMask);
+    effectsbrowser::MakeFrame(scaled->GetWidth(), scaled->GetHeight(), true, pressedFrame, pressedMask);
 }
 
 SIZE CEffectsBrowserDlg::GetThumbnailSize() const
@@ -419,7 +418,7 @@ void CEffectsBrowserDlg::BuildSheet(const CDIBPtr& source)
     if (source.IsNull() || (!sheet.IsNull() && sheetComplete))
         return;
     const SIZE size = SheetSize();
-    CDIBPtr next = NewSheet(size.cx, size.cy);
+    CDIBPtr next = effectsbrowser::NewSheet(size.cx, size.cy);
     if (next.IsNull() || !next->GetBitmapHandle())
         return;
     const SIZE thumb = ComputeThumbnailSize(size.cx, size.cy, source->GetWidth(), source->GetHeight(),
@@ -427,11 +426,11 @@ void CEffectsBrowserDlg::BuildSheet(const CDIBPtr& source)
     if (scaled.IsNull() || scaled->GetWidth() != thumb.cx || scaled->GetHeight() != thumb.cy)
     {
         CDIBPtr rgb = source;
-        if (source->GetPixelFormat() != int(kPixelFormatRgb24))
-            rgb = IP_ConvertDIB(source, kPixelFormatRgb24, nullptr, nullptr, nullptr, 0);
+        if (source->GetPixelFormat() != int(effectsbrowser::kPixelFormatRgb24))
+            rgb = IP_ConvertDIB(source, effectsbrowser::kPixelFormatRgb24, nullptr, nullptr, nullptr, 0);
         scaled = rgb.IsNull() || thumb.cx <= 0 || thumb.cy <= 0
                      ? CDIBPtr()
-                     : IP_ScaleDIBCopy(rgb, thumb.cx, thumb.cy, kScaleMode, nullptr, nullptr);
+                     : IP_ScaleDIBCopy(rgb, thumb.cx, thumb.cy, effectsbrowser::kScaleMode, nullptr, nullptr);
         BuildFrames();
         if (scaled.IsNull())
             return;
@@ -471,7 +470,7 @@ void CEffectsBrowserDlg::BuildSheet(const CDIBPtr& source)
             }
             else
             {
-                drawn = Filled(w, h, 24, RGB(0, 0, 0));
+                drawn = effectsbrowser::Filled(w, h, 24, RGB(0, 0, 0));
                 allDone = false;
             }
         }
@@ -535,7 +534,7 @@ BOOL CEffectsBrowserDlg::RenderFilteredImage(const CDIBPtr& source, CDIBPtr* des
         ResetThumbnails();
     if (!PrepareBackdrop())
         return FALSE;
-    BuildSheet(Copy(source));
+    BuildSheet(effectsbrowser::Copy(source));
     const CDIBPtr composed = ComposeHighlight();
     if (composed.IsNull())
         return FALSE;
@@ -564,14 +563,14 @@ void CEffectsBrowserDlg::Highlight(int commandId)
 
 void CEffectsBrowserDlg::OnNotify(int code, void* data)
 {
-    if (!data || (code != kReportPressed && code != kReportHovered && code != kReportReleased))
+    if (!data || (code != effectsbrowser::kReportPressed && code != effectsbrowser::kReportHovered && code != effectsbrowser::kReportReleased))
         return;
     const double* at = static_cast<const double*>(data);
     const SIZE size = sheet.IsNull() ? SheetSize() : SIZE{sheet->GetWidth(), sheet->GetHeight()};
     const POINT p{LONG(at[0] * size.cx), LONG((1.0 - at[1]) * size.cy)};
     const int hit = HitTest(p);
     EffectEntry* entry = hit >= 0 ? entries[size_t(hit)].get() : nullptr;
-    if (code == kReportPressed)
+    if (code == effectsbrowser::kReportPressed)
     {
         if (entry)
         {
@@ -580,7 +579,7 @@ void CEffectsBrowserDlg::OnNotify(int code, void* data)
         }
         UpdatePreview(TRUE);
     }
-    else if (code == kReportHovered)
+    else if (code == effectsbrowser::kReportHovered)
     {
         if (entry)
         {
@@ -617,7 +616,7 @@ void CEffectsBrowserDlg::ActivateTool()
     PrepareBackdrop();
     if (!host)
         return;
-    host->CreateTool(kPointToolId, nullptr);
+    host->CreateTool(kEffectPointToolId, nullptr);
     if (CEditViewTool* tool = host->GetTool())
     {
         tool->Attach(this);
