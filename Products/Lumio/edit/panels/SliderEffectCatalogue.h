@@ -1,8 +1,9 @@
 // The effects the slider effect page serves so far, how the group dialogs
 // describe each (title, help, flags, controls with their ranges and
 // defaults, tools) and the groups that hold them: "EFFECTS_COLOR"
-// (posterise 2, solarise 17, negative 40, colourise 41), "LIGHT" (sunspot 4)
-// and "DISTORTCORRECT" (perspective 38 and lens 27; the group's argument
+// (posterise 2, solarise 17, negative 40, colourise 41), "LIGHT" (sunspot 4),
+// "EDGES" (outline 25, edge detection 44, Sobel 31), "PAINTING" (dauber 10,
+// oil paint 11, pencil 43, crayon 33) and "DISTORTCORRECT" (perspective 38 and lens 27; the group's argument
 // -1 both, 0 the perspective page alone, 1 the lens page alone). The page's
 // render fills each effect's record from the controls (RunEffect).
 //
@@ -21,13 +22,20 @@ enum SliderEffect : int
 {
     kEffectSunspot = 4,
     kEffectPosterize = 2,
+    kEffectDauber = 10,
+    kEffectOilPaint = 11,
     kEffectSolarize = 17,
+    kEffectOutline = 25,
     kEffectLensCorrection = 27,
+    kEffectSobel = 31,
+    kEffectCrayonDrawing = 33,
     kEffectPerspective = 38,
     kEffectNegative = 40,
     kEffectColorize = 41,
+    kEffectPencil = 43,
+    kEffectEdgeDetect = 44,
 };
-inline constexpr UINT kTextEffectsColorGroupTitle = 26625;
+inline constexpr UINT kTextEffectsColorGroupTitle = 26625, kTextEdgesGroupTitle = 26802, kTextPaintingGroupTitle = 26943;
 
 // Describes `page` as effect `effect` (false for an effect not built).
 bool ConfigureSliderEffect(CSliderTabFilterPage& page, int effect);

@@ -24,11 +24,14 @@
 #include "Products/Lumio/edit/panels/ControlWrappers.h"
 #include "Products/Lumio/edit/panels/FilterPage.h"
 
+#include "Common/imaging/ArtisticFilters.h"
 #include "Common/imaging/ColourFilters.h"
 #include "Common/imaging/DistortionCorrection.h"
 #include "Common/imaging/PerspectiveCorrection.h"
 #include "Common/imaging/PointToneFilters.h"
+#include "Common/imaging/OilPaint.h"
 #include "Common/imaging/effects/ColorSwapSunspot.h"
+#include "Common/imaging/effects/EdgeContours.h"
 #include "Common/ui/FancySlider.h"
 #include "Common/ui/MaskedEdit.h"
 #include "Common/ui/VorButtonST.h"
@@ -249,4 +252,7 @@ private:
     CSunspot sunspot;
     CPerspectiveCorrection perspective;
     CDistortionCorrection distortion;
+    COutline outline;
+    CDauber dauber;
+    COilPaint oilPaint;
 };

@@ -136,8 +136,7 @@ std::unique_ptr<IFilterBase> MakeFilterGroup(const std::u16string& section, cons
         {u"RESIZE", u"Resize", 0},            {u"BORDERS", u"Borders", 0},
         {u"CROP", u"Crop", 0},                {u"BUBBLETEXT", u"Add Text", 0},
         {u"WATERMARK", u"Watermark", 0},      {u"DISTORT", u"Distort", kTextDistortTitle},
-        {u"NATURE", u"Nature", kTextNatureTitle}, {u"PAINTING", u"Painting", kTextPaintingTitle},
-        {u"EDGES", u"Edges", kTextEdgesTitle},
+        {u"NATURE", u"Nature", kTextNatureTitle},
 
     };
     if (section == u"COLOR")
@@ -187,7 +186,7 @@ void RegisterEditPanels()
     CEditMgr::SetGroupMaker(u"USER_DEFINED", [](const FilterGroupArguments& arguments) -> IFilterBase* {
         return MakeFilterGroup(u"USER_DEFINED", arguments).release();
     });
-    for (const char16_t* section : {u"EFFECTS_COLOR", u"LIGHT", u"DISTORTCORRECT", u"ARTISTIC"})
+    for (const char16_t* section : {u"EFFECTS_COLOR", u"LIGHT", u"DISTORTCORRECT", u"ARTISTIC", u"EDGES", u"PAINTING"})
         CEditMgr::SetGroupMaker(section, [name = std::u16string(section)](const FilterGroupArguments& arguments) {
             return MakeFilterGroup(name, arguments).release();
         });

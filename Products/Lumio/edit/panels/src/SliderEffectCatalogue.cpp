@@ -6,6 +6,7 @@
 #include "Products/Lumio/edit/view/FilterGrid.h"
 
 #include "Common/imaging/Colorize.h"
+#include "Common/imaging/EdgeEffects.h"
 #include "Common/imaging/Negative.h"
 
 namespace
@@ -65,6 +66,46 @@ bool ConfigureSliderEffect(CSliderTabFilterPage& page, int effect)
         Describe(page, effect, 26807, 12948, 5, 7);
         page.SetNoSettingsPage(TRUE);
         return true;
+    case kEffectOutline:
+        Describe(page, effect, 26880, 12940, 7, 5);
+        page.AddSlider(26937, 0, 100, 20);
+        page.AddSlider(26725, 1, 255, 50);
+        page.SetColorChoice(Text(26833), u"", false, false, 0);
+        return true;
+    case kEffectDauber:
+        Describe(page, effect, 26830, 12908, 7, 7);
+        page.AddSlider(26831, 1, 1000, 500);
+        page.AddSlider(26832, 1, 1000, 200);
+        page.SetColorChoice(Text(26833), Text(26834), true, true, 0);
+        page.EnableRandomSeed();
+        return true;
+    case kEffectOilPaint:
+        Describe(page, effect, 26836, 12924, 7, 7);
+        page.AddSlider(26837, 0, 25, 2);
+        page.AddSlider(26838, 0, 255, 20);
+        page.AddSlider(26839, 0, 10, 2);
+        return true;
+    case kEffectSobel:
+    case kEffectCrayonDrawing:
+    case kEffectPencil:
+    case kEffectEdgeDetect:
+    {
+        struct NoSettings
+        {
+            int effect;
+            UINT title;
+            int help;
+        };
+        static constexpr NoSettings kPlain[] = {{kEffectSobel, 26884, 12942},
+                                                {kEffectCrayonDrawing, 26886, 12946},
+                                                {kEffectPencil, 26809, 12945},
+                                                {kEffectEdgeDetect, 26804, 12943}};
+        for (const NoSettings& n : kPlain)
+            if (n.effect == effect)
+                Describe(page, effect, n.title, n.help, 5, 7);
+        page.SetNoSettingsPage(TRUE);
+        return true;
+    }
     case kEffectSunspot:
         Describe(page, effect, 26734, 12919, 7, 261);
         page.EnablePointTool(0, 1);
@@ -103,8 +144,8 @@ bool ConfigureSliderEffect(CSliderTabFilterPage& page, int effect)
     }
 }
 
-CDIBPtr CSliderTabFilterPage::RunEffect(const CDIBPtr& source, const SliderEffectValues& v, const RECT&, int, int,
-                                        IP_ProgressCallback progress, void* context)
+CDIBPtr CSliderTabFilterPage::RunEffect(const CDIBPtr& source, const SliderEffectValues& v, const RECT&, int scaleNum,
+                                        int scaleDen, IP_ProgressCallback progress, void* context)
 {
     const auto run = [&](CImageFilter& filter, CFilterParams& params) {
         params.progress = progress;
@@ -138,6 +179,60 @@ CDIBPtr CSliderTabFilterPage::RunEffect(const CDIBPtr& source, const SliderEffec
         CColorizeParams p;
         p.hue = 8;
         p.saturation = 24;
+        return run(filter, p);
+    }
+    case kEffectOutline:
+    {
+        COutlineParams p;
+        p.blurRadius = v.sliders[0];
+        p.threshold = v.sliders[1];
+        p.keepColorOnEdges = 1;
+        p.edgeColor = 255;
+        p.keepColorElsewhere = 0;
+        p.backgroundColor = int(v.colour);
+        return run(outline, p);
+    }
+    case kEffectDauber:
+    {
+        CDauberParams p;
+        p.strokeLength = v.sliders[0];
+        p.density = v.sliders[1];
+        p.startFromPicture = v.keep;
+        p.backgroundColour = int(v.colour);
+        p.seed = v.seed;
+        return run(dauber, p);
+    }
+    case kEffectOilPaint:
+    {
+        // The brush follows the render's scale (25 at a quarter: 6).
+        COilPaintParams p;
+        p.radius = scaleDen > 0 ? int(v.sliders[0] * double(scaleNum) / double(scaleDen) + 0.5) : v.sliders[0];
+        p.levels = v.sliders[1];
+        p.boost = v.sliders[2];
+        return run(oilPaint, p);
+    }
+    case kEffectSobel:
+    {
+        CSobel filter;
+        CSobelParams p;
+        return run(filter, p);
+    }
+    case kEffectCrayonDrawing:
+    {
+        CCrayonDrawing filter;
+        CCrayonDrawingParams p;
+        return run(filter, p);
+    }
+    case kEffectPencil:
+    {
+        CPencil filter;
+        CPencilParams p;
+        return run(filter, p);
+    }
+    case kEffectEdgeDetect:
+    {
+        CEdgeDetect filter;
+        CEdgeDetectParams p;
         return run(filter, p);
     }
     case kEffectSunspot:
@@ -240,6 +335,13 @@ std::unique_ptr<CSliderEffectGroup> MakeSliderEffectGroup(const std::u16string& 
             std::initializer_list<int>{kEffectPosterize, kEffectSolarize, kEffectNegative, kEffectColorize});
     if (section == u"LIGHT")
         return std::make_unique<CSliderEffectGroup>(u"Light", 0, std::initializer_list<int>{kEffectSunspot});
+    if (section == u"EDGES")
+        return std::make_unique<CSliderEffectGroup>(
+            u"Edges", kTextEdgesGroupTitle, std::initializer_list<int>{kEffectOutline, kEffectEdgeDetect, kEffectSobel});
+    if (section == u"PAINTING")
+        return std::make_unique<CSliderEffectGroup>(
+            u"Painting", kTextPaintingGroupTitle,
+            std::initializer_list<int>{kEffectDauber, kEffectOilPaint, kEffectPencil, kEffectCrayonDrawing});
     if (section == u"DISTORTCORRECT")
     {
         if (argument == 0)

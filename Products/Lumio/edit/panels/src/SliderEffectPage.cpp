@@ -610,6 +610,7 @@ void CSliderTabFilterPage::OnSourceImageChanged()
 {
     perspective.EnableCaching(0);
     distortion.EnableCaching(0);
+    outline.EnableCaching(0);
     UpdatePreview(FALSE);
 }
 
@@ -701,6 +702,7 @@ BOOL CSliderTabFilterPage::RenderFilteredImage(const CDIBPtr& source, CDIBPtr* d
     const int reuse = IsSameRenderKey(scaleNum, scaleDen, region, format) ? 1 : 0;
     perspective.EnableCaching(reuse);
     distortion.EnableCaching(reuse);
+    outline.EnableCaching(reuse);
     CDIBPtr result = RunEffect(source, CollectValues(options), region, scaleNum, scaleDen, progress, context);
     if (result.IsNull())
         return FALSE;

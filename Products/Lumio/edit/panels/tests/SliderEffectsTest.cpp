@@ -13,7 +13,11 @@
 #include "Products/Lumio/edit/panels/SliderEffectCatalogue.h"
 #include "Products/Lumio/edit/tools/PickerTools.h"
 
+#include "Common/imaging/ArtisticFilters.h"
 #include "Common/imaging/Colorize.h"
+#include "Common/imaging/EdgeEffects.h"
+#include "Common/imaging/OilPaint.h"
+#include "Common/imaging/effects/EdgeContours.h"
 #include "Common/imaging/Negative.h"
 #include "Common/imaging/Scale.h"
 
@@ -295,6 +299,8 @@ TEST_F(TheSliderEffects, comeInTheirGroupsBySectionAndArgument)
     const Case cases[] = {
         {u"EFFECTS_COLOR", -1, {kEffectPosterize, kEffectSolarize, kEffectNegative, kEffectColorize}},
         {u"LIGHT", -1, {kEffectSunspot}},
+        {u"EDGES", -1, {kEffectOutline, kEffectEdgeDetect, kEffectSobel}},
+        {u"PAINTING", -1, {kEffectDauber, kEffectOilPaint, kEffectPencil, kEffectCrayonDrawing}},
         {u"DISTORTCORRECT", -1, {kEffectPerspective, kEffectLensCorrection}},
         {u"DISTORTCORRECT", 0, {kEffectPerspective}},
         {u"DISTORTCORRECT", 1, {kEffectLensCorrection}},
@@ -310,5 +316,91 @@ TEST_F(TheSliderEffects, comeInTheirGroupsBySectionAndArgument)
         for (size_t i = 0; i < c.effects.size(); ++i)
             EXPECT_EQ(static_cast<CSliderTabFilterPage*>(sheet->GetPage(int(i)))->description.effect, c.effects[i]);
     }
+}
+TEST_F(TheSliderEffects, edgeAndPaintingEffectsRenderAsTheirFilters)
+{
+    CSliderTabFilterPage& outline = Make(kEffectOutline);
+    outline.SetSlider(0, 12);
+    outline.SetSlider(1, 40);
+    outline.SetColour(RGB(10, 200, 30));
+    CSliderTabFilterPage& dauber = Make(kEffectDauber);
+    dauber.SetSlider(0, 300);
+    dauber.SetSlider(1, 400);
+    dauber.SetRandomSeed(77);
+    CSliderTabFilterPage& oil = Make(kEffectOilPaint);
+    oil.SetSlider(0, 3);
+    oil.SetSlider(1, 30);
+    oil.SetSlider(2, 4);
+    std::vector<std::pair<CSliderTabFilterPage*, std::unique_ptr<CImageFilter>>> plain;
+    plain.emplace_back(&Make(kEffectSobel), std::make_unique<CSobel>());
+    plain.emplace_back(&Make(kEffectCrayonDrawing), std::make_unique<CCrayonDrawing>());
+    plain.emplace_back(&Make(kEffectPencil), std::make_unique<CPencil>());
+    plain.emplace_back(&Make(kEffectEdgeDetect), std::make_unique<CEdgeDetect>());
+    for (const CDIBPtr& source : {photo, quarter, flower})
+    {
+        SCOPED_TRACE(source->GetWidth());
+        std::string why;
+        COutline o;
+        COutlineParams op;
+        op.blurRadius = 12;
+        op.threshold = 40;
+        op.keepColorOnEdges = 1;
+        op.edgeColor = 255;
+        op.keepColorElsewhere = 0;
+        op.backgroundColor = int(RGB(10, 200, 30));
+        EXPECT_TRUE(SameBytes(Render(outline, source), o.Run(source, op), &why)) << "outline " << why;
+        CDauber d;
+        CDauberParams dp;
+        dp.strokeLength = 300;
+        dp.density = 400;
+        dp.startFromPicture = 1;
+        dp.backgroundColour = 0;
+        dp.seed = 77;
+        EXPECT_TRUE(SameBytes(Render(dauber, source), d.Run(source, dp), &why)) << "dauber " << why;
+        COilPaint p;
+        COilPaintParams pp;
+        pp.radius = 3;
+        pp.levels = 30;
+        pp.boost = 4;
+        EXPECT_TRUE(SameBytes(Render(oil, source), p.Run(source, pp), &why)) << "oil paint " << why;
+        for (auto& [page, filter] : plain)
+        {
+            CSobelParams none; // a record of the base's fields only
+            CFilterParams* params = nullptr;
+            CCrayonDrawingParams crayon;
+            CPencilParams pencil;
+            CEdgeDetectParams edge;
+            switch (page->description.effect)
+            {
+            case kEffectSobel: params = &none; break;
+            case kEffectCrayonDrawing: params = &crayon; break;
+            case kEffectPencil: params = &pencil; break;
+            default: params = &edge; break;
+            }
+            EXPECT_TRUE(SameBytes(Render(*page, source), filter->Run(source, *params), &why))
+                << page->description.effect << " " << why;
+        }
+    }
+    // The oil paint's brush follows the render's scale: 25 at a quarter is 6.
+    oil.SetSlider(0, 25);
+    CDIBPtr out;
+    const RECT whole{0, 0, quarter->GetWidth(), quarter->GetHeight()};
+    ASSERT_TRUE(oil.RenderFilteredImage(quarter, &out, whole, 1, 4, nullptr, nullptr, RenderOptions{}));
+    COilPaint p;
+    COilPaintParams pp;
+    pp.radius = 6;
+    pp.levels = 30;
+    pp.boost = 4;
+    std::string why;
+    EXPECT_TRUE(SameBytes(out, p.Run(quarter, pp), &why)) << why;
+    // The seed repeats the dauber's strokes; another seed paints others.
+    dauber.SetRandomSeed(5);
+    const CDIBPtr first = Render(dauber, quarter);
+    EXPECT_TRUE(SameBytes(Render(dauber, quarter), first, &why)) << why;
+    dauber.SetRandomSeed(6);
+    EXPECT_FALSE(SameBytes(Render(dauber, quarter), first, &why));
+    SavePage(outline, "outline");
+    SavePage(dauber, "dauber");
+    SavePage(oil, "oil-paint");
 }
 } // namespace slider_effects_test
