@@ -1,7 +1,9 @@
 // The sharpness group ("SHARPNESS", CSharpnessDlg) and its simple page,
 // CSharpnessSimpleDlg (template 26018): one slider from -100 to 100 softens
 // (below 0, IP_SoftenDIB) or sharpens (IP_SharpnessDIB) the picture, at the
-// render's scale. RegisterSharpnessPanels gives the engine the group's maker.
+// render's scale. The group's other pages are the unsharp mask (tab 1,
+// UnsharpMaskPage.h) and the blur (tab 2, BlurPage.h), for every picture.
+// RegisterSharpnessPanels gives the engine the group's maker.
 //
 // Parameter text "SharpSimple": int "Strength" (default 0).
 //
@@ -11,6 +13,8 @@
 #include "Products/Lumio/edit/panels/FilterPage.h"
 #include "Products/Lumio/edit/panels/PresetControls.h"
 #include "Products/Lumio/edit/panels/TabFilterSheet.h"
+#include "Products/Lumio/edit/panels2/BlurPage.h"
+#include "Products/Lumio/edit/panels2/UnsharpMaskPage.h"
 
 #include "Common/ui/VorButtonST.h"
 
@@ -78,10 +82,24 @@ public:
     int GetDefaultPreviewBarState() override { return 1; }
     CSharpnessSimpleDlg& GetSimplePage() { return simple; }
     bool HasSimplePage() const { return simpleAdded; }
+    CSharpnessUnsharpMaskDlg& GetUnsharpPage() { return unsharp; }
+    bool HasUnsharpPage() const { return unsharpAdded; }
+    CSharpnessBlurDlg& GetBlurPage() { return blur; }
+    bool HasBlurPage() const { return blurAdded; }
 
 private:
     CSharpnessSimpleDlg simple;
-    bool simpleAdded = false;
+    CSharpnessUnsharpMaskDlg unsharp;
+    CSharpnessBlurDlg blur;
+    bool simpleAdded = false, unsharpAdded = false, blurAdded = false;
+};
+
+// The group's tabs.
+enum SharpnessTab : int
+{
+    kSharpnessTabSimple = 0,
+    kSharpnessTabUnsharp = 1,
+    kSharpnessTabBlur = 2,
 };
 
 void RegisterSharpnessPanels();

@@ -10,7 +10,10 @@
 // Command 27249 opens the selections; its rectangle tool and a drag on the
 // edit view select a part of the picture; command 27294's median noise
 // removal applied and saved changes only pixels inside that part, and the
-// original is kept byte-equal.
+// original is kept byte-equal. Command 27250 opens the blur page, 27292 the
+// unsharp mask, whose detail shows the picture round a click on the edit
+// view; applied and saved, the picture is sharper (more local contrast) and
+// the original kept.
 // Frames go to test-artifacts/brush-program-*.png.
 #include "Products/Lumio/app/tests/PictureCompare.h"
 #include "Products/Lumio/app/tests/ShellTestSupport.h"
@@ -19,6 +22,7 @@
 #include "Products/Lumio/edit/panels/FilterDlg.h"
 #include "Products/Lumio/edit/panels/RepairToolPage.h"
 #include "Products/Lumio/edit/panels2/NoisePages.h"
+#include "Products/Lumio/edit/panels2/SharpnessPages.h"
 #include "Products/Lumio/edit/panels2/SelectionToolsPage.h"
 #include "Products/Lumio/edit/ui/EditModePage.h"
 
@@ -35,7 +39,8 @@ namespace input = win::test::input;
 namespace
 {
 const char* const kSamples = "/usr/share/gocode/src/github.com/rwcarlsen/goexif/exif/samples/";
-constexpr UINT kViewerSave = 10420, kCommandHealingBrush = 27315, kCommandSelections = 27249, kCommandNoise = 27294;
+constexpr UINT kViewerSave = 10420, kCommandHealingBrush = 27315, kCommandSelections = 27249, kCommandNoise = 27294,
+               kCommandBlur = 27250, kCommandSharpen = 27292;
 
 class TheBrushes : public ShellTest
 {
@@ -300,6 +305,44 @@ TEST_F(TheBrushes, aRectangleSelectedWithTheSelectionsToolThenNoiseRemovedChange
     EXPECT_GE(box.top, inside.top - 3);
     EXPECT_LE(box.right, inside.right + 3);
     EXPECT_LE(box.bottom, inside.bottom + 3);
+    EXPECT_GE(ExitFromTray(pid), 0);
+}
+
+TEST_F(TheBrushes, theBlurAndSharpenEntriesOpenTheirPagesAndAnUnsharpMaskIsSaved)
+{
+    const std::string file = Path("pics/turned.jpg");
+    const std::string before = Sum(file);
+    const Rgb upright = ReadPpm("/usr/bin/convert '" + file + "' -auto-orient ppm:-");
+    const HWND viewer = EditModeOf(file);
+    ASSERT_NE(viewer, nullptr) << Output(pid);
+    ASSERT_TRUE(Command(viewer, kCommandBlur, kBlurMethod)) << "no blur page" << Output(pid);
+    EXPECT_TRUE(win::RenderRemoteWindow(viewer, Artifact("blur-frame.png")));
+    ASSERT_TRUE(Command(viewer, kCommandSharpen, kUnsharpAmount)) << "no unsharp mask page" << Output(pid);
+    const input::RemoteWindowInfo view = EditView(viewer);
+    ASSERT_NE(view.hwnd, nullptr);
+    const RECT picture = PictureIn(Render(view, "unsharp-start.png"));
+    ASSERT_GT(picture.right - picture.left, 50) << "the picture in the view";
+    ASSERT_TRUE(input::MouseClick(view.hwnd, POINT{(picture.left + picture.right) / 2, (picture.top + picture.bottom) / 2}));
+    ASSERT_TRUE(WaitFor([&] { return Shown(viewer, int(kFrameFinish)).enabled; }));
+    EXPECT_TRUE(win::RenderRemoteWindow(viewer, Artifact("unsharp-frame.png")));
+    ASSERT_TRUE(Click(Shown(viewer, int(kFrameFinish))));
+    ASSERT_TRUE(WaitFor([&] { return Shown(viewer, int(kEditModeTabs)).hwnd != nullptr; })) << "the page again";
+    EXPECT_EQ(Sum(file), before) << "nothing written before the save";
+    ASSERT_TRUE(Save(viewer, [&] { return Sum(file) != before; })) << Output(pid);
+    EXPECT_EQ(Sum(Path("pics/[Originals]/turned.jpg")), before) << "the original kept as it was";
+    const Rgb saved = ReadPpm("/usr/bin/convert '" + file + "' -auto-orient ppm:-");
+    ASSERT_EQ(saved.width, upright.width);
+    ASSERT_EQ(saved.height, upright.height);
+    // Sharper: the mean difference between horizontal neighbours grows.
+    const auto contrast = [](const Rgb& p) {
+        double sum = 0;
+        for (int y = 0; y < p.height; ++y)
+            for (int x = 1; x < p.width; ++x)
+                for (int c = 0; c < 3; ++c)
+                    sum += std::abs(p.At(x, y)[c] - p.At(x - 1, y)[c]);
+        return sum / (double(p.width - 1) * p.height * 3);
+    };
+    EXPECT_GT(contrast(saved), contrast(upright) * 1.1);
     EXPECT_GE(ExitFromTray(pid), 0);
 }
 } // namespace brush_program_test

@@ -143,17 +143,28 @@ LRESULT CSharpnessSimpleDlg::OnSliderChanged(WPARAM, LPARAM)
 
 CSharpnessDlg::CSharpnessDlg(int pixelFormat, int pageType) : CTabFilterSheet(u"Sharpness")
 {
-    if ((pageType == -1 || pageType == 0) && CSharpnessSimpleDlg::SupportsPixelFormat(pixelFormat))
+    if ((pageType == -1 || pageType == kSharpnessTabSimple) && CSharpnessSimpleDlg::SupportsPixelFormat(pixelFormat))
     {
         AddPage(&simple);
         simpleAdded = true;
+    }
+    if (pageType == -1 || pageType == kSharpnessTabUnsharp)
+    {
+        AddPage(&unsharp);
+        unsharpAdded = true;
+    }
+    if (pageType == -1 || pageType == kSharpnessTabBlur)
+    {
+        AddPage(&blur);
+        blurAdded = true;
     }
 }
 
 CSharpnessDlg::~CSharpnessDlg()
 {
-    if (simple.m_hWnd)
-        simple.DestroyWindow();
+    for (CTabFilterPage* page : std::initializer_list<CTabFilterPage*>{&simple, &unsharp, &blur})
+        if (page->m_hWnd)
+            page->DestroyWindow();
 }
 
 int CSharpnessDlg::GetDefaultPreviewZoom() { return kDetailPreviewZoom; }
