@@ -87,8 +87,8 @@ enum WandColourMode : int
 // Texts: the title, the tools' descriptions, the wand modes, the questions.
 inline constexpr UINT kTextSelectionTitle = 26070, kTextSelFreehand = 26071, kTextSelType1 = 26072,
                       kTextSelRectangle = 26073, kTextSelMagicWand = 26074, kTextWandHue = 26136,
-                      kTextWandBrightness = 26139, kTextWandRgb = 26634, kTextDeleteCaption = 26140,
-                      kTextDeleteQuestion = 26141, kTextReplaceCaption = 26142, kTextReplaceQuestion = 26143,
+                      kTextWandBrightness = 26139, kTextWandRgb = 26634, kTextSelDeleteCaption = 26140,
+                      kTextSelDeleteQuestion = 26141, kTextSelReplaceCaption = 26142, kTextSelReplaceQuestion = 26143,
                       kTextShowMask = 26712, kTextWandThreshold = 26725, kTextSelDeleteTip = 26864,
                       kTextSelSaveTip = 26865;
 inline constexpr UINT kIconSelSave = 26106, kIconSelDelete = 26107;

@@ -18,21 +18,21 @@ using namespace panels2;
 
 namespace
 {
-constexpr GUID kPointToolId{0x8E7EA6F1, 0x853E, 0x4320, {0x9C, 0xE0, 0xE0, 0x51, 0x88, 0x58, 0x10, 0x08}};
-constexpr UINT kAngleDialMoved = WM_USER + 2;
+constexpr GUID kBlurPointToolId{0x8E7EA6F1, 0x853E, 0x4320, {0x9C, 0xE0, 0xE0, 0x51, 0x88, 0x58, 0x10, 0x08}};
+constexpr UINT kBlurDialMoved = WM_USER + 2;
 
-bool IsCentred(int type) { return type == kBlurRadial || type == kBlurZoom; }
+bool IsCentredBlur(int type) { return type == kBlurRadial || type == kBlurZoom; }
 
-struct BlurPreset
+struct BlurPresetRow
 {
     int strength, horizontal, vertical, type, angle, clockwise, zoomIn;
 };
-constexpr BlurPreset kPresets[] = {
+constexpr BlurPresetRow kBlurPresetRows[] = {
     {50, 0, 0, kBlurLinear, 180, 0, 0},   {10, 0, 0, kBlurGaussian, 0, 0, 0}, {70, 500, 500, kBlurRadial, 0, 0, 0},
     {100, 500, 500, kBlurZoom, 0, 0, 1}, {200, 0, 0, kBlurSpread, 0, 0, 0},
 };
 
-void WriteSettings(CEITCCXMLParser& doc, const CSharpnessBlurDlg::Settings& s)
+void WriteBlurSettings(CEITCCXMLParser& doc, const CSharpnessBlurDlg::Settings& s)
 {
     doc.CreateCommandDocument(u"SharpBlur");
     doc.SetInt(u"Strength", s.strength);
@@ -48,7 +48,7 @@ void WriteSettings(CEITCCXMLParser& doc, const CSharpnessBlurDlg::Settings& s)
 BEGIN_MESSAGE_MAP(CSharpnessBlurDlg, CTabFilterPage)
 ON_MESSAGE(kFancySliderChanged, OnSliderChanged)
 ON_MESSAGE(kAngleChanged, OnAngleMoved)
-ON_MESSAGE(kAngleDialMoved, OnAngleMoved)
+ON_MESSAGE(kBlurDialMoved, OnAngleMoved)
 END_MESSAGE_MAP()
 
 CSharpnessBlurDlg::CSharpnessBlurDlg() : CTabFilterPage(kSharpBlurTemplate), linear(std::make_unique<CLinearBlur>())
@@ -175,7 +175,7 @@ void CSharpnessBlurDlg::MethodChanged()
             ::ShowWindow(control, on ? SW_SHOW : SW_HIDE);
     };
     for (UINT id : {kBlurHorizontal, kBlurVertical, kBlurCentreNote})
-        show(id, IsCentred(t));
+        show(id, IsCentredBlur(t));
     for (UINT id : {kBlurClockwise, kBlurCounterClockwise, kBlurZoomIn, kBlurZoomOut})
         show(id, false);
     if (strength.m_hWnd)
@@ -189,12 +189,12 @@ void CSharpnessBlurDlg::MethodChanged()
     // The cross-hair over the picture while a click sets the centre.
     if (host)
         if (auto* tool = dynamic_cast<CPointSelectTool*>(host->GetTool()))
-            tool->SetActive(IsCentred(t) ? TRUE : FALSE);
+            tool->SetActive(IsCentredBlur(t) ? TRUE : FALSE);
     if (host)
     {
         FilterInfo info{};
         info.infoFlags = kSharpBlurChangedFlags;
-        info.renderFlags = IsCentred(t) ? kSharpBlurCentredRenderFlags : kSharpBlurRenderFlags;
+        info.renderFlags = IsCentredBlur(t) ? kSharpBlurCentredRenderFlags : kSharpBlurRenderFlags;
         WCHAR name[kFilterNameLength] = {};
         GetFilterName(name, 0);
         std::char_traits<char16_t>::copy(info.title, name,
@@ -225,7 +225,7 @@ void CSharpnessBlurDlg::Reset()
 void CSharpnessBlurDlg::GetXMLParameterString(std::u16string& out)
 {
     CEITCCXMLParser doc;
-    WriteSettings(doc, GetSettings());
+    WriteBlurSettings(doc, GetSettings());
     out = XmlOf(doc);
 }
 
@@ -258,10 +258,10 @@ void CSharpnessBlurDlg::SetParameters(const CPreset* entry, int)
 BOOL CSharpnessBlurDlg::GetDefaultPresets(IDefaultConfigListSet* list)
 {
     UINT name = kTextBlurPresets;
-    for (const BlurPreset& p : kPresets)
+    for (const BlurPresetRow& p : kBlurPresetRows)
     {
         CEITCCXMLParser doc;
-        WriteSettings(doc, Settings{p.type, p.strength, p.horizontal, p.vertical, p.angle, p.clockwise, p.zoomIn});
+        WriteBlurSettings(doc, Settings{p.type, p.strength, p.horizontal, p.vertical, p.angle, p.clockwise, p.zoomIn});
         AddBuiltInPreset(list, name++, XmlOf(doc));
     }
     return TRUE;
@@ -343,20 +343,20 @@ void CSharpnessBlurDlg::ActivateTool()
         return;
     if (!dynamic_cast<CPointSelectTool*>(host->GetTool()))
     {
-        host->CreateTool(kPointToolId, nullptr);
+        host->CreateTool(kBlurPointToolId, nullptr);
         attached = nullptr;
     }
     if (CEditViewTool* tool = host->GetTool(); tool && tool != attached)
     {
         tool->Attach(this);
         attached = tool;
-        tool->SetActive(IsCentred(GetMethod()) ? TRUE : FALSE);
+        tool->SetActive(IsCentredBlur(GetMethod()) ? TRUE : FALSE);
     }
 }
 
 void CSharpnessBlurDlg::OnNotify(int code, void* data)
 {
-    if (code != kPointPicked || !data || !IsCentred(GetMethod()))
+    if (code != kPointPicked || !data || !IsCentredBlur(GetMethod()))
         return;
     const double* point = static_cast<const double*>(data);
     horizontal.SetPos(int(point[0] * 1000.0));

@@ -28,40 +28,40 @@ using namespace panels2;
 
 namespace
 {
-constexpr uint32_t kFormatBmp = 0x504D42u; // "BMP"
-constexpr const char* kSavedSelectionsFolder = "Vor Systems/Saved Selections";
-constexpr const char16_t* kBmpExtension = u".bmp";
+constexpr uint32_t kSelectionBmpFormat = 0x504D42u; // "BMP"
+constexpr const char* kSavedSelectionsFolderName = "Vor Systems/Saved Selections";
+constexpr const char16_t* kSelectionFileExtension = u".bmp";
 
-struct ToolRow
+struct SelectionToolRow
 {
     int type;
     UINT radio;
     UINT description; // 0: a single space
 };
-constexpr ToolRow kTools[] = {
+constexpr SelectionToolRow kSelectionToolRows[] = {
     {kSelTypeFreehand, kSelFreehand, kTextSelFreehand}, {kSelType1, kSelToolType1, kTextSelType1},
     {kSelTypeRectangle, kSelRectangle, kTextSelRectangle}, {kSelTypeMagicWand, kSelMagicWand, kTextSelMagicWand},
     {kSelType4, kSelToolType4, 0},                       {kSelType5, kSelToolType5, 0},
 };
-constexpr UINT kWandModeTexts[] = {kTextWandHue, kTextWandBrightness, kTextWandRgb};
-constexpr UINT kOptionControls[] = {kSelShapeRectangle, kSelShapeEllipse, kSelWandConnected, kSelWandEverywhere,
+constexpr UINT kSelectionWandModeTexts[] = {kTextWandHue, kTextWandBrightness, kTextWandRgb};
+constexpr UINT kSelectionOptionControls[] = {kSelShapeRectangle, kSelShapeEllipse, kSelWandConnected, kSelWandEverywhere,
                                     kSelWandMode,       kSelWandThreshold, kSelWandLabel};
 
-std::filesystem::path PathOf(const std::u16string& text) { return std::filesystem::path(win32::Utf16ToUtf8(text)); }
-std::u16string TextOf(const std::filesystem::path& path) { return win32::Utf8ToUtf16(path.string()); }
+std::filesystem::path SelectionPathOf(const std::u16string& text) { return std::filesystem::path(win32::Utf16ToUtf8(text)); }
+std::u16string SelectionTextOf(const std::filesystem::path& path) { return win32::Utf8ToUtf16(path.string()); }
 
-bool Checked(HWND page, UINT id) { return ::IsDlgButtonChecked(page, int(id)) == BST_CHECKED; }
-void Check(HWND page, UINT id, bool on) { ::CheckDlgButton(page, int(id), on ? BST_CHECKED : BST_UNCHECKED); }
-void Show(HWND page, UINT id, bool on)
+bool IsSelButtonChecked(HWND page, UINT id) { return ::IsDlgButtonChecked(page, int(id)) == BST_CHECKED; }
+void CheckSelButton(HWND page, UINT id, bool on) { ::CheckDlgButton(page, int(id), on ? BST_CHECKED : BST_UNCHECKED); }
+void ShowSelControl(HWND page, UINT id, bool on)
 {
     if (HWND control = ::GetDlgItem(page, int(id)))
         ::ShowWindow(control, on ? SW_SHOW : SW_HIDE);
 }
 
 // An 8-bit picture whose colour table is the grey ramp.
-bool IsGreyRamp(const CDIBPtr& picture) { return !picture.IsNull() && picture->GetPixelFormat() == PF_GREY8; }
+bool IsGreyMask(const CDIBPtr& picture) { return !picture.IsNull() && picture->GetPixelFormat() == PF_GREY8; }
 
-CDIBPtr Decode(const std::u16string& path, int bitsPerPixel)
+CDIBPtr DecodeSavedSelection(const std::u16string& path, int bitsPerPixel)
 {
     Image image(path.c_str(), nullptr);
     if (!image.ReadInfo())
@@ -89,11 +89,11 @@ std::u16string FolderFor(int width, int height)
 {
     if (width <= 0 || height <= 0)
         return u"";
-    const std::filesystem::path folder = std::filesystem::path(win32::UserDataDir()) / kSavedSelectionsFolder /
+    const std::filesystem::path folder = std::filesystem::path(win32::UserDataDir()) / kSavedSelectionsFolderName /
                                          (std::to_string(width) + "x" + std::to_string(height));
     std::error_code error;
     std::filesystem::create_directories(folder, error);
-    return std::filesystem::is_directory(folder, error) ? TextOf(folder) : u"";
+    return std::filesystem::is_directory(folder, error) ? SelectionTextOf(folder) : u"";
 }
 
 std::vector<std::u16string> List(int width, int height)
@@ -103,7 +103,7 @@ std::vector<std::u16string> List(int width, int height)
     if (folder.empty())
         return names;
     std::error_code error;
-    for (const auto& item : std::filesystem::directory_iterator(PathOf(folder), error))
+    for (const auto& item : std::filesystem::directory_iterator(SelectionPathOf(folder), error))
     {
         if (item.is_directory(error))
             continue;
@@ -111,14 +111,14 @@ std::vector<std::u16string> List(int width, int height)
         std::transform(extension.begin(), extension.end(), extension.begin(), ::tolower);
         if (extension != ".bmp")
             continue;
-        const std::u16string file = TextOf(item.path());
+        const std::u16string file = SelectionTextOf(item.path());
         Image image(file.c_str(), nullptr);
         if (!image.ReadInfo())
             continue;
         const int page = image.GetCurrentPage();
         if (image.GetOriginalWidth(page) != width || image.GetOriginalHeight(page) != height)
             continue;
-        names.push_back(TextOf(item.path().stem()));
+        names.push_back(SelectionTextOf(item.path().stem()));
     }
     std::sort(names.begin(), names.end());
     return names;
@@ -133,9 +133,9 @@ bool Write(const std::u16string& folder, const std::u16string& name, const CDIBP
 {
     if (folder.empty() || mask.IsNull() || mask->GetBitCount() != 8 || !IsAcceptableName(name, nullptr))
         return false;
-    const std::u16string path = TextOf(PathOf(folder) / PathOf(name + kBmpExtension));
+    const std::u16string path = SelectionTextOf(SelectionPathOf(folder) / SelectionPathOf(name + kSelectionFileExtension));
     CImageFileWriter writer;
-    if (writer.Open(kFormatBmp, path.c_str()) != 0)
+    if (writer.Open(kSelectionBmpFormat, path.c_str()) != 0)
         return false;
     IEP_ImageRecord record{};
     record.header = mask->GetInfoHeader();
@@ -151,11 +151,11 @@ bool Write(const std::u16string& folder, const std::u16string& name, const CDIBP
 
 CDIBPtr Read(const std::u16string& path)
 {
-    CDIBPtr picture = Decode(path, 8);
-    if (IsGreyRamp(picture))
+    CDIBPtr picture = DecodeSavedSelection(path, 8);
+    if (IsGreyMask(picture))
         return picture;
     // Not a grey file: its grey (from its colours, not its palette indexes).
-    picture = Decode(path, 24);
+    picture = DecodeSavedSelection(path, 24);
     return picture.IsNull() ? CDIBPtr() : IP_ConvertDIB(picture, PF_GREY8, nullptr, nullptr, nullptr, 0);
 }
 } // namespace savedselections
@@ -256,7 +256,7 @@ BOOL CSelectionToolsDlg::OnInitDialog()
     }
     // The wand's colour modes.
     ::SendDlgItemMessageW(m_hWnd, int(kSelWandMode), CB_RESETCONTENT, 0, 0);
-    for (UINT text : kWandModeTexts)
+    for (UINT text : kSelectionWandModeTexts)
         ::SendDlgItemMessageW(m_hWnd, int(kSelWandMode), CB_ADDSTRING, 0,
                               LPARAM(panelcolors::LoadPanelText(text).c_str()));
     ::SendDlgItemMessageW(m_hWnd, int(kSelWandMode), CB_SETCURSEL, 0, 0);
@@ -292,17 +292,17 @@ BOOL CSelectionToolsDlg::OnInitDialog()
         ::MoveWindow(target, r.left, r.top, r.right - r.left, r.bottom - r.top, FALSE);
         ::ShowWindow(target, SW_HIDE);
     }
-    Check(m_hWnd, kSelWandConnected, true);
-    Check(m_hWnd, kSelShapeRectangle, true);
-    Check(m_hWnd, kSelWandEverywhere, false);
-    Check(m_hWnd, kSelShapeEllipse, false);
+    CheckSelButton(m_hWnd, kSelWandConnected, true);
+    CheckSelButton(m_hWnd, kSelShapeRectangle, true);
+    CheckSelButton(m_hWnd, kSelWandEverywhere, false);
+    CheckSelButton(m_hWnd, kSelShapeEllipse, false);
     SwitchTool(kSelTypeFreehand);
-    Check(m_hWnd, kSelFreehand, true);
+    CheckSelButton(m_hWnd, kSelFreehand, true);
     ::EnableWindow(::GetDlgItem(m_hWnd, int(kSelPrevious)), previous != nullptr);
     for (UINT hidden : {kSelToolType1, kSelToolType4, kSelToolType5})
     {
         ::EnableWindow(::GetDlgItem(m_hWnd, int(hidden)), FALSE);
-        Show(m_hWnd, hidden, false);
+        ShowSelControl(m_hWnd, hidden, false);
     }
     if (CViewTabManager* pane = Pane())
         pane->SelectTab(CViewTabManager::MainTabIndex(), TRUE);
@@ -379,13 +379,13 @@ void CSelectionToolsDlg::Repaint()
 void CSelectionToolsDlg::ShowWandOptions(bool on)
 {
     for (UINT id : {kSelWandThreshold, kSelWandLabel, kSelWandConnected, kSelWandEverywhere, kSelWandMode})
-        Show(m_hWnd, id, on);
+        ShowSelControl(m_hWnd, id, on);
 }
 
 void CSelectionToolsDlg::SwitchTool(int type)
 {
-    for (UINT id : kOptionControls)
-        Show(m_hWnd, id, false);
+    for (UINT id : kSelectionOptionControls)
+        ShowSelControl(m_hWnd, id, false);
     toolType = type;
     IHostAppCB* app = App();
     switch (type)
@@ -395,10 +395,10 @@ void CSelectionToolsDlg::SwitchTool(int type)
             app->SelectTool(kHostToolFreehand, 1, 0);
         break;
     case kSelTypeRectangle:
-        Show(m_hWnd, kSelShapeRectangle, true);
-        Show(m_hWnd, kSelShapeEllipse, true);
+        ShowSelControl(m_hWnd, kSelShapeRectangle, true);
+        ShowSelControl(m_hWnd, kSelShapeEllipse, true);
         if (app)
-            app->SelectTool(kHostToolRectangle, 1, Checked(m_hWnd, kSelShapeRectangle) ? 0 : kRectToolEllipse);
+            app->SelectTool(kHostToolRectangle, 1, IsSelButtonChecked(m_hWnd, kSelShapeRectangle) ? 0 : kRectToolEllipse);
         break;
     case kSelTypeMagicWand:
         ShowWandOptions(true);
@@ -408,7 +408,7 @@ void CSelectionToolsDlg::SwitchTool(int type)
     default: break; // types 1, 4 and 5 choose no tool
     }
     std::u16string description = u" ";
-    for (const ToolRow& row : kTools)
+    for (const SelectionToolRow& row : kSelectionToolRows)
         if (row.type == type && row.description)
             description = panelcolors::LoadPanelText(row.description);
     ::SetDlgItemTextW(m_hWnd, int(kSelDescription), description.c_str());
@@ -423,7 +423,7 @@ void CSelectionToolsDlg::PushWandSettings()
     if (!settings)
         return;
     settings->wandTolerance = threshold.m_hWnd ? threshold.GetPos() : kWandThresholdStart;
-    settings->wandAllSimilar = Checked(m_hWnd, kSelWandConnected) ? 0 : 1;
+    settings->wandAllSimilar = IsSelButtonChecked(m_hWnd, kSelWandConnected) ? 0 : 1;
     settings->wandDistanceMode = colourMode;
     if (started)
         StoreChoices();
@@ -560,7 +560,7 @@ bool CSelectionToolsDlg::LoadSavedSelection(int index)
     if (folder.empty())
         return false;
     const CDIBPtr picture =
-        savedselections::Read(TextOf(PathOf(folder) / PathOf(names[size_t(index)] + kBmpExtension)));
+        savedselections::Read(SelectionTextOf(SelectionPathOf(folder) / SelectionPathOf(names[size_t(index)] + kSelectionFileExtension)));
     if (picture.IsNull())
         return false;
     SelectNone();
@@ -589,7 +589,7 @@ void CSelectionToolsDlg::SaveSelection()
         return;
     const std::vector<std::u16string> names = GetListedNames();
     if (std::find(names.begin(), names.end(), name) != names.end() &&
-        askUser(kTextReplaceQuestion, kTextReplaceCaption, MB_OKCANCEL | MB_ICONQUESTION) != IDOK)
+        askUser(kTextSelReplaceQuestion, kTextSelReplaceCaption, MB_OKCANCEL | MB_ICONQUESTION) != IDOK)
         return;
     const SIZE size = GetPictureSize();
     savedselections::Write(savedselections::FolderFor(size.cx, size.cy), name, selection->GetMask());
@@ -603,13 +603,13 @@ void CSelectionToolsDlg::DeleteSavedSelection()
     const std::vector<std::u16string> names = GetListedNames();
     if (index < 0 || size_t(index) >= names.size())
         return; // nothing chosen: nothing to delete
-    if (askUser(kTextDeleteQuestion, kTextDeleteCaption, MB_YESNO | MB_ICONQUESTION) != IDYES)
+    if (askUser(kTextSelDeleteQuestion, kTextSelDeleteCaption, MB_YESNO | MB_ICONQUESTION) != IDYES)
         return;
     const SIZE size = GetPictureSize();
     const std::u16string folder = savedselections::FolderFor(size.cx, size.cy);
     std::error_code error;
     if (!folder.empty())
-        std::filesystem::remove(PathOf(folder) / PathOf(names[size_t(index)] + kBmpExtension), error);
+        std::filesystem::remove(SelectionPathOf(folder) / SelectionPathOf(names[size_t(index)] + kSelectionFileExtension), error);
     ListSavedSelections();
 }
 
@@ -624,12 +624,12 @@ void CSelectionToolsDlg::ReadStoredChoices()
     const DWORD missing = 0xFFFFFFFFu;
     if (const DWORD type = ReadDword(key, u"ToolType", missing); type != missing && type <= DWORD(kSelType5))
     {
-        for (const ToolRow& row : kTools)
-            Check(m_hWnd, row.radio, false);
-        for (const ToolRow& row : kTools)
+        for (const SelectionToolRow& row : kSelectionToolRows)
+            CheckSelButton(m_hWnd, row.radio, false);
+        for (const SelectionToolRow& row : kSelectionToolRows)
             if (row.type == int(type) &&
                 (row.type == kSelTypeFreehand || row.type == kSelTypeRectangle || row.type == kSelTypeMagicWand))
-                Check(m_hWnd, row.radio, true);
+                CheckSelButton(m_hWnd, row.radio, true);
         SwitchTool(int(type));
     }
     if (const DWORD value = ReadDword(key, u"MagicWandThreshold", missing); value != missing)
@@ -662,7 +662,7 @@ BOOL CSelectionToolsDlg::OnCommand(WPARAM wParam, LPARAM lParam)
     const UINT id = LOWORD(wParam), code = HIWORD(wParam);
     if (code == BN_CLICKED)
     {
-        for (const ToolRow& row : kTools)
+        for (const SelectionToolRow& row : kSelectionToolRows)
             if (row.radio == id)
                 return SwitchTool(row.type), TRUE;
         switch (id)

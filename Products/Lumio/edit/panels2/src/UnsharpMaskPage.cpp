@@ -14,9 +14,9 @@ using namespace panels2;
 
 namespace
 {
-constexpr GUID kPointToolId{0x8E7EA6F1, 0x853E, 0x4320, {0x9C, 0xE0, 0xE0, 0x51, 0x88, 0x58, 0x10, 0x08}};
+constexpr GUID kUnsharpPointToolId{0x8E7EA6F1, 0x853E, 0x4320, {0x9C, 0xE0, 0xE0, 0x51, 0x88, 0x58, 0x10, 0x08}};
 
-void WriteSettings(CEITCCXMLParser& doc, const CSharpnessUnsharpMaskDlg::Settings& s)
+void WriteUnsharpSettings(CEITCCXMLParser& doc, const CSharpnessUnsharpMaskDlg::Settings& s)
 {
     doc.CreateCommandDocument(u"Unsharp");
     doc.SetInt(u"Amount", s.amount);
@@ -149,7 +149,7 @@ void CSharpnessUnsharpMaskDlg::RefreshDetail()
 void CSharpnessUnsharpMaskDlg::GetXMLParameterString(std::u16string& out)
 {
     CEITCCXMLParser doc;
-    WriteSettings(doc, GetSettings());
+    WriteUnsharpSettings(doc, GetSettings());
     out = XmlOf(doc);
 }
 
@@ -173,7 +173,7 @@ BOOL CSharpnessUnsharpMaskDlg::GetDefaultPresets(IDefaultConfigListSet* list)
                                   std::pair{kTextUnsharpGentle, Settings{120, 3, 20, 1}}})
     {
         CEITCCXMLParser doc;
-        WriteSettings(doc, s);
+        WriteUnsharpSettings(doc, s);
         AddBuiltInPreset(list, name, XmlOf(doc));
     }
     return TRUE;
@@ -207,7 +207,7 @@ void CSharpnessUnsharpMaskDlg::ActivateTool()
         return;
     if (!dynamic_cast<CPointSelectTool*>(host->GetTool()))
     {
-        host->CreateTool(kPointToolId, nullptr);
+        host->CreateTool(kUnsharpPointToolId, nullptr);
         attached = nullptr;
     }
     auto* tool = dynamic_cast<CPointSelectTool*>(host->GetTool());

@@ -246,7 +246,7 @@ TEST_F(TheSelectionTools, AsksBeforeReplacingAndDeletesTheChosenEntry)
     main().PutNewSelection(Made(RECT{100, 100, 160, 160}));
     questionAnswer = IDCANCEL;
     page.SaveSelection();
-    EXPECT_EQ(questions, std::vector<UINT>{kTextReplaceQuestion});
+    EXPECT_EQ(questions, std::vector<UINT>{kTextSelReplaceQuestion});
     EXPECT_EQ(lumiotest::PeerOutput("md5sum < '" + file.string() + "'"), first);
     questionAnswer = IDOK;
     page.SaveSelection();
@@ -263,7 +263,7 @@ TEST_F(TheSelectionTools, AsksBeforeReplacingAndDeletesTheChosenEntry)
     ::SendDlgItemMessageW(page.m_hWnd, kSelSavedList, CB_SETCURSEL, 0, 0);
     questionAnswer = IDYES;
     page.DeleteSavedSelection();
-    EXPECT_EQ(questions, (std::vector<UINT>{kTextDeleteQuestion, kTextDeleteQuestion}));
+    EXPECT_EQ(questions, (std::vector<UINT>{kTextSelDeleteQuestion, kTextSelDeleteQuestion}));
     EXPECT_FALSE(std::filesystem::exists(file));
     EXPECT_TRUE(page.GetListedNames().empty());
 }
