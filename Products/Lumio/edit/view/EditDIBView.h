@@ -106,6 +106,20 @@ private:
     void ReleaseBackBuffer();
 
     CDIBPtr editImage;
+    // Where the last paint drew the edit image, and how: a new image drawn
+    // the same way repaints only that rectangle (the background beside it
+    // stays as painted).
+    struct DrawnLayout
+    {
+        int width = 0, height = 0, clientWidth = 0, clientHeight = 0, zoomNum = 0, zoomDen = 0, renderNum = 0,
+            renderDen = 0, exact = 0, fullWidth = 0, fullHeight = 0, centred = 0;
+        int scrollX = 0, scrollY = 0;
+        double scaleX = 0.0, scaleY = 0.0, imageZoom = 0.0;
+        bool operator==(const DrawnLayout&) const = default;
+    };
+    DrawnLayout CurrentLayout() const;
+    DrawnLayout drawnLayout;
+    RECT drawnRect{};
     HDC backDC = nullptr;
     HBITMAP backBitmap = nullptr;
     HGDIOBJ backDisplaced = nullptr;

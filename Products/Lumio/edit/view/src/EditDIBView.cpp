@@ -19,6 +19,7 @@
 #include "Platform/windows/Window.h"
 
 #include <cmath>
+#include <cstring>
 
 namespace
 {
@@ -144,8 +145,42 @@ int CEditDIBView::SetImage(CDIBPtr picture, int fullWidth, int fullHeight, int e
     editImageExactZoom = exactZoom;
     imageZoom = static_cast<double>(zoomNum) / zoomDen;
     if (m_hWnd)
-        ::InvalidateRect(m_hWnd, nullptr, FALSE);
+    {
+        // The next preview of the same layout covers what the last one did.
+        const bool sameLayout = !editImage.IsNull() && drawnRect.right > drawnRect.left &&
+                                drawnRect.bottom > drawnRect.top && CurrentLayout() == drawnLayout;
+        ::InvalidateRect(m_hWnd, sameLayout ? &drawnRect : nullptr, FALSE);
+    }
     return 1;
+}
+
+CEditDIBView::DrawnLayout CEditDIBView::CurrentLayout() const
+{
+    DrawnLayout layout;
+    if (!editImage.IsNull())
+    {
+        layout.width = editImage->GetWidth();
+        layout.height = editImage->GetHeight();
+    }
+    layout.zoomNum = zoomNum;
+    layout.zoomDen = zoomDen;
+    layout.renderNum = renderZoomNum;
+    layout.renderDen = renderZoomDen;
+    layout.exact = editImageExactZoom;
+    layout.fullWidth = editImageFullWidth;
+    layout.fullHeight = editImageFullHeight;
+    layout.centred = centreScaled;
+    layout.scrollX = scrollPos.x;
+    layout.scrollY = scrollPos.y;
+    layout.scaleX = scaleX;
+    layout.scaleY = scaleY;
+    layout.imageZoom = imageZoom;
+    RECT client{};
+    if (m_hWnd)
+        GetClientRect(&client);
+    layout.clientWidth = client.right;
+    layout.clientHeight = client.bottom;
+    return layout;
 }
 
 void CEditDIBView::SetRenderZoom(int num, int den)
@@ -534,6 +569,20 @@ void CEditDIBView::PaintEditImage(CDC* paintDC, RECT paint)
     RECT drawn{0, 0, 0, 0};
     if (!shown.IsNull() && T > 0 && V > 0)
         BlitImage(shown, &paint, dc, &drawn, origin.x, origin.y, T, V);
+    // What a later image of this layout has to repaint: known after a paint
+    // of the whole client, or of the picture's own rectangle again.
+    {
+        RECT whole{};
+        GetClientRect(&whole);
+        const DrawnLayout layout = CurrentLayout();
+        const bool wholeClient = paint.left <= 0 && paint.top <= 0 && paint.right >= whole.right && paint.bottom >= whole.bottom;
+        const bool sameRect = std::memcmp(&paint, &drawnRect, sizeof paint) == 0 && layout == drawnLayout;
+        if (wholeClient)
+            IntersectRect(&drawnRect, &drawn, &whole);
+        else if (!sameRect)
+            drawnRect = RECT{};
+        drawnLayout = layout;
+    }
     SetICMMode(dc, ICM_OFF);
     RECT whole{};
     GetClientRect(&whole);
