@@ -122,7 +122,8 @@ public:
     // The display's colour management from the engine: kept (the colour space
     // copied) and given to both edit views at once with `applyNow`, else with
     // the next settings of a picture that is no camera raw.
-    void SetViewProfile(int on, HCOLORSPACE cs, const WCHAR* text, const WCHAR* text2, int intent, BOOL applyNow);
+    void SetViewProfile(int on, HCOLORSPACE cs, const WCHAR* text, const WCHAR* text2, int intent,
+                        BOOL applyNow) override;
     // The colour space the views draw with (the display's, or a camera raw's
     // chosen output profile); null when none.
     HCOLORSPACE GetDisplayColorSpace() const { return m_displayColorSpace; }

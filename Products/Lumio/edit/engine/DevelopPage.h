@@ -35,4 +35,11 @@ public:
     // The colour space the page's views draw with (a camera raw's output
     // profile or the display's); null when none.
     virtual HCOLORSPACE GetViewColorSpace() { return nullptr; }
+    // The display's colour management for the page's views (a copy of `cs`
+    // is kept), applied at once or with the next settings.
+    virtual void SetViewProfile(int on, HCOLORSPACE cs, const WCHAR* monitorProfile, const WCHAR* targetProfile,
+                                int intent, BOOL applyNow)
+    {
+        (void)on, (void)cs, (void)monitorProfile, (void)targetProfile, (void)intent, (void)applyNow;
+    }
 };

@@ -338,6 +338,10 @@ public:
     // ---- develop mode: the viewer's feed and the geometry worker ----
     // Develop mode's page (until the DEVELOP group hands it over: a test's).
     void SetDevelopPage(IDevelopPage* page) { developPage = page; }
+    // The display's colour management handed to develop mode's page (for
+    // its views); nothing without the page.
+    void SetDevelopViewProfile(int on, HCOLORSPACE cs, const WCHAR* monitorProfile, const WCHAR* targetProfile,
+                               int intent, BOOL applyNow);
     void DevelopModePrepareForNewImage(bool raw, const WCHAR* settings, int width, int height);
     void DevelopModeSetSourceDIB(CDIBPtr picture, BOOL reduced = FALSE);
     bool HasDevelopSource() const { return !sourceImage.IsNull(); }

@@ -27,6 +27,7 @@
 #include "Products/Lumio/app/AppServices.h"
 #include "Products/Lumio/app/BackgroundEngine.h"
 #include "Products/Lumio/app/LumioApp.h"
+#include "Products/Lumio/app/LumioColorManager.h"
 #include "Products/Lumio/app/LumioMenuBar.h"
 #include "Products/Lumio/app/ModeBar.h"
 #include "Products/Lumio/app/Options.h"
@@ -239,6 +240,25 @@ bool CViewerFrame::EnterEditMode()
         int width = source.IsNull() ? 0 : source->GetWidth(), height = source.IsNull() ? 0 : source->GetHeight();
         edit.DevelopModePrepareForNewImage(entry->IsRaw() != 0, stored.GetText() ? stored.GetText() : u"", width,
                                            height);
+        // The display's colour management for develop mode's views: at once,
+        // unless a camera raw's settings name an output profile, which the
+        // page's views show it in instead.
+        {
+            std::u16string outputProfile;
+            const BOOL now = entry->IsRaw() && GetDevelopOutputProfile(outputProfile) ? FALSE : TRUE;
+            CLumioColorManager* colour = viewer.GetColorManager();
+            if (colour && colour->IsEnabled())
+            {
+                colour->CreateLogColorSpace(cache.GetCurrent());
+                const CString monitor = colour->GetMonitorProfile();
+                const CString proof = colour->IsProofEnabled() ? colour->GetProofProfile() : CString();
+                edit.SetDevelopViewProfile(TRUE, colour->GetImageColorSpace(), monitor.GetString() ? monitor.GetString() : u"",
+                                           proof.GetString() ? proof.GetString() : u"",
+                                           int(CLumioColorManager::GamutMatchOf(colour->GetBasicIntent())), now);
+            }
+            else
+                edit.SetDevelopViewProfile(FALSE, nullptr, u"", u"", 0, now);
+        }
         // The decoded picture handed over as develop mode's source: the
         // stored settings' geometry (turns, straightening, perspective,
         // crop) is applied to it, as a picture developed before shows it.

@@ -268,6 +268,67 @@ TEST_F(TheDevelopWorkspace, developsACameraRawAndACameraJpegLeavingTheOriginalsA
     EXPECT_NE(Dpp(companion).find("\"Exposure.Exposure\">1.000000"), std::string::npos) << Dpp(companion);
     EXPECT_EQ(Sha256(kept), jpegSum);
 }
+
+// Colour management on, pictures without a profile of their own taken to be
+// in a wide-gamut one (the input profile): develop mode's main view draws
+// the camera JPEG through it (the viewer's colour management handed by the
+// engine to the page), so it differs from the same view with colour
+// management off.
+TEST_F(TheDevelopWorkspace, drawsTheDevelopViewInTheDisplaysProfileWhenColourManagementIsOn)
+{
+    const std::string jpeg = Path("pics/has-lens-info.jpg");
+    const auto developView = [&](const std::string& png) {
+        pid = Launch(program, {jpeg});
+        HWND viewer = ViewerAt(jpeg);
+        EXPECT_NE(viewer, nullptr) << HowItStands(pid);
+        picturecompare::Rgb shown;
+        if (!viewer || !win::MoveRemoteWindow(viewer, RECT{0, 0, 1600, 1000}) || !EnterDevelopMode(viewer))
+            return shown;
+        const HWND pane = Shown(viewer, int(kViewTabManagerId));
+        std::vector<input::RemoteWindowInfo> views;
+        WaitFor([&] {
+            views = input::ShownRemoteWindows(viewer, [pane](const input::RemoteWindowInfo& w) {
+                return pane && w.parent == pane && w.text == u"LayerView";
+            });
+            return views.size() == 1;
+        }, kProcessHangGuardMs);
+        RECT outer{};
+        if (views.size() == 1 && win::GetRemoteWindowRect(viewer, &outer))
+        {
+            // Drawn once the proof is shown: the same picture twice running.
+            picturecompare::Rgb before;
+            WaitFor([&] {
+                before = shown;
+                if (!win::RenderRemoteWindow(viewer, png))
+                    return false;
+                const picturecompare::Rgb frame = picturecompare::FromRender(win::test::LoadPng(png));
+                const RECT& c = views.front().client;
+                shown = picturecompare::Crop(frame, RECT{c.left - outer.left, c.top - outer.top, c.right - outer.left,
+                                                         c.bottom - outer.top});
+                return shown.width > 0 && shown.bytes == before.bytes;
+            }, kProcessHangGuardMs);
+        }
+        ::kill(pid, SIGKILL);
+        Wait(pid);
+        return shown;
+    };
+    const picturecompare::Rgb plain = developView(Artifact("display-profile-off.png"));
+    ASSERT_GT(plain.width, 0);
+    SetDword(HKEY_CURRENT_USER, LUMIO_PRODUCT_KEY, u"ColorMgt-Enabled", 1);
+    SetDword(HKEY_CURRENT_USER, LUMIO_PRODUCT_KEY, u"ColorMgt-EnabledPreview", 1);
+    SetText(HKEY_CURRENT_USER, LUMIO_PRODUCT_KEY, u"ColorMgt-InputProfile",
+            u"/usr/share/color/icc/compatibleWithAdobeRGB1998.icc");
+    Set("LUMIO_TEST_FEATURES", "3,9,26"); // colour management, which the program leaves off, too
+    const picturecompare::Rgb managed = developView(Artifact("display-profile-on.png"));
+    ASSERT_EQ(managed.width, plain.width);
+    ASSERT_EQ(managed.height, plain.height);
+    int changed = 0;
+    for (size_t i = 0; i < plain.bytes.size(); i += 3)
+        changed += std::abs(int(plain.bytes[i]) - int(managed.bytes[i])) > 6 ||
+                   std::abs(int(plain.bytes[i + 1]) - int(managed.bytes[i + 1])) > 6 ||
+                   std::abs(int(plain.bytes[i + 2]) - int(managed.bytes[i + 2])) > 6;
+    EXPECT_GT(changed, 1000) << "pixels drawn otherwise through the profile";
+}
 } // namespace develop_program_test
 
 namespace develop_program_test

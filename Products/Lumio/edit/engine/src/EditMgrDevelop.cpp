@@ -294,6 +294,13 @@ void CEditMgr::DevelopModePrepareForNewImage(bool raw, const WCHAR* text, int wi
     }
 }
 
+void CEditMgr::SetDevelopViewProfile(int on, HCOLORSPACE cs, const WCHAR* monitorProfile, const WCHAR* targetProfile,
+                                     int intent, BOOL applyNow)
+{
+    if (developPage)
+        developPage->SetViewProfile(on, cs, monitorProfile, targetProfile, intent, applyNow);
+}
+
 void CEditMgr::DevelopModeSetSourceDIB(CDIBPtr picture, BOOL reduced)
 {
     if (!developPage)
