@@ -205,6 +205,60 @@ TEST_F(AnEditView, paintsTheEditImageFromTheFirstVisibleColumnAndGivesPaintingBa
     EXPECT_FALSE(view.HasImage());
 }
 
+// Previews one after another: each shows whole where the last one was, the
+// background beside it as it was; a preview of another size, or one with a
+// message over the view, shows with the view painted anew.
+TEST_F(AnEditView, showsEachPreviewWholeAndTheViewAnewWhenTheLayoutChanges)
+{
+    const auto solid = [](int w, int h, COLORREF c) {
+        CDIBFactoryLock factory;
+        CDIBPtr p = factory->GetDIB(w, h, 24, 0, nullptr, nullptr, FALSE);
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x)
+                p->SetPixel24(x, y, GetBValue(c) | (GetGValue(c) << 8) | (GetRValue(c) << 16));
+        return p;
+    };
+    const auto shown = [&](const CDIBPtr& picture, int w, int h) {
+        view.SetImage(picture, w, h, 1);
+        win::test::PumpUntilIdle();
+        return edittest::RenderClient(view.m_hWnd);
+    };
+    const auto count = [](const win::test::Image& image, COLORREF c) {
+        int n = 0;
+        for (int y = 0; y < image.height; ++y)
+            for (int x = 0; x < image.width; ++x)
+                n += image.At(x, y) == c;
+        return n;
+    };
+    const COLORREF red = RGB(250, 20, 20), blue = RGB(20, 20, 250), green = RGB(20, 250, 20);
+    const win::test::Image first = shown(solid(120, 80, red), 120, 80);
+    const int area = count(first, red);
+    ASSERT_GT(area, 0);
+    const win::test::Image second = shown(solid(120, 80, blue), 120, 80);
+    EXPECT_EQ(count(second, red), 0) << "nothing of the last preview left";
+    EXPECT_EQ(count(second, blue), area);
+    int changedBeside = 0;
+    for (int y = 0; y < first.height; ++y)
+        for (int x = 0; x < first.width; ++x)
+            changedBeside += first.At(x, y) != red && second.At(x, y) != first.At(x, y);
+    EXPECT_EQ(changedBeside, 0) << "the background beside it as it was";
+    const win::test::Image smaller = shown(solid(60, 40, green), 60, 40);
+    EXPECT_EQ(count(smaller, blue), 0) << "the larger preview's place painted anew";
+    EXPECT_GT(count(smaller, green), 0);
+    EXPECT_LT(count(smaller, green), area);
+    // A message over the view shows with the next preview, and goes with it.
+    view.SetCaption(u"A message over the view");
+    view.ShowCaption(TRUE);
+    const win::test::Image captioned = shown(solid(60, 40, green), 60, 40);
+    int differ = 0;
+    for (size_t i = 0; i < captioned.argb.size(); ++i)
+        differ += captioned.argb[i] != smaller.argb[i];
+    EXPECT_GT(differ, 0) << "the message drawn";
+    view.ShowCaption(FALSE);
+    const win::test::Image plain = shown(solid(60, 40, green), 60, 40);
+    EXPECT_TRUE(plain.argb == smaller.argb) << "the message gone";
+}
+
 TEST_F(AnEditView, swapsToTheMainViewForADevelopPanAndBack)
 {
     edittest::FakeHost fakeHost;

@@ -115,6 +115,9 @@ private:
             renderDen = 0, exact = 0, fullWidth = 0, fullHeight = 0, centred = 0;
         int scrollX = 0, scrollY = 0;
         double scaleX = 0.0, scaleY = 0.0, imageZoom = 0.0;
+        // The message over the view, which may reach beyond the picture.
+        bool messageShown = false;
+        std::u16string message;
         bool operator==(const DrawnLayout&) const = default;
     };
     DrawnLayout CurrentLayout() const;

@@ -175,6 +175,9 @@ CEditDIBView::DrawnLayout CEditDIBView::CurrentLayout() const
     layout.scaleX = scaleX;
     layout.scaleY = scaleY;
     layout.imageZoom = imageZoom;
+    layout.messageShown = showMessage;
+    if (showMessage)
+        layout.message = messageText;
     RECT client{};
     if (m_hWnd)
         GetClientRect(&client);
