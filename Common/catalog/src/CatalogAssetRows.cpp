@@ -248,16 +248,13 @@ void ValuesFromCatalog(const CDBFieldValueRecMap& from, CEntryAssetRec& to)
         case FV_MULTI_STRING: {
             CDBIDVector ids;
             static_cast<const CDBFieldValueMultiListBase*>(value)->GetIDs(ids);
-            for (int i = 0; i < ids.GetCount(); ++i)
-            {
-                v.ids.push_back(ids.GetAt(i));
-                v.texts.emplace_back();
-            }
+            v.ids.assign(ids.Ids().begin(), ids.Ids().end());
+            v.texts.resize(v.ids.size());
             break;
         }
         default: continue; // binary memos are not kept
         }
-        (*to.fieldValues)[value->GetFieldID()] = std::move(v);
+        to.fieldValues->insert_or_assign(value->GetFieldID(), std::move(v));
     }
 }
 
