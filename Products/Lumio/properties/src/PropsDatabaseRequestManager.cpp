@@ -17,6 +17,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <map>
+#include <unordered_map>
 #include <mutex>
 #include <pthread.h>
 #include <thread>
@@ -404,7 +405,25 @@ bool CPropsDatabaseRequestManager::GatherKeywords(const CDirRefTable& entries, C
 {
     out = {};
     int selected = 0;
-    std::map<INT64, std::u16string> resolved; // keyword item id -> its text
+    // The keywords met, each text once, with the number of files holding
+    // it; an item id is looked up once for the whole table and stands for
+    // the place of its text.
+    std::vector<std::u16string> words;
+    std::vector<int> files;
+    std::map<std::u16string, int> placeOf;
+    std::unordered_map<INT64, int> resolved; // keyword item id -> its text's place
+    const auto place = [&](std::u16string word) {
+        const auto [it, added] = placeOf.emplace(std::move(word), int(words.size()));
+        if (added)
+        {
+            words.push_back(it->first);
+            files.push_back(0);
+        }
+        return it->second;
+    };
+    std::vector<INT64> ids;
+    std::vector<CWideString> texts;
+    std::vector<int> own; // the places one file holds, each once
     for (int i = 0; i < entries.GetCount(); ++i)
     {
         if (cancelled && cancelled())
@@ -413,29 +432,34 @@ bool CPropsDatabaseRequestManager::GatherKeywords(const CDirRefTable& entries, C
         ++selected;
         if (e.IsNull())
             continue;
-        std::vector<std::u16string> words;
+        own.clear();
+        const auto hold = [&](int at) {
+            if (!words[size_t(at)].empty() && std::find(own.begin(), own.end(), at) == own.end())
+                own.push_back(at);
+        };
         CAsset* asset = e->IsShortcut() ? nullptr : e->GetAsset();
         if (asset)
         {
-            // The ids as the row holds them, each looked up once for the
-            // whole table.
-            std::vector<INT64> ids;
-            std::vector<CWideString> texts;
+            // The ids as the row holds them.
             if (!asset->GetLookupIds(kKeywordsTag, ids, texts, AccessDefault))
                 continue;
             for (size_t k = 0; k < ids.size(); ++k)
             {
-                const CWideString own = k < texts.size() ? texts[k] : CWideString();
                 if (ids[k] == 0)
                 {
-                    words.push_back(TextOfItem(asset->ResolveLookupItem(kKeywordsTag, 0, own)));
+                    const CWideString mine = k < texts.size() ? texts[k] : CWideString();
+                    hold(place(TextOfItem(asset->ResolveLookupItem(kKeywordsTag, 0, mine))));
                     continue;
                 }
                 auto known = resolved.find(ids[k]);
                 if (known == resolved.end())
-                    known = resolved.emplace(ids[k], TextOfItem(asset->ResolveLookupItem(kKeywordsTag, ids[k], own)))
-                                .first;
-                words.push_back(known->second);
+                {
+                    const CWideString mine = k < texts.size() ? texts[k] : CWideString();
+                    known =
+                        resolved.emplace(ids[k], place(TextOfItem(asset->ResolveLookupItem(kKeywordsTag, ids[k], mine))))
+                            .first;
+                }
+                hold(known->second);
             }
         }
         else
@@ -446,16 +470,15 @@ bool CPropsDatabaseRequestManager::GatherKeywords(const CDirRefTable& entries, C
             if (!e->GetMetadataValue(kKeywordsTag, value, AccessDefault, /*followMode=*/1) || !value.GetList(list))
                 continue;
             for (const CMetaLookupItemRec& item : list.items)
-                words.push_back(TextOfItem(item));
+                hold(place(TextOfItem(item)));
         }
         // Each keyword counts once per file, however often the file lists it.
-        std::vector<std::u16string> own;
-        for (std::u16string& word : words)
-            if (!word.empty() && std::find(own.begin(), own.end(), word) == own.end())
-                own.push_back(std::move(word));
-        for (const std::u16string& word : own)
-            ++out.counts[word];
+        for (int at : own)
+            ++files[size_t(at)];
     }
+    for (size_t at = 0; at < words.size(); ++at)
+        if (files[at] > 0)
+            out.counts[words[at]] = files[at];
     // Sorted by ordinal, case-sensitive comparison (the map's order); a
     // keyword only some files carry in italics.
     std::u16string rtf = u"{\\rtf1 ";
