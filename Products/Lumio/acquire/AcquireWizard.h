@@ -118,6 +118,7 @@ public:
 
 private:
     BOOL OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* pResult) override;
+    void OnCameraSettings();
     void UpdateButtons();
     int SelectedIndex() const;
     HWND list = nullptr;

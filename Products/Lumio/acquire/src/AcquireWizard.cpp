@@ -36,6 +36,8 @@
 #include "Products/Lumio/app/OptionsTemplate.h"
 
 #include <algorithm>
+#include <cctype>
+#include <cstring>
 #include <cwctype>
 #include <filesystem>
 
@@ -204,6 +206,7 @@ LRESULT CAcquireWizardPage::OnWizardBack()
 // ---- the source page ----
 
 BEGIN_MESSAGE_MAP(CAcquireSource, CPropertyPage)
+ON_BN_CLICKED(kCameraSettings, OnCameraSettings)
 ON_COMMAND(ID_HELP, OnHelp)
 END_MESSAGE_MAP()
 
@@ -270,8 +273,47 @@ BOOL CAcquireSource::OnInitDialog()
         }
     }
     empty = ::SendMessageW(list, LVM_GETITEMCOUNT, 0, 0) == 0;
+    // The camera settings are offered while a camera plug-in is installed.
+    DeviceTable cameras;
+    GetPlugInManager().CopyDevicePlugIns(cameras);
+    ::ShowWindow(::GetDlgItem(m_hWnd, kCameraSettings), cameras.GetCount() > 0 ? SW_SHOW : SW_HIDE);
     UpdateButtons();
     return TRUE;
+}
+
+void CAcquireSource::OnCameraSettings()
+{
+    // The camera plug-in that has a model of the focused entry's name
+    // (without regard to case) shows its own dialog.
+    const int focused = static_cast<int>(::SendMessageW(list, LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_FOCUSED));
+    if (focused < 0)
+        return;
+    WCHAR name[256] = {};
+    LVITEMW item{};
+    item.pszText = name;
+    item.cchTextMax = 256;
+    ::SendMessageW(list, LVM_GETITEMTEXTW, static_cast<WPARAM>(focused), reinterpret_cast<LPARAM>(&item));
+    const std::string wanted = win32::Utf16ToUtf8(name);
+    auto lower = [](std::string text) {
+        for (char& c : text)
+            c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        return text;
+    };
+    DeviceTable cameras;
+    GetPlugInManager().CopyDevicePlugIns(cameras);
+    for (int i = 0; i < cameras.GetCount(); ++i)
+    {
+        DC_PlugIn* camera = cameras.GetAt(i);
+        const DCP_PlugInInfoHost* info = camera && (camera->flags.load() & PIF_USABLE) ? camera->Info() : nullptr;
+        if (!info)
+            continue;
+        for (const DCP_DeviceInfo& model : info->deviceList)
+            if (lower(std::string(model.name, strnlen(model.name, sizeof model.name))) == lower(wanted))
+            {
+                camera->ShowPlugInDialog(GetSheetWindow());
+                return;
+            }
+    }
 }
 
 int CAcquireSource::SelectedIndex() const

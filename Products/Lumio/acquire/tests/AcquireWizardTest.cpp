@@ -12,6 +12,7 @@
 #include "Products/Lumio/acquire/AcquireWizard.h"
 
 #include "Common/imaging/ImageFileWriter.h"
+#include "Common/plugins/PlugInManager.h"
 #include "Platform/windows/CommonDialogs.h"
 #include "Platform/windows/ComboBoxEx.h"
 #include "Platform/windows/ListView.h"
@@ -22,6 +23,8 @@
 #include "Products/Lumio/app/AppServices.h"
 #include "Products/Lumio/app/Frames.h"
 #include "Platform/win32/Registry.h"
+
+#include <dlfcn.h>
 
 namespace acquiretest
 {
@@ -374,6 +377,43 @@ TEST_F(AcquireWizard, aCombinedFileNotPlacedKeepsThePages)
     EXPECT_EQ(acquired, (std::vector<std::string>{pictures + "/Scan 001.tif", pictures + "/Scan 002.tif"}));
     for (const std::string& file : acquired)
         EXPECT_EQ(Capture("identify -format '%m %w %h' " + Quote(file)), "TIFF 24 16") << file;
+}
+
+// With a camera plug-in installed (the test plug-in's models "Mini camera"
+// and "Second camera"), the source page offers its settings: the plug-in
+// whose model has the focused entry's name, without regard to case, shows
+// its own dialog (it is given -1).
+TEST_F(AcquireWizard, theSourcePagesCameraSettingsAskTheCamerasPlugIn)
+{
+    static DC_PlugIn* camera = [] {
+        auto* made = new DC_PlugIn;
+        const std::u16string path = W(LUMIO_DEVICE_TEST_PLUGIN);
+        std::copy(path.begin(), path.end(), made->path);
+        made->path[path.size()] = 0;
+        made->fileSize = 99;
+        made->fileTime = {1, 2};
+        EXPECT_EQ(made->Load(), PLUGIN_LOADED);
+        GetPlugInManager().AddDevicePlugIn(made); // the manager's from here on
+        return made;
+    }();
+    ASSERT_NE(camera->Info(), nullptr);
+    manager.productName = "MINI Camera";
+    void* controls = ::dlopen(LUMIO_DEVICE_TEST_PLUGIN, RTLD_NOW | RTLD_LOCAL);
+    ASSERT_NE(controls, nullptr);
+    auto dialogValue = reinterpret_cast<int32_t (*)()>(::dlsym(controls, "TestDialogValue"));
+    ASSERT_NE(dialogValue, nullptr);
+    CAcquireWizard sheet(WizardOptions());
+    Run(sheet, [&] {
+        ASSERT_TRUE(win::test::PumpUntil([&] { return sheet.GetActivePage() == &sheet.source; }));
+        HWND page = sheet.source.m_hWnd;
+        EXPECT_TRUE(::IsWindowVisible(::GetDlgItem(page, CAcquireSource::kCameraSettings)));
+        SelectItem(::GetDlgItem(page, CAcquireSource::kList), 0);
+        EXPECT_NE(dialogValue(), -1);
+        Press(sheet.source, CAcquireSource::kCameraSettings);
+        EXPECT_EQ(dialogValue(), -1);
+        sheet.PressButton(PSBTN_CANCEL);
+    });
+    ::dlclose(controls);
 }
 
 // The file-name page: a date-like subfolder is used but never remembered

@@ -7,6 +7,7 @@
 #include "Platform/win32/GlobalMemory.h"
 #include "Products/Lumio/acquire/TwainClient.h"
 
+#include <cstdio>
 #include <cstring>
 #include <map>
 #include <string>
@@ -39,6 +40,7 @@ struct ManagerDouble
     TW_UINT16 pending = MSG_NULL;
     int liveContainers = 0;
     int sourceOpens = 0; // MSG_OPENDS calls
+    std::string productName = "Double scanner";
 
     TW_UINT16 Entry(TW_IDENTITY* origin, TW_IDENTITY* dest, TW_UINT32 group, TW_UINT16 dat, TW_UINT16 msg,
                     TW_MEMREF data)
@@ -52,7 +54,7 @@ struct ManagerDouble
                     return TWRC_ENDOFLIST;
                 auto* id = static_cast<TW_IDENTITY*>(data);
                 id->Id = 7;
-                std::strcpy(id->ProductName, "Double scanner");
+                std::snprintf(id->ProductName, sizeof id->ProductName, "%s", productName.c_str());
                 return TWRC_SUCCESS;
             }
             if (dat == DAT_IDENTITY && msg == MSG_OPENDS)
