@@ -14,6 +14,7 @@
 
 #include <functional>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -116,6 +117,9 @@ public:
     void SetEncodeParams(BYTE* params) { encodeParams.reset(params); }
     const BYTE* GetEncodeParams() const { return encodeParams.get(); }
     void TakeSavedFiles(std::vector<std::u16string>& out);
+    // Whether `path` is a file the user already had that stands for a
+    // skipped page (listed with the pages, never written or deleted here).
+    bool IsExistingFile(const std::u16string& path) const { return existingFiles.count(path) != 0; }
 
     int GetState() const { return state; }
     TW_UINT16 GetPixelType() const { return pixelType; }
@@ -152,6 +156,7 @@ private:
     uint32_t outputFormat = 0;
     int transferred = 0;
     std::vector<std::u16string> savedFiles;
+    std::set<std::u16string> existingFiles;
     int imageCounter = 1;
     std::unique_ptr<BYTE[]> encodeParams;
     TW_UINT16 pixelType = TWPT_RGB;

@@ -1022,11 +1022,14 @@ void CTwainOrganizePage::OnRemove()
         return;
     CDirRefTable all;
     pages->GetEntries(all);
+    CAcquireWizard* sheet = Sheet();
     for (int i : pages->Selected())
         if (i < all.GetCount())
         {
+            // A removed page's file goes; a file the user had, standing for
+            // a skipped page, only leaves the list.
             const CWideString path = all.GetAt(i)->GetPath(/*followShortcut=*/FALSE);
-            if (path.GetText())
+            if (path.GetText() && !(sheet && sheet->Client().IsExistingFile(path.GetText())))
                 ::DeleteFileW(path.GetText());
         }
     pages->RemoveSelected();

@@ -652,7 +652,10 @@ bool CTwainClient::PlacePage(const CDIBPtr& picture, int& duplicateAnswer)
         // Skipped: the existing file stands for the page.
         const bool deleted = DeleteFileW(temporary.c_str());
         if (win32::PathExists(target.c_str()))
+        {
             savedFiles.push_back(target);
+            existingFiles.insert(target);
+        }
         return deleted;
     }
     // One step: replacing moves over the old file, so a failed move keeps it.

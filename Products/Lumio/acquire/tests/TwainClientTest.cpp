@@ -232,9 +232,17 @@ TEST_F(TwainClientTest, nameConflictsAskOnceABatch)
             EXPECT_EQ(files[0], target + "/a1.png");
             EXPECT_EQ(files[1], target + "/a2.png");
             if (answer == kDuplicateSkip)
+            {
                 EXPECT_EQ(Bytes(target + "/a1.png"), "old 1");
+                // The user's file stands for the page; the wizard's Remove leaves it.
+                EXPECT_TRUE(client->IsExistingFile(W(target + "/a1.png")));
+                EXPECT_FALSE(client->IsExistingFile(W(target + "/a3.png")));
+            }
             else
+            {
                 EXPECT_EQ(Bytes(target + "/a1.png").substr(1, 3), "PNG");
+                EXPECT_FALSE(client->IsExistingFile(W(target + "/a1.png"))) << "replaced: written here";
+            }
         }
         client.reset();
     }
