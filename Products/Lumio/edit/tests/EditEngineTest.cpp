@@ -764,6 +764,17 @@ TEST_F(TheEditEngine, savesTheDevelopedPictureThroughTheViewerAndSaysSavedOnlyWh
         EXPECT_TRUE(boxes.empty());
     }
 
+    // Only a reduced source (its full size not made): the error box, and the
+    // file is not written with the undeveloped picture.
+    viewer.saves.clear();
+    engine.DevelopModeSetSourceDIB(photo, /*reduced=*/TRUE);
+    ASSERT_TRUE(engine.IsReducedResult());
+    EXPECT_FALSE(engine.SaveDevelopedImage());
+    EXPECT_TRUE(viewer.saves.empty());
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, u"The developed picture could not be made, so nothing was saved.");
+    boxes.clear();
+
     // Nothing to save (no proof, no source): the error box, no save.
     viewer.saves.clear();
     engine.ClearSource();

@@ -464,6 +464,14 @@ BOOL CEditMgr::SaveDevelopedImage()
         return FALSE;
     developSettingsXml = developPage->GetSettingsXml();
     const HWND parent = GetViewWindow();
+    // The full-size source a geometry job is still making is waited for;
+    // with only a reduced source there is no whole picture to save, and the
+    // file is never written with its undeveloped pixels.
+    if (!IsGeometryIdle() && geometryJob)
+    {
+        WaitForGeometryJob();
+        TakeGeometryResult();
+    }
     CDIBPtr developed;
     if (IsGeometryIdle())
     {
@@ -481,6 +489,12 @@ BOOL CEditMgr::SaveDevelopedImage()
                         MB_OK | MB_ICONSTOP);
             return FALSE;
         }
+    }
+    else
+    {
+        MessageBoxW(parent, PaneText(kTextCannotDevelopForSave).c_str(), PaneText(kCaptionCannotDevelopForSave).c_str(),
+                    MB_OK | MB_ICONSTOP);
+        return FALSE;
     }
     // Saved as Save saves: over the file without asking (the original kept),
     // asking only where the file's own format cannot be written.
