@@ -221,6 +221,13 @@ public:
     const std::u16string& GetPairSubfolder() const { return pairSubfolder; }
 
 private:
+    // Counts the state among the live ones; first of the members, so that it
+    // goes last: a state is counted until everything it held is released.
+    struct LiveMark
+    {
+        LiveMark();
+        ~LiveMark();
+    } liveMark;
     IBrowser* host;
     std::u16string sourcePath;
     std::atomic<CImportFLController*> fileList{nullptr};

@@ -43,15 +43,15 @@ bool IsJpegItem(const DirEntryRefCountPtr& entry)
 
 CImportInfo::CImportInfo(IBrowser* host, const std::u16string& sourcePath) : host(host), sourcePath(sourcePath)
 {
-    ++liveStates;
     GetSystemTime(&chosenTime);
 }
 
+CImportInfo::LiveMark::LiveMark() { ++liveStates; }
+CImportInfo::LiveMark::~LiveMark() { --liveStates; }
 int CImportInfo::LiveCount() { return liveStates.load(); }
 
 CImportInfo::~CImportInfo()
 {
-    --liveStates;
     delete fileList.exchange(nullptr);
     categoryTree.reset();
     currentEntry = DirEntryRefCountPtr();

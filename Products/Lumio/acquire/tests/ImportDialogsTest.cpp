@@ -224,7 +224,7 @@ TEST_F(ImportPreparation, endsWithTheStateWhenReadyAndWithoutItWhenCancelled)
     // Cancelled inside the pairing walk: the walk stops at its next step.
     {
         std::atomic<int> pairingSteps{0};
-        HWND dialogWindow = nullptr;
+        std::atomic<HWND> dialogWindow{nullptr}; // set on this thread, read on the worker
         CImportPrepareDlg* running = nullptr;
         std::atomic<bool> cancelAsked{false};
         CImportPrepareDlg prepare({.make = Maker([&](CImportInfo& state) {
@@ -234,7 +234,10 @@ TEST_F(ImportPreparation, endsWithTheStateWhenReadyAndWithoutItWhenCancelled)
                     return;
                 if (++pairingSteps == 1500)
                 {
-                    ::PostMessageW(dialogWindow, WM_COMMAND, MAKEWPARAM(CImportPrepareDlg::kCancelButton, BN_CLICKED), 0);
+                    while (!dialogWindow.load())
+                        std::this_thread::yield(); // until the dialog is up
+                    ::PostMessageW(dialogWindow.load(), WM_COMMAND,
+                                   MAKEWPARAM(CImportPrepareDlg::kCancelButton, BN_CLICKED), 0);
                     while (!s->IsCancelled())
                         std::this_thread::yield(); // until the dialog's Cancel reaches the state
                     cancelAsked = true;

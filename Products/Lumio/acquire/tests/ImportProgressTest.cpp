@@ -197,8 +197,12 @@ TEST_F(ImportProgress, cancelledWithYesEndsQuietlyShowingTheErrorsAndFreesTheSta
     static bool errorListShown;
     errorListShown = false;
     static std::function<void()> watchErrors;
+    // The thread is held past the first file (the one that fails) so that
+    // the import cannot end before the cancel, however slow this thread is.
+    ImportGate gate;
+    window->GetImportInfo()->Attach(&gate);
     Start();
-    ASSERT_TRUE(win::test::PumpUntil([&] { return window->GetProgressCount() >= 2; }, 60000));
+    ASSERT_TRUE(win::test::PumpUntil([&] { return gate.IsWaiting(); }, 60000));
     ::SendMessageW(hwnd, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
     ASSERT_EQ(asked.size(), 1u);
     // The error dialog comes up modally at the end: a timer of this thread,
@@ -220,6 +224,7 @@ TEST_F(ImportProgress, cancelledWithYesEndsQuietlyShowingTheErrorsAndFreesTheSta
             watchErrors();
         }
     });
+    gate.Open();
     ASSERT_TRUE(win::test::PumpUntil([&] { return CImportSmallDlg::LiveCount() == 0; }, 60000));
     EXPECT_TRUE(errorListShown);
     std::lock_guard<std::mutex> hold(owner.lock);
