@@ -24,6 +24,7 @@
 #include "Common/ui/SnakeCtrl.h"
 #include "Platform/mfc/Dialog.h"
 
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -82,6 +83,6 @@ private:
     bool cancelRequested = false;
     CImportInfo* making = nullptr;
     std::unique_ptr<CImportInfo> made;
-    bool failed = false;
+    std::atomic<bool> failed{false}; // also read by WorkerFailed on any thread
     bool posted = false;
 };
