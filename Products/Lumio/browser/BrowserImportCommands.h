@@ -8,8 +8,8 @@
 // names and presets, and hands the import to the background engine and
 // the progress window; "show files" navigates the browser to the folders
 // that received the files. While an import task runs, a second request only
-// brings it forward. Devices without files show text 21475 (the acquire
-// wizard is not there to fall back to).
+// brings it forward. Devices present but none holding files (a scanner
+// alone, cameras without pictures) open the acquire wizard (command 2532).
 //
 // The frame owns one, first among its frame commands; `next` gets every
 // other command. User-interface thread only; the import's end comes from
@@ -43,7 +43,6 @@ public:
     // The folder browser's title, and the end's report ("%d": the count).
     static constexpr UINT IDS_IMPORT_CHOOSE_SOURCE = 21473;
     static constexpr UINT IDS_IMPORT_ERRORS = 21474;
-    static constexpr UINT IDS_IMPORT_NO_CAMERA = 21475;
 
     explicit CBrowserImportCommands(const BrowserImportCommandsOptions& options);
     ~CBrowserImportCommands() override;

@@ -1,4 +1,6 @@
 #include "Products/Lumio/browser/BrowserImportCommands.h"
+
+#include "Products/Lumio/browser/BrowserAcquireCommands.h"
 #include "CommandAnswer.h"
 
 #include "Common/foundation/SettingsKey.h"
@@ -135,8 +137,11 @@ int CBrowserImportCommands::RunImport(const std::u16string& source, int kind)
                      delete outcome;
              }});
     NoteFrameJournal(win32::Format(u"browser import dialog %d kind %d %s", result, kind, source.c_str()));
+    // Devices present, none holding files (a scanner alone, or cameras
+    // without pictures): the acquire wizard from its first page, as File >
+    // Import > From a Scanner opens it.
     if (result == kImportDevicesWithoutFiles)
-        MessageBoxW(frame.GetSafeHwnd(), LoadAppString(IDS_IMPORT_NO_CAMERA).GetString(), u"Lumio", MB_OK);
+        ::SendMessageW(frame.GetSafeHwnd(), WM_COMMAND, MAKEWPARAM(CBrowserAcquireCommands::ID_SCAN, 0), 0);
     return result;
 }
 

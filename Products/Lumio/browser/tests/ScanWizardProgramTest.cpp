@@ -21,6 +21,7 @@ namespace scan_wizard_program_test
 using namespace shelltest;
 
 constexpr UINT kScanCommand = 2532;
+constexpr UINT kImportFromCameraCommand = 21655;
 constexpr int kScanButton = 3697;
 constexpr int kCloseButton = 3698;
 
@@ -140,6 +141,26 @@ TEST_F(ScanWizardProgram, scansTwoPagesIntoTheFolderTheBrowserThenShowsSelected)
                         kProcessHangGuardMs))
         << JournalText();
     EXPECT_TRUE(win::RenderRemoteWindow(browser, Artifact("scan-program-browser.png")));
+    EXPECT_EQ(ExitFromTray(pid), 0);
+    EXPECT_EQ(CrashDetected(), 0u);
+}
+// File > Import > From a Camera with no camera holding pictures and the
+// test backend's scanner present: the import has nothing to list, and the
+// acquire wizard opens in its place, on its first page.
+TEST_F(ScanWizardProgram, anImportFromDevicesWithoutFilesOpensTheAcquireWizard)
+{
+    const pid_t pid = Launch(program, {Path("start")});
+    HWND browser = Browser("start", pid);
+    ASSERT_NE(browser, nullptr) << JournalText();
+    PostMessageW(browser, WM_COMMAND, MAKEWPARAM(kImportFromCameraCommand, 0), 0);
+    HWND sheet = Window(u"Scan Pictures", pid);
+    ASSERT_NE(sheet, nullptr) << JournalText();
+    EXPECT_TRUE(WaitFor([&] { return ButtonOn(sheet, ID_WIZNEXT) && !ButtonOn(sheet, ID_WIZBACK); },
+                        kProcessHangGuardMs));
+    EXPECT_TRUE(HasLineStarting("browser import dialog 4 ")) << JournalText();
+    EXPECT_TRUE(win::RenderRemoteWindow(sheet, Artifact("scan-program-from-import.png")));
+    PostMessageW(sheet, PSM_PRESSBUTTON, PSBTN_CANCEL, 0);
+    ASSERT_TRUE(WaitFor([&] { return HasLineStarting("acquire wizard "); }, kProcessHangGuardMs)) << JournalText();
     EXPECT_EQ(ExitFromTray(pid), 0);
     EXPECT_EQ(CrashDetected(), 0u);
 }
