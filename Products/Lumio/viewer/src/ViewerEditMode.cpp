@@ -601,6 +601,19 @@ bool CViewerFrame::OnModeMessage(UINT message, WPARAM wParam, LRESULT& result)
     }
 }
 
+namespace
+{
+// A camera file's stored size becomes its developed picture's; its depth
+// and page count stay as the catalog holds them.
+void StoreDevelopedPictureSize(CAsset& asset, int width, int height)
+{
+    int bits = 0, pages = 1;
+    asset.GetBitsPerPixel(bits, AccessCatalog);
+    asset.GetPageCount(pages, AccessCatalog);
+    asset.SetPictureFacts(width, height, bits, std::max(1, pages), AccessDefault);
+}
+} // namespace
+
 void CViewerFrame::OnDoneDevelopMode(CDIBPtr result, int leave, int cancelled)
 {
     CEditMgr& edit = GetEditEngine();
@@ -658,10 +671,7 @@ void CViewerFrame::OnDoneDevelopMode(CDIBPtr result, int leave, int cancelled)
             const SIZE size = page->GetDevelopedSize(source);
             if (size.cx > 0 && size.cy > 0)
             {
-                int bits = 0, pages = 1;
-                asset->GetBitsPerPixel(bits, AccessCatalog);
-                asset->GetPageCount(pages, AccessCatalog);
-                asset->SetPictureFacts(size.cx, size.cy, bits, std::max(1, pages), AccessDefault);
+                StoreDevelopedPictureSize(*asset, size.cx, size.cy);
             }
         }
         // Without a developed picture its preview is made again when edit
@@ -726,11 +736,7 @@ void CViewerFrame::SwitchDevelopToEdit()
         {
             ++developedOutputs;
             // The developed picture's size becomes the raw's (its crop and turn give it).
-            int bits = 0, pages = 1;
-            asset->GetBitsPerPixel(bits, AccessCatalog);
-            asset->GetPageCount(pages, AccessCatalog);
-            asset->SetPictureFacts(developed->GetWidth(), developed->GetHeight(), bits, std::max(1, pages),
-                                   AccessDefault);
+            StoreDevelopedPictureSize(*asset, developed->GetWidth(), developed->GetHeight());
         }
     }
     pictureModified = false;
