@@ -3152,11 +3152,15 @@ TEST_F(TheViewer, keepsTheZoomAndThePlaceScrolledToForTheNextPictureWithPanLock)
     ASSERT_TRUE(Open({"wide1.jpg", "wide2.jpg"}));
     CViewerFrame* view = View();
     ImageView* picture = view->GetPictureView();
+    // Two 24-megapixel decodes: the hang guard is a minute, as the other
+    // full-size decodes here have (ten seconds ran out on a loaded machine).
     const auto settled = [&] {
-        return win::test::PumpUntil([&] {
-            Image* shown = view->GetCache().GetCurrent();
-            return shown && Decoded(shown) && view->IsShownPictureComplete();
-        });
+        return win::test::PumpUntil(
+            [&] {
+                Image* shown = view->GetCache().GetCurrent();
+                return shown && Decoded(shown) && view->IsShownPictureComplete();
+            },
+            60000);
     };
     ASSERT_TRUE(settled());
     ASSERT_TRUE(view->OnCommand(CViewerFrame::kZoomActualSize));
