@@ -320,8 +320,13 @@ public:
             const Factor fs = BlendFactor(m_rs[D3DRS_SRCBLEND], c, d, m_constant);
             const Factor fd = BlendFactor(m_rs[D3DRS_DESTBLEND], c, d, m_constant);
             const DWORD op = m_rs[D3DRS_BLENDOP];
-            out = {BlendOp(op, c.r * fs.r, d.r * fd.r), BlendOp(op, c.g * fs.g, d.g * fd.g),
-                   BlendOp(op, c.b * fs.b, d.b * fd.b), BlendOp(op, c.a * fs.a, d.a * fd.a)};
+            if (op == D3DBLENDOP_MIN || op == D3DBLENDOP_MAX)
+                // Minimum and maximum compare the colours themselves: the
+                // blend factors do not apply (as on the OpenGL back end).
+                out = {BlendOp(op, c.r, d.r), BlendOp(op, c.g, d.g), BlendOp(op, c.b, d.b), BlendOp(op, c.a, d.a)};
+            else
+                out = {BlendOp(op, c.r * fs.r, d.r * fd.r), BlendOp(op, c.g * fs.g, d.g * fd.g),
+                       BlendOp(op, c.b * fs.b, d.b * fd.b), BlendOp(op, c.a * fs.a, d.a * fd.a)};
         }
         std::uint32_t value = (static_cast<std::uint32_t>(m_targetAlpha ? Level(out.a) : 255) << 24) |
                               (static_cast<std::uint32_t>(Level(out.r)) << 16) |
@@ -393,10 +398,13 @@ public:
         if (rs[D3DRS_ALPHATESTENABLE] &&
             (m_textureAlpha || !Compare<unsigned>(rs[D3DRS_ALPHAFUNC], kOpaque, rs[D3DRS_ALPHAREF] & 0xFF)))
             return;
-        const DWORD src = rs[D3DRS_SRCBLEND], dest = rs[D3DRS_DESTBLEND];
-        if (!rs[D3DRS_ALPHABLENDENABLE] || (src == D3DBLEND_ONE && dest == D3DBLEND_ZERO))
+        const DWORD src = rs[D3DRS_SRCBLEND], dest = rs[D3DRS_DESTBLEND], op = rs[D3DRS_BLENDOP];
+        // Factors one and zero copy only where the operation adds or takes
+        // the (zero) destination away; the reverse, minimum and maximum do not.
+        if (!rs[D3DRS_ALPHABLENDENABLE] ||
+            (src == D3DBLEND_ONE && dest == D3DBLEND_ZERO && (op == D3DBLENDOP_ADD || op == D3DBLENDOP_SUBTRACT)))
             m_mode = Mode::Copy;
-        else if (rs[D3DRS_BLENDOP] == D3DBLENDOP_ADD &&
+        else if (op == D3DBLENDOP_ADD &&
                  ((src == D3DBLEND_BLENDFACTOR && dest == D3DBLEND_INVBLENDFACTOR) ||
                   (src == D3DBLEND_INVBLENDFACTOR && dest == D3DBLEND_BLENDFACTOR)))
         {

@@ -6,6 +6,7 @@
 
 #include "Platform/windows/Monitor.h"
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -113,6 +114,7 @@ TEST_F(TheDevice, drawsPicturesTexelForTexelByTheBlendRuleAtEveryFactor)
         BOOL alphaTest;
         DWORD alphaFunc, alphaRef;
         BOOL depthTest = FALSE; // on: the general path (a depth passing everywhere)
+        DWORD op = D3DBLENDOP_ADD;
     };
     const Case cases[] = {
         {"copy", D3DFMT_X8R8G8B8, D3DFMT_X8R8G8B8, FALSE, D3DBLEND_ONE, D3DBLEND_ZERO, FALSE, 0, 0},
@@ -132,6 +134,17 @@ TEST_F(TheDevice, drawsPicturesTexelForTexelByTheBlendRuleAtEveryFactor)
          D3DBLEND_INVBLENDFACTOR, FALSE, 0, 0, TRUE},
         {"fade with alpha, depth tested", D3DFMT_A8R8G8B8, D3DFMT_A8R8G8B8, TRUE, D3DBLEND_BLENDFACTOR,
          D3DBLEND_INVBLENDFACTOR, FALSE, 0, 0, TRUE},
+        // One and zero copy only where the operation adds or subtracts.
+        {"one and zero, subtracted", D3DFMT_A8R8G8B8, D3DFMT_A8R8G8B8, TRUE, D3DBLEND_ONE, D3DBLEND_ZERO, FALSE, 0,
+         0, FALSE, D3DBLENDOP_SUBTRACT},
+        {"one and zero, reverse subtracted", D3DFMT_A8R8G8B8, D3DFMT_A8R8G8B8, TRUE, D3DBLEND_ONE, D3DBLEND_ZERO,
+         FALSE, 0, 0, FALSE, D3DBLENDOP_REVSUBTRACT},
+        {"one and zero, minimum", D3DFMT_A8R8G8B8, D3DFMT_A8R8G8B8, TRUE, D3DBLEND_ONE, D3DBLEND_ZERO, FALSE, 0, 0,
+         FALSE, D3DBLENDOP_MIN},
+        {"one and zero, maximum", D3DFMT_X8R8G8B8, D3DFMT_X8R8G8B8, TRUE, D3DBLEND_ONE, D3DBLEND_ZERO, FALSE, 0, 0,
+         FALSE, D3DBLENDOP_MAX},
+        {"fade, reverse subtracted", D3DFMT_X8R8G8B8, D3DFMT_X8R8G8B8, TRUE, D3DBLEND_BLENDFACTOR,
+         D3DBLEND_INVBLENDFACTOR, FALSE, 0, 0, FALSE, D3DBLENDOP_REVSUBTRACT},
     };
     IDirect3DSurface9* backBuffer = nullptr;
     ASSERT_EQ(device->GetBackBuffer(0, 0, D3DBACKBUFFER_TYPE_MONO, &backBuffer), D3D_OK);
@@ -174,6 +187,7 @@ TEST_F(TheDevice, drawsPicturesTexelForTexelByTheBlendRuleAtEveryFactor)
             device->SetRenderState(D3DRS_SRCBLEND, c.src);
             device->SetRenderState(D3DRS_DESTBLEND, c.dest);
             device->SetRenderState(D3DRS_BLENDFACTOR, factor);
+            device->SetRenderState(D3DRS_BLENDOP, c.op);
             device->SetRenderState(D3DRS_ALPHATESTENABLE, c.alphaTest);
             device->SetRenderState(D3DRS_ALPHAFUNC, c.alphaFunc);
             device->SetRenderState(D3DRS_ALPHAREF, c.alphaRef);
@@ -204,11 +218,27 @@ TEST_F(TheDevice, drawsPicturesTexelForTexelByTheBlendRuleAtEveryFactor)
                         {
                             const double sv = (t >> shift) & 0xFF, dv = (d >> shift) & 0xFF;
                             const double f = ((factor >> shift) & 0xFF) / 255.0;
+                            auto weight = [f](DWORD factor) {
+                                switch (factor)
+                                {
+                                case D3DBLEND_ZERO: return 0.0;
+                                case D3DBLEND_BLENDFACTOR: return f;
+                                case D3DBLEND_INVBLENDFACTOR: return 1 - f;
+                                default: return 1.0;
+                                }
+                            };
+                            const double s = sv * weight(c.src), dw = dv * weight(c.dest);
                             double out = sv;
-                            if (c.blend && c.src == D3DBLEND_BLENDFACTOR)
-                                out = sv * f + dv * (1 - f);
-                            else if (c.blend && c.src == D3DBLEND_INVBLENDFACTOR)
-                                out = sv * (1 - f) + dv * f;
+                            if (c.blend)
+                                switch (c.op)
+                                {
+                                case D3DBLENDOP_SUBTRACT: out = s - dw; break;
+                                case D3DBLENDOP_REVSUBTRACT: out = dw - s; break;
+                                case D3DBLENDOP_MIN: out = std::min(sv, dv); break;
+                                case D3DBLENDOP_MAX: out = std::max(sv, dv); break;
+                                default: out = s + dw; break;
+                                }
+                            out = std::clamp(out, 0.0, 255.0);
                             expected |= static_cast<std::uint32_t>(std::floor(out + 0.5)) << shift;
                         }
                         if (c.target != D3DFMT_A8R8G8B8)
@@ -231,6 +261,7 @@ TEST_F(TheDevice, drawsPicturesTexelForTexelByTheBlendRuleAtEveryFactor)
     }
     device->SetRenderState(D3DRS_ALPHABLENDENABLE, FALSE);
     device->SetRenderState(D3DRS_ALPHATESTENABLE, FALSE);
+    device->SetRenderState(D3DRS_BLENDOP, D3DBLENDOP_ADD);
     backBuffer->Release();
 }
 
