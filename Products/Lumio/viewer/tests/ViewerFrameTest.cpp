@@ -74,6 +74,7 @@
 #include <array>
 #include <atomic>
 #include <set>
+#include <cmath>
 #include <cstdlib>
 #include <chrono>
 #include <filesystem>
@@ -4009,22 +4010,27 @@ TEST_F(TheViewer, showsAJpegAtActualSizeAsDjpegAndTheFlowerFittedAsImageMagickSc
     ASSERT_NE(view, nullptr);
     // The picture window's pixels once it holds the picture the cache shows
     // (after a page command the last one is still there while the next loads)
-    // and its decode ended with the page done.
-    const auto shown = [&](const std::string& png) {
+    // and its decode ended with the page done, the window laid out to the
+    // picture's proportions (sized to the picture; until the layout follows
+    // the decode it still spans the whole area).
+    const auto shown = [&](const std::string& png, double aspect) {
         picturecompare::Rgb pixels;
         EXPECT_TRUE(win::test::PumpUntil(
             [&] {
                 ImageView* picture = view->GetPictureView();
                 Image* image = picture ? picture->GetImage() : nullptr;
+                RECT window{};
+                GetClientRect(view->GetPictureWindow(), &window);
                 return image && image == view->GetCache().GetCurrent() && !picture->IsDecoding() &&
-                       Decoded(image, -1);
+                       Decoded(image, -1) && window.bottom > 0 &&
+                       std::abs(window.right - window.bottom * aspect) <= 1.0 + aspect;
             },
             60000));
         const win::test::Image render = win::test::RenderWindow(view->GetPictureWindow());
         win::test::SavePng(render, ArtifactFolder() + png);
         return picturecompare::FromRender(render);
     };
-    const picturecompare::Rgb actual = shown("viewer-crop-actual-size.png");
+    const picturecompare::Rgb actual = shown("viewer-crop-actual-size.png", 640.0 / 480.0);
     const picturecompare::Rgb djpeg = picturecompare::ReadPpm("djpeg '" + folder.Path("crop.jpg") + "'");
     ASSERT_EQ(djpeg.width, 640);
     ASSERT_EQ(actual.width, 640);
@@ -4036,7 +4042,7 @@ TEST_F(TheViewer, showsAJpegAtActualSizeAsDjpegAndTheFlowerFittedAsImageMagickSc
     EXPECT_EQ(differing, 0u) << picturecompare::Psnr(actual, djpeg) << " dB";
 
     ASSERT_TRUE(view->OnCommand(CViewerFrame::kNextImage));
-    const picturecompare::Rgb fitted = shown("viewer-flower-fitted.png");
+    const picturecompare::Rgb fitted = shown("viewer-flower-fitted.png", 2268.0 / 1512.0);
     RECT room{};
     GetClientRect(view->GetPictureArea(), &room);
     EXPECT_TRUE(fitted.width == room.right || fitted.height == room.bottom) << fitted.width << " x " << fitted.height;
