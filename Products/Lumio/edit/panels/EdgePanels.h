@@ -269,11 +269,12 @@ private:
 };
 
 // The "ARTISTIC" group's pages built so far, in the group's tab order:
-// coloured edges, furry edges, wind.
+// coloured edges, furry edges, wind; with a host, each only when its
+// catalogue offers the effect by title.
 class CArtisticGroup : public CTabFilterSheet
 {
 public:
-    CArtisticGroup();
+    explicit CArtisticGroup(IFilterCB* host = nullptr);
     ~CArtisticGroup() override;
     void GetTitle(WCHAR* buffer) override;
     // `index` is the page's tab in the whole artistic group (coloured edges

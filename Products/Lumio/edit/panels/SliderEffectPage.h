@@ -30,8 +30,15 @@
 #include "Common/imaging/PerspectiveCorrection.h"
 #include "Common/imaging/PointToneFilters.h"
 #include "Common/imaging/OilPaint.h"
+#include "Common/imaging/CloudEffects.h"
+#include "Common/imaging/DistortionEffects.h"
+#include "Common/imaging/SwirlRipple.h"
 #include "Common/imaging/effects/ColorSwapSunspot.h"
+#include "Common/imaging/effects/Displacement.h"
 #include "Common/imaging/effects/EdgeContours.h"
+#include "Common/imaging/effects/Rain.h"
+#include "Common/imaging/effects/TextureEffects.h"
+#include "Common/imaging/effects/WavesWaterDrops.h"
 #include "Common/ui/FancySlider.h"
 #include "Common/ui/MaskedEdit.h"
 #include "Common/ui/VorButtonST.h"
@@ -255,4 +262,21 @@ private:
     COutline outline;
     CDauber dauber;
     COilPaint oilPaint;
+    CMirror mirror;
+    CBulge bulge;
+    CBathroomWindow bathroomWindow;
+    CPixelate pixelate;
+    CRipple ripple;
+    CShift shift;
+    CSwirl swirl;
+    CWaves waves;
+    CRadialWaves radialWaves;
+    CShear shear;
+    CWater water;
+    CWaterDrops waterDrops;
+    CRain rain;
+    CGranite granite;
+    COld old;
+    // The filters above that keep intermediate results while the render key stays.
+    std::vector<CImageFilter*> CachingFilters();
 };

@@ -852,11 +852,15 @@ BOOL CColoredEdgesDlg::GetDefaultPresets(IDefaultConfigListSet* list)
 
 // ---- the group ------------------------------------------------------------------------------------
 
-CArtisticGroup::CArtisticGroup() : CTabFilterSheet(u"Artistic")
+CArtisticGroup::CArtisticGroup(IFilterCB* filterHost) : CTabFilterSheet(u"Artistic")
 {
-    AddPage(&coloredEdges);
-    AddPage(&furryEdges);
-    AddPage(&wind);
+    // The availability tests need the host while the pages are added.
+    host = filterHost;
+    const std::pair<CTabFilterPage*, UINT> inOrder[] = {
+        {&coloredEdges, kTextColoredEdgesTitle}, {&furryEdges, kTextFurryEdgesTitle}, {&wind, kTextWindTitle}};
+    for (const auto& [page, title] : inOrder)
+        if (!host || IsFilterAvailable(title))
+            AddPage(page);
 }
 
 CArtisticGroup::~CArtisticGroup()
@@ -869,11 +873,14 @@ CArtisticGroup::~CArtisticGroup()
 
 void CArtisticGroup::SelectPage(int index)
 {
-    static constexpr int kWholeGroupTabs[3] = {2, 4, 9}; // coloured edges, furry edges, wind
+    // coloured edges, furry edges, wind at their places in the whole group
+    const std::pair<int, CTabFilterPage*> kWholeGroupTabs[3] = {{2, &coloredEdges}, {4, &furryEdges}, {9, &wind}};
     int own = 0;
-    for (int i = 0; i < 3; ++i)
-        if (kWholeGroupTabs[i] == index)
-            own = i;
+    for (const auto& [tab, page] : kWholeGroupTabs)
+        if (tab == index)
+            for (int i = 0; i < GetPageCount(); ++i)
+                if (GetPage(i) == page)
+                    own = i;
     CTabFilterSheet::SelectPage(own);
 }
 

@@ -135,9 +135,7 @@ std::unique_ptr<IFilterBase> MakeFilterGroup(const std::u16string& section, cons
         {u"EFFECTS", u"Effects", 0},          {u"ROTATE", u"Rotate/Flip", 0},
         {u"RESIZE", u"Resize", 0},            {u"BORDERS", u"Borders", 0},
         {u"CROP", u"Crop", 0},                {u"BUBBLETEXT", u"Add Text", 0},
-        {u"WATERMARK", u"Watermark", 0},      {u"DISTORT", u"Distort", kTextDistortTitle},
-        {u"NATURE", u"Nature", kTextNatureTitle},
-
+        {u"WATERMARK", u"Watermark", 0},
     };
     if (section == u"COLOR")
         return std::make_unique<CColorDlg>(a.pixelFormat, a.page);
@@ -160,8 +158,8 @@ std::unique_ptr<IFilterBase> MakeFilterGroup(const std::u16string& section, cons
     if (section == u"USER_DEFINED")
         return std::make_unique<CUserDefinedGroup>();
     if (section == u"ARTISTIC")
-        return std::make_unique<CArtisticGroup>();
-    if (auto effects = MakeSliderEffectGroup(section, a.page))
+        return std::make_unique<CArtisticGroup>(a.engine);
+    if (auto effects = MakeSliderEffectGroup(section, a.page, a.engine))
         return effects;
     for (const Plain& p : plain)
         if (section == p.section)
@@ -186,7 +184,8 @@ void RegisterEditPanels()
     CEditMgr::SetGroupMaker(u"USER_DEFINED", [](const FilterGroupArguments& arguments) -> IFilterBase* {
         return MakeFilterGroup(u"USER_DEFINED", arguments).release();
     });
-    for (const char16_t* section : {u"EFFECTS_COLOR", u"LIGHT", u"DISTORTCORRECT", u"ARTISTIC", u"EDGES", u"PAINTING"})
+    for (const char16_t* section : {u"EFFECTS_COLOR", u"LIGHT", u"DISTORTCORRECT", u"ARTISTIC", u"EDGES", u"PAINTING",
+                                    u"DISTORT", u"NATURE"})
         CEditMgr::SetGroupMaker(section, [name = std::u16string(section)](const FilterGroupArguments& arguments) {
             return MakeFilterGroup(name, arguments).release();
         });

@@ -11,11 +11,33 @@
 
 namespace
 {
-constexpr COLORREF kWhite = RGB(255, 255, 255);
+constexpr COLORREF kWhite = RGB(255, 255, 255), kRainGrey = RGB(200, 200, 200);
+constexpr int kShiftSeed = 10;
+constexpr int kWaterCarried[3] = {5, 7, 5}; // the water record's three fields it carries unread
+constexpr int kGraniteCarried[2] = {1, 0};
 constexpr int kSmoothEdges = 1;
 constexpr int kInterpolationHigh = 2, kInterpolationFast = 0;
 
 std::u16string Text(UINT id) { return panelcolors::LoadPanelText(id); }
+
+// An option group of two options by their text numbers (0: none), its title by number (0: an empty title).
+void AddOptions(CSliderTabFilterPage& page, UINT title, bool exclusive, UINT first, bool firstOn, UINT second = 0,
+                bool secondOn = false)
+{
+    const std::u16string t = title ? Text(title) : std::u16string(), a = Text(first),
+                         b = second ? Text(second) : std::u16string();
+    page.AddOptionGroup(t.c_str(), a.c_str(), second ? b.c_str() : nullptr, exclusive, firstOn, secondOn);
+}
+
+// The colour choice with the "keep the area outside" box, or without a box.
+void AddBackground(CSliderTabFilterPage& page, bool keepOn)
+{
+    page.SetColorChoice(Text(26833), Text(26834), true, keepOn, 0);
+}
+void AddPlainColour(CSliderTabFilterPage& page, UINT caption, COLORREF colour)
+{
+    page.SetColorChoice(Text(caption), u"", false, false, colour);
+}
 
 // A caption's text, or the words given where the language library has none.
 std::u16string TextOr(UINT id, const char16_t* fallback)
@@ -140,6 +162,124 @@ bool ConfigureSliderEffect(CSliderTabFilterPage& page, int effect)
         page.AddOptionGroup(u"", grid.c_str(), nullptr, false, false, false);
         return true;
     }
+    case kEffectMirror:
+        Describe(page, effect, 26726, 12910, 7, 261);
+        page.EnablePointTool(0, -1);
+        page.AddSlider(26789, 1, 1000, 500);
+        AddOptions(page, 26835, true, 26784, true, 26785, false);
+        return true;
+    case kEffectBulge:
+        Describe(page, effect, 26744, 12905, 7, 389);
+        page.EnablePointTool(0, 1);
+        page.AddSlider(26735, 0, 1000, 500);
+        page.AddSlider(26736, 0, 1000, 500);
+        page.AddSlider(26724, 1, 1000, 200);
+        page.AddSlider(26746, -1000, 1000, 30);
+        AddBackground(page, false);
+        AddOptions(page, 26820, false, 26784, true, 26785, true);
+        return true;
+    case kEffectBathroomWindow:
+        Describe(page, effect, 26775, 12903, 7, 261);
+        page.AddSlider(26774, 1, 20, 9);
+        AddOptions(page, 26783, true, 26785, true, 26784, false);
+        return true;
+    case kEffectPixelate:
+        Describe(page, effect, 26840, 12912, 7, 261);
+        page.AddSlider(26841, 1, 100, 10);
+        page.AddSlider(26842, 1, 100, 10);
+        AddOptions(page, 0, false, 26656, true);
+        return true;
+    case kEffectRipple:
+        Describe(page, effect, 26852, 12914, 7, 261);
+        page.SetCompactSpacing(TRUE);
+        page.EnablePointTool(0, 1);
+        page.AddSlider(26735, 0, 1000, 500);
+        page.AddSlider(26736, 0, 1000, 500);
+        page.AddSlider(26849, 1, 100, 8);
+        page.AddSlider(26850, 1, 100, 20);
+        page.AddSlider(26851, 1, 100, 30);
+        AddBackground(page, true);
+        AddOptions(page, 26853, false, 26784, true, 26785, true);
+        return true;
+    case kEffectShift:
+        Describe(page, effect, 26861, 12917, 7, 261);
+        page.AddSlider(26746, 1, 1000, 50);
+        page.AddSlider(26841, 1, 1000, 10);
+        page.SetAngleControl(Text(26782), 45);
+        AddBackground(page, false);
+        return true;
+    case kEffectSwirl:
+        Describe(page, effect, 26821, 12920, 7, 261);
+        page.SetCompactSpacing(TRUE);
+        page.EnablePointTool(0, 1);
+        page.AddSlider(26735, 0, 1000, 500);
+        page.AddSlider(26736, 0, 1000, 500);
+        page.AddSlider(26724, 1, 1000, 600);
+        page.AddSlider(26746, -200, 200, 100);
+        page.AddSlider(26822, 1, 100, 6);
+        AddBackground(page, true);
+        AddOptions(page, 26823, false, 26784, true, 26785, true);
+        return true;
+    case kEffectWaves:
+        Describe(page, effect, 26792, 12939, 7, 5);
+        page.AddSlider(26850, 1, 20, 10);
+        page.AddSlider(26849, 0, 100, 20);
+        page.SetAngleControl(Text(26782), 0);
+        AddBackground(page, false);
+        return true;
+    case kEffectRadialWaves:
+        Describe(page, effect, 26793, 12931, 7, 261);
+        page.SetCompactSpacing(TRUE);
+        page.EnablePointTool(0, 1);
+        page.AddSlider(26735, 0, 1000, 500);
+        page.AddSlider(26736, 0, 1000, 500);
+        page.AddSlider(26849, 1, 1000, 200);
+        page.AddSlider(26850, 300, 500, 400);
+        page.AddSlider(26851, 0, 100, 30);
+        AddBackground(page, true);
+        AddOptions(page, 26948, false, 26950, true, 26949, true);
+        return true;
+    case kEffectShear:
+        Describe(page, effect, 26888, 12933, 7, 389);
+        page.AddSlider(26723, -500, 500, 200);
+        page.AddSlider(26932, -500, 500, 0);
+        AddPlainColour(page, 26833, 0);
+        AddOptions(page, 26869, true, 26784, true, 26785, false);
+        return true;
+    case kEffectWater:
+        Describe(page, effect, 26878, 12937, 7, 261);
+        page.AddSlider(27086, 1, 49, 20);
+        page.AddSlider(26849, 1, 100, 7);
+        page.AddSlider(26850, 0, 100, 5);
+        page.AddSlider(27085, 0, 100, 7);
+        page.AddSlider(27084, 0, 100, 7);
+        return true;
+    case kEffectWaterDrops:
+        Describe(page, effect, 26879, 12938, 7, 389);
+        page.AddSlider(26936, 0, 1000, 300);
+        page.AddSlider(26724, 0, 300, 100);
+        page.AddSlider(26842, 1, 100, 25);
+        page.EnableRandomSeed();
+        return true;
+    case kEffectRain:
+        Describe(page, effect, 26882, 12932, 7, 261);
+        page.AddSlider(26746, 0, 1000, 500);
+        page.AddSlider(26906, 0, 100, 50);
+        page.AddSlider(26723, 0, 1000, 500);
+        page.AddSlider(27096, 0, 50, 10);
+        page.AddSlider(27095, 0, 50, 25);
+        page.AddSlider(27097, 0, 10, 3);
+        page.SetAngleControl(Text(26782), 280);
+        AddPlainColour(page, 26933, kRainGrey);
+        return true;
+    case kEffectGranite:
+        Describe(page, effect, 26889, 12929, 7, 7);
+        page.SetAngleControl(Text(26940), 0);
+        return true;
+    case kEffectOld:
+        Describe(page, effect, 26890, 12930, 7, 7);
+        page.AddSlider(26941, 1, 254, 180);
+        return true;
     default: return false;
     }
 }
@@ -285,21 +425,196 @@ CDIBPtr CSliderTabFilterPage::RunEffect(const CDIBPtr& source, const SliderEffec
         p.referenceRect = RECT{0, 0, image.right - image.left, image.bottom - image.top};
         return run(perspective, p);
     }
+    case kEffectMirror:
+    {
+        CMirrorParams p;
+        p.position = v.sliders[0];
+        p.verticalLine = v.options[0][0];
+        return run(mirror, p);
+    }
+    case kEffectBulge:
+    {
+        CBulgeParams p;
+        p.centerX = v.sliders[0];
+        p.centerY = v.sliders[1];
+        p.radius = v.sliders[2];
+        p.strength = v.sliders[3];
+        p.horizontal = v.options[0][0];
+        p.vertical = v.options[0][1];
+        p.keepOutside = v.keep;
+        BackgroundOf(v.colour, p.bgRed, p.bgGreen, p.bgBlue, p.bgSpare);
+        p.interpolation = v.quality;
+        return run(bulge, p);
+    }
+    case kEffectBathroomWindow:
+    {
+        CBathroomWindowParams p;
+        p.stripSize = v.sliders[0];
+        p.horizontalStrips = v.options[0][1];
+        return run(bathroomWindow, p);
+    }
+    case kEffectPixelate:
+    {
+        CPixelateParams p;
+        p.cellWidth = v.sliders[0];
+        p.cellHeight = v.sliders[1];
+        p.squareCells = v.options[0][0];
+        return run(pixelate, p);
+    }
+    case kEffectRipple:
+    {
+        CRippleParams p;
+        p.centerX = v.sliders[0];
+        p.centerY = v.sliders[1];
+        p.amplitude = v.sliders[2];
+        p.wavelength = v.sliders[3];
+        p.shading = v.sliders[4];
+        p.moveX = v.options[0][0];
+        p.moveY = v.options[0][1];
+        p.keepInside = v.keep;
+        p.outsideColour = int(v.colour);
+        return run(ripple, p);
+    }
+    case kEffectShift:
+    {
+        CShiftParams p;
+        p.angle = v.angle;
+        p.shiftAmount = v.sliders[0];
+        p.bandWidth = v.sliders[1];
+        p.keepOwnColour = v.keep;
+        p.fillColour = int(v.colour);
+        p.seed = kShiftSeed;
+        return run(shift, p);
+    }
+    case kEffectSwirl:
+    {
+        CSwirlParams p;
+        p.centerX = v.sliders[0];
+        p.centerY = v.sliders[1];
+        p.radius = v.sliders[2];
+        p.twist = v.sliders[3];
+        p.power = v.sliders[4];
+        p.moveX = v.options[0][0];
+        p.moveY = v.options[0][1];
+        p.keepInside = v.keep;
+        p.outsideColour = int(v.colour);
+        return run(swirl, p);
+    }
+    case kEffectWaves:
+    {
+        CWavesParams p;
+        p.angle = v.angle;
+        p.wavelength = v.sliders[0];
+        p.amplitude = v.sliders[1];
+        p.keepEdges = v.keep;
+        BackgroundOf(v.colour, p.fillRed, p.fillGreen, p.fillBlue, p.fillSpare);
+        return run(waves, p);
+    }
+    case kEffectRadialWaves:
+    {
+        CRadialWavesParams p;
+        p.centerX = v.sliders[0];
+        p.centerY = v.sliders[1];
+        p.amplitude = v.sliders[2];
+        p.frequency = v.sliders[3];
+        p.shading = v.sliders[4];
+        p.horizontal = v.options[0][0];
+        p.vertical = v.options[0][1];
+        p.keepOutside = v.keep;
+        BackgroundOf(v.colour, p.bgRed, p.bgGreen, p.bgBlue, p.bgSpare);
+        return run(radialWaves, p);
+    }
+    case kEffectShear:
+    {
+        CShearParams p;
+        p.amount = v.sliders[0];
+        p.pivot = v.sliders[1];
+        p.verticalShear = v.options[0][0] ? 0 : 1;
+        p.interpolation = v.quality;
+        BackgroundOf(v.colour, p.bgRed, p.bgGreen, p.bgBlue, p.bgSpare);
+        return run(shear, p);
+    }
+    case kEffectWater:
+    {
+        CWaterParams p;
+        p.waterHeight = v.sliders[0];
+        p.unused1 = kWaterCarried[0];
+        p.unused2 = kWaterCarried[1];
+        p.unused3 = kWaterCarried[2];
+        p.amplitude = v.sliders[1];
+        p.waveLength = v.sliders[2];
+        p.waveDensity = v.sliders[3];
+        p.darkness = v.sliders[4];
+        return run(water, p);
+    }
+    case kEffectWaterDrops:
+    {
+        // Both passes sample the refraction (quality 1 on the fast pass too).
+        CWaterDropsParams p;
+        p.dropCount = v.sliders[0];
+        p.dropSize = v.sliders[1];
+        p.magnification = v.sliders[2];
+        p.seed = v.seed;
+        p.quality = v.quality == 0 ? 1 : v.quality;
+        return run(waterDrops, p);
+    }
+    case kEffectRain:
+    {
+        CRainParams p;
+        p.angle = v.angle;
+        p.length = v.sliders[0];
+        p.opacity = v.sliders[1];
+        p.amount = v.sliders[2];
+        p.angleVariation = v.sliders[3];
+        p.lengthVariation = v.sliders[4];
+        p.blurRadius = v.sliders[5];
+        p.rainColor = int(v.colour);
+        return run(rain, p);
+    }
+    case kEffectGranite:
+    {
+        CGraniteParams p;
+        p.lightAngle = v.angle;
+        p.unused1 = kGraniteCarried[0];
+        p.unused2 = kGraniteCarried[1];
+        return run(granite, p);
+    }
+    case kEffectOld:
+    {
+        COldParams p;
+        p.strength = v.sliders[0];
+        return run(old, p);
+    }
     default: return CDIBPtr();
     }
 }
 
-CSliderEffectGroup::CSliderEffectGroup(const std::u16string& name, UINT title, std::initializer_list<int> effects)
-    : CTabFilterSheet(name), titleText(title)
+std::vector<CImageFilter*> CSliderTabFilterPage::CachingFilters()
 {
-    for (int effect : effects)
+    return {&perspective, &distortion, &outline, &bulge,  &waves, &radialWaves,
+            &shear,       &waterDrops, &rain,    &granite, &old};
+}
+
+CSliderEffectGroup::CSliderEffectGroup(Options options) : CTabFilterSheet(options.name), titleText(options.titleText)
+{
+    // The availability tests need the host while the pages are added.
+    host = options.host;
+    for (const SliderEffectSlot& slot : options.effects)
     {
+        wholeGroup.push_back(slot.effect);
         auto page = std::make_unique<CSliderTabFilterPage>();
-        if (!ConfigureSliderEffect(*page, effect))
+        if (!ConfigureSliderEffect(*page, slot.effect))
+            continue;
+        if (slot.ifAvailable && host && !IsFilterAvailable(page->description.titleText))
             continue;
         AddPage(page.get());
         pages.push_back(std::move(page));
     }
+}
+
+CSliderEffectGroup::CSliderEffectGroup(const std::u16string& name, UINT title, std::initializer_list<int> effects)
+    : CSliderEffectGroup(Options{name, title, std::vector<SliderEffectSlot>(effects.begin(), effects.end()), nullptr})
+{
 }
 
 CSliderEffectGroup::~CSliderEffectGroup()
@@ -319,6 +634,17 @@ void CSliderEffectGroup::GetTitle(WCHAR* buffer)
     wcsncpy_s(buffer, kFilterNameLength, Text(titleText).c_str(), _TRUNCATE);
 }
 
+void CSliderEffectGroup::SelectPage(int index)
+{
+    // From the place in the whole group to the place among the pages added (a page left out: the first).
+    int own = 0;
+    if (index >= 0 && index < int(wholeGroup.size()))
+        for (size_t i = 0; i < pages.size(); ++i)
+            if (pages[i]->description.effect == wholeGroup[size_t(index)])
+                own = int(i);
+    CTabFilterSheet::SelectPage(own);
+}
+
 CSliderTabFilterPage* CSliderEffectGroup::GetEffectPage(int effect)
 {
     for (auto& page : pages)
@@ -327,31 +653,53 @@ CSliderTabFilterPage* CSliderEffectGroup::GetEffectPage(int effect)
     return nullptr;
 }
 
-std::unique_ptr<CSliderEffectGroup> MakeSliderEffectGroup(const std::u16string& section, int argument)
+std::unique_ptr<CSliderEffectGroup> MakeSliderEffectGroup(const std::u16string& section, int argument, IFilterCB* host)
 {
+    using Slots = std::vector<SliderEffectSlot>;
+    const auto make = [host](const char16_t* name, UINT title, Slots effects, bool usesHost) {
+        return std::make_unique<CSliderEffectGroup>(
+            CSliderEffectGroup::Options{name, title, std::move(effects), usesHost ? host : nullptr});
+    };
+    constexpr bool kIfAvailable = true;
+    if (section == u"DISTORT")
+        return make(u"Distort", kTextDistortGroupTitle,
+                    Slots{{kEffectMirror},
+                          {kEffectBulge},
+                          {kEffectBathroomWindow},
+                          {kEffectPixelate},
+                          {kEffectRipple},
+                          {kEffectShift},
+                          {kEffectSwirl},
+                          {kEffectWaves, kIfAvailable},
+                          {kEffectRadialWaves, kIfAvailable},
+                          {kEffectShear, kIfAvailable}},
+                    true);
+    if (section == u"NATURE")
+        return make(u"Nature", kTextNatureGroupTitle,
+                    Slots{{kEffectWater}, {kEffectWaterDrops}, {kEffectRain}, {kEffectGranite}, {kEffectOld}}, false);
     if (section == u"EFFECTS_COLOR")
-        return std::make_unique<CSliderEffectGroup>(
-            u"Effects Color", kTextEffectsColorGroupTitle,
-            std::initializer_list<int>{kEffectPosterize, kEffectSolarize, kEffectNegative, kEffectColorize});
+        return make(u"Effects Color", kTextEffectsColorGroupTitle,
+                    Slots{{kEffectPosterize}, {kEffectSolarize}, {kEffectNegative}, {kEffectColorize}}, true);
     if (section == u"LIGHT")
-        return std::make_unique<CSliderEffectGroup>(u"Light", 0, std::initializer_list<int>{kEffectSunspot});
+        return make(u"Light", 0, Slots{{kEffectSunspot}}, false);
     if (section == u"EDGES")
-        return std::make_unique<CSliderEffectGroup>(
-            u"Edges", kTextEdgesGroupTitle, std::initializer_list<int>{kEffectOutline, kEffectEdgeDetect, kEffectSobel});
+        return make(u"Edges", kTextEdgesGroupTitle,
+                    Slots{{kEffectOutline, kIfAvailable}, {kEffectEdgeDetect, kIfAvailable}, {kEffectSobel, kIfAvailable}},
+                    true);
     if (section == u"PAINTING")
-        return std::make_unique<CSliderEffectGroup>(
-            u"Painting", kTextPaintingGroupTitle,
-            std::initializer_list<int>{kEffectDauber, kEffectOilPaint, kEffectPencil, kEffectCrayonDrawing});
+        return make(u"Painting", kTextPaintingGroupTitle,
+                    Slots{{kEffectDauber, kIfAvailable},
+                          {kEffectOilPaint, kIfAvailable},
+                          {kEffectPencil, kIfAvailable},
+                          {kEffectCrayonDrawing, kIfAvailable}},
+                    true);
     if (section == u"DISTORTCORRECT")
     {
         if (argument == 0)
-            return std::make_unique<CSliderEffectGroup>(u"DistortCorrect", 0,
-                                                        std::initializer_list<int>{kEffectPerspective});
+            return make(u"DistortCorrect", 0, Slots{{kEffectPerspective}}, false);
         if (argument == 1)
-            return std::make_unique<CSliderEffectGroup>(u"DistortCorrect", 0,
-                                                        std::initializer_list<int>{kEffectLensCorrection});
-        return std::make_unique<CSliderEffectGroup>(
-            u"DistortCorrect", 0, std::initializer_list<int>{kEffectPerspective, kEffectLensCorrection});
+            return make(u"DistortCorrect", 0, Slots{{kEffectLensCorrection}}, false);
+        return make(u"DistortCorrect", 0, Slots{{kEffectPerspective}, {kEffectLensCorrection}}, false);
     }
     return nullptr;
 }

@@ -608,9 +608,8 @@ void CSliderTabFilterPage::ActivateTool()
 
 void CSliderTabFilterPage::OnSourceImageChanged()
 {
-    perspective.EnableCaching(0);
-    distortion.EnableCaching(0);
-    outline.EnableCaching(0);
+    for (CImageFilter* filter : CachingFilters())
+        filter->EnableCaching(0);
     UpdatePreview(FALSE);
 }
 
@@ -700,9 +699,8 @@ BOOL CSliderTabFilterPage::RenderFilteredImage(const CDIBPtr& source, CDIBPtr* d
         return FALSE;
     const int format = source->GetPixelFormat();
     const int reuse = IsSameRenderKey(scaleNum, scaleDen, region, format) ? 1 : 0;
-    perspective.EnableCaching(reuse);
-    distortion.EnableCaching(reuse);
-    outline.EnableCaching(reuse);
+    for (CImageFilter* filter : CachingFilters())
+        filter->EnableCaching(reuse);
     CDIBPtr result = RunEffect(source, CollectValues(options), region, scaleNum, scaleDen, progress, context);
     if (result.IsNull())
         return FALSE;

@@ -534,10 +534,11 @@ BOOL CTabFilterSheet::OnInitDialog()
     }
     if (fullHeight)
         titleTab.ShowWindow(SW_HIDE);
+    // Places among the pages added, so the sheet's own selection, not a group's translation.
     if (pendingPage >= 0 && GetPage(pendingPage))
-        SelectPage(pendingPage);
+        CTabFilterSheet::SelectPage(pendingPage);
     else
-        SelectPage(ReadLastUsedTab(groupName, count));
+        CTabFilterSheet::SelectPage(ReadLastUsedTab(groupName, count));
     pendingPage = -1;
     pageTabs.SetUseColors(schemeColors);
     titleTab.SetUseColors(schemeColors);

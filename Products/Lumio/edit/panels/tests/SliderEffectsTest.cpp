@@ -9,6 +9,7 @@
 // groups by section and argument; PNGs of the pages.
 #include "ToneTestSupport.h"
 
+#include "Products/Lumio/edit/panels/EdgePanels.h"
 #include "Products/Lumio/edit/panels/GroupDialogs.h"
 #include "Products/Lumio/edit/panels/SliderEffectCatalogue.h"
 #include "Products/Lumio/edit/tools/PickerTools.h"
@@ -20,6 +21,8 @@
 #include "Common/imaging/effects/EdgeContours.h"
 #include "Common/imaging/Negative.h"
 #include "Common/imaging/Scale.h"
+#include "Common/imaging/effects/FilterCatalog.h"
+#include "Platform/win32/Random.h"
 
 #include <filesystem>
 
@@ -402,5 +405,425 @@ TEST_F(TheSliderEffects, edgeAndPaintingEffectsRenderAsTheirFilters)
     SavePage(outline, "outline");
     SavePage(dauber, "dauber");
     SavePage(oil, "oil-paint");
+}
+
+namespace
+{
+// One distort or nature effect: the controls changed from their defaults and
+// the record those controls must give its filter.
+struct EffectCase
+{
+    int effect;
+    std::function<void(CSliderTabFilterPage&)> set;
+    std::function<CDIBPtr(const CDIBPtr&, int quality)> expected;
+};
+
+template <class Filter, class Params>
+std::function<CDIBPtr(const CDIBPtr&, int)> Expect(std::function<void(Params&, int quality)> fill)
+{
+    return [fill](const CDIBPtr& source, int quality) {
+        Filter filter;
+        Params params;
+        fill(params, quality);
+        return filter.Run(source, params);
+    };
+}
+
+std::vector<EffectCase> DistortAndNatureCases()
+{
+    constexpr COLORREF kTeal = RGB(20, 140, 160);
+    std::vector<EffectCase> cases;
+    cases.push_back({kEffectMirror,
+                     [](CSliderTabFilterPage& page) {
+                         page.SetSlider(0, 320);
+                         page.SetOption(0, 1, true);
+                     },
+                     Expect<CMirror, CMirrorParams>([](CMirrorParams& p, int) {
+                         p.position = 320;
+                         p.verticalLine = 0;
+                     })});
+    cases.push_back({kEffectBulge,
+                     [](CSliderTabFilterPage& page) {
+                         page.SetSlider(0, 400);
+                         page.SetSlider(1, 620);
+                         page.SetSlider(2, 350);
+                         page.SetSlider(3, -300);
+                         page.SetOption(0, 1, false);
+                         page.SetColour(RGB(20, 140, 160));
+                     },
+                     Expect<CBulge, CBulgeParams>([](CBulgeParams& p, int quality) {
+                         p.centerX = 400;
+                         p.centerY = 620;
+                         p.radius = 350;
+                         p.strength = -300;
+                         p.horizontal = 1;
+                         p.vertical = 0;
+                         p.keepOutside = 0;
+                         p.bgRed = 20;
+                         p.bgGreen = 140;
+                         p.bgBlue = 160;
+                         p.interpolation = quality;
+                     })});
+    cases.push_back({kEffectBathroomWindow,
+                     [](CSliderTabFilterPage& page) {
+                         page.SetSlider(0, 4);
+                         page.SetOption(0, 1, true);
+                     },
+                     Expect<CBathroomWindow, CBathroomWindowParams>([](CBathroomWindowParams& p, int) {
+                         p.stripSize = 4;
+                         p.horizontalStrips = 1;
+                     })});
+    cases.push_back({kEffectPixelate,
+                     [](CSliderTabFilterPage& page) {
+                         page.SetSlider(0, 30);
+                         page.SetSlider(1, 12);
+                         page.SetOption(0, 0, false);
+                     },
+                     Expect<CPixelate, CPixelateParams>([](CPixelateParams& p, int) {
+                         p.cellWidth = 30;
+                         p.cellHeight = 12;
+                         p.squareCells = 0;
+                     })});
+    cases.push_back({kEffectRipple,
+                     [kTeal](CSliderTabFilterPage& page) {
+                         page.SetSlider(0, 300);
+                         page.SetSlider(1, 700);
+                         page.SetSlider(2, 25);
+                         page.SetSlider(3, 40);
+                         page.SetSlider(4, 60);
+                         page.SetOption(0, 0, false);
+                         page.SetColourCheck(false);
+                         page.SetColour(kTeal);
+                     },
+                     Expect<CRipple, CRippleParams>([kTeal](CRippleParams& p, int) {
+                         p.centerX = 300;
+                         p.centerY = 700;
+                         p.amplitude = 25;
+                         p.wavelength = 40;
+                         p.shading = 60;
+                         p.moveX = 0;
+                         p.moveY = 1;
+                         p.keepInside = 0;
+                         p.outsideColour = int(kTeal);
+                     })});
+    cases.push_back({kEffectShift,
+                     [kTeal](CSliderTabFilterPage& page) {
+                         page.SetSlider(0, 300);
+                         page.SetSlider(1, 120);
+                         page.SetAngle(100);
+                         page.SetColourCheck(true);
+                         page.SetColour(kTeal);
+                     },
+                     Expect<CShift, CShiftParams>([kTeal](CShiftParams& p, int) {
+                         p.angle = 100;
+                         p.shiftAmount = 300;
+                         p.bandWidth = 120;
+                         p.keepOwnColour = 1;
+                         p.fillColour = int(kTeal);
+                         p.seed = 10;
+                     })});
+    cases.push_back({kEffectSwirl,
+                     [](CSliderTabFilterPage& page) {
+                         page.SetSlider(0, 450);
+                         page.SetSlider(1, 550);
+                         page.SetSlider(2, 800);
+                         page.SetSlider(3, -150);
+                         page.SetSlider(4, 12);
+                         page.SetOption(0, 1, false);
+                     },
+                     Expect<CSwirl, CSwirlParams>([](CSwirlParams& p, int) {
+                         p.centerX = 450;
+                         p.centerY = 550;
+                         p.radius = 800;
+                         p.twist = -150;
+                         p.power = 12;
+                         p.moveX = 1;
+                         p.moveY = 0;
+                         p.keepInside = 1;
+                         p.outsideColour = 0;
+                     })});
+    cases.push_back({kEffectWaves,
+                     [kTeal](CSliderTabFilterPage& page) {
+                         page.SetSlider(0, 4);
+                         page.SetSlider(1, 35);
+                         page.SetAngle(30);
+                         page.SetColour(kTeal);
+                     },
+                     Expect<CWaves, CWavesParams>([](CWavesParams& p, int) {
+                         p.angle = 30;
+                         p.wavelength = 4;
+                         p.amplitude = 35;
+                         p.keepEdges = 0;
+                         p.fillRed = 20;
+                         p.fillGreen = 140;
+                         p.fillBlue = 160;
+                     })});
+    cases.push_back({kEffectRadialWaves,
+                     [](CSliderTabFilterPage& page) {
+                         page.SetSlider(0, 250);
+                         page.SetSlider(1, 600);
+                         page.SetSlider(2, 500);
+                         page.SetSlider(3, 350);
+                         page.SetSlider(4, 70);
+                         page.SetOption(0, 0, false);
+                     },
+                     Expect<CRadialWaves, CRadialWavesParams>([](CRadialWavesParams& p, int) {
+                         p.centerX = 250;
+                         p.centerY = 600;
+                         p.amplitude = 500;
+                         p.frequency = 350;
+                         p.shading = 70;
+                         p.horizontal = 0;
+                         p.vertical = 1;
+                         p.keepOutside = 1;
+                     })});
+    cases.push_back({kEffectShear,
+                     [kTeal](CSliderTabFilterPage& page) {
+                         page.SetSlider(0, -250);
+                         page.SetSlider(1, 120);
+                         page.SetOption(0, 1, true);
+                         page.SetColour(kTeal);
+                     },
+                     Expect<CShear, CShearParams>([](CShearParams& p, int quality) {
+                         p.amount = -250;
+                         p.pivot = 120;
+                         p.verticalShear = 1;
+                         p.interpolation = quality;
+                         p.bgRed = 20;
+                         p.bgGreen = 140;
+                         p.bgBlue = 160;
+                     })});
+    cases.push_back({kEffectWater,
+                     [](CSliderTabFilterPage& page) {
+                         page.SetSlider(0, 35);
+                         page.SetSlider(1, 20);
+                         page.SetSlider(2, 12);
+                         page.SetSlider(3, 30);
+                         page.SetSlider(4, 40);
+                     },
+                     Expect<CWater, CWaterParams>([](CWaterParams& p, int) {
+                         p.waterHeight = 35;
+                         p.unused1 = 5;
+                         p.unused2 = 7;
+                         p.unused3 = 5;
+                         p.amplitude = 20;
+                         p.waveLength = 12;
+                         p.waveDensity = 30;
+                         p.darkness = 40;
+                     })});
+    cases.push_back({kEffectWaterDrops,
+                     [](CSliderTabFilterPage& page) {
+                         page.SetSlider(0, 120);
+                         page.SetSlider(1, 200);
+                         page.SetSlider(2, 40);
+                         page.SetRandomSeed(321);
+                     },
+                     Expect<CWaterDrops, CWaterDropsParams>([](CWaterDropsParams& p, int) {
+                         p.dropCount = 120;
+                         p.dropSize = 200;
+                         p.magnification = 40;
+                         p.seed = 321;
+                         p.quality = 1; // on both passes
+                     })});
+    cases.push_back({kEffectRain,
+                     [kTeal](CSliderTabFilterPage& page) {
+                         page.SetSlider(0, 300);
+                         page.SetSlider(1, 80);
+                         page.SetSlider(2, 200);
+                         page.SetSlider(3, 5);
+                         page.SetSlider(4, 40);
+                         page.SetSlider(5, 1);
+                         page.SetAngle(250);
+                         page.SetColour(kTeal);
+                     },
+                     Expect<CRain, CRainParams>([kTeal](CRainParams& p, int) {
+                         p.angle = 250;
+                         p.length = 300;
+                         p.opacity = 80;
+                         p.amount = 200;
+                         p.angleVariation = 5;
+                         p.lengthVariation = 40;
+                         p.blurRadius = 1;
+                         p.rainColor = int(kTeal);
+                     })});
+    cases.push_back({kEffectGranite, [](CSliderTabFilterPage& page) { page.SetAngle(135); },
+                     Expect<CGranite, CGraniteParams>([](CGraniteParams& p, int) {
+                         p.lightAngle = 135;
+                         p.unused1 = 1;
+                         p.unused2 = 0;
+                     })});
+    cases.push_back({kEffectOld, [](CSliderTabFilterPage& page) { page.SetSlider(0, 90); },
+                     Expect<COld, COldParams>([](COldParams& p, int) { p.strength = 90; })});
+    return cases;
+}
+
+constexpr unsigned kRainStart = 4242;
+
+// A filter host with the edit engine's catalogue, one effect of it withheld.
+class CCatalogHost : public tonetest::CToneHost
+{
+public:
+    CCatalogHost() { catalog.BuildAll(); }
+    CFilterCatalog* GetGroupCatalog() override { return &catalog; }
+    void Withhold(UINT title)
+    {
+        FilterEntry* entry = catalog.FindEntryByTitle(panelcolors::LoadPanelText(title));
+        ASSERT_NE(entry, nullptr) << title;
+        entry->unavailable = 1;
+    }
+    CFilterCatalog catalog;
+};
+} // namespace
+
+TEST_F(TheSliderEffects, distortAndNatureEffectsRenderAsTheirFiltersOnBothPasses)
+{
+    std::vector<std::pair<CSliderTabFilterPage*, const EffectCase*>> made;
+    const std::vector<EffectCase> cases = DistortAndNatureCases();
+    for (const EffectCase& c : cases)
+    {
+        CSliderTabFilterPage& page = Make(c.effect);
+        c.set(page);
+        made.emplace_back(&page, &c);
+    }
+    for (const CDIBPtr& source : {photo, quarter, flower})
+        for (auto& [page, c] : made)
+            for (int quality : {kQualityBasic, kQualityHigh})
+            {
+                SCOPED_TRACE(testing::Message() << "effect " << c->effect << ", width " << source->GetWidth()
+                                                << ", quality " << quality);
+                RenderOptions options;
+                options.quality = quality;
+                CDIBPtr out;
+                const RECT whole{0, 0, source->GetWidth(), source->GetHeight()};
+                // The rain continues the thread's random sequence: both runs start it alike.
+                win32::Srand(kRainStart);
+                ASSERT_TRUE(page->RenderFilteredImage(source, &out, whole, 1, 1, nullptr, nullptr, options));
+                win32::Srand(kRainStart);
+                std::string why;
+                EXPECT_TRUE(SameBytes(out, c->expected(source, quality), &why)) << why;
+            }
+    // Parameter texts round-trip on every page, and read back into a fresh one.
+    for (auto& [page, c] : made)
+    {
+        SCOPED_TRACE(c->effect);
+        const std::u16string xml = Xml(*page);
+        const std::string file = folder + "/effect.xml";
+        std::ofstream(file) << win32::Utf16ToUtf8(xml);
+        EXPECT_EQ(edittest::Run("xmllint --noout '" + file + "'"), 0);
+        CSliderTabFilterPage& fresh = Make(c->effect);
+        EXPECT_NE(Xml(fresh), xml) << "the case changes the page";
+        Load(fresh, xml);
+        EXPECT_EQ(Xml(fresh), xml);
+        win32::Srand(kRainStart);
+        const CDIBPtr rendered = Render(fresh, quarter);
+        win32::Srand(kRainStart);
+        std::string why;
+        EXPECT_TRUE(SameBytes(rendered, c->expected(quarter, kQualityBasic), &why)) << why;
+    }
+    // The water drops' seed repeats their drops; another seed falls elsewhere.
+    CSliderTabFilterPage& drops = *made[11].first;
+    ASSERT_EQ(drops.description.effect, kEffectWaterDrops);
+    const CDIBPtr first = Render(drops, quarter);
+    std::string why;
+    EXPECT_TRUE(SameBytes(Render(drops, quarter), first, &why)) << why;
+    drops.SetRandomSeed(322);
+    EXPECT_FALSE(SameBytes(Render(drops, quarter), first, &why));
+    for (auto& [page, c] : made)
+        SavePage(*page, "distort-nature-" + std::to_string(c->effect));
+}
+
+TEST_F(TheSliderEffects, setTheMirrorLineFromTheClickAlongTheChosenDirection)
+{
+    CSliderTabFilterPage& mirror = Make(kEffectMirror);
+    mirror.ActivateTool();
+    EXPECT_TRUE(filterHost.created == kEffectPointToolId);
+    double at[2] = {0.25, 0.75};
+    mirror.OnNotify(kPointPicked, at);
+    EXPECT_EQ(mirror.GetSlider(0), 250) << "a vertical line at the clicked x";
+    mirror.SetOption(0, 1, true);
+    mirror.OnNotify(kPointPicked, at);
+    EXPECT_EQ(mirror.GetSlider(0), 750) << "rows: the clicked y";
+    for (int effect : {kEffectBulge, kEffectRipple, kEffectSwirl, kEffectRadialWaves})
+    {
+        SCOPED_TRACE(effect);
+        CSliderTabFilterPage& page = Make(effect);
+        double point[2] = {0.1, 0.9};
+        page.OnNotify(kPointPicked, point);
+        EXPECT_EQ(page.GetSlider(0), 100);
+        EXPECT_EQ(page.GetSlider(1), 900);
+    }
+}
+
+TEST_F(TheSliderEffects, leaveOutWhatTheCatalogueWithholdsAndKeepTheirTabs)
+{
+    // Without a host, and with the engine's whole catalogue, every page is there.
+    struct Case
+    {
+        const char16_t* section;
+        std::vector<int> effects;
+    };
+    const Case cases[] = {
+        {u"DISTORT",
+         {kEffectMirror, kEffectBulge, kEffectBathroomWindow, kEffectPixelate, kEffectRipple, kEffectShift, kEffectSwirl,
+          kEffectWaves, kEffectRadialWaves, kEffectShear}},
+        {u"NATURE", {kEffectWater, kEffectWaterDrops, kEffectRain, kEffectGranite, kEffectOld}},
+        {u"EDGES", {kEffectOutline, kEffectEdgeDetect, kEffectSobel}},
+        {u"PAINTING", {kEffectDauber, kEffectOilPaint, kEffectPencil, kEffectCrayonDrawing}},
+    };
+    CCatalogHost whole;
+    for (const Case& c : cases)
+        for (IFilterCB* with : {static_cast<IFilterCB*>(nullptr), static_cast<IFilterCB*>(&whole)})
+        {
+            SCOPED_TRACE(testing::Message() << win32::Utf16ToUtf8(c.section) << (with ? " with" : " without"));
+            FilterGroupArguments arguments;
+            arguments.engine = with;
+            std::unique_ptr<IFilterBase> group = MakeFilterGroup(c.section, arguments);
+            auto* sheet = dynamic_cast<CSliderEffectGroup*>(group.get());
+            ASSERT_NE(sheet, nullptr);
+            ASSERT_EQ(sheet->GetPageCount(), int(c.effects.size()));
+            for (size_t i = 0; i < c.effects.size(); ++i)
+                EXPECT_EQ(static_cast<CSliderTabFilterPage*>(sheet->GetPage(int(i)))->description.effect,
+                          c.effects[i]);
+        }
+
+    // Waves withheld: the distort group goes without them, and the tab of the
+    // radial waves (8 in the whole group) still opens the radial waves.
+    CCatalogHost partial;
+    partial.Withhold(26792);
+    partial.Withhold(26809); // the pencil
+    FilterGroupArguments arguments;
+    arguments.engine = &partial;
+    std::unique_ptr<IFilterBase> distort = MakeFilterGroup(u"DISTORT", arguments);
+    auto* sheet = dynamic_cast<CSliderEffectGroup*>(distort.get());
+    ASSERT_NE(sheet, nullptr);
+    EXPECT_EQ(sheet->GetPageCount(), 9);
+    EXPECT_EQ(sheet->GetEffectPage(kEffectWaves), nullptr);
+    FilterInfo info;
+    sheet->GetFilterInfo(&info, &partial);
+    CWnd* window = nullptr;
+    sheet->CreateFilterWindow(&host, &window, TRUE);
+    ASSERT_TRUE(sheet->m_hWnd);
+    sheet->SelectPage(8);
+    EXPECT_EQ(static_cast<CSliderTabFilterPage*>(sheet->GetActivePage())->description.effect, kEffectRadialWaves);
+    sheet->SelectPage(7);
+    EXPECT_EQ(static_cast<CSliderTabFilterPage*>(sheet->GetActivePage())->description.effect, kEffectMirror)
+        << "a page left out: the first";
+    sheet->SelectPage(9);
+    EXPECT_EQ(static_cast<CSliderTabFilterPage*>(sheet->GetActivePage())->description.effect, kEffectShear);
+    sheet->DestroyWindow();
+    std::unique_ptr<IFilterBase> painting = MakeFilterGroup(u"PAINTING", arguments);
+    auto* paintingSheet = dynamic_cast<CSliderEffectGroup*>(painting.get());
+    ASSERT_NE(paintingSheet, nullptr);
+    EXPECT_EQ(paintingSheet->GetPageCount(), 3);
+    EXPECT_EQ(paintingSheet->GetEffectPage(kEffectPencil), nullptr);
+    // The artistic group without the wind: its tab (9) opens the first page.
+    partial.Withhold(kTextWindTitle);
+    CArtisticGroup artistic(&partial);
+    EXPECT_EQ(artistic.GetPageCount(), 2);
+    EXPECT_EQ(artistic.GetPage(1), &artistic.GetFurryEdgesPage());
+    // The nature group tests nothing: its pages stay whatever the catalogue says.
+    partial.Withhold(26878);
+    std::unique_ptr<IFilterBase> nature = MakeFilterGroup(u"NATURE", arguments);
+    EXPECT_EQ(nature->GetPageCount(), 5);
 }
 } // namespace slider_effects_test

@@ -22,8 +22,12 @@
 // pictures) is saved round one, 518 x 358 for 480 x 320. The edge browse
 // button opens the thumbnail pop-up over the panel, its slots filled; a
 // click on a thumbnail is the page's edge, OK keeps it, Escape gives back
-// the edge it opened with, and the framed picture is saved. The frame in
-// edit mode goes to test-artifacts/panels2-program-*.png.
+// the edge it opened with, and the framed picture is saved. Hue and
+// saturation +30, and a swirl opened from the effects browser's thumbnail
+// with its strength typed, are saved: the file is the page's filters run on
+// djpeg's decode of the original, coded as the file is coded (cjpeg at its
+// quality and sampling), within 40 dB. The frame in edit mode goes to
+// test-artifacts/panels2-program-*.png.
 #include "Products/Lumio/app/tests/PictureCompare.h"
 #include "Products/Lumio/app/tests/ShellTestSupport.h"
 
@@ -44,6 +48,7 @@
 
 #include "Common/imaging/DIBFactory.h"
 #include "Common/imaging/HSL.h"
+#include "Common/imaging/SwirlRipple.h"
 #include "Common/ui/FancySlider.h"
 #include "Platform/windows/InputHarness.h"
 #include "Platform/windows/RemoteWindows.h"
@@ -67,7 +72,7 @@ constexpr UINT kViewerSave = 10420;
 constexpr UINT kCommandCrop = 27299, kCommandRotate = 27295, kCommandFlip = 27296, kCommandRedEye = 27314,
                kCommandVignette = 27241, kCommandText = 27244, kCommandBorder = 27242,
                kCommandHueSaturation = 27283, kCommandColourCast = 27289,
-               kCommandPerspective = 27297, kCommandEffects = 27317;
+               kCommandPerspective = 27297, kCommandEffects = 27317, kSwirlCommand = 27477;
 // The red pupils drawn into the Canon picture (480 x 320) and their radius.
 constexpr POINT kEyes[2] = {{200, 150}, {280, 150}};
 constexpr int kPupil = 10;
@@ -471,6 +476,104 @@ protected:
         return ReadPpm("djpeg '" + file + "'");
     }
 
+    // The saved JPEG `file` against `expected` (the edit run on djpeg's decode
+    // of the original). A JPEG save codes the picture again, which alone costs
+    // this small picture some 36 dB, so the save is held to the expected
+    // picture coded by cjpeg at the file's own quality (the edit's pixels
+    // written as any JPEG writer would): within 40 dB of that; and to the
+    // expected picture itself within that coding's own loss.
+    void ExpectSavedAs(const std::string& file, const Rgb& expected, const std::string& name)
+    {
+        const Rgb saved = ReadPpm("djpeg '" + file + "'");
+        ASSERT_EQ(saved.width, expected.width);
+        ASSERT_EQ(saved.height, expected.height);
+        const std::string quality = Capture("identify -format %Q '" + file + "'"),
+                          sampling = Capture("identify -format '%[jpeg:sampling-factor]' '" + file + "'");
+        ASSERT_FALSE(quality.empty());
+        ASSERT_FALSE(sampling.empty());
+        const std::string ppm = Path(name + "-expected.ppm");
+        {
+            std::ofstream out(ppm, std::ios::binary);
+            out << "P6 " << expected.width << " " << expected.height << " 255\n";
+            out.write(reinterpret_cast<const char*>(expected.bytes.data()), std::streamsize(expected.bytes.size()));
+        }
+        const Rgb coded = ReadPpm("cjpeg -quality " + quality + " -sample " + sampling + " '" + ppm + "' | djpeg");
+        const double ceiling = Psnr(coded, expected), againstCoded = Psnr(saved, coded), against = Psnr(saved, expected);
+        std::printf("%s: PSNR against the edit coded at quality %s, sampling %s: %.2f dB; against the edit: %.2f dB; "
+                    "the coding alone: %.2f dB\n",
+                    name.c_str(), quality.c_str(), sampling.c_str(), againstCoded, against, ceiling);
+        EXPECT_GE(againstCoded, 40.0) << "against the edit coded as the file is";
+        EXPECT_GE(against, std::min(40.0, ceiling - 1.5)) << "coding alone: " << ceiling << " dB";
+    }
+
+    // A number typed into a slider's box, over what it showed; true once the box shows it.
+    bool TypeIntoSlider(HWND viewer, UINT sliderId, const std::u16string& typed)
+    {
+        const input::RemoteWindowInfo slider = Shown(viewer, int(sliderId));
+        if (!slider.hwnd)
+            return ADD_FAILURE() << "no slider " << sliderId, false;
+        const auto boxes = input::ShownRemoteWindows(viewer, [&](const input::RemoteWindowInfo& w) {
+            return w.parent == slider.hwnd && w.id == int(kFancySliderPartId) && w.className == u"Edit";
+        });
+        if (boxes.empty())
+            return ADD_FAILURE() << "the slider's number box", false;
+        const input::RemoteWindowInfo box = boxes.front();
+        if (!input::MouseClick(box.hwnd, POINT{(box.rect.right - box.rect.left) / 2, (box.rect.bottom - box.rect.top) / 2}) ||
+            !input::KeyPress(box.hwnd, VK_END))
+            return false;
+        for (size_t i = 0; i < box.text.size(); ++i)
+            if (!input::KeyPress(box.hwnd, VK_BACK))
+                return false;
+        if (!input::TypeKeys(box.hwnd, typed))
+            return false;
+        return WaitFor([&] {
+            return input::ShownRemoteWindows(viewer, [&](const input::RemoteWindowInfo& w) {
+                       return w.hwnd == box.hwnd && w.text == typed;
+                   }).size() == 1;
+        });
+    }
+
+    // The effects browser's sheet as the view shows it once the thumbnail of
+    // `index` is drawn (and every one before it).
+    struct EffectsSheet
+    {
+        input::RemoteWindowInfo view;
+        Rgb shown;
+        SIZE thumb{};
+        int spacing = 0;
+        RECT Cell(size_t index) const
+        {
+            const int columns = (shown.width - 2 * kSheetMargin) / (thumb.cx + spacing + kSheetGapX);
+            const int column = int(index) % std::max(1, columns), row = int(index) / std::max(1, columns);
+            const int x = (spacing + thumb.cx + kSheetGapX) * column + kSheetMargin + spacing;
+            const int y = (thumb.cy + kSheetGapY) * row + kSheetMargin;
+            return RECT{x, y, x + thumb.cx, y + thumb.cy};
+        }
+    };
+    static bool IsSheetBackdrop(const uint8_t* p) { return p[0] == 90 && p[1] == 90 && p[2] == 90; }
+    bool OpenEffectsSheet(HWND viewer, size_t index, EffectsSheet* sheet)
+    {
+        if (!tab || SendMessageW(tab, WM_COMMAND, MAKEWPARAM(kCommandEffects, 0), 0) == LRESULT(-1))
+            return false;
+        // The grey backdrop fills the view, then the thumbnails replace their black placeholders.
+        return WaitFor([&] {
+            sheet->view = EditView(viewer);
+            if (!sheet->view.hwnd || !win::RenderRemoteWindow(sheet->view.hwnd, Artifact("effects.png")))
+                return false;
+            sheet->shown = FromRender(win::test::LoadPng(Artifact("effects.png")));
+            const Rgb& shown = sheet->shown;
+            if (shown.width < 200 || !IsSheetBackdrop(shown.At(2, 2)) ||
+                !IsSheetBackdrop(shown.At(shown.width - 3, shown.height - 3)))
+                return false;
+            sheet->thumb = ComputeThumbnailSize(shown.width, shown.height, 480, 320, kEffectsCount, &sheet->spacing);
+            const RECT r = sheet->Cell(index);
+            if (r.bottom >= shown.height)
+                return false;
+            const uint8_t* p = shown.At((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+            return !IsSheetBackdrop(p) && p[0] + p[1] + p[2] > 30;
+        }, kProcessHangGuardMs);
+    }
+
     std::string program;
     std::set<std::string> fixture; // the pictures' folder as the test made it
     pid_t pid = 0;
@@ -869,22 +972,7 @@ TEST_F(TheGeometryPanels, hueAndSaturationOfATurnedCameraJpegSavedAndTheColourCa
     ASSERT_TRUE(Command(viewer, kCommandHueSaturation, kHslVibranceSlider)) << "no hue and saturation page";
     EXPECT_TRUE(WaitFor([&] { return Shown(viewer, int(kCastSwatch)).hwnd == nullptr; })) << "the cast page gone";
     // +30 typed into the saturation slider's box.
-    const input::RemoteWindowInfo slider = Shown(viewer, int(kHslSaturationSlider));
-    ASSERT_NE(slider.hwnd, nullptr);
-    const auto boxes = input::ShownRemoteWindows(viewer, [&](const input::RemoteWindowInfo& w) {
-        return w.parent == slider.hwnd && w.id == int(kFancySliderPartId) && w.className == u"Edit";
-    });
-    ASSERT_FALSE(boxes.empty()) << "the slider's number box";
-    const input::RemoteWindowInfo box = boxes.front();
-    ASSERT_TRUE(input::MouseClick(box.hwnd, POINT{(box.rect.right - box.rect.left) / 2, (box.rect.bottom - box.rect.top) / 2}));
-    ASSERT_TRUE(input::KeyPress(box.hwnd, VK_END));
-    ASSERT_TRUE(input::KeyPress(box.hwnd, VK_BACK));
-    ASSERT_TRUE(input::TypeKeys(box.hwnd, u"30"));
-    ASSERT_TRUE(WaitFor([&] { return Shown(viewer, int(kFancySliderPartId), slider.hwnd).text == u"30" ||
-                                     input::ShownRemoteWindows(viewer, [&](const input::RemoteWindowInfo& w) {
-                                         return w.hwnd == box.hwnd && w.text == u"30";
-                                     }).size() == 1; }))
-        << "30 in the box";
+    ASSERT_TRUE(TypeIntoSlider(viewer, kHslSaturationSlider, u"30")) << "30 in the box";
     ASSERT_TRUE(WaitFor([&] { return ApplyButton(viewer).enabled; })) << "something to apply";
     EXPECT_TRUE(win::RenderRemoteWindow(viewer, Artifact("hue-saturation.png")));
     // OK: applied once and the page closed.
@@ -911,28 +999,12 @@ TEST_F(TheGeometryPanels, hueAndSaturationOfATurnedCameraJpegSavedAndTheColourCa
     CRGB rgbFilter;
     const Rgb expected = RgbOf(rgbFilter.Run(vibranceFilter.Run(decoded, vibrance), rgb));
     const Rgb saved = ReadPpm("djpeg '" + file + "'");
-    ASSERT_EQ(saved.width, expected.width);
-    ASSERT_EQ(saved.height, expected.height);
-    // The saved JPEG holds the page's result up to its own coding: against the
-    // result coded by cjpeg at the file's quality (the best any save can do on
-    // this small picture) it loses little.
-    const std::string quality = Capture("identify -format %Q '" + file + "'");
-    ASSERT_FALSE(quality.empty());
-    {
-        std::ofstream ppm(Path("expected.ppm"), std::ios::binary);
-        ppm << "P6 " << expected.width << " " << expected.height << " 255\n";
-        ppm.write(reinterpret_cast<const char*>(expected.bytes.data()), std::streamsize(expected.bytes.size()));
-    }
-    const Rgb coded = ReadPpm("cjpeg -quality " + quality + " '" + Path("expected.ppm") + "' | djpeg");
-    const double ceiling = Psnr(coded, expected);
-    EXPECT_GE(Psnr(saved, expected), std::min(40.0, ceiling - 1.5)) << "coding alone: " << ceiling << " dB";
-    EXPECT_GE(Psnr(saved, expected), 35.0);
+    ExpectSavedAs(file, expected, "hue-saturation");
     // Against the plain HSL filter's +30 saturation, for comparison.
     CHSLParams hslParams;
     hslParams.saturationShift = 30;
     CHSL hsl;
-    std::printf("PSNR against CHSL +30: %.2f dB; against the page's filters: %.2f dB; their coding alone: %.2f dB\n",
-                Psnr(saved, RgbOf(hsl.Run(decoded, hslParams))), Psnr(saved, expected), ceiling);
+    std::printf("PSNR against CHSL +30: %.2f dB\n", Psnr(saved, RgbOf(hsl.Run(decoded, hslParams))));
     EXPECT_TRUE(Strays({}).empty()) << "a temporary file left: " << Strays({}).front();
     EXPECT_GE(ExitFromTray(pid), 0);
 }
@@ -1077,35 +1149,13 @@ TEST_F(TheGeometryPanels, theEffectsBrowsersSheetOfACameraJpegOpensTheNegativeFr
     const std::string before = Sum(file);
     const HWND viewer = EditModeOf(file, {file});
     ASSERT_NE(viewer, nullptr) << Output(pid);
-    ASSERT_TRUE(tab && SendMessageW(tab, WM_COMMAND, MAKEWPARAM(kCommandEffects, 0), 0) != LRESULT(-1));
-    // The sheet fills the view: the grey backdrop, then every thumbnail (the
-    // last in name order drawn, no longer a black placeholder).
-    input::RemoteWindowInfo view;
-    Rgb shown;
-    SIZE thumb{};
-    int spacing = 0;
-    const auto cell = [&](size_t index) {
-        const int columns = (shown.width - 2 * kSheetMargin) / (thumb.cx + spacing + kSheetGapX);
-        const int column = int(index) % std::max(1, columns), row = int(index) / std::max(1, columns);
-        const int x = (spacing + thumb.cx + kSheetGapX) * column + kSheetMargin + spacing;
-        const int y = (thumb.cy + kSheetGapY) * row + kSheetMargin;
-        return RECT{x, y, x + thumb.cx, y + thumb.cy};
-    };
-    const auto isBackdrop = [](const uint8_t* p) { return p[0] == 90 && p[1] == 90 && p[2] == 90; };
-    EXPECT_TRUE(WaitFor([&] {
-        view = EditView(viewer);
-        if (!view.hwnd || !win::RenderRemoteWindow(view.hwnd, Artifact("effects.png")))
-            return false;
-        shown = FromRender(win::test::LoadPng(Artifact("effects.png")));
-        if (shown.width < 200 || !isBackdrop(shown.At(2, 2)) || !isBackdrop(shown.At(shown.width - 3, shown.height - 3)))
-            return false;
-        thumb = ComputeThumbnailSize(shown.width, shown.height, 480, 320, kEffectsCount, &spacing);
-        const RECT r = cell(last);
-        if (r.bottom >= shown.height)
-            return false;
-        const uint8_t* p = shown.At((r.left + r.right) / 2, (r.top + r.bottom) / 2);
-        return !isBackdrop(p) && p[0] + p[1] + p[2] > 30;
-    }, kProcessHangGuardMs)) << "the sheet with every thumbnail" << Output(pid);
+    EffectsSheet sheet;
+    ASSERT_TRUE(OpenEffectsSheet(viewer, last, &sheet)) << "the sheet with every thumbnail" << Output(pid);
+    const input::RemoteWindowInfo& view = sheet.view;
+    const Rgb& shown = sheet.shown;
+    const SIZE thumb = sheet.thumb;
+    const auto cell = [&](size_t index) { return sheet.Cell(index); };
+    const auto isBackdrop = [](const uint8_t* p) { return IsSheetBackdrop(p); };
     EXPECT_TRUE(win::RenderRemoteWindow(viewer, Artifact("effects-frame.png")));
     // The negative's thumbnail: the picture inverted (its sky dark).
     const RECT r = cell(negative);
@@ -1126,6 +1176,60 @@ TEST_F(TheGeometryPanels, theEffectsBrowsersSheetOfACameraJpegOpensTheNegativeFr
         return after.width > 0 && !isBackdrop(after.At(after.width / 2, after.height / 2));
     }));
     EXPECT_EQ(Sum(file), before) << "nothing written";
+    EXPECT_GE(ExitFromTray(pid), 0);
+}
+
+TEST_F(TheGeometryPanels, aSwirlFromTheEffectsBrowserStrengthenedAndSavedOnACameraJpeg)
+{
+    static HINSTANCE texts = win::LoadResourceModule(LUMIO_APP_RESOURCES);
+    ASSERT_NE(texts, nullptr);
+    AfxSetResourceHandle(texts);
+    const auto order = MakeEffectEntries();
+    size_t swirl = order.size();
+    for (size_t i = 0; i < order.size(); ++i)
+        if (order[i]->commandId == kSwirlCommand)
+            swirl = i;
+    ASSERT_LT(swirl, order.size());
+    const std::string file = Path("pics/canon.jpg");
+    const std::string before = Sum(file);
+    const HWND viewer = EditModeOf(file, {file});
+    ASSERT_NE(viewer, nullptr) << Output(pid);
+    EffectsSheet sheet;
+    ASSERT_TRUE(OpenEffectsSheet(viewer, swirl, &sheet)) << "the swirl's thumbnail" << Output(pid);
+    const RECT r = sheet.Cell(swirl);
+    ASSERT_TRUE(input::MouseClick(sheet.view.hwnd, POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2}));
+    // The distort group at the swirl: five sliders and the point tool's hint.
+    ASSERT_TRUE(WaitFor([&] {
+        return Shown(viewer, int(kEffectSliderIds[4])).hwnd && Shown(viewer, int(kEffectPointHint)).hwnd &&
+               !Shown(viewer, int(kEffectSliderIds[5])).hwnd;
+    })) << "the swirl's page" << Output(pid);
+    // The strength typed up from 100 to 180; the view shows the stronger swirl.
+    const std::string shownBefore = Artifact("swirl-before.png");
+    ASSERT_TRUE(WaitFor([&] { return win::RenderRemoteWindow(EditView(viewer).hwnd, shownBefore); }));
+    const Rgb start = FromRender(win::test::LoadPng(shownBefore));
+    ASSERT_TRUE(TypeIntoSlider(viewer, kEffectSliderIds[3], u"180"));
+    EXPECT_TRUE(WaitFor([&] {
+        const std::string now = Artifact("swirl-now.png");
+        if (!win::RenderRemoteWindow(EditView(viewer).hwnd, now))
+            return false;
+        const Rgb shown = FromRender(win::test::LoadPng(now));
+        return shown.width == start.width && shown.height == start.height && Psnr(shown, start) < 35.0;
+    })) << "the preview follows the strength";
+    EXPECT_TRUE(win::RenderRemoteWindow(viewer, Artifact("swirl.png")));
+    ASSERT_TRUE(WaitFor([&] { return Shown(viewer, int(kFrameFinish)).enabled; }));
+    ASSERT_TRUE(Click(Shown(viewer, int(kFrameFinish))));
+    ASSERT_TRUE(WaitFor([&] { return Shown(viewer, int(kEditModeTabs)).hwnd != nullptr; })) << "the page again";
+    EXPECT_EQ(Sum(file), before) << "nothing written before the save";
+    ASSERT_TRUE(Save(viewer, [&] { return Sum(file) != before; })) << Output(pid);
+    EXPECT_EQ(Sum(Path("pics/[Originals]/canon.jpg")), before) << "the original kept byte-equal";
+    // The swirl's record as the page fills it, run on djpeg's decode of the original.
+    const CDIBPtr decoded = DibOf(ReadPpm("djpeg '" + Path("pics/[Originals]/canon.jpg") + "'"));
+    ASSERT_FALSE(decoded.IsNull());
+    CSwirlParams params;
+    params.twist = 180;
+    CSwirl filter;
+    ExpectSavedAs(file, RgbOf(filter.Run(decoded, params)), "swirl");
+    EXPECT_TRUE(Strays({}).empty()) << "a temporary file left: " << Strays({}).front();
     EXPECT_GE(ExitFromTray(pid), 0);
 }
 
