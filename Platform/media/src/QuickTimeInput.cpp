@@ -73,6 +73,16 @@ bool IsEightBitSound(const AVCodecParameters* par)
            av_get_exact_bits_per_sample(par->codec_id) == bits;
 }
 
+// A movie whose track cannot be decoded is not converted: an error line
+// says which track and why, in FFmpeg's log beside its own messages.
+void LogUndecodable(const char* track, const AVStream* stream, const WCHAR* path)
+{
+    char tag[AV_FOURCC_MAX_STRING_SIZE] = {};
+    av_fourcc_make_string(tag, stream->codecpar->codec_tag);
+    av_log(nullptr, AV_LOG_ERROR, "QuickTime input: no decoder for the %s of \"%s\" (codec %s, tag %s)\n", track,
+           Narrow(path).c_str(), avcodec_get_name(stream->codecpar->codec_id), tag);
+}
+
 // One conversion: the movie read twice (its sound, then its frames) into
 // one AVI file.
 class CQTMovieReader
@@ -227,6 +237,12 @@ bool CQTMovieReader::CreateCompressedAVI(const WCHAR* path)
         picture->height = height;
         if (av_frame_get_buffer(picture.get(), 0) < 0)
             return false;
+        // Black until the first frame decodes, never what the memory held.
+        ptrdiff_t lines[4] = {};
+        for (int i = 0; i < 4; ++i)
+            lines[i] = picture->linesize[i];
+        if (av_image_fill_black(picture->data, lines, videoEncoder->pix_fmt, AVCOL_RANGE_MPEG, width, height) < 0)
+            return false;
     }
     if (tracks.audio >= 0 && !AddSoundStream())
         return false;
@@ -276,7 +292,11 @@ int CQTMovieReader::WriteSound(void* context, TranscodeProgressProc progress)
     Packet packet(av_packet_alloc());
     if (!decoded || !packet)
         return kFailed;
-    if (decoder)
+    if (!decoder)
+    {
+        LogUndecodable("sound", sound, moviePath);
+        return kFailed;
+    }
     {
         AVChannelLayout from{}, to{};
         if (decoder->ch_layout.order == AV_CHANNEL_ORDER_UNSPEC || decoder->ch_layout.nb_channels == 0)
@@ -289,7 +309,10 @@ int CQTMovieReader::WriteSound(void* context, TranscodeProgressProc progress)
         av_channel_layout_uninit(&from);
         av_channel_layout_uninit(&to);
         if (made < 0 || swr_init(resampler) < 0)
-            decoder.reset();
+        {
+            LogUndecodable("sound", sound, moviePath);
+            return kFailed;
+        }
     }
     std::vector<uint8_t> pcm;
     int64_t n = 1; // the next sample to write, from 1
@@ -308,8 +331,7 @@ int CQTMovieReader::WriteSound(void* context, TranscodeProgressProc progress)
         n += got;
         return true;
     };
-    bool reading = decoder != nullptr;
-    while (reading && av_read_frame(input.get(), packet.get()) >= 0)
+    while (av_read_frame(input.get(), packet.get()) >= 0)
     {
         if (packet->stream_index != tracks.audio)
         {
@@ -331,21 +353,16 @@ int CQTMovieReader::WriteSound(void* context, TranscodeProgressProc progress)
                 return kFailed;
         }
     }
-    if (decoder)
+    avcodec_send_packet(decoder.get(), nullptr);
+    while (avcodec_receive_frame(decoder.get(), decoded.get()) >= 0)
     {
-        avcodec_send_packet(decoder.get(), nullptr);
-        while (avcodec_receive_frame(decoder.get(), decoded.get()) >= 0)
-        {
-            const bool ok = convert(decoded.get());
-            av_frame_unref(decoded.get());
-            if (!ok)
-                return kFailed;
-        }
-        // What the converter still holds, right after the written samples.
-        if (!convert(nullptr))
+        const bool ok = convert(decoded.get());
+        av_frame_unref(decoded.get());
+        if (!ok)
             return kFailed;
     }
-    return 0;
+    // What the converter still holds, right after the written samples.
+    return convert(nullptr) ? 0 : kFailed;
 }
 
 bool CQTMovieReader::Encode(AVFrame* frame)
@@ -397,13 +414,18 @@ int CQTMovieReader::WriteFrames(void* context, TranscodeProgressProc progress)
     if (!input)
         return kFailed;
     Codec decoder = OpenDecoder(input->streams[tracks.video]);
+    if (!decoder)
+    {
+        LogUndecodable("video", input->streams[tracks.video], moviePath);
+        return kFailed;
+    }
     Frame decoded(av_frame_alloc());
     Packet packet(av_packet_alloc());
     if (!decoded || !packet)
         return kFailed;
     int64_t k = 0; // frames written
     auto take = [&]() {
-        while (k < frameCount && decoder && avcodec_receive_frame(decoder.get(), decoded.get()) >= 0)
+        while (k < frameCount && avcodec_receive_frame(decoder.get(), decoded.get()) >= 0)
         {
             const bool ok = WriteFrame(decoded.get(), k);
             av_frame_unref(decoded.get());
@@ -417,18 +439,15 @@ int CQTMovieReader::WriteFrames(void* context, TranscodeProgressProc progress)
     };
     while (k < frameCount && av_read_frame(input.get(), packet.get()) >= 0)
     {
-        if (packet->stream_index == tracks.video && decoder)
+        if (packet->stream_index == tracks.video)
             avcodec_send_packet(decoder.get(), packet.get());
         av_packet_unref(packet.get());
         if (!take())
             return kFailed;
     }
-    if (decoder)
-    {
-        avcodec_send_packet(decoder.get(), nullptr);
-        if (!take())
-            return kFailed;
-    }
+    avcodec_send_packet(decoder.get(), nullptr);
+    if (!take())
+        return kFailed;
     // Samples that gave no picture keep the frame before them.
     for (; k < frameCount; ++k)
     {

@@ -22,7 +22,11 @@ extern "C"
 #include <libswscale/swscale.h>
 }
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstring>
 #include <vector>
@@ -36,6 +40,7 @@ constexpr int kDefaultWmvVideoBitRate = 768000;
 constexpr int kWmvSampleRate = 44100;
 constexpr DWORD kTempFolderLength = 261;        // the temporary folder's buffer
 constexpr const WCHAR* kQuickTimePrefix = u"QTT"; // a QuickTime movie's temporary AVI
+constexpr int kTempAviAttempts = 16;              // names tried before the conversion gives up
 
 using media::ff::Codec;
 using media::ff::Frame;
@@ -790,6 +795,37 @@ int IsQuickTimeFile(const WCHAR* path)
     return ext == ".qt" || ext == ".mov" ? 1 : 0;
 }
 
+namespace
+{
+// The temporary AVI of a QuickTime movie: the system's unique "QTT" name
+// with ".avi" after it, created here exclusively, so that a file or link of
+// that name already there is never written through nor read as ours; a
+// taken name is passed over for the next one. Empty when none can be made.
+std::u16string CreateQuickTimeAvi()
+{
+    WCHAR folder[kTempFolderLength] = {};
+    if (!GetTempPathW(kTempFolderLength, folder))
+        return {};
+    for (int attempt = 0; attempt < kTempAviAttempts; ++attempt)
+    {
+        WCHAR name[kTempFolderLength + 16] = {};
+        if (!GetTempFileNameW(folder, kQuickTimePrefix, 0, name))
+            return {};
+        DeleteFileW(name);
+        std::u16string avi = std::u16string(name) + u".avi";
+        const int fd = ::open(Narrow(avi.c_str()).c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+        if (fd >= 0)
+        {
+            ::close(fd);
+            return avi;
+        }
+        if (errno != EEXIST)
+            return {};
+    }
+    return {};
+}
+} // namespace
+
 int TranscodeMedia(const TranscodeRequest* request, void* context, TranscodeProgressProc progress)
 {
     if (!request || !request->source || !request->target || !IsTargetFormatSupported(request->format) ||
@@ -816,11 +852,9 @@ int TranscodeMedia(const TranscodeRequest* request, void* context, TranscodeProg
     std::u16string converted;
     if (IsQuickTimeFile(request->source))
     {
-        WCHAR folder[kTempFolderLength] = {}, name[kTempFolderLength + 16] = {};
-        if (!GetTempPathW(kTempFolderLength, folder) || !GetTempFileNameW(folder, kQuickTimePrefix, 0, name))
+        converted = CreateQuickTimeAvi();
+        if (converted.empty())
             return kRefused;
-        DeleteFileW(name);
-        converted = std::u16string(name) + u".avi";
         const int code = ConvertQuickTimeToAVI(request->source, converted.c_str(), context, progress);
         if (code != 0)
         {

@@ -5,6 +5,7 @@
 // "QTT" AVI, gone after success and after a cancel.
 #include "Platform/media/QuickTimeInput.h"
 
+#include "Platform/win32/Files.h"
 #include "Platform/win32/Utf.h"
 #include "MediaTestSupport.h"
 #include "Platform/win32/tests/TempFolder.h"
@@ -16,6 +17,8 @@
 #include <cstdlib>
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -206,5 +209,96 @@ TEST_F(QuickTimeInput, aMovConvertsThroughATemporaryAviThatGoesAfterwards)
     EXPECT_EQ(TranscodeMedia(&request, &stopping, &Record), -1);
     EXPECT_TRUE(TemporaryAvis().empty()) << TemporaryAvis().front();
     EXPECT_FALSE(fs::exists(In("stopped.wmv")));
+}
+// A copy of the movie with the sample entry's code after the first "stsd"
+// box holding `code` (the video's: the first track) or after the second
+// (the sound's) replaced, so that FFmpeg knows no decoder for that track.
+void WriteUndecodable(const std::string& from, const std::string& to, const std::string& code, int stsd)
+{
+    std::ifstream in(from, std::ios::binary);
+    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    size_t at = 0;
+    for (int i = 0; i < stsd; ++i)
+        at = bytes.find("stsd", at + 1);
+    at = bytes.find(code, at);
+    ASSERT_NE(at, std::string::npos) << code;
+    bytes.replace(at, 4, "zzzz");
+    std::ofstream(to, std::ios::binary) << bytes;
+}
+
+TEST_F(QuickTimeInput, aMovieWithATrackNothingDecodesIsNotConverted)
+{
+    // Motion-JPEG video ("jpeg") and 16-bit sound ("sowt"); one copy with
+    // each track's code made unknown.
+    ASSERT_EQ(std::system(("ffmpeg -v error -y -f lavfi -i 'testsrc=size=160x120:rate=25:duration=1' -f lavfi -i "
+                           "'sine=frequency=440:duration=1:sample_rate=22050' -c:v mjpeg -c:a pcm_s16le -f mov '" +
+                           In("jpeg.mov") + "'")
+                              .c_str()),
+              0);
+    WriteUndecodable(In("jpeg.mov"), In("novideo.mov"), "jpeg", 1);
+    WriteUndecodable(In("jpeg.mov"), In("nosound.mov"), "sowt", 2);
+    ASSERT_EQ(GetQuickTimeStreams(W(In("novideo.mov")).c_str()), kMediaVideo | kMediaAudio);
+    ASSERT_EQ(ConvertQuickTimeToAVI(W(In("jpeg.mov")).c_str(), W(In("jpeg.avi")).c_str(), nullptr, nullptr), 0);
+    struct Case
+    {
+        const char* movie;
+        const char* line;
+    } const cases[] = {{"novideo.mov", "no decoder for the video"}, {"nosound.mov", "no decoder for the sound"}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.movie);
+        testing::internal::CaptureStderr();
+        const int converted = ConvertQuickTimeToAVI(W(In(c.movie)).c_str(), W(In("undecodable.avi")).c_str(), nullptr,
+                                                    nullptr);
+        const std::string said = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(converted, -1);
+        EXPECT_NE(said.find(c.line), std::string::npos) << said;
+        EXPECT_NE(said.find(c.movie), std::string::npos) << said;
+        // Through the conversion: refused, no target, no temporary AVI.
+        const std::u16string source = W(In(c.movie)), target = W(In("undecodable.wmv"));
+        TranscodeRequest request{.source = source.c_str(), .start = 0, .end = 900, .target = target.c_str(),
+                                 .format = kTargetWmv};
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(TranscodeMedia(&request, nullptr, nullptr), -1);
+        testing::internal::GetCapturedStderr();
+        EXPECT_FALSE(fs::exists(In("undecodable.wmv")));
+        EXPECT_TRUE(TemporaryAvis().empty()) << TemporaryAvis().front();
+    }
+}
+
+TEST_F(QuickTimeInput, theTemporaryAviIsNeverAFileOrLinkAlreadyThere)
+{
+    // Every name the conversion could take ("QTT<n>.tmp.avi") already a
+    // link to someone's file: no name is ours, so the conversion is refused
+    // and the file behind the links keeps its bytes.
+    const std::string temp = In("taken"), victim = In("victim.txt");
+    fs::create_directories(temp);
+    std::ofstream(victim) << "keep me";
+    const char* before = std::getenv("TMPDIR");
+    const std::string restore = before ? before : "";
+    ::setenv("TMPDIR", temp.c_str(), 1);
+    WCHAR tempPath[MAX_PATH] = {};
+    ASSERT_GT(GetTempPathW(MAX_PATH, tempPath), 0u);
+    const fs::path userTemp = win32::Utf16ToUtf8(tempPath);
+    for (unsigned n = 1; n <= 0xFFFF; ++n)
+    {
+        char name[32];
+        std::snprintf(name, sizeof name, "QTT%X.tmp.avi", n);
+        fs::create_symlink(victim, userTemp / name);
+    }
+    const std::u16string source = W(In("clip.MOV")), target = W(In("taken.wmv"));
+    TranscodeRequest request{.source = source.c_str(), .start = 0, .end = 900, .target = target.c_str(),
+                             .format = kTargetWmv};
+    EXPECT_EQ(TranscodeMedia(&request, nullptr, nullptr), -1);
+    ::setenv("TMPDIR", restore.c_str(), 1);
+    std::ifstream in(victim);
+    EXPECT_EQ(std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>()), "keep me");
+    EXPECT_FALSE(fs::exists(In("taken.wmv")));
+    size_t links = 0, others = 0;
+    for (const auto& entry : fs::directory_iterator(userTemp))
+        (entry.is_symlink() ? links : others) += 1;
+    EXPECT_EQ(links, 0xFFFFu); // the conversion removed none of them
+    EXPECT_EQ(others, 0u);     // nor left a ".tmp" of its own
+    fs::remove_all(temp);
 }
 } // namespace quicktimetest
