@@ -27,6 +27,8 @@
 #include <cmath>
 #include <cstring>
 #include <ctime>
+#include <set>
+#include <utility>
 #include <sys/stat.h>
 
 namespace
@@ -86,13 +88,28 @@ bool Exists(const std::u16string& path)
     return ::stat(win32::Utf16ToUtf8(path).c_str(), &st) == 0;
 }
 
-// Whether two paths name one file (the same name, a link or a hard link).
-bool SameFile(const std::u16string& a, const std::u16string& b)
+// The files a run reads, by device and inode: every file of the job and
+// its kept original. An output never replaces one of them, whatever name,
+// link or hard link leads to it (a camera's RAW+JPEG pair exported into its
+// own folder would otherwise lose the camera's JPEG).
+class CRunSources
 {
-    struct stat first{}, second{};
-    return ::stat(win32::Utf16ToUtf8(a).c_str(), &first) == 0 && ::stat(win32::Utf16ToUtf8(b).c_str(), &second) == 0 &&
-           first.st_dev == second.st_dev && first.st_ino == second.st_ino;
-}
+public:
+    void Add(const std::u16string& path)
+    {
+        struct stat st{};
+        if (::stat(win32::Utf16ToUtf8(path).c_str(), &st) == 0)
+            files.emplace(st.st_dev, st.st_ino);
+    }
+    bool Contains(const std::u16string& path) const
+    {
+        struct stat st{};
+        return ::stat(win32::Utf16ToUtf8(path).c_str(), &st) == 0 && files.count({st.st_dev, st.st_ino}) > 0;
+    }
+
+private:
+    std::set<std::pair<dev_t, ino_t>> files;
+};
 
 // The progress callback of one picture: the view's bar, and 0 once cancelled.
 struct PictureProgress
@@ -254,6 +271,15 @@ void RunExportWork(ExportJob& job, ExportLog& log, IExportJobView* view, const s
     status(Text(kTextPreparing));
     std::vector<ProcessingOptions>& outputs = *job.outputs;
     const int n = job.files->GetCount(), m = static_cast<int>(outputs.size());
+    CRunSources sources;
+    for (int i = 0; i < n; ++i)
+        if (const DirEntryRefCountPtr entry = job.files->GetAt(i); !entry.IsNull())
+        {
+            const std::u16string path = TextOf(entry->GetPath(/*followShortcut=*/FALSE));
+            sources.Add(path);
+            if (OriginalExists(path.c_str(), job.dataManager))
+                sources.Add(TextOf(GetOriginalPath(path.c_str())));
+        }
     for (int i = 0; i < n && !cancel.load(); ++i)
     {
         const DirEntryRefCountPtr entry = job.files->GetAt(i);
@@ -383,9 +409,9 @@ void RunExportWork(ExportJob& job, ExportLog& log, IExportJobView* view, const s
                         }
                         detail = CString((first + u"->" + target).c_str());
                     }
-                    else if (SameFile(target, path) || SameFile(target, source))
+                    else if (sources.Contains(target))
                     {
-                        // Written over, the source itself would be lost: kept.
+                        // Written over, a file the run reads would be lost: kept.
                         AddExportLogLine(log, kExportMetExisting, target, Text(kTextSkipped), detail);
                         continue;
                     }

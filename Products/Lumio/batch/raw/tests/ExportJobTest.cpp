@@ -297,6 +297,38 @@ TEST_F(ExportJobTest, AFailedResizeIsLoggedAndOverwritingNeverReplacesTheSource)
     EXPECT_TRUE(Bytes(source) == original) << "the source changed";
 }
 
+TEST_F(ExportJobTest, OverwritingNeverReplacesAnotherFileOfTheRun)
+{
+    // A camera's RAW+JPEG pair exported to JPEG into its own folder with
+    // "overwrite": the raw's output would fall on the camera's JPEG, which
+    // the run reads (later or already): both outputs are kept, in either order.
+    const std::string raw = Copy(kCameraRaw, "IMG_5952.CR2");
+    const std::string jpeg = Copy(kJpeg, "IMG_5952.jpg");
+    const std::string camera = Bytes(jpeg);
+    const std::string kept = Text(3139) + "|IMG_5952.jpg|" + Text(21017) + "|IMG_5952.jpg";
+    for (const auto& order : {std::vector<std::string>{raw, jpeg}, std::vector<std::string>{jpeg, raw}})
+    {
+        ProcessingOptions o = Jpeg();
+        o.OverWrite = 2;
+        o.OutputFolder = W(folder.path);
+        std::vector<ProcessingOptions> outputs{o};
+        EXPECT_EQ(Export(order, outputs), (std::vector<std::string>{kept, kept})) << order.front();
+        EXPECT_TRUE(Bytes(jpeg) == camera) << "the camera's JPEG changed, " << order.front() << " first";
+    }
+    // A link to a file of the run is no way round: the file it leads to stays.
+    const std::string link = folder.Path("linked");
+    fs::create_directories(link);
+    fs::create_symlink(jpeg, link + "/IMG_5952.jpg");
+    ProcessingOptions o = Jpeg();
+    o.OverWrite = 2;
+    o.OutputFolder = W(link);
+    std::vector<ProcessingOptions> outputs{o};
+    EXPECT_EQ(Export({raw, jpeg}, outputs),
+              (std::vector<std::string>{Text(3139) + "|IMG_5952.jpg|" + Text(21017) + "|linked/IMG_5952.jpg",
+                                        Text(3139) + "|IMG_5952.jpg|" + Text(21017) + "|linked/IMG_5952.jpg"}));
+    EXPECT_TRUE(Bytes(jpeg) == camera) << "the camera's JPEG changed through a link";
+}
+
 TEST_F(ExportJobTest, StepsCountFilesTimesOutputsAndCancelStopsBeforeTheNextSize)
 {
     std::vector<std::string> files;
