@@ -863,6 +863,75 @@ TEST_F(BatchToolsProgram, exportsTheCameraRawAndAJpegDevelopedWithAPresetThrough
               "1\n500\n375\n");
 }
 
+// The viewer's File Tools > Export RAW File (11060) on the camera raw it
+// shows, with one global develop preset: the export switch ticked and OK
+// develop the raw and write it as a JPEG beside it, upright, at its
+// developed size, with the camera's make kept.
+TEST_F(BatchToolsProgram, exportsTheCameraRawOnShowThroughTheViewersFileTools)
+{
+    const std::string raw = Path("pics/IMG_5952.CR2");
+    fs::copy_file(kRawSample, raw);
+    {
+        CSettingsKey preset(HKEY_CURRENT_USER, (std::u16string(kGlobalDevelopPresetsKey) + u"\\Warm").c_str());
+        ASSERT_EQ(preset.SetString(nullptr, u"<command><name>Develop</name><parameters>"
+                                            u"<int id=\"WhiteBalance.Temperature\">6500</int></parameters></command>"),
+                  ERROR_SUCCESS);
+    }
+    Set("LUMIO_TEST_FEATURES", "3,37");
+    pid = Launch(program, {raw});
+    HWND viewer = nullptr;
+    ASSERT_TRUE(WaitFor([&] {
+        return (viewer = FindWindowW(LUMIO_VIEWER_CLASS, W("Lumio - " + raw).c_str())) != nullptr || !Running(pid);
+    }, kProcessHangGuardMs));
+    ASSERT_NE(viewer, nullptr) << Output(pid);
+    window = viewer;
+    const auto popups = [&] {
+        return input::ShownRemoteWindows(viewer, [](const input::RemoteWindowInfo& w) { return w.className == u"#32768"; });
+    };
+    ASSERT_TRUE(input::KeyClick(viewer, 'T', input::kAlt));
+    ASSERT_TRUE(WaitFor([&] { return popups().size() == 1; }, kProcessHangGuardMs));
+    const HWND tools = popups()[0].hwnd;
+    ASSERT_TRUE(input::KeyClick(tools, 'T'));
+    HWND fileTools = nullptr;
+    ASSERT_TRUE(WaitFor([&] {
+        for (const auto& w : popups())
+            if (w.hwnd != tools)
+                fileTools = w.hwnd;
+        return fileTools != nullptr;
+    }, kProcessHangGuardMs));
+    ASSERT_TRUE(input::KeyClick(fileTools, 'W'));
+    ASSERT_TRUE(WaitFor([&] { return FileJournalHas("viewer batch 11060 1: " + raw); }, kProcessHangGuardMs))
+        << JournalText();
+    const HWND develop = Wizard(u"Develop and Export RAW Files");
+    ASSERT_NE(develop, nullptr) << JournalText();
+    ASSERT_TRUE(WaitFor([&] { return win::GetRemoteDlgItem(develop, 10540) != nullptr; }));
+    EXPECT_EQ(SendMessageW(win::GetRemoteDlgItem(develop, 11052), LB_GETCOUNT, 0, 0), 1);
+    ASSERT_TRUE(Click(develop, 10540));
+    ASSERT_TRUE(WaitFor([&] { return SendMessageW(win::GetRemoteDlgItem(develop, 10540), BM_GETCHECK, 0, 0) == BST_CHECKED; }));
+    ASSERT_TRUE(Click(develop, IDOK));
+
+    const HWND progress = Wizard(u"Export Finished");
+    ASSERT_NE(progress, nullptr) << JournalText();
+    ASSERT_TRUE(WaitFor([&] {
+        return !input::ShownRemoteWindows(window, [&](const input::RemoteWindowInfo& w) {
+                    return w.id == IDOK && w.parent == progress;
+                }).empty();
+    }, kProcessHangGuardMs)) << JournalText();
+    const std::u16string written = Text(progress, 21278), failed = Text(progress, 21280);
+    ASSERT_TRUE(Click(progress, IDOK));
+    EXPECT_EQ(written, u"1");
+    EXPECT_EQ(failed, u"0");
+    ASSERT_TRUE(WaitFor([&] { return LastLineStarting("raw export 1:") != ""; }, kProcessHangGuardMs)) << JournalText();
+    EXPECT_EQ(LastLineStarting("raw export 1:"), "raw export 1: 1 changed, 1 added") << JournalText();
+    const std::string fromRaw = Path("pics/IMG_5952.jpg");
+    const std::string size = PeerText("/usr/bin/identify -format '%w %h' " + Quote(fromRaw));
+    ASSERT_FALSE(size.empty());
+    EXPECT_GT(std::stoi(size), 3000);
+    EXPECT_EQ(PeerText("exiftool -n -s -s -s -Orientation -Make " + Quote(fromRaw)), "1\nCanon\n");
+    const std::string w = size.substr(0, size.find(' ')), h = size.substr(size.find(' ') + 1);
+    EXPECT_EQ(PeerText("exiftool -n -s -s -s -ExifImageWidth -ExifImageHeight " + Quote(fromRaw)), w + "\n" + h + "\n");
+}
+
 // The develop dialog's Export Options in the running program: a camera
 // JPEG with a 3-page TIFF and an MP3 beside it, all chosen; size 2 switched
 // on and typed 200 pixels wide (the height follows the picture's ratio),
