@@ -54,6 +54,7 @@ enum RawProcessingText : UINT
     kTextFullSize = 21185,
     kTextOutputsHeading = 21223,
     kTextApplyingTitle = 22002,
+    kTextReplacesSettings = 22003, // asked when files have develop settings of their own
     kTextApplyingLine = 22020,
     kTextNotDeveloped = 22021,
     kTextReadOnly = 22022,

@@ -9,6 +9,7 @@
 #include "Common/items/OriginalsController.h"
 #include "Common/items/SelectionProperties.h"
 #include "Common/items/ShellRoutines.h"
+#include "Common/items/SidecarState.h"
 #include "Common/plugins/EncoderPlugIn.h"
 #include "Common/plugins/PlugInManager.h"
 #include "Platform/mfc/WinApp.h"
@@ -332,10 +333,24 @@ bool CBatchRawProcessing::ApplyPreset(int index, int count, CProgressWindow* pro
 
 void CBatchRawProcessing::OnOK()
 {
+    // Settings a file already has are replaced by the preset's: asked first.
+    const int count = o.files ? o.files->GetCount() : 0;
+    for (int i = 0; i < count; ++i)
+    {
+        const DirEntryRefCountPtr entry = o.files->GetAt(i);
+        if (!QuerySidecarState(entry, kSidecarDevelopSettings) && !QuerySidecarStateEx(entry, kSidecarDevelopSettings))
+            continue;
+        if (::MessageBoxW(m_hWnd, Text(kTextReplacesSettings), Text(kTextNoPresetCaption), MB_OKCANCEL | MB_ICONWARNING) ==
+            IDCANCEL)
+        {
+            CDialog::OnCancel();
+            return;
+        }
+        break;
+    }
     Show(m_hWnd, kStatusList, true);
     Show(m_hWnd, kSummaryHeading, true);
     ::SetWindowTextW(::GetDlgItem(m_hWnd, kSummaryHeading), savedHeading);
-    const int count = o.files ? o.files->GetCount() : 0;
     std::vector<int> notDeveloped;
     {
         std::unique_ptr<CProgressWindow> progress =
