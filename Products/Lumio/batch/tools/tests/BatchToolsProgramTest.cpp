@@ -76,6 +76,38 @@ protected:
             return false;
         return input::KeyClick(menus().front().hwnd, key);
     }
+    // The program started on one file: its viewer window (null when it
+    // did not come), which the remote look-ups then start from.
+    HWND StartViewer(const std::string& file)
+    {
+        pid = Launch(program, {file});
+        HWND viewer = nullptr;
+        EXPECT_TRUE(WaitFor([&] {
+            return (viewer = FindWindowW(LUMIO_VIEWER_CLASS, W("Lumio - " + file).c_str())) != nullptr || !Running(pid);
+        }, kProcessHangGuardMs));
+        window = viewer;
+        return viewer;
+    }
+    // The viewer's Tools > File Tools > the item of that mnemonic.
+    bool ChooseViewerFileTool(HWND viewer, char key)
+    {
+        const auto popups = [&] {
+            return input::ShownRemoteWindows(viewer, [](const input::RemoteWindowInfo& w) { return w.className == u"#32768"; });
+        };
+        if (!input::KeyClick(viewer, 'T', input::kAlt) || !WaitFor([&] { return popups().size() == 1; }, kProcessHangGuardMs))
+            return false;
+        const HWND tools = popups()[0].hwnd;
+        if (!input::KeyClick(tools, 'T'))
+            return false;
+        HWND fileTools = nullptr;
+        const bool shown = WaitFor([&] {
+            for (const auto& w : popups())
+                if (w.hwnd != tools)
+                    fileTools = w.hwnd;
+            return fileTools != nullptr;
+        }, kProcessHangGuardMs);
+        return shown && input::KeyClick(fileTools, key);
+    }
     std::u16string Text(HWND wizard, int id)
     {
         HWND control = win::GetRemoteDlgItem(wizard, id);
@@ -302,30 +334,11 @@ TEST_F(BatchToolsProgram, rotatesThePictureOnShowFromTheViewersFileToolsAndShows
     const std::string file = Path("pics/a.jpg");
     fs::copy_file(kSamples + "f1-exif.jpg", file);
     ASSERT_EQ(Shell("jpegtran -rotate 90 -trim -copy all -outfile " + Quote(file + ".peer") + " " + Quote(file)), 0);
-    pid = Launch(program, {file});
-    HWND viewer = nullptr;
-    ASSERT_TRUE(WaitFor([&] {
-        return (viewer = FindWindowW(LUMIO_VIEWER_CLASS, W("Lumio - " + file).c_str())) != nullptr || !Running(pid);
-    }, kProcessHangGuardMs));
+    const HWND viewer = StartViewer(file);
     ASSERT_NE(viewer, nullptr) << Output(pid);
-    window = viewer;
     const std::string before = Artifact("batch-viewer-before.png"), after = Artifact("batch-viewer-after.png");
     ASSERT_TRUE(WaitFor([&] { return win::RenderRemoteWindow(viewer, before) && fs::file_size(before) > 0; }));
-    const auto popups = [&] {
-        return input::ShownRemoteWindows(viewer, [](const input::RemoteWindowInfo& w) { return w.className == u"#32768"; });
-    };
-    ASSERT_TRUE(input::KeyClick(viewer, 'T', input::kAlt));
-    ASSERT_TRUE(WaitFor([&] { return popups().size() == 1; }, kProcessHangGuardMs));
-    const HWND tools = popups()[0].hwnd;
-    ASSERT_TRUE(input::KeyClick(tools, 'T'));
-    HWND fileTools = nullptr;
-    ASSERT_TRUE(WaitFor([&] {
-        for (const auto& w : popups())
-            if (w.hwnd != tools)
-                fileTools = w.hwnd;
-        return fileTools != nullptr;
-    }, kProcessHangGuardMs));
-    ASSERT_TRUE(input::KeyClick(fileTools, 'R'));
+    ASSERT_TRUE(ChooseViewerFileTool(viewer, 'R'));
     ASSERT_TRUE(WaitFor([&] { return FileJournalHas("viewer batch 2044 1: " + file); }, kProcessHangGuardMs))
         << JournalText();
     const HWND wizard = Wizard(u"Rotate and Flip Pictures");
@@ -745,31 +758,12 @@ TEST_F(BatchToolsProgram, opensEachToolsWizardFromTheViewersFileTools)
     Set("LUMIO_TEST_FEATURES", "39,41");
     const std::string file = Path("pics/a.jpg");
     fs::copy_file(kSamples + "f5-exif.jpg", file);
-    pid = Launch(program, {file});
-    HWND viewer = nullptr;
-    ASSERT_TRUE(WaitFor([&] {
-        return (viewer = FindWindowW(LUMIO_VIEWER_CLASS, W("Lumio - " + file).c_str())) != nullptr || !Running(pid);
-    }, kProcessHangGuardMs));
+    const HWND viewer = StartViewer(file);
     ASSERT_NE(viewer, nullptr) << Output(pid);
-    window = viewer;
-    const auto popups = [&] {
-        return input::ShownRemoteWindows(viewer, [](const input::RemoteWindowInfo& w) { return w.className == u"#32768"; });
-    };
     for (const Row& row : rows)
     {
         SCOPED_TRACE(row.command);
-        ASSERT_TRUE(input::KeyClick(viewer, 'T', input::kAlt));
-        ASSERT_TRUE(WaitFor([&] { return popups().size() == 1; }, kProcessHangGuardMs));
-        const HWND tools = popups()[0].hwnd;
-        ASSERT_TRUE(input::KeyClick(tools, 'T'));
-        HWND fileTools = nullptr;
-        ASSERT_TRUE(WaitFor([&] {
-            for (const auto& w : popups())
-                if (w.hwnd != tools)
-                    fileTools = w.hwnd;
-            return fileTools != nullptr;
-        }, kProcessHangGuardMs));
-        ASSERT_TRUE(input::KeyClick(fileTools, row.key));
+        ASSERT_TRUE(ChooseViewerFileTool(viewer, row.key));
         ASSERT_TRUE(WaitFor([&] { return FileJournalHas(std::string("viewer batch ") + row.command + " 1: " + file); },
                             kProcessHangGuardMs))
             << JournalText();
@@ -878,28 +872,9 @@ TEST_F(BatchToolsProgram, exportsTheCameraRawOnShowThroughTheViewersFileTools)
                   ERROR_SUCCESS);
     }
     Set("LUMIO_TEST_FEATURES", "3,37");
-    pid = Launch(program, {raw});
-    HWND viewer = nullptr;
-    ASSERT_TRUE(WaitFor([&] {
-        return (viewer = FindWindowW(LUMIO_VIEWER_CLASS, W("Lumio - " + raw).c_str())) != nullptr || !Running(pid);
-    }, kProcessHangGuardMs));
+    const HWND viewer = StartViewer(raw);
     ASSERT_NE(viewer, nullptr) << Output(pid);
-    window = viewer;
-    const auto popups = [&] {
-        return input::ShownRemoteWindows(viewer, [](const input::RemoteWindowInfo& w) { return w.className == u"#32768"; });
-    };
-    ASSERT_TRUE(input::KeyClick(viewer, 'T', input::kAlt));
-    ASSERT_TRUE(WaitFor([&] { return popups().size() == 1; }, kProcessHangGuardMs));
-    const HWND tools = popups()[0].hwnd;
-    ASSERT_TRUE(input::KeyClick(tools, 'T'));
-    HWND fileTools = nullptr;
-    ASSERT_TRUE(WaitFor([&] {
-        for (const auto& w : popups())
-            if (w.hwnd != tools)
-                fileTools = w.hwnd;
-        return fileTools != nullptr;
-    }, kProcessHangGuardMs));
-    ASSERT_TRUE(input::KeyClick(fileTools, 'W'));
+    ASSERT_TRUE(ChooseViewerFileTool(viewer, 'W'));
     ASSERT_TRUE(WaitFor([&] { return FileJournalHas("viewer batch 11060 1: " + raw); }, kProcessHangGuardMs))
         << JournalText();
     const HWND develop = Wizard(u"Develop and Export RAW Files");
