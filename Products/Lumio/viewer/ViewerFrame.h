@@ -533,6 +533,9 @@ public:
     bool RunOneStep(UINT command);
     // In edit mode the picture the history now holds is the engine's source and the pane's picture.
     void ShowEditSourceInPane();
+    // Edit mode moved to another entry: the engine, its views and the
+    // navigator take that entry's picture.
+    void PresentInEditEngine();
     // 2328, 2329: with developing offered, a JPEG or a picture of several
     // pages is turned in its file (its original kept); otherwise the
     // picture turns in memory and the save dialog comes at once: what is

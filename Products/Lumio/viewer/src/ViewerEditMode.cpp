@@ -284,6 +284,26 @@ bool CViewerFrame::EnterEditMode()
     return true;
 }
 
+void CViewerFrame::PresentInEditEngine()
+{
+    if (!editMode || developMode || !tabBar || !tabBar->m_hWnd)
+        return;
+    CEditMgr& edit = GetEditEngine();
+    // A selection drawn on the picture left does not belong to this one.
+    DropEditViewSelection();
+    const CDIBPtr source = GetEditSource(/*keepAlpha=*/true);
+    if (Image* shown = cache.GetCurrent())
+    {
+        ImageView::ImageLock lock(picture);
+        edit.SetImageType(shown->GetImageType());
+    }
+    edit.SetSource(source, CDIBPtr());
+    if (previewPane)
+        previewPane->GetPreviewBar().SetPicture(source);
+    if (!userZoomed)
+        edit.Fit();
+}
+
 void CViewerFrame::SetEditViewSelecting(bool on)
 {
     if (!tabBar || !tabBar->m_hWnd)

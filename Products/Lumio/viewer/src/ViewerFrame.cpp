@@ -395,7 +395,8 @@ bool CViewerFrame::ShowItem(int index, bool reload)
     // A develop of the picture left is of no use now.
     background.Stop();
     const viewer::ImageCache::Found found = cache.Rotate(index, reload);
-    if (index != current)
+    const bool moved = index != current;
+    if (moved)
         savedOnce = false;
     current = index;
     shownComplete = false;
@@ -410,6 +411,9 @@ bool CViewerFrame::ShowItem(int index, bool reload)
     else if (!shownByPlugIn)
         PresentCurrent();
     FollowInStrip();
+    // In edit mode the engine edits the entry now current (its saves go to that file).
+    if (moved && editMode)
+        PresentInEditEngine();
     const std::u16string title = std::u16string(LUMIO_PRODUCT_NAME) + u" - " + PathOf(entries.GetAt(current));
     SetWindowTextW(viewer.GetSafeHwnd(), title.c_str());
     RefreshPageView();

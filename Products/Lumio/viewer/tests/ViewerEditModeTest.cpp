@@ -906,6 +906,61 @@ TEST_F(TheViewerEditMode, forwardsApplyAndTheFullScreenPreviewToTheEngine)
 // edit step and the history around it, the preview bar, the tool status and
 // the tool's active state, the tab bar, the histogram pane under its feature,
 // the render settings and moving through the list.
+// Moving to another picture in edit mode (a click in the strip, the pane's
+// next button) hands that picture to the engine: its view, the navigator
+// and what is applied and saved are the entry now current, never the
+// picture left (a save would have written it over the new file).
+TEST_F(TheViewerEditMode, editsThePictureItMovesToByTheStripOrTheNextButton)
+{
+    SetFeatureAvailable(3, 0); // edit mode without developing
+    // Whole colours in true-colour PNGs (a one-colour PNG is written with a palette).
+    ASSERT_TRUE(MakePicture("-size 640x480 xc:red -define png:color-type=2", folder.Path("a.png")));
+    ASSERT_TRUE(MakePicture("-size 320x240 xc:blue -define png:color-type=2", folder.Path("b.png")));
+    ASSERT_TRUE(MakePicture("-size 200x100 xc:lime -define png:color-type=2", folder.Path("c.png")));
+    ASSERT_TRUE(Open({folder.Path("a.png"), folder.Path("b.png"), folder.Path("c.png")}));
+    CViewerFrame* view = View();
+    Mode(WM_MODE_EDIT);
+    ASSERT_TRUE(view->IsEditMode());
+    CEditMgr& engine = view->GetEditEngine();
+    struct Case
+    {
+        const char* how;
+        std::function<bool()> move;
+        int index, width, height;
+        BYTE blue, green, red; // the picture's colour as a DIB holds it
+    };
+    const Case cases[] = {
+        {"a click in the strip", [&] { return view->ShowListIndex(1, FALSE) != FALSE; }, 1, 320, 240, 255, 0, 0},
+        {"the next button", [&] { view->GetHost().ShowNextPicture(); return true; }, 2, 200, 100, 0, 255, 0},
+        {"the previous button", [&] { view->GetHost().ShowPreviousPicture(); return true; }, 1, 320, 240, 255, 0, 0},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.how);
+        ASSERT_TRUE(c.move());
+        EXPECT_EQ(view->GetCurrentIndex(), c.index);
+        EXPECT_TRUE(view->IsEditMode());
+        const CDIBPtr source = engine.GetSource();
+        ASSERT_FALSE(source.IsNull());
+        EXPECT_EQ(source->GetWidth(), c.width);
+        EXPECT_EQ(source->GetHeight(), c.height);
+        ASSERT_GE(source->GetBitCount(), 24);
+        const BYTE* pixel = source->GetScanLine(source->GetHeight() / 2);
+        EXPECT_EQ(pixel[0], c.blue);
+        EXPECT_EQ(pixel[1], c.green);
+        EXPECT_EQ(pixel[2], c.red);
+        EXPECT_EQ(view->GetTabBar()->GetMainView()->GetImage(), source);
+        EXPECT_EQ(view->GetPreviewPane()->GetPreviewBar().GetPicture(), source);
+    }
+    // A change applied now is the current picture's: its size, not the first one's.
+    viewer::CViewerHost& host = view->GetHost();
+    const CDIBPtr half = IP_ScaleDIBCopy(engine.GetSource(), 160, 120, 0, nullptr, nullptr);
+    ASSERT_FALSE(half.IsNull());
+    static_cast<IHostAppCB&>(host).OnPanelApplied(half, CDIBPtr(), u"Resize", /*keepPanel=*/0);
+    EXPECT_EQ(view->GetEditSource()->GetWidth(), 160);
+    EXPECT_EQ(std::u16string(view->GetCurrentEntry()->GetPath(FALSE).GetText()), W(folder.Path("b.png")));
+}
+
 TEST_F(TheViewerEditMode, hostAnswersItsOtherSlotsAsTheirRowsSay)
 {
     SetFeatureAvailable(3, 0); // edit mode without developing
