@@ -8,6 +8,11 @@
 // Installed into the scanner layer while the wizard runs (Install and the
 // destructor). User-interface thread only: the layer calls it from the
 // wizard's calls into it, and Wake posts to the wizard's window.
+//
+// A setting chosen goes to the scanner at once and every box is shown again
+// from what the scanner then offers: one setting decides whether another
+// applies (no bit depth in line-art mode), so a box greys out and comes back
+// as the scanner says.
 #pragma once
 
 #include "Platform/devices/Twain.h"
@@ -16,6 +21,16 @@
 #include <functional>
 #include <string>
 #include <vector>
+
+struct CTwainSourceWindowOptions
+{
+    // How the window reads and sets the scanner's settings: through the
+    // scanner layer unless a caller has scanners of its own.
+    std::function<bool(const TW_IDENTITY&, const std::string&, devices::TwainSourceOption&)> getOption =
+        devices::GetTwainSourceOption;
+    std::function<bool(const TW_IDENTITY&, const std::string&, const std::string&)> setOption =
+        devices::SetTwainSourceOption;
+};
 
 class CTwainSourceWindow : public CDialog, public devices::TwainSourceDialog
 {
@@ -32,7 +47,7 @@ public:
         kScan = 3697,
         kClose = 3698,
     };
-    CTwainSourceWindow();
+    explicit CTwainSourceWindow(CTwainSourceWindowOptions options = {});
     ~CTwainSourceWindow() override;
     void Install();
 
@@ -50,8 +65,11 @@ public:
 private:
     void Fill(int control, const char* option);
     void Apply(int control, const char* option);
+    void FillAll();
+    void OnSettingChosen(UINT control);
     void OnScan();
     void OnClose();
+    CTwainSourceWindowOptions options;
     TW_IDENTITY source{};
     std::function<void()> scan, close;
     bool installed = false;

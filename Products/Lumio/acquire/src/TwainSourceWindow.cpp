@@ -16,14 +16,31 @@ constexpr char kWindowSourceOption[] = "source";
 constexpr char kWindowModeOption[] = "mode";
 constexpr char kWindowDepthOption[] = "depth";
 constexpr char kWindowResolutionOption[] = "resolution";
+
+// Each setting box and the scanner option it shows, in the window's order.
+struct WindowSetting
+{
+    int control;
+    const char* option;
+};
+constexpr WindowSetting kWindowSettings[] = {
+    {CTwainSourceWindow::kPaperSource, kWindowSourceOption},
+    {CTwainSourceWindow::kMode, kWindowModeOption},
+    {CTwainSourceWindow::kDepth, kWindowDepthOption},
+    {CTwainSourceWindow::kResolution, kWindowResolutionOption},
+};
 } // namespace
 
 BEGIN_MESSAGE_MAP(CTwainSourceWindow, CDialog)
 ON_BN_CLICKED(kScan, OnScan)
 ON_BN_CLICKED(kClose, OnClose)
+ON_CONTROL_RANGE(CBN_SELCHANGE, kPaperSource, kResolution, OnSettingChosen)
 END_MESSAGE_MAP()
 
-CTwainSourceWindow::CTwainSourceWindow() : CDialog(IDD) {}
+CTwainSourceWindow::CTwainSourceWindow(CTwainSourceWindowOptions windowOptions)
+    : CDialog(IDD), options(std::move(windowOptions))
+{
+}
 
 CTwainSourceWindow::~CTwainSourceWindow()
 {
@@ -70,11 +87,11 @@ void CTwainSourceWindow::Fill(int control, const char* option)
     HWND box = ::GetDlgItem(m_hWnd, control);
     ::SendMessageW(box, CB_RESETCONTENT, 0, 0);
     devices::TwainSourceOption info;
-    if (!devices::GetTwainSourceOption(source, option, info))
-    {
-        ::EnableWindow(box, FALSE);
+    const bool applies = options.getOption(source, option, info);
+    // A setting that does not apply now may apply after another changes.
+    ::EnableWindow(box, applies ? TRUE : FALSE);
+    if (!applies)
         return;
-    }
     std::vector<std::string> choices = info.choices;
     if (info.isRange)
         for (int value : kWindowCommonResolutions)
@@ -127,30 +144,45 @@ void CTwainSourceWindow::Apply(int control, const char* option)
     WCHAR text[128] = {};
     ::SendMessageW(box, CB_GETLBTEXT, static_cast<WPARAM>(selected), reinterpret_cast<LPARAM>(text));
     devices::TwainSourceOption info;
-    if (devices::GetTwainSourceOption(source, option, info) && info.value != win32::Utf16ToUtf8(text))
-        devices::SetTwainSourceOption(source, option, win32::Utf16ToUtf8(text));
+    if (options.getOption(source, option, info) && info.value != win32::Utf16ToUtf8(text))
+        options.setOption(source, option, win32::Utf16ToUtf8(text));
+}
+
+void CTwainSourceWindow::FillAll()
+{
+    for (const WindowSetting& setting : kWindowSettings)
+        Fill(setting.control, setting.option);
+}
+
+void CTwainSourceWindow::OnSettingChosen(UINT control)
+{
+    for (const WindowSetting& setting : kWindowSettings)
+        if (setting.control == static_cast<int>(control))
+        {
+            Apply(setting.control, setting.option);
+            // What the others offer may have changed with it; the box
+            // itself shows what the scanner took.
+            FillAll();
+            return;
+        }
 }
 
 BOOL CTwainSourceWindow::OnInitDialog()
 {
     CDialog::OnInitDialog();
     SetDlgItemText(kSourceName, win32::Utf8ToUtf16(source.ProductName).c_str());
-    Fill(kPaperSource, kWindowSourceOption);
-    Fill(kMode, kWindowModeOption);
-    Fill(kDepth, kWindowDepthOption);
-    Fill(kResolution, kWindowResolutionOption);
+    FillAll();
     return TRUE;
 }
 
 void CTwainSourceWindow::OnScan()
 {
-    // The settings go to the scanner before it scans; a mode changes what
-    // depths it offers, so the depth is shown again afterwards.
-    Apply(kPaperSource, kWindowSourceOption);
-    Apply(kMode, kWindowModeOption);
-    Apply(kDepth, kWindowDepthOption);
-    Apply(kResolution, kWindowResolutionOption);
-    Fill(kDepth, kWindowDepthOption);
+    // The settings go to the scanner before it scans (a resolution the
+    // window chose for one the scanner reported outside its range is set
+    // only here); the boxes then show what it took.
+    for (const WindowSetting& setting : kWindowSettings)
+        Apply(setting.control, setting.option);
+    FillAll();
     NoteFrameJournal(u"scanner window scan");
     if (scan)
     {
