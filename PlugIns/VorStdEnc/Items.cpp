@@ -484,7 +484,8 @@ bool ReplaceFile(const std::string& path, const uint8_t* bytes, size_t size)
     // The new file gets the old one's permissions, or the usual ones.
     struct stat old;
     mode_t mode;
-    if (::stat(path.c_str(), &old) == 0)
+    const bool replacing = ::stat(path.c_str(), &old) == 0;
+    if (replacing)
         mode = old.st_mode & 07777;
     else
     {
@@ -501,7 +502,11 @@ bool ReplaceFile(const std::string& path, const uint8_t* bytes, size_t size)
             break;
         done += size_t(n);
     }
-    const bool written = done == size && ::fsync(fd) == 0;
+    // Bytes that replace others are on the disk before the old ones go, so
+    // that a crash leaves one of the two whole; a new (or empty) file has
+    // nothing to lose and is not waited for, as other programs write theirs.
+    const bool mustSync = replacing && old.st_size > 0;
+    const bool written = done == size && (!mustSync || ::fsync(fd) == 0);
     if (::close(fd) != 0 || !written || std::rename(temp.c_str(), path.c_str()) != 0)
     {
         ::unlink(temp.c_str());

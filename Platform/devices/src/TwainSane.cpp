@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -46,6 +47,13 @@ enum SourceState
     kTransferring = 7
 };
 
+// Frees a block the layer made but never handed over.
+struct GlobalBlockFree
+{
+    void operator()(void* block) const { GlobalFree(block); }
+};
+using OwnedGlobal = std::unique_ptr<void, GlobalBlockFree>;
+
 struct Page
 {
     int width = 0;
@@ -57,6 +65,9 @@ struct Page
     // Top first; chunky rows of `RowBytes()` each, or with `planar` all red
     // rows, then green, then blue, each of `PlaneRowBytes()`.
     std::vector<std::uint8_t> data;
+    // The page as the native transfer hands it, when it was made while the
+    // page was read (8-bit colour in one frame, its height known).
+    OwnedGlobal dib;
     std::uint64_t PlaneRowBytes() const { return (std::uint64_t(width) * depth + 7) / 8; }
     std::uint64_t RowBytes() const { return (std::uint64_t(width) * depth * samples + 7) / 8; }
     std::uint64_t ByteRowLength() const { return planar ? PlaneRowBytes() : RowBytes(); }
@@ -79,6 +90,9 @@ struct Source
     int pagesDone = 0;
     bool pageFailed = false;
     std::optional<Page> page;
+    // The last page's bytes, kept for the next page of the batch: a page's
+    // worth of fresh memory costs more to touch than to scan into again.
+    std::vector<std::uint8_t> spare;
     std::uint64_t rowsGiven = 0;
 };
 
@@ -608,13 +622,113 @@ bool SetCapability(Source& source, TW_UINT16 cap, TW_UINT32 value)
 
 // ---- pages ----
 
+// The page is done with; its storage waits for the next one.
+void DropPage(Source& source)
+{
+    if (!source.page)
+        return;
+    source.spare = std::move(source.page->data);
+    source.spare.clear();
+    source.page.reset();
+}
+
+// RGB to BGR, the common case: four pixels (three words) at a time, the
+// rest one by one.
+void SwapRedAndBlue(const std::uint8_t* from, std::uint8_t* to, int pixels)
+{
+    int x = 0;
+    for (; x + 4 <= pixels; x += 4, from += 12, to += 12)
+    {
+        // Little-endian words: a = R0 G0 B0 R1, b = G1 B1 R2 G2, c = B2 R3 G3 B3.
+        std::uint32_t a, b, c;
+        std::memcpy(&a, from, 4);
+        std::memcpy(&b, from + 4, 4);
+        std::memcpy(&c, from + 8, 4);
+        const std::uint32_t first = ((a >> 16) & 0xFFu) | (a & 0xFF00u) | ((a & 0xFFu) << 16) | ((b & 0xFF00u) << 16);
+        const std::uint32_t second = (b & 0xFFu) | ((a >> 16) & 0xFF00u) | ((c & 0xFFu) << 16) | (b & 0xFF000000u);
+        const std::uint32_t third = ((b >> 16) & 0xFFu) | ((c >> 16) & 0xFF00u) | (c & 0xFF0000u) | ((c & 0xFF00u) << 16);
+        std::memcpy(to, &first, 4);
+        std::memcpy(to + 4, &second, 4);
+        std::memcpy(to + 8, &third, 4);
+    }
+    for (; x < pixels; ++x, from += 3, to += 3)
+    {
+        to[0] = from[2];
+        to[1] = from[1];
+        to[2] = from[0];
+    }
+}
+
+// A packed DIB's block, locked: the header filled (no resolution yet), the
+// palette and each row's padding zero, the pixels the caller's to write.
+struct DibBlock
+{
+    HGLOBAL block = nullptr;
+    std::uint8_t* bytes = nullptr;
+    std::uint8_t* pixels = nullptr;
+    std::uint64_t padded = 0; // bytes a row, padded to 4
+    std::uint64_t imageBytes = 0;
+};
+
+bool AllocateDib(int width, int height, int bpp, std::uint32_t colours, DibBlock& out)
+{
+    const std::uint64_t padded = ((std::uint64_t(width) * bpp + 31) / 32) * 4;
+    const std::uint64_t imageBytes = padded * std::uint64_t(height);
+    const std::uint64_t before = kDibHeaderSize + colours * sizeof(RGBQUAD);
+    const std::uint64_t total = before + imageBytes;
+    if (width <= 0 || height <= 0 || imageBytes > 0xFFFFFFFFull || total > kMaxPageBytes + 4096)
+        return false;
+    // Not zeroed as a whole: every pixel byte is written, only the rest is.
+    HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE, static_cast<SIZE_T>(total));
+    auto* bytes = static_cast<std::uint8_t*>(GlobalLock(block));
+    if (!bytes)
+    {
+        if (block)
+            GlobalFree(block);
+        return false;
+    }
+    std::memset(bytes, 0, static_cast<size_t>(before));
+    auto* header = reinterpret_cast<BITMAPINFOHEADER*>(bytes);
+    header->biSize = kDibHeaderSize;
+    header->biWidth = width;
+    header->biHeight = height;
+    header->biPlanes = 1;
+    header->biBitCount = static_cast<WORD>(bpp);
+    header->biCompression = BI_RGB;
+    header->biSizeImage = static_cast<DWORD>(imageBytes);
+    header->biClrUsed = colours;
+    std::uint8_t* pixels = bytes + before;
+    const std::uint64_t used = (std::uint64_t(width) * bpp + 7) / 8;
+    if (used < padded)
+        for (int y = 0; y < height; ++y)
+            std::memset(pixels + padded * std::uint64_t(y) + used, 0, static_cast<size_t>(padded - used));
+    out = {block, bytes, pixels, padded, imageBytes};
+    return true;
+}
+
+void SetDibResolution(std::uint8_t* bytes, double dotsPerInch)
+{
+    auto* header = reinterpret_cast<BITMAPINFOHEADER*>(bytes);
+    const auto perMetre = static_cast<LONG>(std::lround(dotsPerInch / 0.0254));
+    header->biXPelsPerMeter = perMetre;
+    header->biYPelsPerMeter = perMetre;
+}
+
+// Called with each row a frame stores and its index, while the row is
+// fresh in the cache.
+using RowSink = std::function<void(const std::uint8_t* row, std::uint64_t index)>;
+
 // Reads one frame after its sane_start into `out` as rows of `rowBytes`
 // (the pixels of each line, without what SANE pads); its parameters go to
-// `parameters`.
+// `parameters` (or come as `known`, asked for already).
 SANE_Status ReadFrame(SANE_Handle handle, SANE_Parameters& parameters, std::vector<std::uint8_t>& out,
-                      std::uint64_t& rows)
+                      std::uint64_t& rows, const RowSink& sink = nullptr, const SANE_Parameters* known = nullptr)
 {
-    SANE_Status status = sane_get_parameters(handle, &parameters);
+    SANE_Status status = SANE_STATUS_GOOD;
+    if (known)
+        parameters = *known;
+    else
+        status = sane_get_parameters(handle, &parameters);
     if (status != SANE_STATUS_GOOD)
         return status;
     if (parameters.bytes_per_line <= 0 || parameters.pixels_per_line <= 0)
@@ -654,6 +768,9 @@ SANE_Status ReadFrame(SANE_Handle handle, SANE_Parameters& parameters, std::vect
                     if ((rows + whole) * rowBytes > kMaxPageBytes)
                         return SANE_STATUS_NO_MEM;
                     out.insert(out.end(), chunk.begin() + at, chunk.begin() + at + static_cast<std::ptrdiff_t>(whole * lineBytes));
+                    if (sink)
+                        for (std::uint64_t i = 0; i < whole; ++i)
+                            sink(chunk.data() + at + i * lineBytes, rows + i);
                     rows += whole;
                     at += static_cast<SANE_Int>(whole * lineBytes);
                     continue;
@@ -670,6 +787,8 @@ SANE_Status ReadFrame(SANE_Handle handle, SANE_Parameters& parameters, std::vect
                 if ((rows + 1) * rowBytes > kMaxPageBytes)
                     return SANE_STATUS_NO_MEM;
                 out.insert(out.end(), line.begin(), line.begin() + static_cast<std::ptrdiff_t>(rowBytes));
+                if (sink)
+                    sink(line.data(), rows);
                 ++rows;
                 filled = 0;
             }
@@ -695,6 +814,7 @@ bool ReadPage(Source& source, bool planarWanted)
     std::vector<std::uint8_t> planes[3];
     bool separateFrames = false;
     std::uint64_t pageRows = 0;
+    std::uint8_t* dibBytes = nullptr; // page.dib's, locked while the page is read
     for (int frame = 0;; ++frame)
     {
         if (frame > 0)
@@ -708,11 +828,31 @@ bool ReadPage(Source& source, bool planarWanted)
         }
         SANE_Parameters parameters{};
         std::vector<std::uint8_t> data;
+        if (frame == 0)
+            data.swap(source.spare);
+        data.clear();
         std::uint64_t rows = 0;
+        // An 8-bit colour page in one frame of known height becomes the DIB
+        // the native transfer hands while it is read, each row fresh.
+        SANE_Parameters ahead{};
+        const bool known = sane_get_parameters(source.handle, &ahead) == SANE_STATUS_GOOD;
+        DibBlock early;
+        RowSink sink;
+        if (known && frame == 0 && source.mechanism == TWSX_NATIVE && ahead.format == SANE_FRAME_RGB &&
+            ahead.depth == 8 && ahead.lines > 0 && ahead.last_frame &&
+            AllocateDib(ahead.pixels_per_line, ahead.lines, /*bpp=*/24, /*colours=*/0, early))
+        {
+            page.dib.reset(early.block);
+            dibBytes = early.bytes;
+            sink = [&early, &ahead](const std::uint8_t* row, std::uint64_t index) {
+                std::uint8_t* to = early.pixels + early.padded * (std::uint64_t(ahead.lines) - 1 - index);
+                SwapRedAndBlue(row, to, ahead.pixels_per_line);
+            };
+        }
         SANE_Status status = SANE_STATUS_GOOD;
         try
         {
-            status = ReadFrame(source.handle, parameters, data, rows);
+            status = ReadFrame(source.handle, parameters, data, rows, sink, known ? &ahead : nullptr);
         }
         catch (const std::bad_alloc&)
         {
@@ -753,6 +893,19 @@ bool ReadPage(Source& source, bool planarWanted)
     }
     page.height = static_cast<int>(pageRows);
     page.resolution = GetNumber(source.handle, SANE_NAME_SCAN_RESOLUTION).value_or(0);
+    if (page.dib)
+    {
+        // Kept only when it holds the whole page: a short frame's DIB is
+        // made of the rows it brought, at the transfer.
+        const auto* header = reinterpret_cast<const BITMAPINFOHEADER*>(dibBytes);
+        if (header->biHeight == page.height && header->biWidth == page.width && page.samples == 3 && !separateFrames)
+        {
+            SetDibResolution(dibBytes, page.resolution);
+            GlobalUnlock(page.dib.get());
+        }
+        else
+            page.dib.reset();
+    }
     if (separateFrames)
     {
         const std::uint64_t planeBytes = page.PlaneRowBytes() * pageRows;
@@ -788,32 +941,15 @@ bool ReadPage(Source& source, bool planarWanted)
 HGLOBAL MakeDib(const Page& page, TW_UINT16 pixelType)
 {
     const int bpp = page.samples * page.depth;
-    const std::uint64_t padded = ((std::uint64_t(page.width) * bpp + 31) / 32) * 4;
-    const std::uint64_t imageBytes = padded * std::uint64_t(page.height);
     const std::uint32_t colours = pixelType == TWPT_BW ? 2 : (page.samples == 1 && page.depth == 8 ? 256 : 0);
-    const std::uint64_t total = kDibHeaderSize + colours * sizeof(RGBQUAD) + imageBytes;
-    if (imageBytes > 0xFFFFFFFFull || total > kMaxPageBytes + 4096)
+    DibBlock dib;
+    if (!AllocateDib(page.width, page.height, bpp, colours, dib))
         return nullptr;
-    HGLOBAL block = GlobalAlloc(GHND, static_cast<SIZE_T>(total));
-    auto* bytes = static_cast<std::uint8_t*>(GlobalLock(block));
-    if (!bytes)
-    {
-        if (block)
-            GlobalFree(block);
-        return nullptr;
-    }
-    auto* header = reinterpret_cast<BITMAPINFOHEADER*>(bytes);
-    header->biSize = kDibHeaderSize;
-    header->biWidth = page.width;
-    header->biHeight = page.height;
-    header->biPlanes = 1;
-    header->biBitCount = static_cast<WORD>(bpp);
-    header->biCompression = BI_RGB;
-    header->biSizeImage = static_cast<DWORD>(imageBytes);
-    const auto perMetre = static_cast<LONG>(std::lround(page.resolution / 0.0254));
-    header->biXPelsPerMeter = perMetre;
-    header->biYPelsPerMeter = perMetre;
-    header->biClrUsed = colours;
+    std::uint8_t* bytes = dib.bytes;
+    HGLOBAL block = dib.block;
+    const std::uint64_t padded = dib.padded;
+    const std::uint64_t imageBytes = dib.imageBytes;
+    SetDibResolution(bytes, page.resolution);
     auto* palette = reinterpret_cast<RGBQUAD*>(bytes + kDibHeaderSize);
     if (colours == 2)
     {
@@ -824,7 +960,7 @@ HGLOBAL MakeDib(const Page& page, TW_UINT16 pixelType)
     else
         for (std::uint32_t i = 0; i < colours; ++i)
             palette[i] = RGBQUAD{BYTE(i), BYTE(i), BYTE(i), 0};
-    std::uint8_t* pixels = bytes + kDibHeaderSize + colours * sizeof(RGBQUAD);
+    std::uint8_t* pixels = dib.pixels;
     const std::size_t sampleBytes = page.depth > 8 ? 2 : 1;
     const std::uint64_t planeRow = page.PlaneRowBytes();
     const std::uint64_t rowBytes = page.RowBytes();
@@ -838,14 +974,7 @@ HGLOBAL MakeDib(const Page& page, TW_UINT16 pixelType)
         }
         if (!page.planar && sampleBytes == 1)
         {
-            // RGB to BGR, the common case, without a call a sample.
-            const std::uint8_t* from = &page.data[rowBytes * y];
-            for (int x = 0; x < page.width; ++x, from += 3, to += 3)
-            {
-                to[0] = from[2];
-                to[1] = from[1];
-                to[2] = from[0];
-            }
+            SwapRedAndBlue(&page.data[rowBytes * y], to, page.width);
             continue;
         }
         for (int x = 0; x < page.width; ++x)
@@ -884,7 +1013,7 @@ void StartBatch(Source& source)
         return;
     source.pagesDone = 0;
     source.pageFailed = false;
-    source.page.reset();
+    DropPage(source);
     const SANE_Status status = sane_start(source.handle);
     if (status == SANE_STATUS_GOOD)
     {
@@ -912,7 +1041,7 @@ TW_UINT16 PagesLeft(const Source& source)
 TW_UINT16 EndPage(Source& source)
 {
     ++source.pagesDone;
-    source.page.reset();
+    DropPage(source);
     bool more = !source.pageFailed;
     if (more && source.transferCount > 0 && source.pagesDone >= source.transferCount)
         more = false;
@@ -1053,7 +1182,7 @@ TW_UINT16 SourceEntry(Source& source, TW_UINT32 group, TW_UINT16 dat, TW_UINT16 
                 g_dialog->Hide();
             sane_cancel(source.handle);
             source.started = false;
-            source.page.reset();
+            DropPage(source);
             source.pending = MSG_NULL;
             source.dialogShown = false;
             source.state = kSourceOpen;
@@ -1098,7 +1227,7 @@ TW_UINT16 SourceEntry(Source& source, TW_UINT32 group, TW_UINT16 dat, TW_UINT16 
         {
             sane_cancel(source.handle);
             source.started = false;
-            source.page.reset();
+            DropPage(source);
             source.state = kSourceEnabled;
             pending->Count = 0;
             if (!source.dialogShown)
@@ -1167,7 +1296,7 @@ TW_UINT16 SourceEntry(Source& source, TW_UINT32 group, TW_UINT16 dat, TW_UINT16 
             return TWRC_FAILURE;
         const TW_UINT16 pixelType =
             source.page->samples == 3 ? TWPT_RGB : (source.page->depth == 1 ? TWPT_BW : TWPT_GRAY);
-        *handle = MakeDib(*source.page, pixelType);
+        *handle = source.page->dib ? source.page->dib.release() : MakeDib(*source.page, pixelType);
         if (!*handle)
         {
             source.pageFailed = true;

@@ -488,26 +488,50 @@ TEST_F(TwainOverSane, theFeederGivesTenPagesInOneBatch)
 }
 
 // SANE handing at most 1000 bytes a read: the page is whole all the same,
-// and a memory transfer comes in several blocks.
+// a memory transfer comes in several blocks, and a native one's DIB, made
+// while the rows come (303 bytes each, most split between reads), equals
+// scanimage's page.
 TEST_F(TwainOverSane, shortReadsMakeWholePages)
 {
+    struct Case
+    {
+        TW_UINT16 depth, mechanism;
+        const char* scanimageArgs;
+    };
+    const Case cases[] = {
+        {16, TWSX_MEMORY, "--mode Color --depth 16 --read-limit=yes --read-limit-size 1000"},
+        {8, TWSX_NATIVE, "--mode Color --depth 8 --read-limit=yes --read-limit-size 1000"},
+    };
     OpenTestSource();
     ASSERT_TRUE(devices::SetTwainSourceOption(source_, "read-limit", "yes"));
     ASSERT_TRUE(devices::SetTwainSourceOption(source_, "read-limit-size", "1000"));
-    ASSERT_TRUE(SetOne(ICAP_PIXELTYPE, TWTY_UINT16, TWPT_RGB));
-    ASSERT_TRUE(SetOne(ICAP_BITDEPTH, TWTY_UINT16, 16));
-    ASSERT_TRUE(SetOne(ICAP_XFERMECH, TWTY_UINT16, TWSX_MEMORY));
-    const Picture expected = ReadPnm(Scanimage("--mode Color --depth 16 --read-limit=yes --read-limit-size 1000"));
-    Enable();
-    ASSERT_EQ(Event(), MSG_XFERREADY);
-    TW_IMAGEINFO info{};
-    ASSERT_EQ(DSM_Entry(&app_, &source_, DG_IMAGE, DAT_IMAGEINFO, MSG_GET, &info), TWRC_SUCCESS);
-    Picture got;
-    std::size_t blocks = 0;
-    ASSERT_TRUE(MemoryPage(info, got, &blocks));
-    ExpectSamePicture(got, expected, "read limit 1000");
-    EXPECT_EQ(blocks, 1u); // 20 rows of 606 bytes fit one preferred block
-    EXPECT_EQ(EndTransfer(), 0);
+    for (const Case& c : cases)
+    {
+        const std::string what = c.scanimageArgs;
+        ASSERT_TRUE(SetOne(ICAP_PIXELTYPE, TWTY_UINT16, TWPT_RGB));
+        ASSERT_TRUE(SetOne(ICAP_BITDEPTH, TWTY_UINT16, c.depth));
+        ASSERT_TRUE(SetOne(ICAP_XFERMECH, TWTY_UINT16, c.mechanism));
+        const Picture expected = ReadPnm(Scanimage(c.scanimageArgs));
+        Enable();
+        ASSERT_EQ(Event(), MSG_XFERREADY) << what;
+        TW_IMAGEINFO info{};
+        ASSERT_EQ(DSM_Entry(&app_, &source_, DG_IMAGE, DAT_IMAGEINFO, MSG_GET, &info), TWRC_SUCCESS) << what;
+        Picture got;
+        if (c.mechanism == TWSX_MEMORY)
+        {
+            std::size_t blocks = 0;
+            ASSERT_TRUE(MemoryPage(info, got, &blocks)) << what;
+            EXPECT_EQ(blocks, 1u); // 20 rows of 606 bytes fit one preferred block
+        }
+        else
+        {
+            ASSERT_TRUE(NativePage(got)) << what;
+        }
+        ExpectSamePicture(got, expected, what);
+        EXPECT_EQ(EndTransfer(), 0) << what;
+        EXPECT_EQ(Event(), MSG_CLOSEDSREQ) << what;
+        Disable();
+    }
 }
 
 // A read error of SANE fails the page: the image information is refused
