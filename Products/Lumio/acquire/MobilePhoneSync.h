@@ -58,7 +58,12 @@ public:
     // the file is not below it (whole components: "/a/bc" is not below "/a/b").
     std::u16string RelativePath(const std::u16string& full) const;
     bool IsKnown(const std::u16string& path);
+    // Records the file's facts in the new generation; they are written in
+    // groups of kRecordsPerCommit (and by Flush): the generation counts
+    // only once committed, so nothing written late is lost.
     void Record(const std::u16string& path);
+    void Flush();
+    static constexpr size_t kRecordsPerCommit = 64;
     // Makes the new generation the current one and deletes the previous;
     // the files the previous one knew that this run never reached (a pass
     // stopped before them) and that are still on the phone unchanged are
@@ -73,12 +78,19 @@ private:
     bool ReadFacts(HKEY generation, const std::u16string& relative, BYTE time[8], BYTE size[8]) const;
     void CloseKeys();
 
+    struct Facts
+    {
+        BYTE time[8];
+        BYTE size[8];
+    };
+
     HKEY root = nullptr;
     std::u16string path;
     HKEY engineKey = nullptr;
     HKEY previousKey = nullptr;
     HKEY newKey = nullptr;
     std::map<std::u16string, std::u16string> known;
+    std::map<std::u16string, Facts> pending; // recorded, not yet written into newKey
     std::u16string newGeneration;
     std::u16string previousGeneration;
     std::u16string phoneFolder;

@@ -164,6 +164,7 @@ void CMobilePhoneDatabase::Begin(HKEY rootKey, const std::u16string& keyPath, co
 {
     CloseKeys();
     known.clear();
+    pending.clear();
     root = rootKey;
     path = keyPath;
     phoneFolder = folder;
@@ -218,6 +219,16 @@ bool CMobilePhoneDatabase::ReadFacts(HKEY generation, const std::u16string& rela
 {
     if (!generation)
         return false;
+    if (generation == newKey)
+    {
+        const auto waiting = pending.find(relative);
+        if (waiting != pending.end())
+        {
+            std::memcpy(time, waiting->second.time, 8);
+            std::memcpy(size, waiting->second.size, 8);
+            return true;
+        }
+    }
     HKEY key = OpenKey(generation, relative);
     if (!key)
         return false;
@@ -247,19 +258,32 @@ bool CMobilePhoneDatabase::IsKnown(const std::u16string& file)
 void CMobilePhoneDatabase::Record(const std::u16string& file)
 {
     const std::u16string relative = RelativePath(file);
-    BYTE time[8], size[8];
-    if (relative.empty() || !newKey || !PhoneFileFacts(file, time, size))
+    Facts facts{};
+    if (relative.empty() || !newKey || !PhoneFileFacts(file, facts.time, facts.size))
         return;
-    // The file's key and its three values in one commit.
-    win32::RegistryWriteGroup group(newKey);
-    HKEY key = CreateKey(newKey, relative);
-    if (!key)
-        return;
-    RegSetValueExW(key, kTimeValue, 0, REG_BINARY, time, 8);
-    RegSetValueExW(key, kSizeValue, 0, REG_BINARY, size, 8);
-    WriteNumber(key, kIsFileValue, 1);
-    RegCloseKey(key);
+    pending[relative] = facts;
     known[relative] = relative;
+    if (pending.size() >= kRecordsPerCommit)
+        Flush();
+}
+
+void CMobilePhoneDatabase::Flush()
+{
+    if (pending.empty() || !newKey)
+        return;
+    // Each file's key and its three values, the group's files in one commit.
+    win32::RegistryWriteGroup group(newKey);
+    for (const auto& [relative, facts] : pending)
+    {
+        HKEY key = CreateKey(newKey, relative);
+        if (!key)
+            continue;
+        RegSetValueExW(key, kTimeValue, 0, REG_BINARY, facts.time, 8);
+        RegSetValueExW(key, kSizeValue, 0, REG_BINARY, facts.size, 8);
+        WriteNumber(key, kIsFileValue, 1);
+        RegCloseKey(key);
+    }
+    pending.clear();
 }
 
 void CMobilePhoneDatabase::CarryOver()
@@ -269,7 +293,6 @@ void CMobilePhoneDatabase::CarryOver()
     // still on the phone unchanged, so the next run does not copy them again.
     if (!previousKey || !newKey)
         return;
-    win32::RegistryWriteGroup group(newKey);
     for (const auto& [relative, unused] : known)
     {
         BYTE time[8], size[8], storedTime[8], storedSize[8];
@@ -289,6 +312,7 @@ void CMobilePhoneDatabase::CarryOver()
 void CMobilePhoneDatabase::Commit()
 {
     CarryOver();
+    Flush();
     if (!newGeneration.empty() && engineKey)
         WriteText(engineKey, kDatabaseValue, newGeneration);
     newGeneration.clear();
@@ -568,6 +592,9 @@ void CMobilePhoneSync::ThreadMain()
                 Post(kPhoneFileCopiedMessage, static_cast<WPARAM>(count),
                      reinterpret_cast<LPARAM>(new DirEntryRefCountPtr(copied.GetAt(count - 1))));
         }
+        // What the pass recorded stands in the registry before the page
+        // hears of its end (or a pause returns).
+        database.Flush();
         if (!stopped)
         {
             FinishPass();

@@ -311,6 +311,33 @@ TEST_F(PhoneSync, pauseAndResumeCopyEachFileOnce)
             EXPECT_EQ(count, expected++);
 }
 
+// The seen facts go into the registry in groups: a pass of two full groups
+// and a rest has every file's key in the new generation once the page hears
+// of the pass's end, and the next run copies none of them again.
+TEST_F(PhoneSync, aLongPassRecordsEveryFileByItsEnd)
+{
+    const int files = 2 * static_cast<int>(CMobilePhoneDatabase::kRecordsPerCommit) + 5;
+    for (int i = 0; i < files; ++i)
+        PhoneFile("DCIM/103PHOTO/IMG_" + std::to_string(3000 + i) + ".JPG", "p" + std::to_string(i));
+    {
+        Messages messages;
+        auto engine = NewEngine(messages);
+        engine->sourceFolder = W(phone);
+        engine->destinationFolder = W(pictures);
+        engine->PrepareDestination(false);
+        engine->ListAll();
+        engine->Start(nullptr);
+        ASSERT_TRUE(messages.WaitForEnd(1));
+        EXPECT_EQ(engine->GetCopiedCount(), files + 4);
+        const std::u16string generation = std::u16string(kEngineKey) + u"\\" + engine->GetDatabase().GetNewGeneration();
+        int recorded = 0;
+        for (int i = 0; i < files; ++i)
+            recorded += KeyExists(generation + u"\\DCIM\\103PHOTO\\IMG_" + W(std::to_string(3000 + i)) + u".JPG");
+        EXPECT_EQ(recorded, files);
+    }
+    EXPECT_TRUE(Run(/*dated=*/false).empty());
+}
+
 // Continuing (run mode 2) lists only the files still new; a cancelled pass
 // leaves the files it never reached out of the new generation.
 TEST_F(PhoneSync, continuingListsOnlyNewFiles)
