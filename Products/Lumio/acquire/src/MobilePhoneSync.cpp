@@ -311,6 +311,9 @@ void CMobilePhoneDatabase::CarryOver()
 
 void CMobilePhoneDatabase::Commit()
 {
+    // The rest of the facts, the switch to the new generation and the old
+    // one's deletion in one commit.
+    win32::RegistryWriteGroup group(engineKey);
     CarryOver();
     Flush();
     if (!newGeneration.empty() && engineKey)
