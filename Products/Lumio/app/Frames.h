@@ -644,7 +644,7 @@ public:
     // translates it (CLumioApp::PreTranslateMessage): TRUE when one did.
     virtual BOOL PreTranslateForPlugIns(MSG* msg) { return (void)msg, FALSE; }
     // The sub-menus the plug-in commands go to: Help, Tools, File, Catalog.
-    static constexpr int kPlugInMenuPositions[4] = {5, 4, 0, 3};
+    static constexpr int kPlugInMenuPositions[4] = {6, 4, 0, 3};
     // The bars' menu (menu 551) at a screen point, as a right click on the
     // main tool bar shows it: the panes of switched-off features left out,
     // and the customisation too while the tool bar is hidden or the point

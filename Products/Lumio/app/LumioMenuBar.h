@@ -4,7 +4,7 @@
 // the commands of the loaded command and pane-extension plug-ins.
 // CLumioMenuAndModeBar adds the frame's mode switch at the bar's right end.
 //
-//     CLumioMenuAndModeBar bar({.commands = &table, .kind = CLumioMenuBar::kBrowserMenu, .positions = {5, 4, 0, 3}});
+//     CLumioMenuAndModeBar bar({.commands = &table, .kind = CLumioMenuBar::kBrowserMenu, .positions = {6, 4, 0, 3}});
 //     bar.CreateWithModeBar(frame);
 //     bar.CreateFromMenu(LoadMenuW(texts, MAKEINTRESOURCEW(2)));   // pruned as it loads
 //     bar.SetMode(CModeBar::kBrowse);
@@ -85,8 +85,8 @@ public:
         const IPlugInCommandTable* commands = nullptr; // may be null
         const IPaneExtensionTable* paneExtensions = nullptr; // may be null
         MenuKind kind = kBrowserMenu;
-        // The frame's four sub-menu positions (the browser, viewer and
-        // online frame hand in 5, 4, 0, 3).
+        // The frame's four sub-menu positions (the browser hands in
+        // 6, 4, 0, 3: Help, Tools, File, Catalog).
         std::array<int, 4> positions{-1, -1, -1, -1};
     };
 

@@ -19,6 +19,12 @@ constexpr int kHelpMenu = 4;
 // The browser's menus found by a command each holds (its bar also has Edit
 // and Catalog): Tools by Options, View by Refresh, Help by Contents.
 constexpr UINT kBrowserToolsAnchor = 2050, kBrowserViewAnchor = 2224, kBrowserHelpAnchor = 2211;
+// Catalog by Optimise, Create by the contact sheet.
+constexpr UINT kBrowserCatalogAnchor = 2057, kBrowserCreateAnchor = 2068;
+// The desktop slide show stands for the Create menu: without its feature
+// the menu holding it goes.
+constexpr int kCreateMenuFeature = 59;
+constexpr UINT kCreateMenuCommand = 21079;
 
 // The top-level popup holding the command; the one at `fallback` when none does.
 HMENU PopupHolding(HMENU menu, UINT command, int fallback)
@@ -30,6 +36,7 @@ HMENU PopupHolding(HMENU menu, UINT command, int fallback)
                     return popup;
     return GetSubMenu(menu, fallback);
 }
+
 constexpr int kPlugInCommandFeature = 3;
 constexpr int kEditionFeature = 26;
 constexpr UINT kPlugInCascadeCommand = 21078;
@@ -39,6 +46,47 @@ constexpr UINT kViewerEditionCommand = 2240;
 constexpr UINT kViewerAboutCommand = 2231;
 constexpr int kCommandPlugInKind = 0;
 constexpr int kNoPosition = -1;
+
+// The position of the top-level popup holding the command; `fallback` when none does.
+int PositionHolding(HMENU menu, UINT command, int fallback)
+{
+    int position = -1;
+    return FindMenuItemById(menu, command, &position) && position >= 0 ? position : fallback;
+}
+
+// The feature table names the browser's menus by their places in a bar of
+// File, Edit, View, Tools and Help, the catalog and create commands in
+// Tools. The browser's own bar gives the catalog and create commands menus
+// of their own (File, Edit, View, Catalog, Tools, Create, Help): an entry
+// of place 3 is applied to each of those three menus, one of place 4 to
+// Help. A bar without those menus keeps the table's places.
+std::vector<FeatureMenuEntry> PlacedInBrowserBar(HMENU menu, const FeatureMenuEntry* entries, std::size_t count)
+{
+    constexpr int kTableTools = 3, kTableHelp = 4;
+    std::vector<int> tools{PositionHolding(menu, kBrowserToolsAnchor, kTableTools)};
+    for (const UINT anchor : {kBrowserCatalogAnchor, kBrowserCreateAnchor})
+        if (const int at = PositionHolding(menu, anchor, kNoPosition); at != kNoPosition && at != tools.front())
+            tools.push_back(at);
+    const int help = PositionHolding(menu, kBrowserHelpAnchor, kTableHelp);
+    std::vector<FeatureMenuEntry> placed;
+    for (std::size_t i = 0; i < count; ++i)
+    {
+        FeatureMenuEntry entry = entries[i];
+        if (entry.subMenu == kTableTools)
+            for (const int at : tools)
+            {
+                entry.subMenu = at;
+                placed.push_back(entry);
+            }
+        else
+        {
+            if (entry.subMenu == kTableHelp)
+                entry.subMenu = help;
+            placed.push_back(entry);
+        }
+    }
+    return placed;
+}
 
 // Edition flags: the auxiliary switches after the feature table.
 enum : int
@@ -197,8 +245,20 @@ void CLumioMenuBar::PruneFeatures(HMENU menu) const
 {
     if (options.kind == kBrowserMenu)
     {
-        RemoveCascades(menu, kBrowserCascades, std::size(kBrowserCascades));
-        RemoveUnavailableMenuItems(menu, kBrowserCommands, static_cast<int>(std::size(kBrowserCommands)));
+        const std::vector<FeatureMenuEntry> cascades =
+            PlacedInBrowserBar(menu, kBrowserCascades, std::size(kBrowserCascades));
+        RemoveCascades(menu, cascades.data(), cascades.size());
+        const std::vector<FeatureMenuEntry> commands =
+            PlacedInBrowserBar(menu, kBrowserCommands, std::size(kBrowserCommands));
+        RemoveUnavailableMenuItems(menu, commands.data(), static_cast<int>(commands.size()));
+        // The bar's own Create menu is the cascade the table's 21079 names.
+        if (!IsFeatureAvailable(kCreateMenuFeature))
+        {
+            int position = kNoPosition;
+            if (HMENU holder = FindMenuItemById(menu, kCreateMenuCommand, &position);
+                holder && position != kNoPosition && GetSubMenu(menu, position) == holder)
+                DeleteMenu(menu, static_cast<UINT>(position), MF_BYPOSITION);
+        }
         if (!IsFeatureAvailable(kPlugInCommandFeature))
         {
             if (HMENU tools = PopupHolding(menu, kBrowserToolsAnchor, kToolsMenu))
@@ -220,6 +280,10 @@ void CLumioMenuBar::PruneFeatures(HMENU menu) const
         if (!IsFeatureAvailable(kEditionFeature))
             if (HMENU view = PopupHolding(menu, kBrowserViewAnchor, kViewMenu))
                 RemoveMenuItemById(view, kEditionAnchorCommand);
+        // What went leaves no separators side by side, first or last.
+        for (int i = 0; i < GetMenuItemCount(menu); ++i)
+            if (HMENU sub = GetSubMenu(menu, i))
+                RemoveDuplicateSeparators(sub);
         return;
     }
     RemoveCascades(menu, kViewerCascades, std::size(kViewerCascades));

@@ -113,8 +113,8 @@ TEST_F(BrowserWindow, carriesItsBarsAndNamesTheFolderAndTheCatalog)
     HWND menuBar = GetDlgItem(window, kMenuBarId);
     ASSERT_NE(menuBar, nullptr);
     EXPECT_EQ(ButtonTexts(menuBar),
-              (std::vector<std::string>{"&File", "&Edit", "&View", "&Catalog", "&Tools", "&Help"}));
-    EXPECT_EQ(GetMenuItemCount(browser->GetMenuBar()->GetMenu()), 6);
+              (std::vector<std::string>{"&File", "&Edit", "&View", "&Catalog", "&Tools", "C&reate", "&Help"}));
+    EXPECT_EQ(GetMenuItemCount(browser->GetMenuBar()->GetMenu()), 7);
     // The mode switch sits at the menu bar's right end, browse current.
     CModeBar& modes = browser->GetMenuBar()->GetModeBar();
     RECT modeRect{}, barRect{};

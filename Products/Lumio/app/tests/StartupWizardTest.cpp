@@ -788,11 +788,18 @@ TEST_F(StartupWizard, helpGettingStartedOpensTheWizardWhileTheFeatureIsOn)
     ASSERT_TRUE(EnsureWindowClass(u"WizardCloser", CloserProc));
     HWND closer = CreateWindowExW(0, u"WizardCloser", u"", 0, 0, 0, 0, 0, nullptr, nullptr, nullptr, nullptr);
     ASSERT_NE(closer, nullptr);
-    constexpr int kHelpMenu = 5; // File, Edit, View, Catalog, Tools, Help
     constexpr UINT kGettingStarted = 21513;
     CBrowser* browser = App().CreateBrowser(u"", TRUE);
     ASSERT_NE(browser, nullptr);
     win::test::PumpUntilIdle();
+    // The Help menu: the bar's popup that holds Contents.
+    constexpr UINT kContents = 2211;
+    int helpMenu = -1;
+    const HMENU bar = browser->GetMenuBar()->GetMenu();
+    for (int i = 0; i < GetMenuItemCount(bar) && helpMenu < 0; ++i)
+        if (HMENU sub = GetSubMenu(bar, i); sub && GetMenuState(sub, kContents, MF_BYCOMMAND) != MENU_ITEM_NONE)
+            helpMenu = i;
+    ASSERT_GE(helpMenu, 0);
     std::vector<int> shownItems;
     win::SetPopupMenuAnswerer(
         [&](const win::PopupMenuRequest& request)
@@ -809,7 +816,7 @@ TEST_F(StartupWizard, helpGettingStartedOpensTheWizardWhileTheFeatureIsOn)
         wizardsSeen = 0;
         if (feature)
             PostMessageW(closer, kLookForWizard, 0, 0);
-        browser->GetMenuBar()->OpenPopup(kHelpMenu);
+        browser->GetMenuBar()->OpenPopup(helpMenu);
         win::test::PumpUntilIdle();
         EXPECT_EQ(wizardsSeen, feature ? 1 : 0);
     }

@@ -1437,6 +1437,17 @@ LRESULT CBrowserFrame::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
                 line += u" " + Num(int(id)) + ((state & MF_GRAYED) ? u"-" : u"") + ((state & MF_CHECKED) ? u"*" : u"");
             }
             NoteFrameJournalFile(line);
+            // And its shape: "browser popup shape <id> | <id> > ...", '|' a
+            // separator, '>' a sub-menu.
+            std::u16string shape = u"browser popup shape";
+            for (int i = 0; i < GetMenuItemCount(popup); ++i)
+            {
+                const UINT id = GetMenuItemID(popup, i);
+                shape += GetSubMenu(popup, i) ? u" >"
+                         : (GetMenuState(popup, static_cast<UINT>(i), MF_BYPOSITION) & MF_SEPARATOR) ? u" |"
+                                                                                                   : u" " + Num(int(id));
+            }
+            NoteFrameJournalFile(shape);
         }
         return result;
     }

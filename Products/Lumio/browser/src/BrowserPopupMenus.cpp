@@ -1,6 +1,7 @@
 #include "Products/Lumio/browser/BrowserPopupMenus.h"
 
 #include "Common/foundation/FeatureFlags.h"
+#include "Common/foundation/MenuPruning.h"
 #include "Common/plugins/PlugInManager.h"
 #include "Platform/dock/PopupMenu.h"
 #include "Platform/dock/ToolBar.h"
@@ -449,6 +450,7 @@ void CBrowserPopupMenus::TrimCreateMenu(CBCGPPopupMenu* popup) const
     for (const auto& [feature, command] : kCreateFeatures)
         if (!Feature(feature))
             RemoveCommand(popup, command);
+    RemoveDuplicateSeparators(popup->GetHMenu());
     Reimport(popup);
 }
 
@@ -460,6 +462,8 @@ void CBrowserPopupMenus::TrimPrivateFolders(CBCGPPopupMenu* popup) const
         if (Holds(popup, command))
         {
             RemoveCommand(popup, command);
+            // The separators around the private items do not stand side by side.
+            RemoveDuplicateSeparators(popup->GetHMenu());
             Reimport(popup);
         }
 }

@@ -4,7 +4,11 @@
 // program, one sub-menu per kind, each filled as it opens (rendered for a
 // look); the list's Edit sub-menu runs Automatic Exposure, and discards the
 // original a turn kept; View > Check for New Files; Tools > Rotate and Flip
-// handing the batch tool the selection's JPEG.
+// handing the batch tool the selection's JPEG. The bar's menus leave out
+// the commands of switched-off features without separators side by side,
+// and the Create menu offers what is installed: the contact sheet and the
+// screen saver, not the desktop slide show without its program beside
+// this one (rendered for a look).
 #include "Products/Lumio/app/tests/ProgramTestSupport.h"
 
 #include "Platform/win32/tests/ExiftoolSession.h"
@@ -47,6 +51,24 @@ protected:
         std::string found;
         for (const std::string& line : FileJournal())
             if (line.rfind("browser menu " + first, 0) == 0)
+                found = line;
+        return found;
+    }
+    // Whether a journal line after the first `from` starts with `start`.
+    bool HasLineFrom(const std::string& start, size_t from) const
+    {
+        const std::vector<std::string> lines = FileJournal();
+        for (size_t i = from; i < lines.size(); ++i)
+            if (lines[i].rfind(start, 0) == 0)
+                return true;
+        return false;
+    }
+    // The last "browser popup shape" line whose first item is `first`.
+    std::string ShapeLine(const std::string& first) const
+    {
+        std::string found;
+        for (const std::string& line : FileJournal())
+            if (line.rfind("browser popup shape " + first, 0) == 0)
                 found = line;
         return found;
     }
@@ -267,5 +289,60 @@ TEST_F(MenusProgram, theToolsMenuHandsTheBatchRotationTheSelectedJpegAlone)
     ASSERT_TRUE(WaitFor([&] { return FileJournalHas("batch rotate 2: 0 changed, 0 added"); }, kProcessHangGuardMs))
         << JournalText();
     EXPECT_EQ(Bytes(Path("pics/camera.jpg")), before);
+}
+// File, Catalog and Tools opened from the bar by the keyboard: the commands
+// of the features this program leaves off are not there (private folders
+// not allowed: the file menu's two; 25: the develop-settings files; 37, 38,
+// 39: RAW export, batch processing, colour-profile conversion), nor are two
+// separators side by side where they were. The Create menu holds the
+// contact sheet and the screen saver; C opens the contact-sheet dialog on
+// the folder's picture.
+TEST_F(MenusProgram, theBarsMenusLeaveOutSwitchedOffCommandsAndCreateOffersWhatIsInstalled)
+{
+    const HWND list = Start();
+    ASSERT_NE(list, nullptr);
+    ASSERT_TRUE(input::MouseClick(list, kFirstCell));
+    const struct
+    {
+        char key;
+        std::string first;
+        std::vector<std::string> absent;
+    } menus[] = {{'F', "2102", {"21261", "21260"}},
+                 {'C', "2053", {"11024", "11026"}},
+                 {'T', "2050", {"10576", "11060", "11169"}}};
+    for (const auto& m : menus)
+    {
+        SCOPED_TRACE(std::string(1, m.key));
+        const size_t from = FileJournal().size();
+        ASSERT_TRUE(input::KeyClick(list, m.key, input::kAlt));
+        ASSERT_TRUE(WaitFor([&] { return ShownMenus().size() == 1; }, kHangGuardMs));
+        ASSERT_TRUE(WaitFor([&] { return HasLineFrom("browser popup shape " + m.first, from); }, kHangGuardMs))
+            << JournalText();
+        const std::string shape = ShapeLine(m.first) + " ";
+        for (const std::string& command : m.absent)
+            EXPECT_EQ(shape.find(" " + command + " "), std::string::npos) << command << " in " << shape;
+        EXPECT_EQ(shape.find(" | | "), std::string::npos) << shape;
+        EXPECT_NE(shape.substr(shape.size() - 3), " | ") << shape;
+        ASSERT_TRUE(input::KeyClick(ShownMenus().front().hwnd, VK_ESCAPE));
+        ASSERT_TRUE(WaitFor([&] { return ShownMenus().empty(); }, kHangGuardMs));
+    }
+
+    const size_t from = FileJournal().size();
+    ASSERT_TRUE(input::KeyClick(list, 'R', input::kAlt));
+    ASSERT_TRUE(WaitFor([&] { return ShownMenus().size() == 1; }, kHangGuardMs));
+    ASSERT_TRUE(WaitFor([&] { return HasLineFrom("browser popup shape 2068", from); }, kHangGuardMs)) << JournalText();
+    EXPECT_EQ(ShapeLine("2068"), "browser popup shape 2068 2049");
+    EXPECT_EQ(MenuLine("2068"), "browser menu 2068 2049");
+    const HWND create = ShownMenus().front().hwnd;
+    EXPECT_TRUE(win::RenderRemoteWindow(create, Artifact("menus-create.png")));
+    ASSERT_TRUE(input::KeyClick(create, 'C'));
+    HWND dialog = nullptr;
+    ASSERT_TRUE(WaitFor([&] { return (dialog = ::FindWindowW(nullptr, u"Lumio - Create Contact Sheet")) != nullptr; },
+                        kProcessHangGuardMs))
+        << JournalText();
+    EXPECT_TRUE(WaitFor([&] { return HasLineStarting("print dialog kind 3 "); }, kProcessHangGuardMs)) << JournalText();
+    ASSERT_TRUE(input::KeyClick(dialog, VK_ESCAPE));
+    EXPECT_TRUE(WaitFor([&] { return ::FindWindowW(nullptr, u"Lumio - Create Contact Sheet") == nullptr; },
+                        kProcessHangGuardMs));
 }
 } // namespace menus_program_test

@@ -1,6 +1,6 @@
 // The real Lumio12, started offscreen on a folder of one grey picture with
-// the built LumioVT12 and Portwatch beside it: the desktop slide show
-// command starts LumioVT12, whose first frame shows the browser's folder;
+// the built LumioVT12 and Portwatch beside it: Create > Desktop Slide Show
+// (offered with the program there) starts LumioVT12, whose first frame shows the browser's folder;
 // Tools > Device Watcher starts Portwatch. With the help probe archive
 // plug-in in its plug-in folder, the Help menu's command for it shows the
 // message of a plug-in without help when the plug-in answers so (-7), and
@@ -8,6 +8,7 @@
 // plug-in.
 #include "Products/Lumio/app/tests/ProgramTestSupport.h"
 
+#include "Platform/windows/InputHarness.h"
 #include "Platform/windows/RemoteWindows.h"
 #include "Platform/windows/TestHarness.h"
 
@@ -17,6 +18,7 @@
 namespace sibling_programs_program_test
 {
 using namespace shelltest;
+namespace input = win::test::input;
 
 constexpr UINT kDesktopSlideShow = 21079;
 constexpr UINT kDeviceWatcher = 2413;
@@ -84,7 +86,18 @@ TEST_F(SiblingProgramsProgram, theBrowserStartsTheDesktopSlideShowOnItsFolderAnd
     ASSERT_TRUE(WaitFor([&] { return FileJournalHas("browser panes 1997 2001 2002 2006") || !Running(pid); },
                         kProcessHangGuardMs));
 
-    PostMessageW(window, WM_COMMAND, kDesktopSlideShow, 0);
+    // Create > Desktop Slide Show, by the keyboard: offered with the
+    // program beside this one (the contact sheet waits for a selection).
+    ASSERT_TRUE(input::KeyClick(window, 'R', input::kAlt));
+    const input::RemoteWindowInfo create = input::WaitForRemoteWindow(
+        window, [](const input::RemoteWindowInfo& w) { return w.className == u"#32768" && w.visible; }, kHangGuardMs);
+    ASSERT_NE(create.hwnd, nullptr) << "the Create menu opens";
+    ASSERT_TRUE(WaitFor([&] { return HasLineStarting("browser menu " + std::to_string(kDesktopSlideShow)); },
+                        kHangGuardMs))
+        << JournalText();
+    EXPECT_EQ(LastLineStarting("browser menu " + std::to_string(kDesktopSlideShow)), "browser menu 21079 2068- 2049");
+    ASSERT_TRUE(win::RenderRemoteWindow(create.hwnd, Artifact("desktop-slide-show-create-menu.png")));
+    ASSERT_TRUE(input::KeyClick(create.hwnd, 'D'));
     ASSERT_TRUE(WaitFor([&] { return HasLineStarting("browser desktop slide show "); }, kProcessHangGuardMs))
         << JournalText();
     EXPECT_EQ(LastLineStarting("browser desktop slide show "), "browser desktop slide show started " + Path("grey"));
