@@ -5,10 +5,19 @@
 // silent sink, the samples it took those of the sound file (all of them,
 // at its rate, as loud), its end told; a picture without a sound stops it;
 // deleted after Yes only, the sound file gone; nothing while feature 20 is
-// off.
+// off. On a catalog of dated camera JPEGs made by the test, the steps of
+// the year and day views go to the months and hours with pictures: from
+// the end of the unit chosen forward, from its start back.
 #include "FrameTestSupport.h"
 
+#include "Common/catalog/AssetTable.h"
+#include "Common/catalog/CatalogDataManager.h"
+#include "Common/catalog/Records.h"
+#include "Common/catalog/tests/VolumeCatalog.h"
 #include "Common/foundation/FeatureFlags.h"
+#include "Common/items/DataManagerHolder.h"
+#include "Products/Lumio/app/HostCallbacks.h"
+#include "Products/Lumio/browse/calendar/tests/CalendarTestSupport.h"
 #include "Common/items/DirEntry.h"
 #include "Products/Lumio/app/AppServices.h"
 #include "Platform/media/AudioPlayer.h"
@@ -214,6 +223,107 @@ TEST_F(BrowserCalendarAudio, playStopAndToggleTheFocusedPicturesSoundAndDeleteIt
 
     win::SetMessageBoxAnswerer(previousBoxes);
     media::SetSampleSink(previousSink);
+    DestroyWindow(window);
+}
+TEST_F(BrowserCalendarAudio, stepTheYearAndDayViewsToTheMonthsAndHoursWithPicturesOfTheCatalog)
+{
+    // Camera JPEGs catalogued with the dates they were taken: February,
+    // March twice on one day (14:20 and 16:05), May 2009.
+    const struct
+    {
+        const char* name;
+        CalendarTime taken;
+    } pictures[] = {{"feb.jpg", calendartest::At(2009, 2, 10, 9, 30)},
+                    {"early.jpg", calendartest::At(2009, 3, 15, 14, 20)},
+                    {"late.jpg", calendartest::At(2009, 3, 15, 16, 5)},
+                    {"may.jpg", calendartest::At(2009, 5, 1, 8, 0)}};
+    const std::string catalog = Path("catalog");
+    fs::create_directories(catalog);
+    {
+        CDBConnectionCore core;
+        const INT64 folder = cattest::MakeVolumeCatalog(W(catalog), {{W(pics)}}, core);
+        ASSERT_GT(folder, 0);
+        const INT64 jpeg = calendartest::AddPictureFileType(core.GetTableManager());
+        ASSERT_GT(jpeg, 0);
+        for (const auto& p : pictures)
+        {
+            fs::copy_file(kSamples + "geodegrees_as_string.jpg", pics + "/" + p.name);
+            CDBAssetRec record;
+            record.FOLDER_ID = folder;
+            record.FILE_TP_ID = jpeg;
+            record.NAME = CString(W(p.name).c_str());
+            record.EXIFDATE.FromSystemTime(SYSTEMTIME{WORD(p.taken.year), WORD(p.taken.month), 0, WORD(p.taken.day),
+                                                      WORD(p.taken.hour), WORD(p.taken.minute), 0, 0});
+            record.writeMask[0] = ASSET_FILE_TP_ID | ASSET_FOLDER_ID | ASSET_NAME | ASSET_EXIFDATE;
+            ASSERT_EQ(core.GetTableManager()->GetAssetTable()->AddRecord(record), DB_OK) << p.name;
+        }
+    }
+    // The program's catalog, as the program opens it.
+    InstallHostCallbacks();
+    struct Uninstall
+    {
+        ~Uninstall()
+        {
+            SetDataManagerFactory(nullptr);
+            CCatalogDataManager::SetCatalogFailureReporter(nullptr);
+            CCatalogDataManager::SetFileOperationNotice(nullptr);
+        }
+    } uninstall;
+    ASSERT_NE(dynamic_cast<CCatalogDataManager*>(App().OpenDataManager(W(catalog), 0)), nullptr);
+
+    const auto made = Make();
+    CBrowserFrame& frame = *made;
+    const HWND window = frame.GetSafeHwnd();
+    if (!frame.IsPaneVisible(CBrowserFrame::kCalendar))
+        SendMessageW(window, WM_COMMAND, CBrowserFrame::kCalendar, 0);
+    auto* bar = dynamic_cast<CCalendarBar*>(frame.GetPane(CBrowserFrame::kCalendar));
+    ASSERT_NE(bar, nullptr);
+    ASSERT_TRUE(win::test::PumpUntil([&] { return bar->GetView() && bar->GetView()->GetSafeHwnd(); }));
+    CCalendarView& view = *bar->GetView();
+    // The one unit chosen, as "start - end".
+    const auto chosen = [&] {
+        const CalendarRangeList& selection = view.GetSelection();
+        return selection.GetCount() == 1 ? calendartest::Text(selection.GetAt(0)) : std::to_string(selection.GetCount());
+    };
+    struct Step
+    {
+        UINT command;
+        std::string chosen;
+    };
+    // The year view, March 2009 chosen: forward looks past 31 March
+    // 23:59:59 (May), back before the month chosen (March, then February,
+    // the first: it stays).
+    SendMessageW(window, WM_COMMAND, A::ID_CALENDAR_YEAR_VIEW, 0);
+    ASSERT_EQ(view.GetMode(), int(CCalendarView::kModeYear));
+    CCalendarBaseCtrl* years = view.GetDateView(CCalendarView::kModeYear);
+    ASSERT_NE(years, nullptr);
+    years->SelectUnit(calendartest::At(2009, 3, 1));
+    ASSERT_EQ(chosen(), "2009-03-01 00:00:00 - 2009-03-31 23:59:59");
+    for (const Step& step : {Step{A::ID_CAL_MOVETO_NEXT_DATE, "2009-05-01 00:00:00 - 2009-05-31 23:59:59"},
+                             Step{A::ID_CAL_MOVETO_PREV_DATE, "2009-03-01 00:00:00 - 2009-03-31 23:59:59"},
+                             Step{A::ID_CAL_MOVETO_PREV_DATE, "2009-02-01 00:00:00 - 2009-02-28 23:59:59"},
+                             Step{A::ID_CAL_MOVETO_PREV_DATE, "2009-02-01 00:00:00 - 2009-02-28 23:59:59"}})
+    {
+        SendMessageW(window, WM_COMMAND, step.command, 0);
+        EXPECT_EQ(chosen(), step.chosen) << step.command;
+    }
+    // The day view, 15 March 14:00 chosen: forward looks past 14:59:59, so
+    // the picture of 14:20 is passed over for 16:00; back to 14:00, then to
+    // the day before with pictures, 10 February at 9:00.
+    SendMessageW(window, WM_COMMAND, A::ID_CALENDAR_DAY_VIEW, 0);
+    ASSERT_EQ(view.GetMode(), int(CCalendarView::kModeDay));
+    CCalendarBaseCtrl* days = view.GetDateView(CCalendarView::kModeDay);
+    ASSERT_NE(days, nullptr);
+    days->SelectUnit(calendartest::At(2009, 3, 15, 14));
+    ASSERT_EQ(chosen(), "2009-03-15 14:00:00 - 2009-03-15 14:59:59");
+    for (const Step& step : {Step{A::ID_CAL_MOVETO_NEXT_DATE, "2009-03-15 16:00:00 - 2009-03-15 16:59:59"},
+                             Step{A::ID_CAL_MOVETO_PREV_DATE, "2009-03-15 14:00:00 - 2009-03-15 14:59:59"},
+                             Step{A::ID_CAL_MOVETO_PREV_DATE, "2009-02-10 09:00:00 - 2009-02-10 09:59:59"},
+                             Step{A::ID_CAL_MOVETO_NEXT_DATE, "2009-03-15 14:00:00 - 2009-03-15 14:59:59"}})
+    {
+        SendMessageW(window, WM_COMMAND, step.command, 0);
+        EXPECT_EQ(chosen(), step.chosen) << step.command;
+    }
     DestroyWindow(window);
 }
 } // namespace browser_calendar_audio_test
