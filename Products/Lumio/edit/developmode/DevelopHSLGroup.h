@@ -10,6 +10,7 @@
 // User-interface thread only.
 #pragma once
 
+#include "Common/imaging/HueBands.h"
 #include "Common/ui/FancySlider.h"
 #include "Platform/mfc/Controls.h"
 #include "Products/Lumio/edit/developmode/DevelopGroup.h"
@@ -37,13 +38,8 @@ public:
         kBrightness = 1,
         kHue = 2,
     };
-    struct Band
-    {
-        float centre, width;
-    };
-    static constexpr Band kBands[8] = {{0.0f, 0.103f},    {0.0977f, 0.062f}, {0.1608f, 0.082f}, {0.3098f, 0.193f},
-                                       {0.494f, 0.1f},    {0.6594f, 0.177f}, {0.8272f, 0.141f}, {0.9099f, 0.082f}};
-    static constexpr int kSamples = 256;
+    static constexpr const HueBand (&kBands)[kHueBandCount] = kHueBands;
+    static constexpr int kSamples = kHueSamples;
     static constexpr int kToolTag = 27379;
 
     BOOL Create(CWnd* parent) { return CDevelopGroup::Create(IDD, parent); }
@@ -56,7 +52,7 @@ public:
     void Reset() override;
 
     // A slider's value (-128 to 128) from its position, and back.
-    static int SliderValue(int position) { return int(position * 1.28 + (position < 0 ? -0.5 : 0.5)); }
+    static int SliderValue(int position) { return HueBandSliderValue(position); }
     static int SliderPosition(int value);
     // The curve of one channel: its sliders' bumps added to the free-form
     // curve's samples (0 .. 256 from the top; 128 is flat).

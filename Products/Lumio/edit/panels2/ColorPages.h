@@ -305,10 +305,13 @@ private:
 };
 
 class CColorTemperatureDlg;
+class CAdvancedHSLDlg;
+inline constexpr int kAdvancedHslTab = 6;
 
 // The colour group with its pages, in tab order: HSL (tab 0; formats 40,
 // 48), colour cast (2; 40, 48), auto colour (3; 40), colour temperature (4;
-// 40, 48; made only while "EasterEgg1" exists), channel mixer (5; 40, 48).
+// 40, 48; made only while "EasterEgg1" exists), channel mixer (5; 40, 48),
+// advanced HSL (6; 40, 48).
 class CColorGroupDlg : public CColorDlg
 {
 public:
@@ -320,6 +323,8 @@ public:
     CChannelMixerDlg& GetMixerPage() { return mixer; }
     // Null without the "EasterEgg1" switch.
     CColorTemperatureDlg* GetTemperaturePage() { return temperature.get(); }
+    // Null when the format or the tab asked for leaves it out.
+    CAdvancedHSLDlg* GetAdvancedHslPage() { return advancedHsl.get(); }
 
 private:
     CColorHSLDlg hsl;
@@ -327,6 +332,7 @@ private:
     CColorAutoDlg automatic;
     CChannelMixerDlg mixer;
     std::unique_ptr<CColorTemperatureDlg> temperature;
+    std::unique_ptr<CAdvancedHSLDlg> advancedHsl;
 };
 
 // Gives the engine the colour group's maker (after RegisterEditPanels).

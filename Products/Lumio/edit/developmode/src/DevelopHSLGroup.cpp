@@ -3,6 +3,7 @@
 #include "Products/Lumio/edit/developmode/DevelopGroupContainer.h"
 
 #include "Common/imaging/HSLConversion.h"
+#include "Common/imaging/HueBands.h"
 #include "Common/ui/CurveControl.h"
 #include "Platform/mfc/CommonControls.h"
 #include "Platform/windows/Window.h"
@@ -26,26 +27,13 @@ constexpr UINT kTabTexts[3] = {27449, 27450, 27451};
 constexpr int kSaturationLook = 10, kOtherLook = 19, kVerticalLooks[3] = {27, 28, 29};
 constexpr CurveBackground kBackgrounds[3] = {kCurveHueSaturation, kCurveHueLightness, kCurveHueShifted};
 
-int HueNearest(double x) { return int(x < 0 ? x - 0.5 : x + 0.5); }
 } // namespace
 
-int CDevelopHSLColorGroup::SliderPosition(int value) { return HueNearest(value * 0.78125); }
+int CDevelopHSLColorGroup::SliderPosition(int value) { return HueBandSliderPosition(value); }
 
 void CDevelopHSLColorGroup::ChannelCurve(const int sliders[8], const int freeForm[256], float out[256])
 {
-    for (int t = 0; t < kSamples; ++t)
-    {
-        double sum = 0.0;
-        for (int n = 0; n < 9; ++n)
-        {
-            // A ninth bump of red's closes the hue circle at its end.
-            const int band = n == 8 ? 0 : n;
-            const double x = n == 8 ? 255.0 : double(int(kBands[band].centre * 256.0f));
-            const double sigma = kBands[band].width / 0.1 * 15.0;
-            sum += 128.0 + (-8.0 * sliders[band]) * std::exp(-(t - x) * (t - x) / (2.0 * sigma * sigma));
-        }
-        out[t] = float(sum / 9.0 + (128.0 - freeForm[t]));
-    }
+    HueBandCurve(sliders, freeForm, out);
 }
 
 BOOL CDevelopHSLColorGroup::OnInitDialog()
@@ -303,35 +291,11 @@ CEditViewTool* CDevelopHSLColorGroup::ActivateTool(BOOL on)
 
 void CDevelopHSLColorGroup::ChooseBands(float h)
 {
-    auto nearest = [&](int skip, double& distanceOut) {
-        int best = 0;
-        double bestDistance = 1.0;
-        for (int n = 0; n < 8; ++n)
-        {
-            if (n == skip)
-                continue;
-            double d = std::fabs(h - kBands[n].centre);
-            if (n == 0)
-                d = std::min(d, std::fabs(h - 1.0 - kBands[n].centre));
-            if (d < bestDistance)
-                bestDistance = d, best = n;
-        }
-        distanceOut = bestDistance;
-        return best;
-    };
-    if (h < 0.0f)
-    {
-        m_nearest = m_second = 0;
-        m_weights[0] = m_weights[1] = 0.0;
-    }
-    else
-    {
-        double d1 = 1.0, d2 = 1.0;
-        m_nearest = nearest(-1, d1);
-        m_second = nearest(m_nearest, d2);
-        m_weights[0] = d1 < kBands[m_nearest].width ? 1.0 - d1 / kBands[m_nearest].width : 0.0;
-        m_weights[1] = d2 < kBands[m_second].width ? 1.0 - d2 / kBands[m_second].width : 0.0;
-    }
+    const HueBandPick pick = NearestHueBands(h);
+    m_nearest = pick.first;
+    m_second = pick.second;
+    m_weights[0] = pick.weights[0];
+    m_weights[1] = pick.weights[1];
     m_pressPositions[0] = m_colors[m_tab][m_nearest].GetPos();
     m_pressPositions[1] = m_colors[m_tab][m_second].GetPos();
 }

@@ -1,5 +1,6 @@
 // The colour group's pages: HSL, colour cast, auto colour and channel mixer.
 #include "Products/Lumio/edit/panels2/ColorPages.h"
+#include "Products/Lumio/edit/panels2/AdvancedHSLPage.h"
 #include "Products/Lumio/edit/panels2/ColorTemperaturePage.h"
 
 #include "PageXml.h"
@@ -936,6 +937,11 @@ CColorGroupDlg::CColorGroupDlg(int pixelFormat, int pageType) : CColorDlg(pixelF
     }
     if (rgb && wanted(5))
         AddPage(&mixer);
+    if (rgb && wanted(kAdvancedHslTab))
+    {
+        advancedHsl = std::make_unique<CAdvancedHSLDlg>();
+        AddPage(advancedHsl.get());
+    }
 }
 
 CColorGroupDlg::~CColorGroupDlg()
@@ -945,6 +951,8 @@ CColorGroupDlg::~CColorGroupDlg()
             page->DestroyWindow();
     if (temperature && temperature->m_hWnd)
         temperature->DestroyWindow();
+    if (advancedHsl && advancedHsl->m_hWnd)
+        advancedHsl->DestroyWindow();
 }
 
 void RegisterColourPanels()

@@ -84,14 +84,16 @@ TEST_F(TheColourGroup, offersItsPagesByFormatAndTab)
         int pages;
     };
     CColorGroupDlg all(kFormatRgb24, -1);
-    EXPECT_EQ(all.GetPageCount(), 4);
+    EXPECT_EQ(all.GetPageCount(), 5);
     EXPECT_EQ(all.GetPage(0), &all.GetHslPage());
     EXPECT_EQ(all.GetPage(1), &all.GetCastPage());
     EXPECT_EQ(all.GetPage(2), &all.GetAutoPage());
     EXPECT_EQ(all.GetPage(3), &all.GetMixerPage());
-    for (const Case& c : {Case{kFormatRgb48, -1, 3}, Case{kFormatRgb24, 3, 1}, Case{kFormatRgb48, 3, 0},
+    EXPECT_EQ(all.GetPage(4), all.GetAdvancedHslPage());
+    for (const Case& c : {Case{kFormatRgb48, -1, 4}, Case{kFormatRgb24, 3, 1}, Case{kFormatRgb48, 3, 0},
                           Case{kFormatGrey8, -1, 0}, Case{kFormatRgb24, 0, 1}, Case{kFormatRgb48, 5, 1},
-                          Case{kFormatRgb24, 1, 0}})
+                          Case{kFormatRgb24, 1, 0}, Case{kFormatRgb48, kAdvancedHslTab, 1},
+                          Case{kFormatGrey8, kAdvancedHslTab, 0}})
     {
         CColorGroupDlg group(c.format, c.tab);
         EXPECT_EQ(group.GetPageCount(), c.pages) << c.format << " tab " << c.tab;
@@ -522,13 +524,13 @@ TEST_F(TheColourTemperaturePage, isOfferedOnlyWhileTheSwitchExists)
     {
         CColorGroupDlg group(kFormatRgb24, -1);
         EXPECT_EQ(group.GetTemperaturePage(), nullptr);
-        EXPECT_EQ(group.GetPageCount(), 4);
+        EXPECT_EQ(group.GetPageCount(), 5); // HSL, cast, auto, mixer, advanced HSL
     }
     SetSwitch(true);
     {
         CColorGroupDlg group(kFormatRgb24, -1);
         ASSERT_NE(group.GetTemperaturePage(), nullptr);
-        EXPECT_EQ(group.GetPageCount(), 5);
+        EXPECT_EQ(group.GetPageCount(), 6);
         EXPECT_EQ(group.GetPage(3), group.GetTemperaturePage()) << "after auto colour, before the mixer";
     }
     {

@@ -23,8 +23,9 @@
 // button opens the thumbnail pop-up over the panel, its slots filled; a
 // click on a thumbnail is the page's edge, OK keeps it, Escape gives back
 // the edge it opened with, and the framed picture is saved. Hue and
-// saturation +30, and a swirl opened from the effects browser's thumbnail
-// with its strength typed, are saved: the file is the page's filters run on
+// saturation +30, a swirl opened from the effects browser's thumbnail with
+// its strength typed, and the advanced HSL page's blue band typed up to 100
+// (command 27378) are saved: the file is the page's filters run on
 // djpeg's decode of the original, coded as the file is coded (cjpeg at its
 // quality and sampling), within 40 dB. The frame in edit mode goes to
 // test-artifacts/panels2-program-*.png.
@@ -34,6 +35,7 @@
 #include "Products/Lumio/app/ModeBar.h"
 #include "Products/Lumio/edit/panels/FilterDlg.h"
 #include "Products/Lumio/edit/panels/SliderEffectPage.h"
+#include "Products/Lumio/edit/panels2/AdvancedHSLPage.h"
 #include "Products/Lumio/edit/panels2/BorderPage.h"
 #include "Products/Lumio/edit/panels2/ColorPages.h"
 #include "Products/Lumio/edit/panels2/CropPage.h"
@@ -48,6 +50,7 @@
 
 #include "Common/imaging/DIBFactory.h"
 #include "Common/imaging/HSL.h"
+#include "Common/imaging/HueBands.h"
 #include "Common/imaging/SwirlRipple.h"
 #include "Common/ui/FancySlider.h"
 #include "Platform/windows/InputHarness.h"
@@ -72,7 +75,8 @@ constexpr UINT kViewerSave = 10420;
 constexpr UINT kCommandCrop = 27299, kCommandRotate = 27295, kCommandFlip = 27296, kCommandRedEye = 27314,
                kCommandVignette = 27241, kCommandText = 27244, kCommandBorder = 27242,
                kCommandHueSaturation = 27283, kCommandColourCast = 27289,
-               kCommandPerspective = 27297, kCommandEffects = 27317, kSwirlCommand = 27477;
+               kCommandPerspective = 27297, kCommandEffects = 27317, kSwirlCommand = 27477,
+               kCommandAdvancedHsl = 27378;
 // The red pupils drawn into the Canon picture (480 x 320) and their radius.
 constexpr POINT kEyes[2] = {{200, 150}, {280, 150}};
 constexpr int kPupil = 10;
@@ -474,6 +478,20 @@ protected:
         EXPECT_TRUE(Strays({}).empty()) << "a temporary file left: " << Strays({}).front();
         EXPECT_GE(ExitFromTray(pid), 0);
         return ReadPpm("djpeg '" + file + "'");
+    }
+
+    // OK (applied once, the page closed), then the viewer's save over `name`
+    // in the pictures' folder: nothing written before it, the original kept
+    // byte-equal in the originals folder after it.
+    void OkAndSave(HWND viewer, const std::string& name, const std::string& before)
+    {
+        const std::string file = Path("pics/" + name);
+        ASSERT_TRUE(WaitFor([&] { return Shown(viewer, int(kFrameFinish)).enabled; }));
+        ASSERT_TRUE(Click(Shown(viewer, int(kFrameFinish))));
+        ASSERT_TRUE(WaitFor([&] { return Shown(viewer, int(kEditModeTabs)).hwnd != nullptr; })) << "the page again";
+        EXPECT_EQ(Sum(file), before) << "nothing written before the save";
+        ASSERT_TRUE(Save(viewer, [&] { return Sum(file) != before; })) << Output(pid);
+        EXPECT_EQ(Sum(Path("pics/[Originals]/" + name)), before) << "the original kept byte-equal";
     }
 
     // The saved JPEG `file` against `expected` (the edit run on djpeg's decode
@@ -976,12 +994,7 @@ TEST_F(TheGeometryPanels, hueAndSaturationOfATurnedCameraJpegSavedAndTheColourCa
     ASSERT_TRUE(WaitFor([&] { return ApplyButton(viewer).enabled; })) << "something to apply";
     EXPECT_TRUE(win::RenderRemoteWindow(viewer, Artifact("hue-saturation.png")));
     // OK: applied once and the page closed.
-    ASSERT_TRUE(WaitFor([&] { return Shown(viewer, int(kFrameFinish)).enabled; }));
-    ASSERT_TRUE(Click(Shown(viewer, int(kFrameFinish))));
-    ASSERT_TRUE(WaitFor([&] { return Shown(viewer, int(kEditModeTabs)).hwnd != nullptr; })) << "the page again";
-    EXPECT_EQ(Sum(file), before) << "nothing written before the save";
-    ASSERT_TRUE(Save(viewer, [&] { return Sum(file) != before; })) << Output(pid);
-    EXPECT_EQ(Sum(Path("pics/[Originals]/turned.jpg")), before) << "the original kept byte-equal";
+    ASSERT_NO_FATAL_FAILURE(OkAndSave(viewer, "turned.jpg", before));
 
     // What the page's filters make of djpeg's decode of the original, stood up.
     const CDIBPtr decoded =
@@ -1216,12 +1229,7 @@ TEST_F(TheGeometryPanels, aSwirlFromTheEffectsBrowserStrengthenedAndSavedOnACame
         return shown.width == start.width && shown.height == start.height && Psnr(shown, start) < 35.0;
     })) << "the preview follows the strength";
     EXPECT_TRUE(win::RenderRemoteWindow(viewer, Artifact("swirl.png")));
-    ASSERT_TRUE(WaitFor([&] { return Shown(viewer, int(kFrameFinish)).enabled; }));
-    ASSERT_TRUE(Click(Shown(viewer, int(kFrameFinish))));
-    ASSERT_TRUE(WaitFor([&] { return Shown(viewer, int(kEditModeTabs)).hwnd != nullptr; })) << "the page again";
-    EXPECT_EQ(Sum(file), before) << "nothing written before the save";
-    ASSERT_TRUE(Save(viewer, [&] { return Sum(file) != before; })) << Output(pid);
-    EXPECT_EQ(Sum(Path("pics/[Originals]/canon.jpg")), before) << "the original kept byte-equal";
+    ASSERT_NO_FATAL_FAILURE(OkAndSave(viewer, "canon.jpg", before));
     // The swirl's record as the page fills it, run on djpeg's decode of the original.
     const CDIBPtr decoded = DibOf(ReadPpm("djpeg '" + Path("pics/[Originals]/canon.jpg") + "'"));
     ASSERT_FALSE(decoded.IsNull());
@@ -1229,6 +1237,44 @@ TEST_F(TheGeometryPanels, aSwirlFromTheEffectsBrowserStrengthenedAndSavedOnACame
     params.twist = 180;
     CSwirl filter;
     ExpectSavedAs(file, RgbOf(filter.Run(decoded, params)), "swirl");
+    EXPECT_TRUE(Strays({}).empty()) << "a temporary file left: " << Strays({}).front();
+    EXPECT_GE(ExitFromTray(pid), 0);
+}
+
+TEST_F(TheGeometryPanels, theBlueBandOfTheAdvancedHslPageRaisedAndSavedOnACameraJpeg)
+{
+    const std::string file = Path("pics/canon.jpg");
+    const std::string before = Sum(file);
+    const HWND viewer = EditModeOf(file, {file});
+    ASSERT_NE(viewer, nullptr) << Output(pid);
+    ASSERT_TRUE(Command(viewer, kCommandAdvancedHsl, kAdvancedHslCurve)) << "no advanced HSL page" << Output(pid);
+    EXPECT_TRUE(win::RenderRemoteWindow(viewer, Artifact("advanced-hsl-start.png")));
+    EXPECT_FALSE(ApplyButton(viewer).enabled) << "nothing to apply on a fresh page";
+    // The saturation of the blue band (5) typed up to 100.
+    constexpr int kBlueBand = 5;
+    ASSERT_TRUE(TypeIntoSlider(viewer, kAdvancedHslFirstBand[0] + kBlueBand, u"100"));
+    ASSERT_TRUE(WaitFor([&] { return ApplyButton(viewer).enabled; })) << "something to apply";
+    EXPECT_TRUE(win::RenderRemoteWindow(viewer, Artifact("advanced-hsl.png")));
+    ASSERT_NO_FATAL_FAILURE(OkAndSave(viewer, "canon.jpg", before));
+    // The vibrance filter with the band's saturation table (100 reported as 128), the others flat.
+    int bands[kHueBandCount] = {}, flat[kHueSamples], saturation[kHueSamples], zero[kHueSamples] = {};
+    bands[kBlueBand] = HueBandSliderValue(100);
+    std::fill_n(flat, kHueSamples, 128);
+    float curve[kHueSamples];
+    HueBandCurve(bands, flat, curve);
+    for (int i = 0; i < kHueSamples; ++i)
+        saturation[i] = int(128.0f - curve[i] + 0.5f);
+    EXPECT_GT(saturation[int(kHueBands[kBlueBand].centre * 256)], 100);
+    CVibranceParams params;
+    params.panelValue = 1;
+    params.tableLength = kHueSamples;
+    params.saturationTable = saturation;
+    params.hueTable = zero;
+    params.lightnessTable = zero;
+    const CDIBPtr decoded = DibOf(ReadPpm("djpeg '" + Path("pics/[Originals]/canon.jpg") + "'"));
+    ASSERT_FALSE(decoded.IsNull());
+    CVibrance filter;
+    ExpectSavedAs(file, RgbOf(filter.Run(decoded, params)), "advanced-hsl");
     EXPECT_TRUE(Strays({}).empty()) << "a temporary file left: " << Strays({}).front();
     EXPECT_GE(ExitFromTray(pid), 0);
 }
