@@ -188,16 +188,30 @@ WindowsMediaPlan PlanWindowsMedia(uint32_t format, const TranscodeSettings* sett
     return plan;
 }
 
+// Which run of the conversion a session is: the only one, or the first or
+// second of a two-pass Windows Media video (the first writes no file and
+// no sound: it gathers the video encoder's statistics for the second).
+enum EncodingPass
+{
+    kOnePass,
+    kFirstPass,
+    kSecondPass,
+};
+
 // One conversion's state.
 class CSession
 {
 public:
-    CSession(const TranscodeRequest& request, void* context, TranscodeProgressProc progress)
-        : request(request), context(context), progress(progress)
+    CSession(const TranscodeRequest& request, void* context, TranscodeProgressProc progress,
+             EncodingPass pass = kOnePass, std::string* passStatistics = nullptr)
+        : request(request), context(context), progress(progress), pass(pass), statistics(passStatistics)
     {
     }
     ~CSession()
     {
+        if (videoEncoder)
+            videoEncoder->stats_in = nullptr; // the statistics' text is ours
+
         sws_freeContext(scaler);
         sws_freeContext(previewScaler);
         swr_free(&resampler);
@@ -216,6 +230,8 @@ public:
     int Run(const TranscodeSettings* settings);
     // Whether the target was created (or emptied) by this conversion.
     bool TargetOpened() const { return targetOpened; }
+    // Whether the progress function stopped it.
+    bool Cancelled() const { return cancelled; }
 
 private:
     bool OpenDecoders();
@@ -235,6 +251,8 @@ private:
     const TranscodeRequest& request;
     void* context;
     TranscodeProgressProc progress;
+    EncodingPass pass;
+    std::string* statistics; // the first pass's, read by the second
     Input input;
     int videoIndex = -1, audioIndex = -1;
     Codec videoDecoder, audioDecoder, videoEncoder, audioEncoder;
@@ -294,6 +312,13 @@ bool CSession::OpenVideoEncoder(int width, int height, double fps)
     c->gop_size = 12;
     if (output->oformat->flags & AVFMT_GLOBALHEADER)
         c->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
+    if (pass == kFirstPass)
+        c->flags |= AV_CODEC_FLAG_PASS1;
+    else if (pass == kSecondPass && statistics)
+    {
+        c->flags |= AV_CODEC_FLAG_PASS2;
+        c->stats_in = statistics->data();
+    }
     if (avcodec_open2(c, codec, nullptr) < 0 || avcodec_parameters_from_context(videoOut->codecpar, c) < 0)
         return false;
     videoOut->time_base = c->time_base;
@@ -388,7 +413,8 @@ void CSession::SetAttributes(const WMAttribute* attributes)
 
 bool CSession::OpenOutput(const TranscodeSettings* settings)
 {
-    const char* muxer = request.format == kTargetWmv || request.format == kTargetWma ? "asf"
+    const char* muxer = pass == kFirstPass                                              ? "null"
+                        : request.format == kTargetWmv || request.format == kTargetWma ? "asf"
                         : request.format == kTargetMpeg                              ? "vob"
                                                                                      : "mp2";
     if (avformat_alloc_output_context2(&output, nullptr, muxer, Narrow(request.target).c_str()) < 0 || !output)
@@ -401,7 +427,7 @@ bool CSession::OpenOutput(const TranscodeSettings* settings)
         windowsMedia = PlanWindowsMedia(request.format, settings);
         const WindowsMediaPlan& w = windowsMedia;
         if (!OpenVideoEncoder(w.width, w.height, w.frameRate) ||
-            !OpenAudioEncoder(w.audioCodec, "wmav2", w.sampleRate, w.channels, w.audioBitRate, 0))
+            (pass != kFirstPass && !OpenAudioEncoder(w.audioCodec, "wmav2", w.sampleRate, w.channels, w.audioBitRate, 0)))
             return false;
         SetAttributes(s ? s->attributes : nullptr);
         break;
@@ -458,6 +484,8 @@ bool CSession::Encode(AVCodecContext* encoder, AVStream* stream, AVFrame* frame)
             return true;
         if (r < 0)
             return false;
+        if (pass == kFirstPass && statistics && encoder->stats_out)
+            statistics->append(encoder->stats_out);
         av_packet_rescale_ts(packet.get(), encoder->time_base, stream->time_base);
         packet->stream_index = stream->index;
         if (av_interleaved_write_frame(output, packet.get()) < 0)
@@ -694,7 +722,7 @@ int CSession::Run(const TranscodeSettings* settings)
         return kRefused;
     startSeconds = request.start / 1000.0;
     spanSeconds = (request.end - request.start) / 1000.0;
-    audioSamplesWanted = static_cast<int64_t>(std::llround(spanSeconds * audioEncoder->sample_rate));
+    audioSamplesWanted = audioEncoder ? static_cast<int64_t>(std::llround(spanSeconds * audioEncoder->sample_rate)) : 0;
     if (request.start > 0)
         av_seek_frame(input.get(), -1, static_cast<int64_t>(startSeconds * AV_TIME_BASE), AVSEEK_FLAG_BACKWARD);
     if (!Loop())
@@ -863,10 +891,25 @@ int TranscodeMedia(const TranscodeRequest* request, void* context, TranscodeProg
         }
         actual.source = converted.c_str();
     }
-    int result = kRefused;
+    int result = 0;
     bool opened = false;
+    // Two passes, as asked: the first gathers the video encoder's
+    // statistics for the second. A first pass that fails (but for a cancel)
+    // or an encoder that gives none leaves one pass.
+    EncodingPass pass = kOnePass;
+    std::string statistics;
+    const auto* video = request->format == kTargetWmv ? dynamic_cast<const WMVSettings*>(settings) : nullptr;
+    if (video && video->twoPass)
     {
-        CSession session(actual, context, progress);
+        CSession first(actual, context, progress, kFirstPass, &statistics);
+        if (first.Run(settings) != 0 && first.Cancelled())
+            result = kRefused;
+        else if (!statistics.empty())
+            pass = kSecondPass;
+    }
+    if (result == 0)
+    {
+        CSession session(actual, context, progress, pass, &statistics);
         result = session.Run(settings);
         opened = session.TargetOpened();
     }

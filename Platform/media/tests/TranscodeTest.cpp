@@ -4,6 +4,7 @@
 // video, the Windows Media attributes, the progress call's preview and its
 // cancel.
 #include "Platform/media/Transcode.h"
+#include "Platform/media/WMProfile.h"
 
 #include "Platform/win32/Utf.h"
 #include "MediaTestSupport.h"
@@ -12,10 +13,12 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -265,5 +268,74 @@ TEST_F(MediaConversion, reportsProgressWithABottomUpPreviewAndStopsWhenTold)
     EXPECT_EQ(Convert(In("clip.mp4"), In("stopped.wmv"), kTargetWmv, 0, 2000, nullptr, &stopping, &Record), -1);
     EXPECT_EQ(stopping.calls, 5);
     EXPECT_FALSE(std::filesystem::exists(In("stopped.wmv")));
+}
+// The positions the progress function was told, in order.
+int Positions(void* context, int64_t position, int64_t, const BITMAPINFOHEADER*, const void*, uint32_t)
+{
+    static_cast<std::vector<int64_t>*>(context)->push_back(position);
+    return 1;
+}
+// The bits a second of a file's video packets hold, and the rate its header names.
+double VideoBitsPerSecond(const std::string& file)
+{
+    const std::string sizes = Shell("ffprobe -v error -select_streams v:0 -show_entries packet=size -of csv=p=0 '" + file +
+                                    "' | awk '{ s += $1 } END { print s }'");
+    return std::stod(sizes) * 8 / Seconds(file);
+}
+
+TEST_F(MediaConversion, encodesWindowsMediaVideoInTwoPassesWhenAskedAndHoldsItsRate)
+{
+    // A noisy moving picture, more than one pass holds to the profile's rate.
+    ASSERT_EQ(std::system(("ffmpeg -v error -y -f lavfi -i 'testsrc2=size=320x240:rate=25:duration=3,noise=alls=12:allf=t' "
+                           "-c:v mpeg4 -q:v 3 '" + In("noisy.mp4") + "'").c_str()),
+              0);
+    std::unique_ptr<TranscodeSettings> settings = CreateDefaultTranscodeSettings(kTargetWmv);
+    auto* video = dynamic_cast<WMVSettings*>(settings.get());
+    ASSERT_NE(video, nullptr);
+    // The times the progress went back to the start: once a pass after the first.
+    const auto restarts = [](const std::vector<int64_t>& positions) {
+        int back = 0;
+        for (size_t i = 1; i < positions.size(); ++i)
+            back += positions[i] < positions[i - 1];
+        return back;
+    };
+    std::vector<int64_t> once, twice;
+    ASSERT_EQ(Convert(In("noisy.mp4"), In("one.wmv"), kTargetWmv, 0, 3000, settings.get(), &once, &Positions), 0);
+    video->twoPass = 1;
+    ASSERT_EQ(Convert(In("noisy.mp4"), In("two.wmv"), kTargetWmv, 0, 3000, settings.get(), &twice, &Positions), 0);
+    EXPECT_EQ(restarts(once), 0);
+    EXPECT_EQ(restarts(twice), 1);
+    ASSERT_FALSE(twice.empty());
+    EXPECT_EQ(twice.back(), 30000000); // the second pass ends at the span's end
+    for (const char* file : {"one.wmv", "two.wmv"})
+    {
+        SCOPED_TRACE(file);
+        EXPECT_EQ(Probe(In(file), "stream=codec_name", "-select_streams v:0"), "wmv2");
+        EXPECT_EQ(Probe(In(file), "stream=codec_name", "-select_streams a:0"), "wmav2");
+        EXPECT_EQ(Probe(In(file), "stream=nb_read_frames", "-count_frames -select_streams v:0"), "90");
+    }
+    // The second pass spends the bits the rate allows, where one pass overspends.
+    WMProfileData profile;
+    ASSERT_TRUE(GetSystemWMProfile(kWMProfile768Video, profile)); // the default settings' profile
+    ASSERT_NE(profile.First(kWMStreamVideo), nullptr);
+    const double rate = profile.First(kWMStreamVideo)->bitRate;
+    ASSERT_GT(rate, 0);
+    const double one = VideoBitsPerSecond(In("one.wmv")), two = VideoBitsPerSecond(In("two.wmv"));
+    RecordProperty("profileBitRate", std::to_string(rate));
+    RecordProperty("onePassBitRate", std::to_string(one));
+    RecordProperty("twoPassBitRate", std::to_string(two));
+    EXPECT_NEAR(two / rate, 1.0, 0.1) << two << " bit/s for " << rate;
+    EXPECT_LT(std::abs(two - rate), std::abs(one - rate)) << one << " in one pass";
+
+    // A cancel in the first pass ends the conversion with nothing written.
+    std::vector<int64_t> stopped;
+    const auto stopAtTen = [](void* context, int64_t position, int64_t, const BITMAPINFOHEADER*, const void*, uint32_t) {
+        auto* seen = static_cast<std::vector<int64_t>*>(context);
+        seen->push_back(position);
+        return seen->size() < 10 ? 1 : 0;
+    };
+    EXPECT_EQ(Convert(In("noisy.mp4"), In("stopped-two.wmv"), kTargetWmv, 0, 3000, settings.get(), &stopped, stopAtTen), -1);
+    EXPECT_EQ(stopped.size(), 10u);
+    EXPECT_FALSE(std::filesystem::exists(In("stopped-two.wmv")));
 }
 } // namespace
