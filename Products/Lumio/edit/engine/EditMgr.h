@@ -358,8 +358,9 @@ public:
     // be made (the user is told) or the viewer saved nothing. Only while
     // develop mode's page is open.
     BOOL SaveDevelopedImage();
-    // Develop mode: as SaveDevelopedImage; otherwise the viewer saves the
-    // edited picture, asking where.
+    // The viewer saves under a name the user gives, asking where: in develop
+    // mode the developed picture as SaveDevelopedImage makes it (the file
+    // itself left alone unless chosen), otherwise the edited picture.
     BOOL SaveImageAs();
     // The developed picture (or the open group's result, or what the view
     // shows) alone over the whole monitor of the view, drawn in the develop
@@ -460,6 +461,8 @@ public:
     bool IsPreviewSuspended() const { return suspendRender != FALSE; }
 
 private:
+    // The develop save: over the file, or under the name the save dialog asks.
+    BOOL SaveDeveloped(bool askName);
     // The views' IEditEngine: each call goes to the engine.
     class CViewsLink : public IEditEngine
     {

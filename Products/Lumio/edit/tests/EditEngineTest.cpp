@@ -711,8 +711,9 @@ TEST_F(TheEditEngine, copiesTheDevelopedPictureWithoutItsProfileOrTheSourceWitho
 
 // Save in develop mode (timer 9, and the frame's Apply on timer 2): the
 // page's settings and its full-size proof in the output profile go to the
-// viewer's save, which writes over the file without asking; "saved" only when
-// the viewer wrote it; no developed picture: the error box and no save.
+// viewer's save, which writes over the file without asking (Save As: asking
+// for a name); "saved" only when the viewer wrote it; no developed picture:
+// the error box and no save.
 TEST_F(TheEditEngine, savesTheDevelopedPictureThroughTheViewerAndSaysSavedOnlyWhenItWas)
 {
     std::vector<std::u16string> notices;
@@ -759,6 +760,30 @@ TEST_F(TheEditEngine, savesTheDevelopedPictureThroughTheViewerAndSaysSavedOnlyWh
         EXPECT_EQ(page.askedFlags, 0x6u) << "full size, in the output profile";
         std::vector<std::u16string> expected{u"Developing the picture...", u""};
         if (c.answer)
+            expected.push_back(u"The picture was saved.");
+        EXPECT_EQ(notices, expected);
+        EXPECT_TRUE(boxes.empty());
+    }
+
+    // Save As: the same developed picture and settings, the viewer asked to
+    // ask for a name (not silent), at once; "saved" only when it wrote one.
+    for (const int answer : {1, 0})
+    {
+        SCOPED_TRACE(answer ? "Save As, saved" : "Save As, cancelled");
+        viewer.saves.clear();
+        viewer.saveAnswer = answer;
+        notices.clear();
+        page.askedFlags = ~0u;
+        EXPECT_EQ(engine.SaveImageAs(), answer ? TRUE : FALSE);
+        ASSERT_EQ(viewer.saves.size(), 1u);
+        const auto& save = viewer.saves.front();
+        EXPECT_EQ(save.silent, 0) << "the save dialog asks where";
+        EXPECT_EQ(save.settings, page.settings);
+        EXPECT_EQ(save.passThrough1, 1) << "a develop save";
+        EXPECT_TRUE(SameBytes(save.picture, page.proof));
+        EXPECT_EQ(page.askedFlags, 0x6u);
+        std::vector<std::u16string> expected{u"Developing the picture...", u""};
+        if (answer)
             expected.push_back(u"The picture was saved.");
         EXPECT_EQ(notices, expected);
         EXPECT_TRUE(boxes.empty());

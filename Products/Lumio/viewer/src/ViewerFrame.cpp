@@ -1929,11 +1929,17 @@ bool CViewerFrame::DoCommand(UINT id)
         return true;
     case kFileSaveAs:
     case kFileSave:
-        // Develop mode saves what it developed.
+        // Develop mode saves what it developed: Save over the file, Save As
+        // under the name the save dialog asks.
         if (developMode && engine)
         {
             if (!saving)
-                engine->SaveDevelopedImage();
+            {
+                if (id == kFileSaveAs)
+                    engine->SaveImageAs();
+                else
+                    engine->SaveDevelopedImage();
+            }
             return true;
         }
         SavePicture(/*silent=*/id == kFileSave && savedOnce);

@@ -28,6 +28,7 @@
 #include "Common/imaging/develop/tests/SensorSource.h"
 
 #include "Common/ui/FancySlider.h"
+#include "Platform/windows/CommonDialogs.h"
 #include "Platform/windows/InputHarness.h"
 #include "Platform/windows/RemoteWindows.h"
 
@@ -918,6 +919,69 @@ TEST_F(TheDevelopWorkspace, savesTheDevelopedJpegWithFileSaveKeepingItsOriginal)
     EXPECT_EQ(Sha256(kept), before) << "the kept original is the file as it was";
     EXPECT_GT(mean(jpeg), meanBefore + 0.03) << "+1 EV brighter: " << meanBefore << " -> " << mean(jpeg);
     EXPECT_TRUE(win::RenderRemoteWindow(viewer, Artifact("saved-plus-one.png")));
+    EXPECT_NE(Shown(viewer, int(CDevelopExposureGroup::kSliderExposure)), nullptr) << "still in develop mode";
+    EXPECT_EQ(BoxValue(box), 100);
+}
+} // namespace develop_program_test
+
+namespace develop_program_test
+{
+// File > Save As (Ctrl+Shift+S) in develop mode on a camera JPEG at +1 EV:
+// the save dialog asks for a name; the developed picture is written there
+// (brighter, upright at the size it shows at), the file itself stays as it
+// was with no original kept, and develop mode goes on with the +1 EV.
+TEST_F(TheDevelopWorkspace, savesTheDevelopedJpegUnderTheNameSaveAsAsksLeavingTheFileAlone)
+{
+    const std::string jpeg = Path("pics/has-lens-info.jpg"), copy = Path("pics/developed copy.jpg");
+    const std::string before = Sha256(jpeg);
+    const auto mean = [&](const std::string& file) {
+        return std::atof(Capture("/usr/bin/convert '" + file + "' -colorspace gray -format '%[mean]' info:").c_str()) /
+               65535.0;
+    };
+    const auto size = [&](const std::string& file) {
+        return Capture("/usr/bin/convert '" + file + "' -auto-orient -format '%wx%h' info: 2>/dev/null");
+    };
+    const std::string sizeBefore = size(jpeg);
+    pid = Launch(program, {jpeg});
+    HWND viewer = ViewerAt(jpeg);
+    ASSERT_NE(viewer, nullptr) << HowItStands(pid);
+    ASSERT_TRUE(win::MoveRemoteWindow(viewer, RECT{0, 0, 1600, 1000}));
+    HWND box = EnterDevelopMode(viewer);
+    ASSERT_NE(box, nullptr) << HowItStands(pid);
+    TypeInto(box, u"100");
+
+    ASSERT_TRUE(input::KeyClick(box, u'S', input::kControl | input::kShift));
+    const input::RemoteWindowInfo dialog = input::WaitForRemoteWindow(
+        viewer, [](const input::RemoteWindowInfo& w) { return w.text == u"Save Picture As" && !w.parent && w.visible; },
+        kProcessHangGuardMs);
+    ASSERT_NE(dialog.hwnd, nullptr) << "the save dialog asks for a name; journal: "
+                                    << Capture("tail -12 '" + root + "/journal.txt'");
+    EXPECT_EQ(Sha256(jpeg), before) << "nothing written before the name is given";
+    EXPECT_TRUE(win::RenderRemoteWindow(dialog.hwnd, Artifact("save-as-dialog.png")));
+    const HWND name = win::GetRemoteDlgItem(dialog.hwnd, edt1);
+    ASSERT_NE(name, nullptr);
+    ASSERT_TRUE(input::TypeKeys(name, W(copy)));
+    const auto nameText = [&] {
+        WCHAR text[512] = {};
+        GetWindowTextW(name, text, 512);
+        return N(text);
+    };
+    ASSERT_TRUE(WaitFor([&] { return nameText() == copy; }, kProcessHangGuardMs)) << nameText();
+    ASSERT_TRUE(ClickCentre(win::GetRemoteDlgItem(dialog.hwnd, IDOK)));
+
+    // Written once the dialog is gone and the file reads whole.
+    ASSERT_TRUE(WaitFor(
+        [&] {
+            return input::ShownRemoteWindows(viewer, [](const input::RemoteWindowInfo& w) {
+                       return w.text == u"Save Picture As" && !w.parent;
+                   }).empty() &&
+                   size(copy) == sizeBefore;
+        },
+        kProcessHangGuardMs))
+        << size(copy) << Capture("ls -la '" + Path("pics") + "'");
+    EXPECT_GT(mean(copy), mean(jpeg) + 0.03) << "+1 EV brighter";
+    EXPECT_EQ(Sha256(jpeg), before) << "the file itself is left alone";
+    EXPECT_FALSE(fs::exists(Path("pics/[Originals]/has-lens-info.jpg"))) << "nothing of it replaced, so nothing kept";
     EXPECT_NE(Shown(viewer, int(CDevelopExposureGroup::kSliderExposure)), nullptr) << "still in develop mode";
     EXPECT_EQ(BoxValue(box), 100);
 }

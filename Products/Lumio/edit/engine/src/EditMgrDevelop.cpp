@@ -460,6 +460,11 @@ BOOL CEditMgr::CopyDevelopedImage()
 
 BOOL CEditMgr::SaveDevelopedImage()
 {
+    return SaveDeveloped(/*askName=*/false);
+}
+
+BOOL CEditMgr::SaveDeveloped(bool askName)
+{
     if (!developPage)
         return FALSE;
     developSettingsXml = developPage->GetSettingsXml();
@@ -496,9 +501,10 @@ BOOL CEditMgr::SaveDevelopedImage()
                     MB_OK | MB_ICONSTOP);
         return FALSE;
     }
-    // Saved as Save saves: over the file without asking (the original kept),
-    // asking only where the file's own format cannot be written.
-    if (!host || !host->SavePicture(/*silent=*/TRUE, developSettingsXml.c_str(), /*ignoredFlag=*/TRUE, developed,
+    // Save writes over the file without asking (the original kept), asking
+    // only where the file's own format cannot be written; Save As asks
+    // where, leaving the file itself alone.
+    if (!host || !host->SavePicture(/*silent=*/askName ? FALSE : TRUE, developSettingsXml.c_str(), /*ignoredFlag=*/TRUE, developed,
                                     /*passThrough1=*/TRUE, /*passThrough2=*/0, /*insertAsCurrent=*/0))
         return FALSE;
     if (MessageSink())
@@ -511,7 +517,7 @@ BOOL CEditMgr::SaveDevelopedImage()
 BOOL CEditMgr::SaveImageAs()
 {
     if (developPage)
-        return SaveDevelopedImage();
+        return SaveDeveloped(/*askName=*/true);
     if (!host || !host->SavePicture(/*silent=*/FALSE, u"", /*ignoredFlag=*/TRUE, CDIBPtr(), /*passThrough1=*/FALSE,
                                     /*passThrough2=*/0, /*insertAsCurrent=*/0))
         return FALSE;
