@@ -7,7 +7,11 @@
 // on the real clock (the 10 ms of coalescing included). Beside it, in the
 // same run, libvips' vips_linear + vips_cast_uchar of the same adjustment on
 // a picture of the preview's size, from memory to memory.
-// Printed: median and p95 of each, and the ratio of the medians ours / vips.
+// Printed: median and p95 of each, and the ratio of the medians ours / vips;
+// then the same split where the group's first render starts: the wait the
+// engine's coalescing timer fixes (10 ms after the last change, so a burst
+// of slider messages costs one render) and the work after it, render and
+// paint, beside vips' work alone.
 #include "CameraJpegs.h"
 
 #include "Common/foundation/ThreadLib.h"
@@ -48,6 +52,9 @@ class CLevelsGroup : public IFilterBase
 {
 public:
     int value = 10;
+    // When the sample's first render began (the coalescing wait over).
+    Clock::time_point firstRender{};
+    bool rendered = false;
     int GetFilterInfo(FilterInfo* info, IFilterCB* filterHost) override
     {
         host = filterHost;
@@ -58,6 +65,11 @@ public:
     BOOL RenderFilteredImage(const CDIBPtr& input, CDIBPtr* output, const RECT&, int, int, IP_ProgressCallback progress,
                              void* context, const RenderOptions&) override
     {
+        if (!rendered)
+        {
+            firstRender = Clock::now();
+            rendered = true;
+        }
         IP_LevelsRecord record;
         record.black = value;
         record.white = 230;
@@ -144,10 +156,11 @@ int main(int argc, char** argv)
     win::test::PumpUntilIdle();
 
     // The engine: a slider message to the basic and the high-quality paints.
-    std::vector<double> basic, high;
+    std::vector<double> basic, high, wait, basicWork, highWork;
     for (int i = 0; i < kSamples + 5; ++i)
     {
         group->value = 10 + i % 40;
+        group->rendered = false;
         timing.shown.clear();
         const auto start = Clock::now();
         engine.RefreshPreview(FALSE);
@@ -159,6 +172,9 @@ int main(int argc, char** argv)
         {
             basic.push_back(Ms(basicAt - start));
             high.push_back(Ms(highAt - start));
+            wait.push_back(Ms(group->firstRender - start));
+            basicWork.push_back(Ms(basicAt - group->firstRender));
+            highWork.push_back(Ms(highAt - group->firstRender));
         }
     }
 
@@ -191,6 +207,13 @@ int main(int argc, char** argv)
     std::printf("vips linear + cast     median %7.2f ms  p95 %7.2f ms\n", Percentile(vips, 0.5), Percentile(vips, 0.95));
     std::printf("basic / vips %.3f, high quality / vips %.3f\n", Percentile(basic, 0.5) / Percentile(vips, 0.5),
                 Percentile(high, 0.5) / Percentile(vips, 0.5));
+    std::printf("coalescing wait        median %7.2f ms  p95 %7.2f ms\n", Percentile(wait, 0.5), Percentile(wait, 0.95));
+    std::printf("after it: basic        median %7.2f ms  p95 %7.2f ms\n", Percentile(basicWork, 0.5),
+                Percentile(basicWork, 0.95));
+    std::printf("after it: high quality median %7.2f ms  p95 %7.2f ms\n", Percentile(highWork, 0.5),
+                Percentile(highWork, 0.95));
+    std::printf("after the wait: basic / vips %.3f, high quality / vips %.3f\n",
+                Percentile(basicWork, 0.5) / Percentile(vips, 0.5), Percentile(highWork, 0.5) / Percentile(vips, 0.5));
     engine.Close(false);
     CEditMgr::SetGroupMaker(u"EXPOSURE", nullptr);
     view.DestroyWindow();
