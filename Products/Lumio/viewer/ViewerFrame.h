@@ -784,6 +784,13 @@ public:
     void SwitchDevelopToEdit();
     // The engine finished develop mode.
     void OnDoneDevelopMode(CDIBPtr result, int leave, int cancelled);
+    // Develop mode's Store: changed settings stored with the picture now
+    // (develop mode goes on), the lists' thumbnails made from the developed
+    // picture.
+    void StoreDevelopSettings();
+    // The settings with the entry: a picture developed in place keeps its
+    // original first, its settings going with it; a failure is told (false).
+    bool StoreSettingsWithEntry(const DirEntryRefCountPtr& entry, const std::u16string& text);
     CEditMgr& GetEditEngine();
     // Edit mode's painting group holds strokes to undo (redo: to redo) in its own history.
     bool PaintingStrokes(bool redo) const;

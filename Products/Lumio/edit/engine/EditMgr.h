@@ -358,6 +358,15 @@ public:
     // be made (the user is told) or the viewer saved nothing. Only while
     // develop mode's page is open.
     BOOL SaveDevelopedImage();
+    // The develop page's settings handed to the viewer's batch developing
+    // (its RAW-processing options, which develop files with them); only
+    // while develop mode's page is open. Timer 10 runs it.
+    void SendDevelopSettingsToHost();
+    // The page's Store: the viewer stores the develop settings with the
+    // picture now (the handler it set); nothing outside develop mode.
+    using DevelopStoreHandler = std::function<void()>;
+    void SetDevelopStoreHandler(DevelopStoreHandler handler) { storeHandler = std::move(handler); }
+    void StoreDevelopSettings();
     // The viewer saves under a name the user gives, asking where: in develop
     // mode the developed picture as SaveDevelopedImage makes it (the file
     // itself left alone unless chosen), otherwise the edited picture.
@@ -550,6 +559,7 @@ private:
     int pixelFormat = 0;
     int maskFollowsGeometry = 0;
     RenderKey mainRenderKey, barRenderKey;
+    DevelopStoreHandler storeHandler;
     CViewLayerStack layers;
     int acceleratorId = 0;
     int mode = 0;

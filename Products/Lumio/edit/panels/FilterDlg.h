@@ -43,8 +43,10 @@ enum FrameControl : UINT
     kFrameDevelopMenu = 26317,
     kFramePlaceholder = 26307,
 };
-// The develop menu of button 26317 and its commands: save, copy.
-inline constexpr UINT kFrameDevelopMenuResource = 27248, kFrameDevelopSave = 27224, kFrameDevelopCopy = 27228;
+// The develop menu of button 26317 and its commands: save, export with the
+// develop settings (the viewer's batch developing), copy.
+inline constexpr UINT kFrameDevelopMenuResource = 27248, kFrameDevelopSave = 27224, kFrameDevelopBatch = 27226,
+                      kFrameDevelopCopy = 27228;
 // A page's request to apply (lParam: stay), posted by the crop page on a double click.
 inline constexpr UINT kFrameApplyMessage = 0x4C8;
 // How far the frame grows for a group that asks (flag 0x100), and the

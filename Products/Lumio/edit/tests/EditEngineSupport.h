@@ -149,7 +149,13 @@ public:
     }
     std::u16string GetViewRedoDescription() override { return u""; }
     void UndoToLevel(int, int) override {}
-    int OpenRawProcessingOptions(const WCHAR*) override { return 0; }
+    // The settings texts handed to the batch developing.
+    std::vector<std::u16string> batchSettings;
+    int OpenRawProcessingOptions(const WCHAR* settings) override
+    {
+        batchSettings.push_back(settings ? settings : u"");
+        return 1;
+    }
     int HasCurrentEntry() override { return 1; }
     void ShowPreviewBar(int) override {}
     void BeginToolStatus(const WCHAR*, int) override {}

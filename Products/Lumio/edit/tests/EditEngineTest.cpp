@@ -814,6 +814,37 @@ TEST_F(TheEditEngine, savesTheDevelopedPictureThroughTheViewerAndSaysSavedOnlyWh
     CEditMgr::SetMessageSink(nullptr);
 }
 
+// The develop frame's Export with the Develop Settings (timer 10, 50 ms after
+// the request): the page's settings go to the viewer's batch developing; the
+// page's Store runs the viewer's store handler at once. Neither outside
+// develop mode.
+TEST_F(TheEditEngine, handsTheSettingsToTheBatchDevelopingAndStoresThemOnlyInDevelopMode)
+{
+    int stores = 0;
+    engine.SetDevelopStoreHandler([&] { ++stores; });
+    engine.RequestSendDevelopSettings();
+    Wait(60);
+    EXPECT_TRUE(viewer.batchSettings.empty()) << "outside develop mode";
+    engine.StoreDevelopSettings();
+    EXPECT_EQ(stores, 0);
+
+    CProofPage page;
+    page.settings = u"<DevelopSettings><Exposure.Exposure>1.0</Exposure.Exposure></DevelopSettings>";
+    engine.SetDevelopPage(&page);
+    engine.RequestSendDevelopSettings();
+    Wait(40);
+    EXPECT_TRUE(viewer.batchSettings.empty()) << "deferred to its timer";
+    Wait(20);
+    ASSERT_EQ(viewer.batchSettings.size(), 1u);
+    EXPECT_EQ(viewer.batchSettings[0], page.settings);
+    EXPECT_EQ(stores, 0);
+    engine.StoreDevelopSettings();
+    EXPECT_EQ(stores, 1);
+    EXPECT_EQ(viewer.batchSettings.size(), 1u);
+    engine.SetDevelopPage(nullptr);
+    engine.SetDevelopStoreHandler(nullptr);
+}
+
 TEST_F(TheEditEngine, showsTheDevelopedPictureOrTheOpenGroupsResultFullScreenWithThePreviewHeld)
 {
     struct Seen

@@ -87,6 +87,7 @@ CEditMgr& CViewerFrame::GetEditEngine()
         static const bool registered = (RegisterDevelopModeGroup(), true);
         (void)registered;
         engine = std::make_unique<CEditMgr>();
+        engine->SetDevelopStoreHandler([this] { StoreDevelopSettings(); });
     }
     return *engine;
 }
@@ -644,19 +645,8 @@ void CViewerFrame::OnDoneDevelopMode(CDIBPtr result, int leave, int cancelled)
     bool stored = false, succeeded = true;
     if (changed && !entry.IsNull())
     {
-        // A picture developed in place keeps its original first: its
-        // settings go with the kept original.
-        CAsset* asset = entry->GetAsset();
-        const std::u16string path = viewer::frame::PathOf(entry);
-        if (asset && asset->IsWritableFormat())
-            if (COriginalsController* originals = data ? data->GetOriginalsController() : nullptr)
-                originals->SaveOriginal(path.c_str(), viewer.GetSafeHwnd(), /*force=*/TRUE);
-        stored = asset && asset->SetDevelopSettings({.text = text.c_str(), .entry = entry, .cache = nullptr, .regenerate = true});
-        if (!stored)
-        {
-            ResourceMessageBox(AfxGetResourceHandle(), viewer.GetSafeHwnd(), kTextStoreFailed, kCaptionApplying, MB_OK);
-            succeeded = false;
-        }
+        stored = StoreSettingsWithEntry(entry, text);
+        succeeded = stored;
     }
     pictureModified = false;
     // The settings the user left become the last used ones (never the defaults).
@@ -707,6 +697,45 @@ void CViewerFrame::OnDoneDevelopMode(CDIBPtr result, int leave, int cancelled)
         LeaveEditMode();
 }
 
+bool CViewerFrame::StoreSettingsWithEntry(const DirEntryRefCountPtr& entry, const std::u16string& text)
+{
+    CAsset* asset = entry.IsNull() ? nullptr : entry->GetAsset();
+    if (asset && asset->IsWritableFormat())
+        if (COriginalsController* originals = data ? data->GetOriginalsController() : nullptr)
+            originals->SaveOriginal(viewer::frame::PathOf(entry).c_str(), viewer.GetSafeHwnd(), /*force=*/TRUE);
+    const bool stored =
+        asset && asset->SetDevelopSettings({.text = text.c_str(), .entry = entry, .cache = nullptr, .regenerate = true});
+    if (!stored)
+        ResourceMessageBox(AfxGetResourceHandle(), viewer.GetSafeHwnd(), kTextStoreFailed, kCaptionApplying, MB_OK);
+    return stored;
+}
+
+void CViewerFrame::StoreDevelopSettings()
+{
+    const DirEntryRefCountPtr entry = GetCurrentEntry();
+    if (!developMode || entry.IsNull())
+        return;
+    CEditMgr& edit = GetEditEngine();
+    // Unchanged settings are the picture's already.
+    if (!edit.DevelopSettingsChanged())
+        return;
+    const HCURSOR before = SetCursor(LoadCursorW(nullptr, IDC_WAIT));
+    if (StoreSettingsWithEntry(entry, edit.GetDevelopSettingsText()))
+    {
+        // The lists' thumbnails from the developed picture, at most
+        // "MaxDisplayThumbSize" both ways; leaving develop mode still writes
+        // the developed output.
+        int32_t limit = 0;
+        if (COptions* options = viewer.GetOptions())
+            limit = options->GetThumbnailOptions().Lock()->maxDisplayThumbSize;
+        if (limit > 0)
+            if (const CDIBPtr developed = edit.GetDevelopedImage(limit, limit, nullptr, CEditMgr::kRequestDevelopable);
+                !developed.IsNull())
+                StoreDevelopedThumbnails(entry, developed);
+    }
+    SetCursor(before);
+}
+
 void CViewerFrame::SwitchDevelopToEdit()
 {
     if (!developMode)
@@ -725,17 +754,9 @@ void CViewerFrame::SwitchDevelopToEdit()
     CAsset* asset = entry->GetAsset();
     const bool inPlace = asset && asset->IsWritableFormat();
     bool stored = false;
+    // As when develop mode ends.
     if (changed && asset)
-    {
-        // As when develop mode ends: a picture developed in place keeps its
-        // original first, its settings going with it.
-        if (inPlace)
-            if (COriginalsController* originals = data ? data->GetOriginalsController() : nullptr)
-                originals->SaveOriginal(viewer::frame::PathOf(entry).c_str(), viewer.GetSafeHwnd(), /*force=*/TRUE);
-        stored = asset->SetDevelopSettings({.text = text.c_str(), .entry = entry, .cache = nullptr, .regenerate = true});
-        if (!stored)
-            ResourceMessageBox(AfxGetResourceHandle(), viewer.GetSafeHwnd(), kTextStoreFailed, kCaptionApplying, MB_OK);
-    }
+        stored = StoreSettingsWithEntry(entry, text);
     // The developed picture becomes the one edited.
     CDIBPtr developed = GetDevelopPage() ? edit.GetDevelopedImage(0, 0, nullptr, 0) : CDIBPtr();
     if (developed.IsNull())

@@ -1289,8 +1289,9 @@ LRESULT CDevelopPage::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
         }
         if (HIWORD(wParam) == BN_CLICKED && LOWORD(wParam) == kBtnAction)
         {
-            if (m_engine && m_engine->GetHost())
-                m_engine->RequestSendDevelopSettings();
+            // Store: the settings go with the picture now, develop mode stays.
+            if (m_engine)
+                m_engine->StoreDevelopSettings();
             return 0;
         }
         break;

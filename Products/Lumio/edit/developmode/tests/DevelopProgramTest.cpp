@@ -986,3 +986,37 @@ TEST_F(TheDevelopWorkspace, savesTheDevelopedJpegUnderTheNameSaveAsAsksLeavingTh
     EXPECT_EQ(BoxValue(box), 100);
 }
 } // namespace develop_program_test
+
+namespace develop_program_test
+{
+// The develop page's Store on the camera raw at +1 EV: the settings are in
+// its companion at once (exiftool reads them) while develop mode goes on;
+// the raw itself is never written.
+TEST_F(TheDevelopWorkspace, storesTheSettingsWithTheRawFromThePagesStoreButtonStayingInDevelopMode)
+{
+    const std::string raw = Path("pics/IMG_5952.CR2"), companion = Path("pics/IMG_5952.xmp");
+    const std::string rawSum = Sha256(raw);
+    pid = Launch(program, {raw});
+    HWND viewer = ViewerAt(raw);
+    ASSERT_NE(viewer, nullptr) << HowItStands(pid);
+    ASSERT_TRUE(win::MoveRemoteWindow(viewer, RECT{0, 0, 1600, 1000}));
+    HWND box = EnterDevelopMode(viewer);
+    ASSERT_NE(box, nullptr) << HowItStands(pid);
+    TypeInto(box, u"100");
+    EXPECT_TRUE(!fs::exists(companion) || Dpp(companion).find("\"Exposure.Exposure\">1.000000") == std::string::npos)
+        << "nothing stored yet";
+
+    const auto strip = input::ShownRemoteWindows(
+        viewer, [](const input::RemoteWindowInfo& w) { return w.id == int(CDevelopPage::kTabStrip); });
+    ASSERT_EQ(strip.size(), 1u);
+    const HWND store = Shown(viewer, int(CDevelopPage::kBtnAction), strip.front().parent);
+    ASSERT_NE(store, nullptr) << "the page's Store";
+    ASSERT_TRUE(ClickCentre(store));
+    ASSERT_TRUE(WaitFor([&] { return Dpp(companion).find("\"Exposure.Exposure\">1.000000") != std::string::npos; },
+                        kProcessHangGuardMs))
+        << Dpp(companion) << Capture("ls -la '" + Path("pics") + "'");
+    EXPECT_NE(Shown(viewer, int(CDevelopExposureGroup::kSliderExposure)), nullptr) << "still in develop mode";
+    EXPECT_EQ(BoxValue(box), 100);
+    EXPECT_EQ(Sha256(raw), rawSum) << "the camera raw is never written";
+}
+} // namespace develop_program_test

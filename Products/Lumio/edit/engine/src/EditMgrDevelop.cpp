@@ -514,6 +514,21 @@ BOOL CEditMgr::SaveDeveloped(bool askName)
     return TRUE;
 }
 
+void CEditMgr::SendDevelopSettingsToHost()
+{
+    if (!developPage || !host)
+        return;
+    const std::u16string settings = developPage->GetSettingsXml();
+    host->OpenRawProcessingOptions(settings.c_str());
+}
+
+void CEditMgr::StoreDevelopSettings()
+{
+    // The page keeps the engine's settings text as they change.
+    if (developPage && storeHandler)
+        storeHandler();
+}
+
 BOOL CEditMgr::SaveImageAs()
 {
     if (developPage)

@@ -314,6 +314,7 @@ void CEditMgr::RunDeferred(UINT id)
             host->GoToPosition(pendingOpenArg);
         return;
     case kTimerSaveDeveloped: SaveDevelopedImage(); return;
+    case kTimerSendDevelopSettings: SendDevelopSettingsToHost(); return;
     case kTimerDeferredCommand: RunHostDeferredCommand(); return;
     case kTimerOpenSelections: OpenSelections(); return;
     case kTimerOpenGroup:

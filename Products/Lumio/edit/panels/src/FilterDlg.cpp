@@ -417,6 +417,7 @@ void CFilterDlg::RunDevelopCommand(UINT command)
     switch (command)
     {
     case kFrameDevelopSave: engine->SaveDevelopedImage(); break;
+    case kFrameDevelopBatch: engine->RequestSendDevelopSettings(); break;
     case kFrameDevelopCopy: engine->CopyDevelopedImage(); break;
     default: break;
     }
