@@ -1020,3 +1020,75 @@ TEST_F(TheDevelopWorkspace, storesTheSettingsWithTheRawFromThePagesStoreButtonSt
     EXPECT_EQ(Sha256(raw), rawSum) << "the camera raw is never written";
 }
 } // namespace develop_program_test
+
+namespace develop_program_test
+{
+// Develop mode on goexif's camera JPEGs tagged with each EXIF orientation
+// 1 to 8 (a 40 x 80 "F"): its main view shows each one upright at its own
+// size, as ImageMagick's -auto-orient gives it.
+TEST_F(TheDevelopWorkspace, showsEachExifOrientationUprightInItsMainView)
+{
+    std::vector<std::string> files;
+    for (int orientation = 1; orientation <= 8; ++orientation)
+    {
+        const std::string name = "f" + std::to_string(orientation) + "-exif.jpg";
+        if (!fs::exists(Path("pics/") + name))
+            fs::copy_file(std::string(kSamples) + name, Path("pics/") + name);
+        files.push_back(Path("pics/") + name);
+    }
+    pid = Launch(program, files);
+    for (size_t i = 0; i < files.size(); ++i)
+    {
+        const std::string name = fs::path(files[i]).filename().string();
+        SCOPED_TRACE(name);
+        HWND viewer = ViewerAt(files[i]);
+        ASSERT_NE(viewer, nullptr) << HowItStands(pid);
+        if (i == 0)
+            ASSERT_TRUE(win::MoveRemoteWindow(viewer, RECT{0, 0, 1600, 1000}));
+        ASSERT_NE(EnterDevelopMode(viewer), nullptr) << HowItStands(pid);
+        const picturecompare::Rgb expected =
+            picturecompare::ReadPpm("/usr/bin/convert '" + files[i] + "' -auto-orient -strip ppm:-");
+        ASSERT_GT(expected.width, 0);
+        const HWND pane = Shown(viewer, int(kViewTabManagerId));
+        std::vector<input::RemoteWindowInfo> views;
+        ASSERT_TRUE(WaitFor(
+            [&] {
+                views = input::ShownRemoteWindows(viewer, [pane](const input::RemoteWindowInfo& w) {
+                    return pane && w.parent == pane && w.text == u"LayerView";
+                });
+                return views.size() == 1;
+            },
+            kProcessHangGuardMs));
+        RECT outer{};
+        ASSERT_TRUE(win::GetRemoteWindowRect(viewer, &outer));
+        const RECT& c = views.front().client;
+        const int vw = c.right - c.left, vh = c.bottom - c.top;
+        const std::string png = Artifact("orientation-" + name + ".png");
+        // The picture centred in the view at 100 %, once it is drawn so.
+        double best = 0;
+        WaitFor(
+            [&] {
+                if (!win::RenderRemoteWindow(viewer, png))
+                    return false;
+                const picturecompare::Rgb frame = picturecompare::FromRender(win::test::LoadPng(png));
+                best = 0;
+                for (int dy = -1; dy <= 1; ++dy)
+                    for (int dx = -1; dx <= 1; ++dx)
+                    {
+                        const int left = c.left - outer.left + (vw - expected.width) / 2 + dx,
+                                  top = c.top - outer.top + (vh - expected.height) / 2 + dy;
+                        best = std::max(best, picturecompare::Psnr(picturecompare::Crop(frame, RECT{left, top,
+                                                                                                    left + expected.width,
+                                                                                                    top + expected.height}),
+                                                                   expected));
+                    }
+                return best > 30;
+            },
+            kProcessHangGuardMs / 6);
+        EXPECT_GT(best, 30) << "shown as -auto-orient turns it (see " << png << ")";
+        Leave(viewer);
+        if (i + 1 < files.size())
+            ASSERT_TRUE(input::KeyClick(viewer, VK_RIGHT));
+    }
+}
+} // namespace develop_program_test
