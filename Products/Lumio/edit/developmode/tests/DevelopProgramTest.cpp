@@ -189,6 +189,35 @@ protected:
             << "tab " << tab;
     }
     std::string Dpp(const std::string& file) { return Capture("/usr/bin/exiftool -s3 -XMP-lumio:Dpp '" + file + "'"); }
+    // ImageMagick's mean grey level (0 to 1) and the size shown upright.
+    static double MeanGrey(const std::string& file)
+    {
+        return std::atof(Capture("/usr/bin/convert '" + file + "' -colorspace gray -format '%[mean]' info:").c_str()) /
+               65535.0;
+    }
+    static std::string UprightSize(const std::string& file)
+    {
+        return Capture("/usr/bin/convert '" + file + "' -auto-orient -format '%wx%h' info: 2>/dev/null");
+    }
+    void ExpectStillAtPlusOne(HWND viewer, HWND box)
+    {
+        EXPECT_NE(Shown(viewer, int(CDevelopExposureGroup::kSliderExposure)), nullptr) << "still in develop mode";
+        EXPECT_EQ(BoxValue(box), 100);
+    }
+    // Lumio12 on `file` alone, in develop mode with +1 EV typed into the
+    // exposure box; the viewer (null when it did not get there) and the box.
+    HWND DevelopAtPlusOne(const std::string& file, HWND* box)
+    {
+        pid = Launch(program, {file});
+        HWND viewer = ViewerAt(file);
+        if (!viewer || !win::MoveRemoteWindow(viewer, RECT{0, 0, 1600, 1000}) || !(*box = EnterDevelopMode(viewer)))
+        {
+            ADD_FAILURE() << HowItStands(pid);
+            return nullptr;
+        }
+        TypeInto(*box, u"100");
+        return viewer;
+    }
 
     std::string program;
     pid_t pid = 0;
@@ -890,23 +919,12 @@ TEST_F(TheDevelopWorkspace, savesTheDevelopedJpegWithFileSaveKeepingItsOriginal)
 {
     const std::string jpeg = Path("pics/has-lens-info.jpg");
     const std::string before = Sha256(jpeg);
-    const auto mean = [&](const std::string& file) {
-        return std::atof(Capture("/usr/bin/convert '" + file + "' -colorspace gray -format '%[mean]' info:").c_str()) /
-               65535.0;
-    };
+    const double meanBefore = MeanGrey(jpeg);
     // Shown upright: the saved picture is written upright.
-    const auto size = [&](const std::string& file) {
-        return Capture("/usr/bin/convert '" + file + "' -auto-orient -format '%wx%h' info:");
-    };
-    const double meanBefore = mean(jpeg);
-    const std::string sizeBefore = size(jpeg);
-    pid = Launch(program, {jpeg});
-    HWND viewer = ViewerAt(jpeg);
-    ASSERT_NE(viewer, nullptr) << HowItStands(pid);
-    ASSERT_TRUE(win::MoveRemoteWindow(viewer, RECT{0, 0, 1600, 1000}));
-    HWND box = EnterDevelopMode(viewer);
-    ASSERT_NE(box, nullptr) << HowItStands(pid);
-    TypeInto(box, u"100");
+    const std::string sizeBefore = UprightSize(jpeg);
+    HWND box = nullptr;
+    const HWND viewer = DevelopAtPlusOne(jpeg, &box);
+    ASSERT_NE(viewer, nullptr);
 
     // File > Save by its key, as a person does: develop mode saves what it developed.
     ASSERT_TRUE(input::KeyClick(box, u'S', input::kControl));
@@ -915,17 +933,13 @@ TEST_F(TheDevelopWorkspace, savesTheDevelopedJpegWithFileSaveKeepingItsOriginal)
         << "the developed picture over the file; journal: " << Capture("tail -12 '" + root + "/journal.txt'")
         << Capture("ls -la '" + Path("pics") + "' '" + Path("pics") + "/'*/");
     // The write has ended once the file reads whole.
-    ASSERT_TRUE(WaitFor([&] { return size(jpeg) == sizeBefore; }, kProcessHangGuardMs)) << size(jpeg);
+    ASSERT_TRUE(WaitFor([&] { return UprightSize(jpeg) == sizeBefore; }, kProcessHangGuardMs)) << UprightSize(jpeg);
     EXPECT_EQ(Sha256(kept), before) << "the kept original is the file as it was";
-    EXPECT_GT(mean(jpeg), meanBefore + 0.03) << "+1 EV brighter: " << meanBefore << " -> " << mean(jpeg);
+    EXPECT_GT(MeanGrey(jpeg), meanBefore + 0.03) << "+1 EV brighter: " << meanBefore << " -> " << MeanGrey(jpeg);
     EXPECT_TRUE(win::RenderRemoteWindow(viewer, Artifact("saved-plus-one.png")));
-    EXPECT_NE(Shown(viewer, int(CDevelopExposureGroup::kSliderExposure)), nullptr) << "still in develop mode";
-    EXPECT_EQ(BoxValue(box), 100);
+    ExpectStillAtPlusOne(viewer, box);
 }
-} // namespace develop_program_test
 
-namespace develop_program_test
-{
 // File > Save As (Ctrl+Shift+S) in develop mode on a camera JPEG at +1 EV:
 // the save dialog asks for a name; the developed picture is written there
 // (brighter, upright at the size it shows at), the file itself stays as it
@@ -934,21 +948,10 @@ TEST_F(TheDevelopWorkspace, savesTheDevelopedJpegUnderTheNameSaveAsAsksLeavingTh
 {
     const std::string jpeg = Path("pics/has-lens-info.jpg"), copy = Path("pics/developed copy.jpg");
     const std::string before = Sha256(jpeg);
-    const auto mean = [&](const std::string& file) {
-        return std::atof(Capture("/usr/bin/convert '" + file + "' -colorspace gray -format '%[mean]' info:").c_str()) /
-               65535.0;
-    };
-    const auto size = [&](const std::string& file) {
-        return Capture("/usr/bin/convert '" + file + "' -auto-orient -format '%wx%h' info: 2>/dev/null");
-    };
-    const std::string sizeBefore = size(jpeg);
-    pid = Launch(program, {jpeg});
-    HWND viewer = ViewerAt(jpeg);
-    ASSERT_NE(viewer, nullptr) << HowItStands(pid);
-    ASSERT_TRUE(win::MoveRemoteWindow(viewer, RECT{0, 0, 1600, 1000}));
-    HWND box = EnterDevelopMode(viewer);
-    ASSERT_NE(box, nullptr) << HowItStands(pid);
-    TypeInto(box, u"100");
+    const std::string sizeBefore = UprightSize(jpeg);
+    HWND box = nullptr;
+    const HWND viewer = DevelopAtPlusOne(jpeg, &box);
+    ASSERT_NE(viewer, nullptr);
 
     ASSERT_TRUE(input::KeyClick(box, u'S', input::kControl | input::kShift));
     const input::RemoteWindowInfo dialog = input::WaitForRemoteWindow(
@@ -975,20 +978,16 @@ TEST_F(TheDevelopWorkspace, savesTheDevelopedJpegUnderTheNameSaveAsAsksLeavingTh
             return input::ShownRemoteWindows(viewer, [](const input::RemoteWindowInfo& w) {
                        return w.text == u"Save Picture As" && !w.parent;
                    }).empty() &&
-                   size(copy) == sizeBefore;
+                   UprightSize(copy) == sizeBefore;
         },
         kProcessHangGuardMs))
-        << size(copy) << Capture("ls -la '" + Path("pics") + "'");
-    EXPECT_GT(mean(copy), mean(jpeg) + 0.03) << "+1 EV brighter";
+        << UprightSize(copy) << Capture("ls -la '" + Path("pics") + "'");
+    EXPECT_GT(MeanGrey(copy), MeanGrey(jpeg) + 0.03) << "+1 EV brighter";
     EXPECT_EQ(Sha256(jpeg), before) << "the file itself is left alone";
     EXPECT_FALSE(fs::exists(Path("pics/[Originals]/has-lens-info.jpg"))) << "nothing of it replaced, so nothing kept";
-    EXPECT_NE(Shown(viewer, int(CDevelopExposureGroup::kSliderExposure)), nullptr) << "still in develop mode";
-    EXPECT_EQ(BoxValue(box), 100);
+    ExpectStillAtPlusOne(viewer, box);
 }
-} // namespace develop_program_test
 
-namespace develop_program_test
-{
 // The develop page's Store on the camera raw at +1 EV: the settings are in
 // its companion at once (exiftool reads them) while develop mode goes on;
 // the raw itself is never written.
@@ -996,13 +995,9 @@ TEST_F(TheDevelopWorkspace, storesTheSettingsWithTheRawFromThePagesStoreButtonSt
 {
     const std::string raw = Path("pics/IMG_5952.CR2"), companion = Path("pics/IMG_5952.xmp");
     const std::string rawSum = Sha256(raw);
-    pid = Launch(program, {raw});
-    HWND viewer = ViewerAt(raw);
-    ASSERT_NE(viewer, nullptr) << HowItStands(pid);
-    ASSERT_TRUE(win::MoveRemoteWindow(viewer, RECT{0, 0, 1600, 1000}));
-    HWND box = EnterDevelopMode(viewer);
-    ASSERT_NE(box, nullptr) << HowItStands(pid);
-    TypeInto(box, u"100");
+    HWND box = nullptr;
+    const HWND viewer = DevelopAtPlusOne(raw, &box);
+    ASSERT_NE(viewer, nullptr);
     EXPECT_TRUE(!fs::exists(companion) || Dpp(companion).find("\"Exposure.Exposure\">1.000000") == std::string::npos)
         << "nothing stored yet";
 
@@ -1015,14 +1010,10 @@ TEST_F(TheDevelopWorkspace, storesTheSettingsWithTheRawFromThePagesStoreButtonSt
     ASSERT_TRUE(WaitFor([&] { return Dpp(companion).find("\"Exposure.Exposure\">1.000000") != std::string::npos; },
                         kProcessHangGuardMs))
         << Dpp(companion) << Capture("ls -la '" + Path("pics") + "'");
-    EXPECT_NE(Shown(viewer, int(CDevelopExposureGroup::kSliderExposure)), nullptr) << "still in develop mode";
-    EXPECT_EQ(BoxValue(box), 100);
+    ExpectStillAtPlusOne(viewer, box);
     EXPECT_EQ(Sha256(raw), rawSum) << "the camera raw is never written";
 }
-} // namespace develop_program_test
 
-namespace develop_program_test
-{
 // Develop mode on goexif's camera JPEGs tagged with each EXIF orientation
 // 1 to 8 (a 40 x 80 "F"): its main view shows each one upright at its own
 // size, as ImageMagick's -auto-orient gives it.
