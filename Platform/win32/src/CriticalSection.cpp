@@ -1,38 +1,53 @@
 #include "Platform/win32/Sync.h"
 
-#include <mutex>
+#include <bit>
+#include <cstdint>
+#include <linux/futex.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 namespace
 {
-// A zero-filled section that was never initialised gets its lock on first
-// use; this guards that one step.
-std::mutex& LazyInitLock()
-{
-    static std::mutex* lock = new std::mutex;
-    return *lock;
-}
+// The section's lock word is its LockImpl slot itself: free, held, or held
+// with a thread asleep on it (a futex on the slot's low 32 bits). Nothing is
+// allocated, so a zero-filled section that was never initialised is ready,
+// and taking a free lock touches only the section's own cache line.
+static_assert(std::endian::native == std::endian::little, "the futex word is the slot's low half");
+void* const kFree = nullptr;
+void* const kHeld = reinterpret_cast<void*>(std::uintptr_t(1));
+void* const kContended = reinterpret_cast<void*>(std::uintptr_t(2));
+constexpr int kContendedWord = 2;
 
 std::atomic_ref<DWORD> Owner(LPCRITICAL_SECTION section)
 {
     return std::atomic_ref<DWORD>(section->OwningThread);
 }
 
-std::mutex& Lock(LPCRITICAL_SECTION section)
+std::atomic_ref<void*> Word(LPCRITICAL_SECTION section) { return std::atomic_ref<void*>(section->LockImpl); }
+
+int* FutexAddress(LPCRITICAL_SECTION section) { return reinterpret_cast<int*>(&section->LockImpl); }
+
+bool TryAcquire(LPCRITICAL_SECTION section)
 {
-    std::atomic_ref<void*> impl(section->LockImpl);
-    void* lock = impl.load(std::memory_order_acquire);
-    if (!lock)
-    {
-        std::lock_guard guard(LazyInitLock());
-        lock = impl.load(std::memory_order_acquire);
-        if (!lock)
-        {
-            lock = new std::mutex;
-            impl.store(lock, std::memory_order_release);
-        }
-    }
-    return *static_cast<std::mutex*>(lock);
+    void* expected = kFree;
+    return Word(section).compare_exchange_strong(expected, kHeld, std::memory_order_acquire,
+                                                 std::memory_order_relaxed);
+}
+
+void Acquire(LPCRITICAL_SECTION section)
+{
+    if (TryAcquire(section))
+        return;
+    // Held: mark it contended and sleep until a release wakes a waiter. The
+    // lock taken after sleeping stays marked, since others may still wait.
+    while (Word(section).exchange(kContended, std::memory_order_acquire) != kFree)
+        ::syscall(SYS_futex, FutexAddress(section), FUTEX_WAIT_PRIVATE, kContendedWord, nullptr, nullptr, 0);
+}
+
+void Release(LPCRITICAL_SECTION section)
+{
+    if (Word(section).exchange(kFree, std::memory_order_release) == kContended)
+        ::syscall(SYS_futex, FutexAddress(section), FUTEX_WAKE_PRIVATE, 1, nullptr, nullptr, 0);
 }
 
 DWORD Self()
@@ -44,7 +59,7 @@ DWORD Self()
 
 void InitializeCriticalSection(LPCRITICAL_SECTION section)
 {
-    section->LockImpl = new std::mutex;
+    section->LockImpl = kFree;
     section->OwningThread = 0;
     section->RecursionCount = 0;
     section->SpinCount = 0;
@@ -77,7 +92,7 @@ void EnterCriticalSection(LPCRITICAL_SECTION section)
         ++section->RecursionCount;
         return;
     }
-    Lock(section).lock();
+    Acquire(section);
     Owner(section).store(self, std::memory_order_relaxed);
     section->RecursionCount = 1;
 }
@@ -90,7 +105,7 @@ BOOL TryEnterCriticalSection(LPCRITICAL_SECTION section)
         ++section->RecursionCount;
         return TRUE;
     }
-    if (!Lock(section).try_lock())
+    if (!TryAcquire(section))
         return FALSE;
     Owner(section).store(self, std::memory_order_relaxed);
     section->RecursionCount = 1;
@@ -104,14 +119,13 @@ void LeaveCriticalSection(LPCRITICAL_SECTION section)
     if (--section->RecursionCount == 0)
     {
         Owner(section).store(0, std::memory_order_relaxed);
-        Lock(section).unlock();
+        Release(section);
     }
 }
 
 void DeleteCriticalSection(LPCRITICAL_SECTION section)
 {
-    delete static_cast<std::mutex*>(section->LockImpl);
-    section->LockImpl = nullptr;
+    section->LockImpl = kFree;
     section->OwningThread = 0;
     section->RecursionCount = 0;
 }
