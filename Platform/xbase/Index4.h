@@ -83,6 +83,12 @@ int t4seekRowsDouble(TAG4* tag, const double* values, long count, long* rows);
 // order (the rows a seek and its seeks of the next entry meet), from the
 // tag alone. r4success or an error.
 int t4seekAllRowsDouble(TAG4* tag, double value, std::vector<long>& rows);
+// Every entry of the tag in its order, from the tag alone (the table does
+// not move and no row is read): the keys one after another, t4keyLen bytes
+// each, appended to keys, and their rows appended to rows. For a question
+// the keys answer over most of a tag, one pass instead of a seek per key.
+// r4success or an error (e4index for a damaged tag).
+int t4entries(TAG4* tag, std::string& keys, std::vector<long>& rows);
 
 // Creates a new compound index for the table from a tag list (replacing any
 // it had; safety applies to an existing file) and fills it. r4success,

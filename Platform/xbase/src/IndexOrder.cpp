@@ -283,6 +283,20 @@ int TagRecords(TAG4* tag, std::vector<long>& out)
     });
 }
 
+int TagEntries(TAG4* tag, std::string& keys, std::vector<long>& rows)
+{
+    const std::size_t keysBefore = keys.size();
+    return LookUp(tag, rows, /*reportDamage=*/true, [&](INDEX4* index) {
+        keys.resize(keysBefore); // a retry under the lock starts again
+        for (auto at = index->First(tag); at.node; at = index->Next(tag, at))
+        {
+            keys.append(at.node->Key(at.index));
+            rows.push_back(long(at.node->Recno(at.index)));
+        }
+        return r4success;
+    });
+}
+
 namespace
 {
 // The first of entries from `from` on not below the target, whose last

@@ -229,6 +229,16 @@ int t4seekAllRowsDouble(TAG4* tag, double value, std::vector<long>& rows)
     return rc < 0 ? rc : r4success;
 }
 
+int t4entries(TAG4* tag, std::string& keys, std::vector<long>& rows)
+{
+    if (!tag)
+        return e4parmNull;
+    // The row buffer written first, so that the tag holds its key.
+    if (int rc = FlushRecord(tag->index->data); rc < 0)
+        return rc;
+    return TagEntries(tag, keys, rows);
+}
+
 int t4lookN(TAG4* tag, const char* text, int length)
 {
     if (!tag)

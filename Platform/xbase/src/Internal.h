@@ -669,6 +669,7 @@ int TagBottom(DATA4* data);
 int TagSkip(DATA4* data, long count);
 // The rows of a tag in its order (Index.cpp): r4success or e4index.
 int TagRecords(TAG4* tag, std::vector<long>& out);
+int TagEntries(TAG4* tag, std::string& keys, std::vector<long>& rows);
 // The rows whose key on a tag matches the value expr has now: the first
 // (exact), every one (scan), or the first at or after it (approximate).
 enum class Match { exact, scan, approx };

@@ -925,7 +925,7 @@ TEST(ANumberSeekText, findsWhatASeekOfItsNumberFinds)
 // finds (and its seeks of the next entry), the table unmoved, for
 // values near and far apart, repeated, lacking, before the first and past
 // the last, in ascending and other orders, through a filtered tag, and
-// after rows change between two calls.
+// after rows change between two calls; and every entry of a tag at once.
 TEST(ARowLookUp, findsForEachValueTheRowItsSeekArrivesAt)
 {
     const FIELD4INFO fields[] = {{"V", 'B', 8, 0, 0}, {"Q", 'I', 4, 0, 0},
@@ -960,6 +960,29 @@ TEST(ARowLookUp, findsForEachValueTheRowItsSeekArrivesAt)
         values.push_back(v); // ascending: every one, a few entries on, far on
     for (double v : {5.0, 5.0, 5.5, 1499.5, 1500.0, 3.0, -10000.0, 10000.0, 2.0, 6001.0, 7.0, 0.0, 1e12})
         values.push_back(v); // repeated, lacking, back again, before and past the ends
+    // Every entry of a tag at once: the keys and rows a walk in its order
+    // meets, appended to what the caller holds, the table unmoved.
+    const auto entriesAsWalked = [&](TAG4* tag) {
+        SCOPED_TRACE(t4alias(tag));
+        ASSERT_EQ(d4go(data, 5), r4success);
+        std::string keys = "held";
+        std::vector<long> rows = {-1};
+        ASSERT_EQ(t4entries(tag, keys, rows), r4success);
+        EXPECT_EQ(d4recNo(data), 5) << "the table stays on its row";
+        std::string walkedKeys = "held";
+        std::vector<long> walkedRows = {-1};
+        d4tagSelect(data, tag);
+        for (int rc = d4top(data); rc == r4success; rc = d4skip(data, 1))
+        {
+            walkedKeys += t4keyOfRow(tag);
+            walkedRows.push_back(d4recNo(data));
+        }
+        d4tagSelect(data, nullptr);
+        EXPECT_GT(walkedRows.size(), 5000u);
+        EXPECT_EQ(rows, walkedRows);
+        EXPECT_EQ(keys.size(), (walkedRows.size() - 1) * std::size_t(t4keyLen(tag)) + 4);
+        EXPECT_TRUE(keys == walkedKeys) << "the keys differ";
+    };
     const auto check = [&](const char* name) {
         SCOPED_TRACE(name);
         TAG4* tag = d4tag(data, name);
@@ -994,9 +1017,11 @@ TEST(ARowLookUp, findsForEachValueTheRowItsSeekArrivesAt)
         {
             EXPECT_GT(repeated, 10u) << "values with several rows";
         }
+        entriesAsWalked(tag);
     };
     for (const char* name : {"V_TAG", "Q_TAG", "ID_ND_TAG"})
         check(name);
+    entriesAsWalked(d4tag(data, "ID_TEXT"));
     // Changed between two calls: appended rows, a deleted and a recalled one.
     append(500);
     ASSERT_EQ(d4go(data, 20), r4success);
@@ -1014,6 +1039,8 @@ TEST(ARowLookUp, findsForEachValueTheRowItsSeekArrivesAt)
     std::vector<long> all;
     EXPECT_EQ(t4seekAllRowsDouble(d4tag(data, "ID_TEXT"), 1, all), e4parm) << "text keys";
     EXPECT_EQ(t4seekAllRowsDouble(nullptr, 1, all), e4parmNull);
+    std::string keys;
+    EXPECT_EQ(t4entries(nullptr, keys, all), e4parmNull);
     d4close(data);
 }
 
