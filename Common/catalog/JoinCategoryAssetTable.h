@@ -6,6 +6,9 @@
 #include "Common/catalog/CatalogTable.h"
 #include "Common/catalog/Records.h"
 
+#include <map>
+#include <unordered_set>
+
 struct CDBAssetRec;
 class IProgress;
 
@@ -36,6 +39,12 @@ public:
     // flag = 1 when the asset has a live assignment.
     int IsAssetCategorized(INT64 assetID, int& flag);
     int GetJoinsByAsset(INT64 assetID, CollectionClass<CDBJoinCategoryAssetRec>& joins);
+    // For a list of many assets: how many of them each category holds (each
+    // pair once), from the keys of the pairs tag in one pass, no row read.
+    // answered = false, held unchanged, when a seek per asset costs less (a
+    // table large beside the list) or the keys cannot tell (an id wider than
+    // its part of the key): the caller then asks asset by asset.
+    int CountHeldByCategory(const std::unordered_set<INT64>& assets, std::map<INT64, int>& held, bool& answered);
     int GetJoinsByCategory(INT64 categoryID, CollectionClass<CDBJoinCategoryAssetRec>& joins);
     int GetAssetsOfCategory(INT64 categoryID, CollectionClass<CDBAssetRec>& assets);
     int GetSortOrder(INT64 categoryID, INT64 assetID, int& sortOrder);

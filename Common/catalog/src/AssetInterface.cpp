@@ -191,14 +191,20 @@ int CDBAssetInterface::GetAssetInfo(CollectionClass<CDBAssetRec>* records, const
     {
         record->statusFlags = 0;
         int read = DB_OK;
+        // A row found by folder and name is the table's current row: it is
+        // read where the name led, not sought again by its id.
+        int seek = 1;
         if (!record->ASSET_ID)
         {
             INT64 found = 0;
             if ((read = assets->FindAssetByFolderAndName(record->FOLDER_ID, record->NAME, found)) == DB_OK)
+            {
                 record->ASSET_ID = found;
+                seek = 0;
+            }
         }
         if (read == DB_OK)
-            read = assets->GetRecordByID(record->ASSET_ID, mask, fieldIDs, *record, /*seek=*/1);
+            read = assets->GetRecordByID(record->ASSET_ID, mask, fieldIDs, *record, seek);
         if (read == DB_NOT_FOUND)
         {
             record->statusFlags |= UPDATE_NOT_FOUND;

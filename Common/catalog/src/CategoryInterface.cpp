@@ -376,11 +376,17 @@ int CDBCategoryInterface::GetCategoryStatusList(int, int, int count, const INT64
         return DB_BAD_ARGUMENT;
     // Each listed asset once: a category holding all of them holds as many
     // assets of the list as the list has distinct assets.
-    std::unordered_set<INT64> distinct;
+    std::unordered_set<INT64> distinct(assets, assets + count);
     std::map<INT64, int> held;
-    for (int i = 0; i < count; ++i)
+    // Many assets: one pass over the pairs' keys, when it answers.
+    bool answered = false;
+    if (const int counted = m->GetJoinCategoryAssetTable()->CountHeldByCategory(distinct, held, answered);
+        counted != DB_OK)
+        return counted;
+    std::unordered_set<INT64> asked;
+    for (int i = 0; i < count && !answered; ++i)
     {
-        if (!distinct.insert(assets[i]).second)
+        if (!asked.insert(assets[i]).second)
             continue;
         CollectionClass<CDBJoinCategoryAssetRec> joins;
         if (const int walked = m->GetJoinCategoryAssetTable()->GetJoinsByAsset(assets[i], joins);

@@ -7,6 +7,7 @@
 #include "Common/catalog/UpdateNotif.h"
 #include "Platform/xbase/Data4.h"
 #include "Platform/xbase/Field4.h"
+#include "Platform/xbase/Index4.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -246,6 +247,68 @@ int CDBJoinCategoryAssetTable::GetJoinsByAsset(INT64 assetID, CollectionClass<CD
     }
     d4tagSelect(data, selected);
     return rc < 0 ? MapResult(rc) : DB_OK;
+}
+
+namespace
+{
+constexpr int kPairDigits = 10; // each id's part of a pair key
+// A seek, its row read and the read that ends the asset's rows cost about
+// as much as this many keys met in one pass over the tag.
+constexpr long kKeysPerSeek = 16;
+
+// The number a key part of kPairDigits digits spells; false for anything else.
+bool PairPart(const char* digits, INT64& value)
+{
+    value = 0;
+    for (int i = 0; i < kPairDigits; ++i)
+    {
+        if (digits[i] < '0' || digits[i] > '9')
+            return false;
+        value = value * 10 + (digits[i] - '0');
+    }
+    return true;
+}
+} // namespace
+
+int CDBJoinCategoryAssetTable::CountHeldByCategory(const std::unordered_set<INT64>& assets,
+                                                   std::map<INT64, int>& held, bool& answered)
+{
+    answered = false;
+    if (!data)
+        return NotOpen();
+    TAG4* tag = GetTag("CAJ_TAG");
+    if (!tag || t4keyLen(tag) != 2 * kPairDigits)
+        return DB_OK;
+    if (d4recCount(data) > kKeysPerSeek * long(assets.size()))
+        return DB_OK;
+    INT64 widest = 1;
+    for (int i = 0; i < kPairDigits; ++i)
+        widest *= 10;
+    for (INT64 asset : assets)
+        if (asset <= 0 || asset >= widest)
+            return DB_OK;
+    std::string keys;
+    std::vector<long> rows;
+    if (const int rc = t4entries(tag, keys, rows); rc < 0)
+        return MapResult(rc);
+    std::map<INT64, int> counted;
+    const std::size_t width = 2 * kPairDigits;
+    for (std::size_t at = 0; at + width <= keys.size(); at += width)
+    {
+        // The tag lists live pairs in key order: a pair listed twice is
+        // counted once.
+        if (at >= width && keys.compare(at, width, keys, at - width, width) == 0)
+            continue;
+        INT64 category = 0, asset = 0;
+        if (!PairPart(keys.data() + at, category) || !PairPart(keys.data() + at + kPairDigits, asset))
+            return DB_OK;
+        if (category != 0 && assets.count(asset))
+            ++counted[category];
+    }
+    for (const auto& [category, n] : counted)
+        held[category] += n;
+    answered = true;
+    return DB_OK;
 }
 
 int CDBJoinCategoryAssetTable::GetJoinsByCategory(INT64 categoryID, CollectionClass<CDBJoinCategoryAssetRec>& joins)

@@ -1,6 +1,6 @@
 // The category interface: roots with and without their top category, moves
 // refused before anything is written, copies and merges that keep the
-// source's assignments, the status of a selection, removals held up by
+// source's assignments, the status of short and long selections, removals held up by
 // another connection and the write rule.
 #include "CatalogTestSupport.h"
 
@@ -9,6 +9,11 @@
 #include "Common/catalog/Connection.h"
 #include "Common/catalog/JoinCategoryAssetTable.h"
 #include "Platform/xbase/Data4.h"
+
+#include <map>
+#include <numeric>
+#include <set>
+#include <vector>
 
 namespace category_interface_test {
 
@@ -214,6 +219,78 @@ TEST_F(ACategoryInterface, tellsWhichCategoriesHoldSomeOrAllOfASelection)
     const INT64 missing = 999999;
     const INT64 withMissing[] = {ids[0], missing};
     EXPECT_EQ(Cats()->AddAssetsToCategory(some, withMissing, 2), DB_REFERENCE_MISSING);
+}
+
+// A long list is answered from the pairs' keys in one pass, a short one
+// asset by asset: both give what the assignments say, each asset counted
+// once, removed assignments left out, another connection's new one seen.
+TEST_F(ACategoryInterface, tellsTheSameOfLongAndShortSelectionsAsTheAssignmentsSay)
+{
+    INT64 places = 0;
+    const INT64 top = NewTree(u"Places", &places);
+    const INT64 cats[] = {NewCategory(top, places, u"Sea"), NewCategory(top, places, u"Hills"),
+                          NewCategory(top, places, u"Town")};
+    std::vector<INT64> assets;
+    for (int i = 0; i < 40; ++i)
+        assets.push_back(MustAdd(Widen("p" + std::to_string(i) + ".jpg")));
+    // Sea holds every asset, Hills the even ones, Town every third; then
+    // Hills loses the assets from 30 on.
+    std::vector<INT64> even, third, late;
+    for (int i = 0; i < 40; ++i)
+    {
+        if (i % 2 == 0)
+            even.push_back(assets[size_t(i)]);
+        if (i % 3 == 0)
+            third.push_back(assets[size_t(i)]);
+        if (i >= 30 && i % 2 == 0)
+            late.push_back(assets[size_t(i)]);
+    }
+    ASSERT_EQ(Cats()->AddAssetsToCategory(cats[0], assets.data(), int(assets.size())), DB_OK);
+    ASSERT_EQ(Cats()->AddAssetsToCategory(cats[1], even.data(), int(even.size())), DB_OK);
+    ASSERT_EQ(Cats()->AddAssetsToCategory(cats[2], third.data(), int(third.size())), DB_OK);
+    ASSERT_EQ(Cats()->RemoveAssetsFromCategory(cats[1], late.data(), int(late.size())), DB_OK);
+    const auto expected = [&](const std::vector<int>& list) {
+        std::set<int> distinct(list.begin(), list.end());
+        int hills = 0, town = 0;
+        for (int i : distinct)
+        {
+            hills += i % 2 == 0 && i < 30;
+            town += i % 3 == 0;
+        }
+        const int n = int(distinct.size());
+        std::map<INT64, int> status{{cats[0], 2}};
+        if (hills)
+            status[cats[1]] = hills == n ? 2 : 1;
+        if (town)
+            status[cats[2]] = town == n ? 2 : 1;
+        return status;
+    };
+    const auto statusOf = [&](const std::vector<int>& list) {
+        std::vector<INT64> ids;
+        for (int i : list)
+            ids.push_back(assets[size_t(i)]);
+        std::map<INT64, int> status;
+        EXPECT_EQ(Cats()->GetCategoryStatusList(0, 0, int(ids.size()), ids.data(), &status), DB_OK);
+        return status;
+    };
+    std::vector<int> everyOne(40), everyOneTwice;
+    std::iota(everyOne.begin(), everyOne.end(), 0);
+    for (int i : everyOne)
+        everyOneTwice.insert(everyOneTwice.end(), {i, i});
+    const std::vector<std::vector<int>> lists = {everyOne, everyOneTwice, {0, 6, 12, 18, 24},
+                                                 {0, 2, 4, 6, 8, 10, 12, 14, 16, 18, 20, 22, 24, 26, 28},
+                                                 {2}, {30, 31}, {3, 3, 3}};
+    for (const auto& list : lists)
+        EXPECT_EQ(statusOf(list), expected(list)) << list.size() << " listed, the first " << list[0];
+    // Another connection assigns asset 31 to Hills: the next answer has it.
+    auto other = Connect("cat");
+    ASSERT_NE(other, nullptr);
+    const INT64 added = assets[31];
+    ASSERT_EQ(other->GetCategoryInterface()->AddAssetsToCategory(cats[1], &added, 1), DB_OK);
+    std::map<INT64, int> afterwards = expected(everyOne);
+    afterwards[cats[1]] = 1;
+    EXPECT_EQ(statusOf(everyOne), afterwards);
+    EXPECT_EQ(statusOf({31}), (std::map<INT64, int>{{cats[0], 2}, {cats[1], 2}}));
 }
 
 TEST_F(ACategoryInterface, answersTheFailureOfARemovalHeldUpByAnotherConnection)
