@@ -17,6 +17,7 @@
 #include "Platform/xbase/Data4.h"
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 struct INDEX4;
@@ -83,6 +84,15 @@ int t4seekRowsDouble(TAG4* tag, const double* values, long count, long* rows);
 // order (the rows a seek and its seeks of the next entry meet), from the
 // tag alone. r4success or an error.
 int t4seekAllRowsDouble(TAG4* tag, double value, std::vector<long>& rows);
+// The rows of every entry of each key on a text tag, from the tag alone:
+// the table does not move and no row is read. keys holds the keys one
+// after another, each the tag's whole key length; the rows of key i are
+// rows[ends[i - 1]] up to rows[ends[i]] (from 0 for the first), in the tag's
+// order (the rows a seek and its seeks of the next entry meet). Keys in
+// ascending order are found each near the one before. r4success or an
+// error (e4parm when keys is not a whole number of keys, or for a tag
+// without text keys).
+int t4seekAllRowsOfKeys(TAG4* tag, std::string_view keys, std::vector<long>& rows, std::vector<std::size_t>& ends);
 // Every entry of the tag in its order, from the tag alone (the table does
 // not move and no row is read): the keys one after another, t4keyLen bytes
 // each, appended to keys, and their rows appended to rows. For a question

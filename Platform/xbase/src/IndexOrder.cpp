@@ -423,6 +423,31 @@ int TagFirstRows(TAG4* tag, const std::vector<std::string>& keys, std::size_t ma
     });
 }
 
+int TagAllRowsOfKeys(TAG4* tag, std::string_view keys, std::vector<long>& out, std::vector<std::size_t>& ends)
+{
+    const std::size_t keyLen = std::size_t(tag->keyLen);
+    return LookUp(tag, out, /*reportDamage=*/false, [&](INDEX4* index) {
+        ends.clear(); // a retry under the lock starts again
+        MatchHint hint;
+        std::string key;
+        for (std::size_t from = 0; from + keyLen <= keys.size(); from += keyLen)
+        {
+            key.assign(keys.substr(from, keyLen));
+            INDEX4::Step at = LowerFromHint(index, tag, key, &hint);
+            hint.index = index;
+            hint.epoch = index->epoch;
+            hint.edits = index->edits;
+            hint.offset = at.node ? at.node->offset : 0;
+            hint.at = at;
+            hint.key = key;
+            for (; at.node && at.node->Key(at.index) == std::string_view(key); at = index->Next(tag, at))
+                out.push_back(long(at.node->Recno(at.index)));
+            ends.push_back(out.size());
+        }
+        return r4success;
+    });
+}
+
 int TagRanges(TAG4* tag, const std::vector<ValueRange>& ranges, std::vector<long>& out, std::size_t limit)
 {
     if (tag->keyType == 'C' || tag->keyType == 'L')

@@ -229,6 +229,24 @@ int t4seekAllRowsDouble(TAG4* tag, double value, std::vector<long>& rows)
     return rc < 0 ? rc : r4success;
 }
 
+int t4seekAllRowsOfKeys(TAG4* tag, std::string_view keys, std::vector<long>& rows, std::vector<std::size_t>& ends)
+{
+    rows.clear();
+    ends.clear();
+    if (!tag)
+        return e4parmNull;
+    DATA4* data = tag->index->data;
+    if (tag->keyType != 'C')
+        return Fail(data, e4parm, "tag " + tag->name + " has no text keys");
+    if (keys.size() % std::size_t(tag->keyLen) != 0)
+        return Fail(data, e4parm, std::to_string(keys.size()) + " bytes of keys for tag " + tag->name);
+    if (int rc = RefuseUnusable(data, tag); rc != r4success)
+        return rc;
+    if (int rc = FlushRecord(data); rc < 0)
+        return rc;
+    return TagAllRowsOfKeys(tag, keys, rows, ends);
+}
+
 int t4entries(TAG4* tag, std::string& keys, std::vector<long>& rows)
 {
     if (!tag)

@@ -669,6 +669,7 @@ int TagBottom(DATA4* data);
 int TagSkip(DATA4* data, long count);
 // The rows of a tag in its order (Index.cpp): r4success or e4index.
 int TagRecords(TAG4* tag, std::vector<long>& out);
+// Every entry's key (appended to keys, keyLen bytes each) and row.
 int TagEntries(TAG4* tag, std::string& keys, std::vector<long>& rows);
 // The rows whose key on a tag matches the value expr has now: the first
 // (exact), every one (scan), or the first at or after it (approximate).
@@ -685,6 +686,11 @@ int TagKeyMatches(TAG4* tag, const std::string& key, std::size_t match, Match mo
 // where the tag holds none; keys in ascending order are found each from
 // where the one before arrived.
 int TagFirstRows(TAG4* tag, const std::vector<std::string>& keys, std::size_t match, std::vector<long>& out);
+// The rows of every entry of each key (keys: keyLen bytes each, one after
+// another) in the tag's order, one after another in out, with where each
+// key's rows end in ends; keys in ascending order are found each from where
+// the one before arrived.
+int TagAllRowsOfKeys(TAG4* tag, std::string_view keys, std::vector<long>& out, std::vector<std::size_t>& ends);
 // Values of a numeric, date or date-time column, both ends included (the
 // units an expression reads the column in: days, milliseconds).
 struct ValueRange

@@ -925,7 +925,8 @@ TEST(ANumberSeekText, findsWhatASeekOfItsNumberFinds)
 // finds (and its seeks of the next entry), the table unmoved, for
 // values near and far apart, repeated, lacking, before the first and past
 // the last, in ascending and other orders, through a filtered tag, and
-// after rows change between two calls; and every entry of a tag at once.
+// after rows change between two calls; every row of many text keys; and
+// every entry of a tag at once.
 TEST(ARowLookUp, findsForEachValueTheRowItsSeekArrivesAt)
 {
     const FIELD4INFO fields[] = {{"V", 'B', 8, 0, 0}, {"Q", 'I', 4, 0, 0},
@@ -934,6 +935,7 @@ TEST(ARowLookUp, findsForEachValueTheRowItsSeekArrivesAt)
                              {"Q_TAG", "Q", nullptr, 0, 0},
                              {"ID_ND_TAG", "ID", ".NOT. DELETED()", r4unique, 0},
                              {"ID_TEXT", "STR(ID, 10)", nullptr, 0, 0},
+                             {"V_TEXT", "STR(V, 8, 1)", ".NOT. DELETED()", 0, 0},
                              {nullptr, nullptr, nullptr, 0, 0}};
     Engine engine;
     DATA4* data = d4create(&engine.code, (ScratchDir() + "/rows").c_str(), fields, tags);
@@ -1019,9 +1021,50 @@ TEST(ARowLookUp, findsForEachValueTheRowItsSeekArrivesAt)
         }
         entriesAsWalked(tag);
     };
+    // Every row of many text keys at once: those a seek of each and its
+    // seeks of the next entry meet, whatever the order of the keys.
+    const auto rowsOfTextKeys = [&] {
+        TAG4* tag = d4tag(data, "V_TEXT");
+        std::vector<std::string> keys;
+        for (double v : values)
+        {
+            char text[32];
+            std::snprintf(text, sizeof text, "%8.1f", v);
+            if (std::strlen(text) == 8)
+                keys.push_back(text);
+        }
+        ASSERT_EQ(d4go(data, 3), r4success);
+        std::string joined;
+        for (const std::string& key : keys)
+            joined += key;
+        std::vector<long> found = {-1};
+        std::vector<std::size_t> ends = {7};
+        ASSERT_EQ(t4seekAllRowsOfKeys(tag, joined, found, ends), r4success);
+        EXPECT_EQ(d4recNo(data), 3) << "the table stays on its row";
+        ASSERT_EQ(ends.size(), keys.size());
+        ASSERT_EQ(ends.back(), found.size());
+        d4tagSelect(data, tag);
+        std::size_t repeated = 0, lacking = 0;
+        for (std::size_t i = 0; i < keys.size(); ++i)
+        {
+            std::vector<long> walked;
+            for (int rc = d4seekN(data, keys[i].c_str(), 8); rc == r4success;
+                 rc = d4seekNextN(data, keys[i].c_str(), 8))
+                walked.push_back(d4recNo(data));
+            const std::vector<long> rows(found.begin() + std::ptrdiff_t(i ? ends[i - 1] : 0),
+                                         found.begin() + std::ptrdiff_t(ends[i]));
+            EXPECT_EQ(rows, walked) << "\"" << keys[i] << "\"";
+            repeated += walked.size() > 1 ? 1 : 0;
+            lacking += walked.empty() ? 1 : 0;
+        }
+        d4tagSelect(data, nullptr);
+        EXPECT_GT(repeated, 10u);
+        EXPECT_GT(lacking, 10u);
+    };
     for (const char* name : {"V_TAG", "Q_TAG", "ID_ND_TAG"})
         check(name);
     entriesAsWalked(d4tag(data, "ID_TEXT"));
+    rowsOfTextKeys();
     // Changed between two calls: appended rows, a deleted and a recalled one.
     append(500);
     ASSERT_EQ(d4go(data, 20), r4success);
@@ -1032,6 +1075,7 @@ TEST(ARowLookUp, findsForEachValueTheRowItsSeekArrivesAt)
     ASSERT_EQ(d4write(data, -1), r4success);
     for (const char* name : {"V_TAG", "ID_ND_TAG"})
         check(name);
+    rowsOfTextKeys();
     long row = 0;
     EXPECT_EQ(t4seekRowsDouble(d4tag(data, "ID_TEXT"), values.data(), 1, &row), e4parm) << "text keys";
     EXPECT_EQ(t4seekRowsDouble(nullptr, values.data(), 1, &row), e4parmNull);
@@ -1041,6 +1085,12 @@ TEST(ARowLookUp, findsForEachValueTheRowItsSeekArrivesAt)
     EXPECT_EQ(t4seekAllRowsDouble(nullptr, 1, all), e4parmNull);
     std::string keys;
     EXPECT_EQ(t4entries(nullptr, keys, all), e4parmNull);
+    std::vector<std::size_t> ends;
+    EXPECT_EQ(t4seekAllRowsOfKeys(d4tag(data, "V_TEXT"), "     1.5     2.", all, ends), e4parm) << "a short key";
+    EXPECT_EQ(t4seekAllRowsOfKeys(d4tag(data, "V_TAG"), "1", all, ends), e4parm) << "number keys";
+    EXPECT_EQ(t4seekAllRowsOfKeys(nullptr, "", all, ends), e4parmNull);
+    ASSERT_EQ(t4seekAllRowsOfKeys(d4tag(data, "V_TEXT"), "", all, ends), r4success);
+    EXPECT_TRUE(all.empty() && ends.empty()) << "no keys, no rows";
     d4close(data);
 }
 
