@@ -108,8 +108,12 @@ public:
     int ReadRecord(CDBAssetRec& record, const DWORD mask[2]);
     // The current row's ASSET_ID, read as ReadRecord reads it.
     INT64 GetRowAssetID();
+    // seek 0: the table's current row is the asset's. listsLater: the values
+    // of list fields (the lookup value table's) are left for ReadListValues.
     int GetRecordByID(INT64 assetID, const DWORD mask[2], const CDBIDVector& fieldIDs, CDBAssetRec& record,
-                      int seek);
+                      int seek, bool listsLater = false);
+    // The list-field values of records read with listsLater, all at once.
+    int ReadListValues(const std::vector<CDBAssetRec*>& records, const CDBIDVector& fieldIDs);
     // known: the word joins made so far when the asset's row is new.
     int AddLookupValues(INT64 assetID, const CDBIDVector& fieldIDs, CDBFieldValueRecMap* values,
                         CDBJoinAssetFTSSearchWordTable::NewAssetJoins* known = nullptr);
@@ -126,7 +130,8 @@ public:
     // answered and no notification raised.
     int RemoveFolderContents(INT64 folderID, int keepFolderEntries, int fullCleanup);
     int WriteFieldValues(CDBFieldValueRecMap& values, CDBIDVector& deferred, INT64 assetID);
-    int ReadFieldValues(CDBFieldValueRecMap& values, const CDBIDVector& fieldIDs, INT64 assetID);
+    int ReadFieldValues(CDBFieldValueRecMap& values, const CDBIDVector& fieldIDs, INT64 assetID,
+                        bool listsLater = false);
     int SetImageTypeMap(const std::map<std::u16string, int>* map)
     {
         imageTypeMap = map;

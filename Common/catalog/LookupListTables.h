@@ -4,6 +4,10 @@
 // asset holds in a field of a list kind).
 #pragma once
 
+#include <functional>
+#include <string>
+#include <vector>
+
 #include "Common/catalog/CatalogTable.h"
 #include "Common/catalog/Records.h"
 
@@ -100,6 +104,12 @@ public:
     // empty list changes nothing).
     int SetValuesOfAssetField(INT64 assetID, INT64 fieldID, CDBIDVector& itemIDs);
     int GetItemIDsOfAssetField(INT64 assetID, INT64 fieldID, CDBIDVector& itemIDs);
+    // The same for many assets at once: their rows found in one pass over
+    // the pairs tag, then read by their numbers. found(i, ids) is called
+    // once for each assets[i], in no particular order; ids is valid during
+    // the call.
+    using AssetItemsFound = std::function<void(std::size_t i, const CDBIDVector& ids)>;
+    int GetItemIDsOfAssetsField(const std::vector<INT64>& assets, INT64 fieldID, const AssetItemsFound& found);
     int ValueExists(INT64 assetID, INT64 fieldID, int& exists);
     int AssetHasValue(INT64 assetID, INT64 fieldID, INT64 itemID, int& has);
     // 1017 when the asset has no value row. A refused lock or write ends
@@ -117,4 +127,13 @@ protected:
 
 private:
     ColumnSet<5> valueColumns; // the columns AddRecord writes
+    // Kept from one many-assets read to the next (a selection reads its
+    // rows in many batches): the keys, the rows and where each key's end.
+    struct ManyAssets
+    {
+        std::string given, keys; // each asset's key, then the keys in order
+        std::vector<std::size_t> order, alone, ends;
+        std::vector<long> rows;
+        CDBIDVector ids;
+    } many;
 };

@@ -187,6 +187,8 @@ int CDBAssetInterface::GetAssetInfo(CollectionClass<CDBAssetRec>* records, const
     CDBAssetTable* assets = m->GetAssetTable();
     CDBFolderPath paths(core);
     int status = DB_OK;
+    // The rows first, then the list values of all of them at once.
+    std::vector<CDBAssetRec*> rowsRead;
     for (CDBAssetRec* record = records->GetFirst(); record && status == DB_OK; record = records->GetNext())
     {
         record->statusFlags = 0;
@@ -204,16 +206,20 @@ int CDBAssetInterface::GetAssetInfo(CollectionClass<CDBAssetRec>* records, const
             }
         }
         if (read == DB_OK)
-            read = assets->GetRecordByID(record->ASSET_ID, mask, fieldIDs, *record, seek);
+            read = assets->GetRecordByID(record->ASSET_ID, mask, fieldIDs, *record, seek, /*listsLater=*/true);
         if (read == DB_NOT_FOUND)
         {
             record->statusFlags |= UPDATE_NOT_FOUND;
             continue;
         }
         status = read;
+        if (status == DB_OK)
+            rowsRead.push_back(record);
         if (status == DB_OK && (mask[0] & ASSET_FOLDER_PATH))
             status = paths.FillAssetFolder(*record);
     }
+    if (status == DB_OK && !rowsRead.empty() && fieldIDs.GetCount())
+        status = assets->ReadListValues(rowsRead, fieldIDs);
     return status;
 }
 

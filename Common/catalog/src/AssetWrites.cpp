@@ -650,7 +650,7 @@ int CDBAssetTable::ReadRecord(CDBAssetRec& r, const DWORD mask[2])
 }
 
 int CDBAssetTable::GetRecordByID(INT64 assetID, const DWORD mask[2], const CDBIDVector& fieldIDs,
-                                 CDBAssetRec& record, int seek)
+                                 CDBAssetRec& record, int seek, bool listsLater)
 {
     if (seek)
         if (const int found = SeekLiveID(assetID); found != DB_OK)
@@ -673,7 +673,57 @@ int CDBAssetTable::GetRecordByID(INT64 assetID, const DWORD mask[2], const CDBID
                     delete value;
         }
     }
-    return ReadFieldValues(*record.fieldValues, fieldIDs, record.ASSET_ID);
+    return ReadFieldValues(*record.fieldValues, fieldIDs, record.ASSET_ID, listsLater);
+}
+
+namespace
+{
+// A field whose values are rows of the lookup value table.
+bool IsListValue(const CDBFieldValueBase& value, const CDBFieldSetFieldRec& field)
+{
+    return field.FS_TABL_ID == 0 &&
+           (value.GetFieldType() == FV_MULTI_LOOKUP || value.GetFieldType() == FV_MULTI_STRING);
+}
+} // namespace
+
+int CDBAssetTable::ReadListValues(const std::vector<CDBAssetRec*>& records, const CDBIDVector& fieldIDs)
+{
+    CDBTableManager* manager = GetManager();
+    for (INT64 fieldID : fieldIDs.Ids())
+    {
+        std::vector<INT64> assets;
+        std::vector<CDBFieldValueMultiListBase*> values;
+        CDBFieldSetFieldRec field;
+        bool known = false;
+        for (CDBAssetRec* record : records)
+        {
+            CDBFieldValueBase* value = record && record->fieldValues ? record->fieldValues->Find(fieldID) : nullptr;
+            if (!value)
+                continue;
+            if (!known)
+            {
+                if (const int status = manager->GetFieldSetFieldTable()->GetRecordByID(fieldID, field);
+                    status != DB_OK)
+                    return status;
+                known = true;
+            }
+            if (!IsListValue(*value, field))
+                break;
+            assets.push_back(record->ASSET_ID);
+            values.push_back(static_cast<CDBFieldValueMultiListBase*>(value));
+        }
+        if (assets.empty())
+            continue;
+        const auto found = [&](std::size_t i, const CDBIDVector& ids) {
+            values[i]->SetIDs(ids);
+            values[i]->ClearModified();
+            values[i]->SetStored(FV_STORED);
+        };
+        if (const int status = manager->GetLookupValueItemTable()->GetItemIDsOfAssetsField(assets, fieldID, found);
+            status != DB_OK)
+            return status;
+    }
+    return DB_OK;
 }
 
 // ---- list values -------------------------------------------------------------------------
@@ -796,7 +846,8 @@ int CDBAssetTable::WriteFieldValues(CDBFieldValueRecMap& values, CDBIDVector& de
     return DB_OK;
 }
 
-int CDBAssetTable::ReadFieldValues(CDBFieldValueRecMap& values, const CDBIDVector& fieldIDs, INT64 assetID)
+int CDBAssetTable::ReadFieldValues(CDBFieldValueRecMap& values, const CDBIDVector& fieldIDs, INT64 assetID,
+                                   bool listsLater)
 {
     CDBFieldSetFieldTable* fields = GetManager()->GetFieldSetFieldTable();
     int result = DB_OK;
@@ -817,6 +868,8 @@ int CDBAssetTable::ReadFieldValues(CDBFieldValueRecMap& values, const CDBIDVecto
                 result = status;
             continue;
         }
+        if (listsLater && IsListValue(*value, field))
+            continue;
         if (const int status = ReadValueColumns(*this, *value, field, assetID); status != DB_OK)
             result = status;
     }

@@ -10,6 +10,9 @@
 
 #include <cstdio>
 #include "Platform/xbase/Field4.h"
+#include "Platform/xbase/Index4.h"
+
+#include <algorithm>
 
 namespace
 {
@@ -634,6 +637,64 @@ int CDBLookupValueItemTable::GetItemIDsOfAssetField(INT64 assetID, INT64 fieldID
     for (; rc == r4success; rc = SeekNextKey(key))
         itemIDs.Add(GetInt64("LLITEM_ID"));
     return rc < 0 ? MapResult(rc) : DB_OK;
+}
+
+int CDBLookupValueItemTable::GetItemIDsOfAssetsField(const std::vector<INT64>& assets, INT64 fieldID,
+                                                     const AssetItemsFound& found)
+{
+    if (!data)
+        return NotOpen();
+    TAG4* tag = GetTag("AFSFID_TAG");
+    if (!tag)
+        return DB_NO_TAG;
+    // The keys in ascending order, each found from where the one before
+    // arrived; an id wider than its part of the key is asked on its own.
+    const std::size_t keyLen = std::size_t(t4keyLen(tag));
+    many.order.clear();
+    many.alone.clear();
+    many.given.clear();
+    for (std::size_t i = 0; i < assets.size(); ++i)
+    {
+        std::string key = PairKey(assets[i], fieldID);
+        (key.size() == keyLen ? many.order : many.alone).push_back(i);
+        key.resize(keyLen, ' '); // a key of another width only keeps its place
+        many.given += key;
+    }
+    const auto keyOf = [&](std::size_t i) { return std::string_view(many.given).substr(i * keyLen, keyLen); };
+    std::sort(many.order.begin(), many.order.end(), [&](std::size_t a, std::size_t b) { return keyOf(a) < keyOf(b); });
+    many.keys.clear();
+    for (std::size_t i : many.order)
+        many.keys += keyOf(i);
+    if (const int rc = t4seekAllRowsOfKeys(tag, many.keys, many.rows, many.ends); rc < 0)
+        return MapResult(rc);
+    for (std::size_t k = 0, from = 0; k < many.order.size(); from = many.ends[k++])
+    {
+        const std::size_t i = many.order[k];
+        many.ids.RemoveAll();
+        bool changed = false;
+        for (std::size_t r = from; r < many.ends[k] && !changed; ++r)
+        {
+            if (const int rc = d4go(data, many.rows[r]); rc != r4success)
+                return MapResult(rc < 0 ? rc : e4read);
+            // The row as the tag listed it, unless another connection
+            // changed it since: then the asset is asked again on its own.
+            changed = d4deleted(data) || GetInt64("ASSET_ID") != assets[i] || GetInt64("FLD_SET_ID") != fieldID;
+            if (!changed)
+                many.ids.Add(GetInt64("LLITEM_ID"));
+        }
+        if (changed)
+            many.alone.push_back(i);
+        else
+            found(i, many.ids);
+    }
+    for (std::size_t i : many.alone)
+    {
+        many.ids.RemoveAll();
+        if (const int status = GetItemIDsOfAssetField(assets[i], fieldID, many.ids); status != DB_OK)
+            return status;
+        found(i, many.ids);
+    }
+    return DB_OK;
 }
 
 int CDBLookupValueItemTable::ValueExists(INT64 assetID, INT64 fieldID, int& exists)

@@ -593,6 +593,86 @@ TEST_F(AnAssetInterface, readsRecordsByIDOrByNameMarkingTheMissingAndFillingPath
     EXPECT_EQ(list.GetFirst()->loadedMask[1] & ASSET2_ISTHMBROT, 0u) << "the default mask leaves it out";
 }
 
+// A list of records reads the list values of all of them at once: each
+// record holds what its own read gives, in its order, changed values as
+// they are now, records by ID and by name, in any order.
+TEST_F(AnAssetInterface, readsTheListValuesOfManyRecordsAsEachOnItsOwn)
+{
+    INT64 keywordField = 0;
+    ASSERT_EQ(manager->GetKeywordFieldID(keywordField), DB_OK);
+    std::vector<INT64> items;
+    for (const char16_t* word : {u"Sea", u"Sky", u"Sand", u"Rock"})
+    {
+        CDBLookupListItemRec item;
+        item.LUL_ID = 3;
+        item.VALUE = word;
+        ASSERT_EQ(manager->GetLookupListItemTable()->AddRecord(1, item), DB_OK);
+        items.push_back(item.LLITEM_ID);
+    }
+    const std::vector<std::vector<int>> held = {{}, {1}, {0, 2}, {3, 1, 0}};
+    CDBLookupValueItemTable* values = manager->GetLookupValueItemTable();
+    std::vector<INT64> assets;
+    for (int i = 0; i < 14; ++i)
+    {
+        assets.push_back(MustAdd(Widen("p" + std::to_string(i) + ".jpg")));
+        CDBIDVector ids;
+        for (int k : held[size_t(i % 4)])
+            ids.Add(items[size_t(k)]);
+        if (ids.GetCount())
+            ASSERT_EQ(values->SetValuesOfAssetField(assets.back(), keywordField, ids), DB_OK);
+    }
+    // Changed afterwards: one loses two of its three, one loses its only one.
+    CDBIDVector rockOnly;
+    rockOnly.Add(items[3]);
+    ASSERT_EQ(values->SetValuesOfAssetField(assets[7], keywordField, rockOnly), DB_OK);
+    ASSERT_EQ(values->DeleteValuesOfAssetField(assets[5], keywordField), DB_OK);
+
+    CollectionClass<CDBAssetRec> records;
+    std::vector<CDBAssetRec*> asked;
+    const auto add = [&](INT64 id, const char16_t* name) {
+        auto* record = new CDBAssetRec;
+        record->ASSET_ID = id;
+        record->FOLDER_ID = folder;
+        record->NAME = name;
+        records.Add(INT64(asked.size()) + 1, record);
+        asked.push_back(record);
+    };
+    for (int i = 13; i >= 1; --i)
+        add(assets[size_t(i)], u"");
+    add(0, u"p0.jpg");
+    add(999999, u"");
+    CDBIDVector fields;
+    fields.Add(keywordField);
+    const DWORD mask[2] = {ASSET_NAME, 0};
+    ASSERT_EQ(Assets()->GetAssetInfo(&records, mask, fields), DB_OK);
+    EXPECT_EQ(asked.back()->statusFlags, CDBAssetInterface::UPDATE_NOT_FOUND);
+    asked.pop_back();
+    ASSERT_EQ(asked.size(), assets.size());
+    for (CDBAssetRec* record : asked)
+    {
+        SCOPED_TRACE(Narrow(record->NAME.GetString()));
+        ASSERT_NE(record->ASSET_ID, 0);
+        ASSERT_TRUE(record->fieldValues);
+        auto* list = dynamic_cast<CDBFieldValueMultiListBase*>(record->fieldValues->Find(keywordField));
+        ASSERT_NE(list, nullptr);
+        EXPECT_EQ(list->GetStored(), FV_STORED);
+        CDBIDVector read, own;
+        list->GetIDs(read);
+        ASSERT_EQ(values->GetItemIDsOfAssetField(record->ASSET_ID, keywordField, own), DB_OK);
+        EXPECT_EQ(read.Ids(), own.Ids());
+    }
+    const auto idsOf = [&](int i) {
+        CDBIDVector read;
+        dynamic_cast<CDBFieldValueMultiListBase*>(asked[size_t(13 - i)]->fieldValues->Find(keywordField))->GetIDs(read);
+        return read.Ids();
+    };
+    EXPECT_EQ(idsOf(3), (std::vector<INT64>{items[3], items[1], items[0]})) << "in the order they were given";
+    EXPECT_EQ(idsOf(7), std::vector<INT64>{items[3]});
+    EXPECT_TRUE(idsOf(5).empty());
+    EXPECT_TRUE(idsOf(4).empty());
+    EXPECT_EQ(idsOf(10), (std::vector<INT64>{items[0], items[2]}));
+}
+
 TEST_F(AnAssetInterface, readsTheStoredFieldsOfADefinition)
 {
     // A definition holding a string field of a field-set table.
