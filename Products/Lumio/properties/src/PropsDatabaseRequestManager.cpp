@@ -253,6 +253,23 @@ bool CPropsDatabaseRequestManager::ReadRows(CDataManager* dataManager, const CDi
         asset.Unlock();
         return all;
     };
+    // A file's veto is its folder's: asked once for the files of one folder
+    // met one after another (a selection's files mostly share one).
+    DirEntryRefCountPtr lastFolder;
+    bool lastFolderVetoed = false;
+    const auto vetoed = [&](CAsset& asset) {
+        if (asset.IsFolder(false))
+            return asset.IsCatalogVetoed();
+        DirEntryRefCountPtr folder = asset.GetParent();
+        if (folder.IsNull())
+            return false;
+        if (folder.Get() != lastFolder.GetSafe())
+        {
+            lastFolderVetoed = folder->IsCatalogVetoed() != FALSE;
+            lastFolder = std::move(folder);
+        }
+        return lastFolderVetoed;
+    };
     for (int start = 0; start < entries.GetCount(); start += kRowBatch)
     {
         if (cancelled && cancelled())
@@ -262,7 +279,7 @@ bool CPropsDatabaseRequestManager::ReadRows(CDataManager* dataManager, const CDi
         {
             DirEntryRefCountPtr e = entries.GetAt(i);
             CAsset* asset = e.IsNull() || e->IsShortcut() ? nullptr : e->GetAsset();
-            if (!asset || known(*asset) || asset->IsCatalogVetoed())
+            if (!asset || known(*asset) || vetoed(*asset))
                 continue;
             // The catalog finds a row by its id, or by its folder and name.
             if (asset->GetAssetID() == 0)
