@@ -70,11 +70,24 @@ struct TreeSearchSelection
     bool savedSearchesMatchAll = false;  // the saved searches: all of them
 };
 
+// A saved search kept to folders whose fast choice is off: the request
+// carrying its folders and option bits, which the folder pre-scan
+// (SearchPreScanDlg.h) scans into the catalog before the searches run, and
+// whether it keeps to pictures (quick flag 0x40).
+struct SavedSearchPreScan
+{
+    std::unique_ptr<SearchUpdatedUT> request;
+    int picturesOnly = 0;
+};
+
 // The searches the tree's marks make: first, with categories marked, one
 // for the tree's own marks (required); then one per saved search that can
 // be loaded and whose folders and categories are not all gone, each
 // required when the saved searches must all match, the tree's other marks
 // added to each of them when there was no search of its own. Empty
-// without names (the tree then browses its categories).
+// without names (the tree then browses its categories). Each saved search
+// kept to folders whose fast choice is off adds its pre-scan to `preScans`
+// (when given), for the caller to run once it holds no lock.
 void BuildSearchParams(const CSavedSearchFolder& folder, const TreeSearchSelection& selection,
-                       const SavedSearchRunContext& context, RecordTable<CSingleSearchParam>& out);
+                       const SavedSearchRunContext& context, RecordTable<CSingleSearchParam>& out,
+                       std::vector<SavedSearchPreScan>* preScans = nullptr);

@@ -19,6 +19,7 @@
 #pragma once
 
 #include "Common/foundation/Observer.h"
+#include "Common/ui/ChoiceWindowBtn.h"
 #include "Platform/mfc/Dialog.h"
 #include "Products/Lumio/app/LumioDockingControlBar.h"
 #include "Products/Lumio/browse/ResizingDialog.h"
@@ -65,6 +66,11 @@ public:
     static constexpr int kScopeAnywhere = 3786;   // scope 0
     static constexpr int kScopeRestricted = 3787; // scope 1
     static constexpr int kTakeBrowserSelection = 3609;
+    // The option buttons: where the words are looked for (seven ticks:
+    // every word, whole words, captions, keywords, notes, category names,
+    // folder names) and whether only pictures are listed.
+    static constexpr int kScopeChoices = 3785;
+    static constexpr int kPictureChoice = 3798;
     static constexpr const char16_t* kTextHistory = u"HistSearchQuickText";
     static constexpr const char16_t* kFileNameHistory = u"HistSearchFileName";
 
@@ -77,11 +83,14 @@ public:
     // Its share of a request (SearchParts.h), after both boxes' texts went to
     // the top of their histories; stores the quick flags.
     void BuildSearch(SearchUpdatedUT& request);
-    // The quick flags ("SearchQuickFlags" at first; 125 after a reset).
-    uint32_t GetFlags() const { return flags; }
-    void SetFlags(uint32_t value) { flags = value; }
+    // The quick flags, as the option buttons' ticks stand ("SearchQuickFlags"
+    // at first; 125 after a reset).
+    uint32_t GetFlags() const;
+    void SetFlags(uint32_t value);
+    CChoiceWindowBtn& GetScopeChoices() { return scopeChoices; }
+    CChoiceWindowBtn& GetPictureChoice() { return pictureChoice; }
     // An edit or a scope since the last reset, load or save.
-    bool HasChanges() const { return changed || flags != cleanFlags; }
+    bool HasChanges() const { return changed || GetFlags() != cleanFlags; }
     // Empty boxes, the reset flags; the scope stays.
     void Reset();
     // Its part of a saved search (the words, the file name, the flags, the
@@ -99,10 +108,12 @@ protected:
 private:
     void FillHistory(int id, const char16_t* valueName);
     void UpdateHistory(int id, const char16_t* valueName);
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 
     IBrowser* browser;
+    CChoiceWindowBtn scopeChoices, pictureChoice;
     int scope = 0;
-    uint32_t flags = kQuickDefault;
+    uint32_t flags = kQuickDefault; // until the buttons are there
     uint32_t cleanFlags = 0;
     bool changed = false;
 };
@@ -122,8 +133,14 @@ public:
     static constexpr int kFolderLabel = 3789;
     static constexpr int kRemoveCategory = 3790;
     static constexpr int kRemoveFolder = 3791;
-    // Adds the folder picked in the folder chooser (template 226).
+    // Adds the folder picked in the folder chooser (template 226), or the
+    // category picked in the category chooser (template 227).
     static constexpr int kAddFolder = 3780;
+    static constexpr int kAddCategory = 3779;
+    // The option buttons: sub-categories; sub-folders and the fast search
+    // (only what the catalog holds: no pre-scan of the folders).
+    static constexpr int kCategoryOptions = 3799;
+    static constexpr int kFolderOptions = 3800;
     // FillFromBrowser's sources.
     static constexpr int kSourceFolders = 1;
     static constexpr int kSourceCategories = 2;
@@ -137,11 +154,14 @@ public:
     int AddFolder(const DirEntryRefCountPtr& entry, bool warn);
     void FillFromBrowser(int source);
     const CBasicSearchLists& GetLists() const { return lists; }
-    // The basic flags: from "SearchBasicFlags" (bits 0 and 1) and
-    // "SearchFastDBSearch" (bit 31) at first.
-    uint32_t GetFlags() const { return flags; }
-    void SetFlags(uint32_t value) { flags = value; }
-    bool HasChanges() const { return changed || flags != cleanFlags; }
+    // The basic flags, as the option buttons' ticks stand: from
+    // "SearchBasicFlags" (bits 0 and 1) and "SearchFastDBSearch" (bit 31)
+    // at first.
+    uint32_t GetFlags() const;
+    void SetFlags(uint32_t value);
+    CChoiceWindowBtn& GetCategoryOptions() { return categoryOptions; }
+    CChoiceWindowBtn& GetFolderOptions() { return folderOptions; }
+    bool HasChanges() const { return changed || GetFlags() != cleanFlags; }
     // Its share of a request; whether it lists a category or a folder.
     // Stores "SearchBasicFlags".
     bool BuildSearch(SearchUpdatedUT& request);
@@ -161,11 +181,14 @@ private:
     void ShowCounts();
     void RemoveSelected(int listId);
     void AddChosenFolder();
+    void AddChosenCategory();
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 
     IBrowser* browser;
+    CChoiceWindowBtn categoryOptions, folderOptions;
     CBasicSearchLists lists;
     std::u16string categoryFormat = u"%d", folderFormat = u"%d";
-    uint32_t flags = kBasicCategoryEntry | kBasicFolderEntry | kBasicFastSearch;
+    uint32_t flags = kBasicCategoryEntry | kBasicFolderEntry | kBasicFastSearch; // until the buttons are there
     uint32_t cleanFlags = flags;
     bool changed = false;
 };

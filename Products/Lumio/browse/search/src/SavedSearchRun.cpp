@@ -171,7 +171,8 @@ void ToSingleSearchParam(const SearchUpdatedUT& request, int required, CSingleSe
 }
 
 void BuildSearchParams(const CSavedSearchFolder& folder, const TreeSearchSelection& selection,
-                       const SavedSearchRunContext& context, RecordTable<CSingleSearchParam>& out)
+                       const SavedSearchRunContext& context, RecordTable<CSingleSearchParam>& out,
+                       std::vector<SavedSearchPreScan>* preScans)
 {
     if (selection.names.empty())
         return;
@@ -197,6 +198,14 @@ void BuildSearchParams(const CSavedSearchFolder& folder, const TreeSearchSelecti
         SearchUpdatedUT request;
         if (!ToSearchRequest(saved, context, request))
             continue; // its folders and categories are all gone
+        if (preScans && saved.scope == 1 && !(saved.basicOptions & SavedSearch::kBasicFastSearch) &&
+            request.folders.GetCount() > 0)
+        {
+            auto scan = std::make_unique<SearchUpdatedUT>();
+            scan->folders = request.folders;
+            scan->optionBits = request.optionBits;
+            preScans->push_back({std::move(scan), int(saved.quickFlags & kQuickPictures)});
+        }
         if (!ownSearch)
             AddTreeMarks(selection, context, request);
         auto param = std::make_unique<CSingleSearchParam>();

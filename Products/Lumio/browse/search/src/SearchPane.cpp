@@ -20,6 +20,7 @@
 #include "Products/Lumio/browse/search/SavedSearchWnd.h"
 #include "Products/Lumio/browse/search/SearchCriteria.h"
 #include "Products/Lumio/browse/CategoryTree.h"
+#include "Products/Lumio/browse/CategoryTreeChooserDlg.h"
 #include "Products/Lumio/browse/FolderTreeChooserDlg.h"
 #include "Products/Lumio/app/LumioApp.h"
 #include "Common/metadata/MetadataHandler.h"
@@ -58,6 +59,64 @@ HWND PaneOf(HWND dialog)
     return dialog ? ::GetParent(dialog) : nullptr;
 }
 
+// The option buttons' ticks, each a bit of the quick or basic flags, in
+// the order the buttons list them, with their texts.
+constexpr UINT kSearchOptionsIcon = 339;
+struct SearchChoiceEntry
+{
+    uint32_t bit;
+    UINT text;
+};
+constexpr SearchChoiceEntry kScopeChoiceEntries[] = {
+    {kQuickEntry1, 1213},  {kQuickEntry2, 1214},   {kQuickGroup19, 1215}, {kQuickGroup22, 1217},
+    {kQuickGroup20, 1216}, {kQuickKeywords, 1218}, {kQuickNames, 1379},
+};
+constexpr SearchChoiceEntry kPictureChoiceEntries[] = {{kQuickPictures, 1212}};
+constexpr SearchChoiceEntry kCategoryOptionEntries[] = {{kBasicCategoryEntry, 1220}};
+constexpr SearchChoiceEntry kFolderOptionEntries[] = {{kBasicFolderEntry, 1219}, {kBasicFastSearch, 1490}};
+
+template <size_t N> constexpr uint32_t SearchChoiceBits(const SearchChoiceEntry (&entries)[N])
+{
+    uint32_t bits = 0;
+    for (const SearchChoiceEntry& entry : entries)
+        bits |= entry.bit;
+    return bits;
+}
+
+// The dialog's button made an option button: icon 339, its list opening
+// beside it, one unticked choice per entry.
+template <size_t N>
+void MakeSearchChoices(CChoiceWindowBtn& button, CWnd* dialog, int id, const SearchChoiceEntry (&entries)[N])
+{
+    if (!button.SubclassDlgItem(static_cast<UINT>(id), dialog))
+        return;
+    button.m_beside = TRUE;
+    if (HICON icon = ::LoadIconW(AfxGetResourceHandle(), MAKEINTRESOURCEW(kSearchOptionsIcon)))
+        button.SetIcon(icon);
+    for (const SearchChoiceEntry& entry : entries)
+    {
+        WCHAR text[256] = {};
+        ::LoadStringW(AfxGetResourceHandle(), entry.text, text, 256);
+        button.AddChoice(CString(text), FALSE);
+    }
+}
+
+template <size_t N> uint32_t SearchChoiceTicks(const CChoiceWindowBtn& button, const SearchChoiceEntry (&entries)[N])
+{
+    uint32_t bits = 0;
+    for (int i = 0; i < static_cast<int>(N) && i < button.GetChoiceCount(); ++i)
+        if (button.GetCheck(i))
+            bits |= entries[i].bit;
+    return bits;
+}
+
+template <size_t N>
+void SetSearchChoiceTicks(CChoiceWindowBtn& button, const SearchChoiceEntry (&entries)[N], uint32_t flags)
+{
+    for (int i = 0; i < static_cast<int>(N) && i < button.GetChoiceCount(); ++i)
+        button.SetCheck(i, (flags & entries[i].bit) ? TRUE : FALSE);
+}
+
 std::u16string ItemText(HWND dialog, int id)
 {
     HWND item = ::GetDlgItem(dialog, id);
@@ -85,7 +144,11 @@ BOOL CSearchQuickDlg::OnInitDialog()
     for (int id : {kWordsLabel, kText, kLookLabel, kScopeAnywhere, kScopeRestricted, kTakeBrowserSelection,
                    kFileNameLabel, kFileName})
         AddAnchor(id, kAnchorStretch, kAnchorFixed);
+    for (int id : {kScopeChoices, kPictureChoice})
+        AddAnchor(id, kAnchorMove, kAnchorFixed);
     HideGrip();
+    MakeSearchChoices(scopeChoices, this, kScopeChoices, kScopeChoiceEntries);
+    MakeSearchChoices(pictureChoice, this, kPictureChoice, kPictureChoiceEntries);
     FillHistory(kText, kTextHistory);
     FillHistory(kFileName, kFileNameHistory);
     int searchType = 0;
@@ -95,8 +158,33 @@ BOOL CSearchQuickDlg::OnInitDialog()
         searchType = held->searchType;
         flags = static_cast<uint32_t>(held->quickFlags);
     }
+    SetFlags(flags);
     SetScope(searchType);
     return TRUE;
+}
+
+uint32_t CSearchQuickDlg::GetFlags() const
+{
+    if (!scopeChoices.GetSafeHwnd() || !pictureChoice.GetSafeHwnd())
+        return flags;
+    constexpr uint32_t shown = SearchChoiceBits(kScopeChoiceEntries) | SearchChoiceBits(kPictureChoiceEntries);
+    return (flags & ~shown) | SearchChoiceTicks(scopeChoices, kScopeChoiceEntries) |
+           SearchChoiceTicks(pictureChoice, kPictureChoiceEntries);
+}
+
+void CSearchQuickDlg::SetFlags(uint32_t value)
+{
+    flags = value;
+    SetSearchChoiceTicks(scopeChoices, kScopeChoiceEntries, value);
+    SetSearchChoiceTicks(pictureChoice, kPictureChoiceEntries, value);
+}
+
+LRESULT CSearchQuickDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (message == WM_DESTROY)
+        if (COptions* options = browser ? browser->GetOptions() : nullptr)
+            options->GetSearchOptions().Lock()->quickFlags = static_cast<int32_t>(GetFlags());
+    return CResizingDialog::WindowProc(message, wParam, lParam);
 }
 
 void CSearchQuickDlg::Reset()
@@ -104,7 +192,7 @@ void CSearchQuickDlg::Reset()
     SetFlags(kQuickReset);
     Clear();
     changed = false;
-    cleanFlags = flags;
+    cleanFlags = GetFlags();
 }
 
 void CSearchQuickDlg::WriteToSavedSearch(SavedSearch& saved)
@@ -112,11 +200,11 @@ void CSearchQuickDlg::WriteToSavedSearch(SavedSearch& saved)
     QuickSearchInput input;
     input.text = Text(kText);
     input.fileName = Text(kFileName).substr(0, MAX_PATH);
-    input.flags = flags;
+    input.flags = GetFlags();
     input.searchType = static_cast<uint32_t>(scope);
     WriteQuickSearch(input, saved);
     changed = false;
-    cleanFlags = flags;
+    cleanFlags = input.flags;
 }
 
 void CSearchQuickDlg::ReadFromSavedSearch(const SavedSearch& saved)
@@ -128,7 +216,7 @@ void CSearchQuickDlg::ReadFromSavedSearch(const SavedSearch& saved)
     SetFlags(input.flags);
     SetScope(static_cast<int>(input.searchType));
     changed = false;
-    cleanFlags = flags;
+    cleanFlags = GetFlags();
 }
 
 void CSearchQuickDlg::SetScope(int given)
@@ -221,9 +309,9 @@ void CSearchQuickDlg::BuildSearch(SearchUpdatedUT& request)
     input.text = Text(kText);
     input.fileName = Text(kFileName).substr(0, MAX_PATH);
     input.searchType = static_cast<uint32_t>(scope);
-    input.flags = flags;
+    input.flags = GetFlags();
     if (COptions* options = browser ? browser->GetOptions() : nullptr)
-        options->GetSearchOptions().Lock()->quickFlags = static_cast<int32_t>(flags);
+        options->GetSearchOptions().Lock()->quickFlags = static_cast<int32_t>(input.flags);
     CDataManager* data = browser ? browser->GetDatabase() : nullptr;
     BuildQuickSearch(input, QuickSearchIdsOf(data), request);
 }
@@ -239,21 +327,49 @@ BOOL CSearchBasicDlg::OnInitDialog()
     // Remove buttons keep their distance to its right edge.
     for (int id : {kCategoryLabel, kFolderLabel, kCategoryList, kFolderList})
         AddAnchor(id, kAnchorStretch, kAnchorFixed);
-    for (int id : {kAddFolder, kRemoveCategory, kRemoveFolder})
+    for (int id : {kAddFolder, kAddCategory, kRemoveCategory, kRemoveFolder, kCategoryOptions, kFolderOptions})
         AddAnchor(id, kAnchorMove, kAnchorFixed);
     HideGrip();
+    MakeSearchChoices(categoryOptions, this, kCategoryOptions, kCategoryOptionEntries);
+    MakeSearchChoices(folderOptions, this, kFolderOptions, kFolderOptionEntries);
     categoryFormat = ItemText(m_hWnd, kCategoryLabel);
     folderFormat = ItemText(m_hWnd, kFolderLabel);
     Clear();
     if (COptions* options = browser ? browser->GetOptions() : nullptr)
     {
         auto held = options->GetSearchOptions().Lock();
-        flags = static_cast<uint32_t>(held->basicFlags) & (kBasicCategoryEntry | kBasicFolderEntry);
+        uint32_t stored = static_cast<uint32_t>(held->basicFlags) & (kBasicCategoryEntry | kBasicFolderEntry);
         if (held->fastDBSearch != 0 || (static_cast<uint32_t>(held->basicFlags) & kBasicFastSearch))
-            flags |= kBasicFastSearch;
+            stored |= kBasicFastSearch;
+        SetFlags(stored);
     }
-    cleanFlags = flags;
+    cleanFlags = GetFlags();
     return TRUE;
+}
+
+uint32_t CSearchBasicDlg::GetFlags() const
+{
+    if (!categoryOptions.GetSafeHwnd() || !folderOptions.GetSafeHwnd())
+        return flags;
+    constexpr uint32_t shown = SearchChoiceBits(kCategoryOptionEntries) | SearchChoiceBits(kFolderOptionEntries);
+    return (flags & ~shown) | SearchChoiceTicks(categoryOptions, kCategoryOptionEntries) |
+           SearchChoiceTicks(folderOptions, kFolderOptionEntries);
+}
+
+void CSearchBasicDlg::SetFlags(uint32_t value)
+{
+    flags = value;
+    SetSearchChoiceTicks(categoryOptions, kCategoryOptionEntries, value);
+    SetSearchChoiceTicks(folderOptions, kFolderOptionEntries, value);
+}
+
+LRESULT CSearchBasicDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
+{
+    // The fast choice is kept apart from the other two ("SearchFastDBSearch").
+    if (message == WM_DESTROY)
+        if (COptions* options = browser ? browser->GetOptions() : nullptr)
+            options->GetSearchOptions().Lock()->fastDBSearch = (GetFlags() & kBasicFastSearch) ? int32_t(kBasicFastSearch) : 0;
+    return CResizingDialog::WindowProc(message, wParam, lParam);
 }
 
 void CSearchBasicDlg::Clear()
@@ -262,9 +378,9 @@ void CSearchBasicDlg::Clear()
     ::SendDlgItemMessageW(m_hWnd, kCategoryList, LB_RESETCONTENT, 0, 0);
     ::SendDlgItemMessageW(m_hWnd, kFolderList, LB_RESETCONTENT, 0, 0);
     ShowCounts();
-    flags = kBasicCategoryEntry | kBasicFolderEntry | kBasicFastSearch;
+    SetFlags(kBasicCategoryEntry | kBasicFolderEntry | kBasicFastSearch);
     changed = false;
-    cleanFlags = flags;
+    cleanFlags = GetFlags();
 }
 
 void CSearchBasicDlg::ShowCounts()
@@ -376,11 +492,25 @@ void CSearchBasicDlg::AddChosenFolder()
     ::SetFocus(m_hWnd);
 }
 
+void CSearchBasicDlg::AddChosenCategory()
+{
+    CCategoryTreeChooserDlg chooser(browser, this);
+    if (chooser.DoModal() == IDOK && chooser.GetChosenCategory() &&
+        AddCategory(*chooser.GetChosenCategory(), /*warn=*/true) >= 0)
+        changed = true;
+    ::SetFocus(m_hWnd);
+}
+
 BOOL CSearchBasicDlg::OnCommand(WPARAM wParam, LPARAM lParam)
 {
     if (HIWORD(wParam) == BN_CLICKED && LOWORD(wParam) == kAddFolder)
     {
         AddChosenFolder();
+        return TRUE;
+    }
+    if (HIWORD(wParam) == BN_CLICKED && LOWORD(wParam) == kAddCategory)
+    {
+        AddChosenCategory();
         return TRUE;
     }
     if (HIWORD(wParam) == BN_CLICKED && (LOWORD(wParam) == kRemoveCategory || LOWORD(wParam) == kRemoveFolder))
@@ -399,14 +529,15 @@ void CSearchBasicDlg::OnOK()
 
 bool CSearchBasicDlg::BuildSearch(SearchUpdatedUT& request)
 {
+    const uint32_t now = GetFlags();
     if (COptions* options = browser ? browser->GetOptions() : nullptr)
-        options->GetSearchOptions().Lock()->basicFlags = static_cast<int32_t>(flags & ~kBasicFastSearch);
-    return lists.BuildSearch(flags, request);
+        options->GetSearchOptions().Lock()->basicFlags = static_cast<int32_t>(now & ~kBasicFastSearch);
+    return lists.BuildSearch(now, request);
 }
 
 bool CSearchBasicDlg::WriteToSavedSearch(SavedSearch& saved)
 {
-    saved.basicOptions |= flags;
+    saved.basicOptions |= GetFlags();
     CDataManager* data = browser ? browser->GetDatabase() : nullptr;
     if (!lists.GetCategories().empty())
         if (std::shared_ptr<CCategoryTree> tree = CategoryTreeOf(data))
@@ -427,7 +558,7 @@ bool CSearchBasicDlg::WriteToSavedSearch(SavedSearch& saved)
             saved.folders.push_back(path.GetText());
     }
     changed = false;
-    cleanFlags = flags;
+    cleanFlags = GetFlags();
     return !lists.IsEmpty();
 }
 
@@ -452,9 +583,9 @@ void CSearchBasicDlg::ReadFromSavedSearch(const SavedSearch& saved)
         for (const std::u16string& path : saved.folders)
             if (!path.empty())
                 AddFolder(data->GetDirEntry(path.c_str()), /*warn=*/false);
-    flags = saved.basicOptions;
+    SetFlags(saved.basicOptions);
     changed = false;
-    cleanFlags = flags;
+    cleanFlags = GetFlags();
 }
 
 // ---- the buttons --------------------------------------------------------------------------

@@ -5,6 +5,7 @@
 #include "Products/Lumio/browse/search/ExcludedDrives.h"
 #include "Products/Lumio/browse/search/SavedSearchFolder.h"
 #include "Products/Lumio/browse/search/SavedSearchRun.h"
+#include "Products/Lumio/browse/search/SearchPreScanDlg.h"
 #include "Products/Lumio/browse/search/SearchParts.h"
 #include "Products/Lumio/browse/search/SearchRequest.h"
 #include "Products/Lumio/browse/CategoryTree.h"
@@ -738,13 +739,22 @@ bool CViewFilter::StartSavedSearches(const CatalogScope& scope)
         },
         .ids = QuickSearchIdsOf(dataManager)};
     RecordTable<CSingleSearchParam> searches(true);
+    std::vector<SavedSearchPreScan> preScans;
     if (tree)
     {
         std::lock_guard<std::mutex> held(tree->GetLock());
-        BuildSearchParams(CSavedSearchFolder(SavedSearchFolderOptions{}), selection, context, searches);
+        BuildSearchParams(CSavedSearchFolder(SavedSearchFolderOptions{}), selection, context, searches, &preScans);
     }
     else
-        BuildSearchParams(CSavedSearchFolder(SavedSearchFolderOptions{}), selection, context, searches);
+        BuildSearchParams(CSavedSearchFolder(SavedSearchFolderOptions{}), selection, context, searches, &preScans);
+    // The folders of saved searches whose fast choice is off go into the
+    // catalog first (the pre-scan's own loop runs; the tree's lock is free).
+    for (SavedSearchPreScan& scan : preScans)
+    {
+        CSearchPreScanDlg preScan(browser, scan.picturesOnly, scan.request.get(),
+                                  listWindow ? CWnd::FromHandle(listWindow) : nullptr);
+        preScan.DoModal();
+    }
     if (searches.GetCount() == 0)
         return false;
     PushHistory();

@@ -27,6 +27,8 @@
 #include "Products/Lumio/browse/search/SearchAdvancedDlg.h"
 #include "Products/Lumio/browse/search/SearchCriteria.h"
 #include "Products/Lumio/browse/search/SearchPreScanDlg.h"
+#include "Products/Lumio/browse/BaseCategoryTreeCtrl.h"
+#include "Products/Lumio/browse/CategoryTreeChooserDlg.h"
 #include "Common/ui/SnakeCtrl.h"
 #include "Common/ui/TaskWnd.h"
 #include "Common/catalog/AssetRec.h"
@@ -676,6 +678,252 @@ TEST_F(SearchPane, theBrowsersSearchCommandStartsANewSearchKeptToWhatThePaneInFr
 // histories (REG_BINARY in the product key, 100 kept); a word typed again
 // in other letters is listed once, as last typed; a new pane's boxes list
 // the stored entries.
+// Clicks the option button open and the tick box of each of `rows` in its
+// list, then Escape (which keeps the ticks); the button's choices then
+// hold them.
+void ToggleChoices(CChoiceWindowBtn& button, const std::vector<int>& rows)
+{
+    win::test::Click(win::test::ScreenPoint(button.GetSafeHwnd(), 6, 6));
+    win::test::PumpUntilIdle();
+    CChoiceWindow* popup = button.GetChoiceWindow();
+    ASSERT_NE(popup, nullptr);
+    ASSERT_TRUE(popup->IsWindowVisible()) << "a click opens the list";
+    CListCtrl& list = *button.GetChoiceList();
+    ASSERT_EQ(list.GetItemCount(), button.GetChoiceCount());
+    for (int row : rows)
+    {
+        CRect at;
+        ASSERT_TRUE(list.GetItemRect(row, &at, LVIR_BOUNDS));
+        win::test::Click(win::test::ScreenPoint(list.m_hWnd, at.left + 10, at.CenterPoint().y));
+        win::test::PumpUntilIdle();
+    }
+    win::test::KeyDown(VK_ESCAPE);
+    win::test::KeyUp(VK_ESCAPE);
+    win::test::PumpUntilIdle();
+    EXPECT_FALSE(popup->IsWindowVisible());
+}
+
+std::vector<std::u16string> ChoiceTexts(const CChoiceWindowBtn& button)
+{
+    std::vector<std::u16string> texts;
+    for (int i = 0; i < button.GetChoiceCount(); ++i)
+        texts.push_back(button.GetChoiceText(i).GetString());
+    return texts;
+}
+
+std::vector<int> Ticks(const CChoiceWindowBtn& button)
+{
+    std::vector<int> ticks;
+    for (int i = 0; i < button.GetChoiceCount(); ++i)
+        ticks.push_back(button.GetCheck(i) ? 1 : 0);
+    return ticks;
+}
+
+std::u16string ProgramText(UINT id)
+{
+    WCHAR text[256] = {};
+    ::LoadStringW(AfxGetResourceHandle(), id, text, 256);
+    return text;
+}
+
+// The quick and basic searches' option buttons (icon 339) list their ticks
+// in the program's texts, start from the stored flags, and what the user
+// ticks in them is what the search asks: every word or any, whole words,
+// the fields, category and folder names, pictures only; sub-folders and
+// sub-categories; the fast choice (off: the folders are scanned first). The
+// pane's end stores them.
+TEST_F(SearchPane, theOptionButtonsTicksAreTheFlagsTheSearchAsksWith)
+{
+    CSearchQuickDlg* quick = pane->GetQuickSearch();
+    CSearchBasicDlg* basic = pane->GetBasicSearch();
+    CChoiceWindowBtn& where = quick->GetScopeChoices();
+    CChoiceWindowBtn& pictures = quick->GetPictureChoice();
+    ASSERT_NE(where.GetSafeHwnd(), nullptr);
+    ASSERT_NE(pictures.GetSafeHwnd(), nullptr);
+    EXPECT_EQ(ChoiceTexts(where), (std::vector<std::u16string>{ProgramText(1213), ProgramText(1214), ProgramText(1215),
+                                                               ProgramText(1217), ProgramText(1216), ProgramText(1218),
+                                                               ProgramText(1379)}));
+    EXPECT_EQ(ChoiceTexts(where)[3], u"In keywords") << "entry 4 is text 1217";
+    EXPECT_EQ(ChoiceTexts(pictures), std::vector<std::u16string>{u"Pictures only"});
+    EXPECT_EQ(ChoiceTexts(basic->GetFolderOptions()),
+              (std::vector<std::u16string>{u"Include sub-folders", u"Fast search (only what the catalog holds)"}));
+    EXPECT_EQ(ChoiceTexts(basic->GetCategoryOptions()), std::vector<std::u16string>{u"Include sub-categories"});
+    // The stored 93 (0x5D): every word, captions, keywords, notes, pictures only.
+    EXPECT_EQ(Ticks(where), (std::vector<int>{1, 0, 1, 1, 1, 0, 0}));
+    EXPECT_EQ(Ticks(pictures), std::vector<int>{1});
+    EXPECT_EQ(quick->GetFlags(), uint32_t(kQuickDefault));
+    EXPECT_EQ(Ticks(basic->GetFolderOptions()), (std::vector<int>{1, 1}));
+    EXPECT_EQ(Ticks(basic->GetCategoryOptions()), std::vector<int>{1});
+    EXPECT_TRUE(::IsWindowEnabled(where.GetSafeHwnd()));
+    {
+        const win::test::Image shot = win::test::RenderWindow(where.GetSafeHwnd());
+        int dark = 0;
+        for (int y = 0; y < shot.height; ++y)
+            for (int x = 0; x < shot.width; ++x)
+            {
+                const COLORREF p = shot.At(x, y);
+                dark += GetRValue(p) < 100 && GetGValue(p) < 100 && GetBValue(p) < 100;
+            }
+        EXPECT_GT(dark, 20) << "the button shows its icon's lines";
+    }
+
+    // Whole words and folder names ticked, every word and pictures only unticked.
+    ASSERT_NO_FATAL_FAILURE(ToggleChoices(where, {0, 1, 6}));
+    ASSERT_NO_FATAL_FAILURE(ToggleChoices(pictures, {0}));
+    EXPECT_EQ(Ticks(where), (std::vector<int>{0, 1, 1, 1, 1, 0, 1}));
+    EXPECT_EQ(quick->GetFlags(), uint32_t(kQuickEntry2 | kQuickGroup19 | kQuickGroup22 | kQuickGroup20 | kQuickNames));
+    EXPECT_TRUE(quick->HasChanges());
+    ASSERT_TRUE(Search(u"harbour"));
+    const WORD bits = heard.optionBits.back();
+    EXPECT_EQ(bits & SearchUpdatedUT::kScopeEntry1, 0) << "any of the words";
+    EXPECT_NE(bits & SearchUpdatedUT::kScopeEntry2, 0) << "whole words";
+    EXPECT_EQ(bits & SearchUpdatedUT::kWordsInNames, SearchUpdatedUT::kWordsInNames) << "folder names";
+    EXPECT_EQ(bits & 0x20, 0) << "not category names";
+    EXPECT_TRUE(heard.phrases.back().empty()) << "no pictures-only phrase";
+    EXPECT_EQ(store->GetSearchOptions().Lock()->quickFlags, int32_t(quick->GetFlags())) << "stored by the search";
+
+    // Sub-folders and the fast choice unticked: the request has no 0x1.
+    Click(Quick(CSearchQuickDlg::kScopeRestricted));
+    const CCategory sea(CString(u"Sea"), 0, browsetest::MakeTestCategory(*catalog, u"Sea"), 0);
+    ASSERT_GE(basic->AddCategory(sea, /*warn=*/false), 0);
+    // The other two groups closed, so that the basic one shows whole above the buttons.
+    CTaskWnd* tasks = pane->GetTaskPane();
+    const auto openOnly = [&](int group) {
+        for (int g = 0; g < 3; ++g)
+            tasks->SetGroupExpanded(pane->GetGroup(g), g == group);
+        win::test::PumpUntilIdle();
+    };
+    openOnly(1);
+    ASSERT_NO_FATAL_FAILURE(ToggleChoices(basic->GetFolderOptions(), {0, 1}));
+    ASSERT_NO_FATAL_FAILURE(ToggleChoices(basic->GetCategoryOptions(), {}));
+    EXPECT_EQ(basic->GetFlags(), uint32_t(kBasicCategoryEntry));
+    ASSERT_TRUE(Search(u"harbour"));
+    EXPECT_EQ(heard.optionBits.back() & (SearchUpdatedUT::kSubFolders | SearchUpdatedUT::kSubCategories),
+              SearchUpdatedUT::kSubCategories);
+
+    // A reset ticks 125 (category names too); the basic search's Clear all three.
+    answerer.AnswerNextDialog(u"");
+    win::SetMessageBoxAnswerer([](const win::MessageBoxRequest&) { return IDYES; });
+    ::SendMessageW(pane->GetSafeHwnd(), CSearchMainWnd::kCommandMessage, CSearchMainWnd::kResetCommand, 0);
+    win::test::PumpUntilIdle();
+    EXPECT_EQ(Ticks(where), (std::vector<int>{1, 0, 1, 1, 1, 1, 0}));
+    EXPECT_EQ(Ticks(pictures), std::vector<int>{1});
+    EXPECT_EQ(quick->GetFlags(), uint32_t(kQuickReset));
+    EXPECT_FALSE(quick->HasChanges());
+    EXPECT_EQ(Ticks(basic->GetFolderOptions()), (std::vector<int>{1, 1}));
+
+    // The end of the pane stores the quick flags and the fast choice as they stand.
+    openOnly(1);
+    ASSERT_NO_FATAL_FAILURE(ToggleChoices(basic->GetFolderOptions(), {1}));
+    openOnly(0);
+    ASSERT_NO_FATAL_FAILURE(ToggleChoices(where, {5}));
+    pane.reset();
+    EXPECT_EQ(store->GetSearchOptions().Lock()->quickFlags, int32_t(kQuickDefault));
+    EXPECT_EQ(store->GetSearchOptions().Lock()->fastDBSearch, 0);
+}
+
+// Runs its answer inside the next modal loop: the posted message is taken
+// by the chooser's own loop, once the chooser is made.
+class CategoryChooserAnswerer : public CWnd
+{
+public:
+    static constexpr UINT kAnswer = WM_APP + 73;
+    std::function<void(CCategoryTreeChooserDlg&)> answer;
+    bool found = false;
+
+protected:
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override
+    {
+        if (message != kAnswer)
+            return CWnd::WindowProc(message, wParam, lParam);
+        if (auto* chooser = dynamic_cast<CCategoryTreeChooserDlg*>(CWnd::FromHandlePermanent(::GetActiveWindow())))
+        {
+            found = true;
+            answer(*chooser);
+        }
+        return 0;
+    }
+};
+
+// The basic search's Add (3779) opens the category chooser (227) on the
+// catalog's categories, all open; OK is off on the heading and on once a
+// category is clicked; the category clicked becomes a row (a second time:
+// 1236, one row), Cancel adds nothing.
+TEST_F(SearchPane, theCategoryChoosersPickBecomesARowOfTheBasicSearch)
+{
+    const INT64 travel = browsetest::MakeTestCategory(*catalog, u"Travel");
+    ASSERT_GT(travel, 0);
+    Click(Quick(CSearchQuickDlg::kScopeRestricted));
+    CSearchBasicDlg* basic = pane->GetBasicSearch();
+    HWND add = Basic(CSearchBasicDlg::kAddCategory);
+    ASSERT_NE(add, nullptr);
+    ASSERT_TRUE(::IsWindowVisible(add));
+    std::vector<std::u16string> warned;
+    win::SetMessageBoxAnswerer([&](const win::MessageBoxRequest& box) {
+        warned.push_back(box.text);
+        return IDOK;
+    });
+    CategoryChooserAnswerer answerer;
+    ASSERT_TRUE(answerer.CreateEx(0, nullptr, u"chooser answerer", WS_POPUP, 0, 0, 1, 1, nullptr, nullptr));
+    const auto pick = [&](int button) {
+        bool headingOff = false, categoryOn = false;
+        answerer.found = false;
+        answerer.answer = [&](CCategoryTreeChooserDlg& chooser) {
+            HWND ok = ::GetDlgItem(chooser.GetSafeHwnd(), IDOK);
+            CBaseCategoryTreeCtrl* tree = chooser.GetTree();
+            HTREEITEM heading = tree ? tree->GetCategoriesHeading() : nullptr;
+            // Travel, below Places: the whole tree is open.
+            HTREEITEM item = nullptr;
+            std::function<void(HTREEITEM)> find = [&](HTREEITEM below) {
+                for (HTREEITEM c = tree->GetChildItem(below); c && !item; c = tree->GetNextSiblingItem(c))
+                    if (std::u16string(tree->GetItemLabel(c).GetString()) == u"Travel")
+                        item = c;
+                    else
+                        find(c);
+            };
+            if (heading)
+                find(heading);
+            if (!item || !(tree->GetItemState(tree->GetParentItem(item), TVIS_EXPANDED) & TVIS_EXPANDED))
+            {
+                ADD_FAILURE() << "no Travel shown in the chooser";
+                chooser.EndDialog(IDCANCEL);
+                return;
+            }
+            CRect label;
+            tree->GetItemRect(heading, &label, TRUE);
+            win::test::Click(win::test::ScreenPoint(tree->GetSafeHwnd(), label.left + 4, label.CenterPoint().y));
+            win::test::PumpUntilIdle();
+            headingOff = !::IsWindowEnabled(ok);
+            tree->GetItemRect(item, &label, TRUE);
+            win::test::Click(win::test::ScreenPoint(tree->GetSafeHwnd(), label.left + 4, label.CenterPoint().y));
+            categoryOn = win::test::PumpUntil([&] { return ::IsWindowEnabled(ok) != FALSE; });
+            const std::string artifacts = std::string(LUMIO_BINARY_DIR) + "/test-artifacts/";
+            std::filesystem::create_directories(artifacts);
+            win::test::SavePng(win::test::RenderWindow(chooser.GetSafeHwnd()), artifacts + "category-chooser.png");
+            ::SendMessageW(chooser.GetSafeHwnd(), WM_COMMAND, MAKEWPARAM(button, BN_CLICKED),
+                           reinterpret_cast<LPARAM>(::GetDlgItem(chooser.GetSafeHwnd(), button)));
+        };
+        answerer.PostMessage(CategoryChooserAnswerer::kAnswer);
+        Click(add);
+        EXPECT_TRUE(answerer.found) << "the chooser opened";
+        EXPECT_TRUE(headingOff) << "OK is off on the heading";
+        EXPECT_TRUE(categoryOn) << "OK is on once the category is clicked";
+    };
+    pick(IDCANCEL);
+    EXPECT_TRUE(basic->GetLists().GetCategories().empty());
+    EXPECT_EQ(basic->Text(CSearchBasicDlg::kCategoryLabel), u"Categories (0):");
+    pick(IDOK);
+    ASSERT_EQ(basic->GetLists().GetCategories().size(), 1u);
+    EXPECT_EQ(basic->GetLists().GetCategories()[0].GetID(), travel);
+    EXPECT_EQ(basic->Text(CSearchBasicDlg::kCategoryLabel), u"Categories (1):");
+    EXPECT_TRUE(basic->HasChanges());
+    EXPECT_TRUE(warned.empty());
+    pick(IDOK);
+    EXPECT_EQ(basic->GetLists().GetCategories().size(), 1u) << "listed once";
+    EXPECT_EQ(warned, std::vector<std::u16string>{ProgramText(1236)});
+    answerer.DestroyWindow();
+}
+
 TEST_F(SearchPane, theBoxesRememberTheLastHundredSearchesMostRecentFirst)
 {
     ASSERT_TRUE(Search(u"cat"));

@@ -831,7 +831,9 @@ TEST_F(ViewFilterPeer, savedSearchesMarkedInTheCategoryTreeListTheAssetsOfTheirS
     castles.words = {u"castle"};
     castles.quickFlags = kQuickGroup19;
     castles.scope = 1;
-    castles.basicOptions = kBasicFolderEntry;
+    // The fast choice on: the catalog holds the folder already (the
+    // pre-scan of a folder it does not hold is the program tests').
+    castles.basicOptions = kBasicFolderEntry | kBasicFastSearch;
     castles.folders = {W(folder.Path("photos/Year 2011"))};
     ASSERT_TRUE(saved.Save(u"Castles of 2011", castles));
     SavedSearch rated;

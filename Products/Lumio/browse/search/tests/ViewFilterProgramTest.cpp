@@ -1409,4 +1409,173 @@ TEST_F(ViewFilterProgram, theEditMenusSearchFromTheFileListKeepsTheSearchToTheFo
     Exit(browser, pid);
 }
 
+// A saved search kept to a folder the catalog does not hold yet, its fast
+// choice off, marked in the category tree: the folder pre-scan takes the
+// folder's pictures into the catalog first, and the search then lists the
+// one it names.
+TEST_F(ViewFilterProgram, aSavedSearchMarkedInTheCategoryTreeScansItsNewFolderFirstAndFindsItsPicture)
+{
+    {
+        CDBConnectionCore core;
+        std::vector<INT64> ids;
+        ASSERT_NO_FATAL_FAILURE(MakeTrip(core, {3, 4, 0, 5}, {}, ids)); // the boat at 3 stars
+    }
+    fs::create_directories(Path("trip/later"));
+    MakePicture(Path("trip/later/sun.jpg"), "rgb(240,200,40)");
+    MakePicture(Path("trip/later/moon.jpg"), "rgb(90,90,120)");
+    SavedSearch later;
+    later.fileName = u"sun";
+    later.scope = 1;
+    later.folders = {W(Path("trip/later"))};
+    later.basicOptions = SavedSearch::kBasicSubFolders; // the fast choice (bit 31) off
+    const std::string searches = root + "/data/Vor Systems/SavedSearches";
+    fs::create_directories(searches);
+    ASSERT_TRUE(WriteSavedSearchFile(W(searches + "/Later sun.search"), later));
+
+    const pid_t pid = Start({Path("trip/day1")}, Path("trip/day1"));
+    HWND browser = Browser();
+    ASSERT_NE(browser, nullptr);
+    ASSERT_TRUE(WaitFor([&] { return JournalHasPrefix("browser list shown 0 2 of 3 ") || !Running(pid); },
+                        kProcessHangGuardMs))
+        << Text();
+    HWND tree = nullptr;
+    ASSERT_NO_FATAL_FAILURE(FindCategoryTree(browser, pid, tree));
+    ASSERT_TRUE(WaitFor([&] { return JournalHasPrefix("browser viewer ready") || !Running(pid); }, kProcessHangGuardMs))
+        << Text();
+    const std::string artifacts = std::string(LUMIO_BINARY_DIR) + "/test-artifacts/";
+    fs::create_directories(artifacts);
+    const std::size_t from = FileJournal().size();
+    ASSERT_NO_FATAL_FAILURE(MarkTheSavedSearch(tree, pid, artifacts + "view-filter-saved-search-prescan-tree.png",
+                                               "browser catalog list sun.jpg"));
+    EXPECT_TRUE(JournalHasPrefix("search pre-scan 1 folders", from)) << Text();
+    EXPECT_TRUE(JournalHasPrefix("search pre-scan shows " + Path("trip/later"), from))
+        << "the folder's pictures were not scanned\n"
+        << Text();
+    EXPECT_TRUE(JournalHasPrefix("search pre-scan done", from)) << Text();
+    EXPECT_TRUE(win::RenderRemoteWindow(browser, artifacts + "view-filter-saved-search-prescan-listed.png"));
+    Exit(browser, pid);
+}
+
+// The basic search's folder options (the button beside "Folders"): a
+// search kept to a folder the catalog does not hold finds nothing while
+// the fast choice is ticked; unticked in the button's list, the next search
+// scans the folder first and lists its picture of that name.
+TEST_F(ViewFilterProgram, theFastChoiceUntickedInTheFolderOptionsScansANewFolderBeforeTheSearch)
+{
+    {
+        CDBConnectionCore core;
+        std::vector<INT64> ids;
+        ASSERT_NO_FATAL_FAILURE(MakeTrip(core, {}, {}, ids));
+    }
+    fs::create_directories(Path("trip/later"));
+    MakePicture(Path("trip/later/sun.jpg"), "rgb(240,200,40)");
+    MakePicture(Path("trip/later/moon.jpg"), "rgb(90,90,120)");
+    const pid_t pid = Start({Path("trip")}, Path("trip"));
+    HWND browser = Browser();
+    ASSERT_NE(browser, nullptr);
+    ASSERT_TRUE(WaitFor([&] { return JournalHasPrefix("browser list shown ") || !Running(pid); }, kProcessHangGuardMs))
+        << Text();
+    HWND list = win::GetRemoteChildOfClass(browser, u"VorGroupingList");
+    ASSERT_NE(list, nullptr);
+    // day1 sits at the list's top left; End goes to later, the last folder.
+    std::size_t from = FileJournal().size();
+    ASSERT_TRUE(input::MouseClick(list, POINT{40, 40}));
+    ASSERT_TRUE(input::KeyClick(list, VK_END));
+    ASSERT_TRUE(WaitFor([&] { return JournalHasPrefix("browser list shown 0 2 of 3 focus 2", from) || !Running(pid); },
+                        kProcessHangGuardMs))
+        << Text();
+
+    // Edit > Search from the list: the search kept to later.
+    from = FileJournal().size();
+    ASSERT_TRUE(input::KeyClick(browser, 'E', input::kAlt));
+    const input::RemoteWindowInfo menu = input::WaitForRemoteWindow(
+        browser, [](const input::RemoteWindowInfo& w) { return w.className == u"#32768"; }, kHangGuardMs);
+    ASSERT_NE(menu.hwnd, nullptr) << "the Edit menu opens";
+    ASSERT_TRUE(input::TypeKeys(menu.hwnd, u"h"));
+    ASSERT_TRUE(WaitFor([&] { return JournalHasPrefix("search pane prepared 4", from) || !Running(pid); },
+                        kProcessHangGuardMs))
+        << Text();
+    ASSERT_NE(input::WaitForRemoteWindow(
+                  browser,
+                  [](const input::RemoteWindowInfo& w) {
+                      return w.id == CSearchBasicDlg::kFolderLabel && w.text == u"Folders (1):";
+                  },
+                  kProcessHangGuardMs)
+                  .hwnd,
+              nullptr)
+        << "the basic search holds the list's folder\n"
+        << Text();
+    HWND nameBox = win::GetRemoteDlgItem(browser, CSearchQuickDlg::kFileName);
+    HWND name = nameBox ? win::GetRemoteChildOfClass(nameBox, u"Edit") : nullptr;
+    HWND search = win::GetRemoteDlgItem(browser, CSearchControlButtonsDlg::kSearch);
+    HWND folderOptions = win::GetRemoteDlgItem(browser, CSearchBasicDlg::kFolderOptions);
+    ASSERT_NE(name, nullptr);
+    ASSERT_NE(search, nullptr);
+    ASSERT_NE(folderOptions, nullptr);
+    ASSERT_NO_FATAL_FAILURE(TypeWords(browser, pid, name, u"sun"));
+
+    // The fast choice ticked: only what the catalog holds, which is nothing of later's.
+    from = FileJournal().size();
+    ASSERT_TRUE(input::MouseClick(search, POINT{10, 8}));
+    ASSERT_TRUE(WaitFor([&] { return JournalHasPrefix("browser catalog list", from) || !Running(pid); },
+                        kProcessHangGuardMs))
+        << Text();
+    {
+        const auto lines = FileJournal();
+        EXPECT_NE(std::find(lines.begin() + std::ptrdiff_t(from), lines.end(), "browser catalog list"), lines.end())
+            << "nothing found while the catalog does not hold the folder\n"
+            << Text();
+        EXPECT_FALSE(JournalHasPrefix("search pre-scan", from)) << Text();
+    }
+
+    // The folder options open beside their button: the second tick (fast
+    // search) clicked off, Escape closes the list keeping it.
+    ASSERT_NE(input::WaitForRemoteWindow(
+                  browser,
+                  [](const input::RemoteWindowInfo& w) { return w.id == CSearchControlButtonsDlg::kSearch && w.enabled; },
+                  kProcessHangGuardMs)
+                  .hwnd,
+              nullptr)
+        << "Search is usable again";
+    ASSERT_TRUE(input::MouseClick(folderOptions, POINT{6, 6}));
+    const input::RemoteWindowInfo choices = input::WaitForRemoteWindow(
+        browser,
+        [](const input::RemoteWindowInfo& w) {
+            return w.className == u"SysListView32" && w.id == int(CChoiceWindow::kListId);
+        },
+        kHangGuardMs);
+    ASSERT_NE(choices.hwnd, nullptr) << "the folder options open\n" << Text();
+    const std::string artifacts = std::string(LUMIO_BINARY_DIR) + "/test-artifacts/";
+    fs::create_directories(artifacts);
+    EXPECT_TRUE(win::RenderRemoteWindow(browser, artifacts + "search-folder-options-open.png"));
+    const int rowHeight = (choices.client.bottom - choices.client.top) / 2;
+    ASSERT_GT(rowHeight, 0);
+    ASSERT_TRUE(input::MouseClick(choices.hwnd, POINT{10, rowHeight + rowHeight / 2}));
+    ASSERT_TRUE(input::KeyClick(choices.hwnd, VK_ESCAPE));
+    ASSERT_TRUE(WaitFor(
+        [&] {
+            return input::ShownRemoteWindows(browser, [](const input::RemoteWindowInfo& w) {
+                       return w.className == u"SysListView32" && w.id == int(CChoiceWindow::kListId);
+                   }).empty() ||
+                   !Running(pid);
+        },
+        kProcessHangGuardMs))
+        << "Escape closes the list";
+
+    // Search again: the pre-scan takes later's pictures in, the search lists the sun.
+    from = FileJournal().size();
+    ASSERT_TRUE(input::MouseClick(search, POINT{10, 8}));
+    ASSERT_TRUE(WaitFor([&] { return JournalHasPrefix("search pre-scan done", from) || !Running(pid); },
+                        kProcessHangGuardMs))
+        << Text();
+    EXPECT_TRUE(JournalHasPrefix("search pre-scan 1 folders", from)) << Text();
+    ASSERT_TRUE(WaitFor([&] { return JournalHasPrefix("browser catalog list sun.jpg", from) || !Running(pid); },
+                        kProcessHangGuardMs))
+        << Text();
+    EXPECT_TRUE(win::RenderRemoteWindow(browser, artifacts + "search-folder-options-listed.png"));
+    Exit(browser, pid);
+    // The choice is kept for the next start.
+    EXPECT_EQ(Stored("SearchFastDBSearch"), "4|00000000") << "stored off";
+}
+
 } // namespace viewfilterprogramtest
