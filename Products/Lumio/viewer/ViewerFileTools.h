@@ -13,6 +13,10 @@
 
 #include "Products/Lumio/browser/BrowserBatchTools.h"
 
+#include <string>
+
+class CDataManager;
+class CDirRefTable;
 class IBrowser;
 
 namespace viewer
@@ -49,4 +53,27 @@ int FileToolFeature(UINT command);
 using FileToolRunner = void (*)(IBrowser& frame, browser::BatchToolRun& run);
 void SetFileToolRunner(FileToolRunner runner);
 FileToolRunner GetFileToolRunner();
+
+// The RAW-processing options on the picture on show (command 21949, and the
+// edit engine's call through the frame's host): the export's options
+// dialog, titled by text 27177, starting from the picture's size and the
+// settings' output profile; on OK the export of the entry developed with
+// the settings text. The runner answers 1 when the export started, 0 on
+// Cancel. Installed by the RAW export's library; without one nothing opens.
+inline constexpr UINT kRawProcessingOptionsCommand = 21949;
+inline constexpr UINT kTextRawProcessingOptions = 27177;
+inline constexpr int kRawProcessingOptionsFeature = 37;
+struct RawOptionsRequest
+{
+    CDirRefTable* files = nullptr; // the one entry
+    CDataManager* dataManager = nullptr;
+    std::u16string productKey;     // under HKEY_CURRENT_USER
+    std::u16string settings;       // the develop-settings text
+    std::u16string outputProfile;  // full path; empty: the options' own choice
+    int width = 0, height = 0;     // the size the settings develop to
+    HWND owner = nullptr;
+};
+using RawOptionsRunner = int (*)(const RawOptionsRequest& request);
+void SetRawOptionsRunner(RawOptionsRunner runner);
+RawOptionsRunner GetRawOptionsRunner();
 } // namespace viewer

@@ -690,6 +690,12 @@ public:
     // Settings"). False when the settings do not parse, on Cancel, or when
     // the clipboard refuses.
     bool CopyEntryDevelopSettings(const DirEntryRefCountPtr& entry);
+    // 21949 and the edit engine's call (feature 37): the RAW-processing
+    // options for the entry on show with a develop-settings text (develop
+    // mode: the engine's), starting from the size the text develops the
+    // picture to; on OK its export. False without the feature, an entry or
+    // an installed runner, and on Cancel.
+    bool OpenRawProcessingOptions(const std::u16string& settings);
     // Before editing the entry at a list index: its picture of more than 8
     // bits a sample asks 22143 (caption 41, OK and Cancel) unless feature 79
     // is on; false only for Cancel.

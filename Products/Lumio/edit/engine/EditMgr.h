@@ -277,6 +277,11 @@ public:
     const MaskSettings& GetMaskSettings() const { return maskSettings; }
     const DraftLevelStats& GetDraftStats() const { return draftStats; }
     const RenderKey& GetMainRenderKey() const { return mainRenderKey; }
+    // The host's four render-settings words (its SetRenderSetting0-3): the
+    // word stored, then the open group rendered again, the main view too
+    // when `mainView`; word 3 at 0 first drops the kept result.
+    void SetRenderSetting(int index, int value, BOOL mainView);
+    int GetRenderSetting(int index) const { return index >= 0 && index < 4 ? renderSettings[index] : 0; }
     BOOL IsCancelRequested() const { return cancelRequested; }
     void SetPreviewDisabled(BOOL on) { previewDisabled = on; }
 
@@ -605,4 +610,5 @@ private:
     bool developing = false;
     IEditPanelHost* panelHost = nullptr;
     CViewsLink viewsLink{*this};
+    int renderSettings[4] = {0, 0, 0, 0};
 };

@@ -37,6 +37,13 @@ public:
     // through the three above, outside space-pan mode too, and does nothing
     // more with them.
     virtual int DrawingToolTakesMouse() { return 0; }
+    // The view asks for its cursor at a client point (flags the mouse-key
+    // flags): TRUE when the host set one.
+    virtual BOOL OnViewSetCursor(UINT flags, int x, int y)
+    {
+        (void)flags, (void)x, (void)y;
+        return FALSE;
+    }
     virtual CViewTabManager* GetTabManager() = 0;
 
     // ---- the pane -------------------------------------------------------------------------------------

@@ -245,6 +245,9 @@ CViewerFrame::CommandState CViewerFrame::GetCommandState(UINT id)
         }
         return set(IsFeatureAvailable(kDevelopFeature) && asset && !entry->IsReadOnly(/*loadPolicy=*/0) && (developed || edited));
     }
+    case viewer::kRawProcessingOptionsCommand:
+        return set(IsFeatureAvailable(viewer::kRawProcessingOptionsFeature) && haveEntry && knownPicture &&
+                   viewer::GetRawOptionsRunner() != nullptr);
     case kCopyDevelopSettingsCommand:
         return set(IsFeatureAvailable(viewer::frame::kDevelopFeature) && haveEntry && StoredSettings(entry).GetLength() > 0);
     case kImageFlipper: return set(count > 1 || pages > 1, slideShowRunning);

@@ -4,9 +4,15 @@
 // more than 8 bits a sample is edited.
 #include "Products/Lumio/edit/engine/DevelopSettingsExchange.h"
 #include "Products/Lumio/viewer/ViewerFrame.h"
+#include "Products/Lumio/viewer/ViewerFileTools.h"
+#include "Products/Lumio/app/LumioApp.h"
+#include "Products/Lumio/app/LumioColorManager.h"
+#include "Common/imaging/Image.h"
+#include "Common/items/DirRefTable.h"
 
 #include "Common/foundation/SettingsKey.h"
 #include "Common/imaging/develop/DevelopSettings.h"
+#include "Common/imaging/develop/DevelopGeometry.h"
 #include "Platform/icm/Icm.h"
 #include "Platform/windows/Clipboard.h"
 #include "Platform/win32/GlobalMemory.h"
@@ -94,6 +100,59 @@ bool CViewerFrame::CopyEntryDevelopSettings(const DirEntryRefCountPtr& entry)
         return false;
     developFlags = dialog.m_flags;
     return CopyDevelopSettingsToClipboard(*params, developFlags, viewer.GetSafeHwnd()) != FALSE;
+}
+
+bool CViewerFrame::OpenRawProcessingOptions(const std::u16string& settings)
+{
+    if (!IsFeatureAvailable(viewer::kRawProcessingOptionsFeature))
+        return false;
+    const DirEntryRefCountPtr entry = GetCurrentEntry();
+    const viewer::RawOptionsRunner runner = viewer::GetRawOptionsRunner();
+    if (entry.IsNull() || !runner)
+        return false;
+    CDirRefTable files;
+    files.Add(entry);
+    viewer::RawOptionsRequest request;
+    request.files = &files;
+    request.dataManager = data;
+    if (CLumioApp* app = GetLumioApp())
+        request.productKey = app->GetProductKey();
+    request.settings = settings;
+    request.owner = viewer.GetSafeHwnd();
+    // The settings' output profile, else the colour manager's.
+    if (!GetDevelopOutputProfile(request.outputProfile))
+        if (CLumioColorManager* colour = viewer.GetColorManager())
+        {
+            const CString profile = colour->GetInputProfile();
+            request.outputProfile = profile.GetString() ? profile.GetString() : u"";
+        }
+    // The picture's full size, then the size the settings develop it to
+    // (its turns, straightening, perspective and crop).
+    if (std::unique_ptr<Image> opened(viewer::frame::OpenEntryFile(entry, u"OpenRawProcessingOptions")); opened)
+    {
+        opened->SetUseDevelopSize(false);
+        if (opened->ReadInfo())
+        {
+            request.width = opened->GetOriginalWidth(opened->GetCurrentPage());
+            request.height = opened->GetOriginalHeight(opened->GetCurrentPage());
+        }
+    }
+    if (!settings.empty() && request.width > 0 && request.height > 0)
+    {
+        auto params = std::make_unique<CDevelopParams>();
+        if (ReadDevelopGeometry(settings.c_str(), *params))
+        {
+            CDevelopState state;
+            state.isRaw = entry->IsRaw() != 0;
+            const SIZE developed = CalcDevelopOutputSize(request.width, request.height, DevelopSizeStandard, *params, state);
+            if (developed.cx > 0 && developed.cy > 0)
+                request.width = developed.cx, request.height = developed.cy;
+        }
+    }
+    modalDialogUp = true;
+    const int started = runner(request);
+    modalDialogUp = false;
+    return started != 0;
 }
 
 bool CViewerFrame::ConfirmHighBitDepthEdit(int index)

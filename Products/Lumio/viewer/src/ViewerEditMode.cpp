@@ -500,6 +500,7 @@ bool CViewerFrame::LeaveEditMode()
     }
     editMode = developMode = developSession = false;
     closeWithPanel = panelOpen = false;
+    GetHost().LeaveHistogramMode();
     viewer.SetEditState(Viewer::NotEditing);
     if (pictureHost->GetSafeHwnd())
         pictureHost->ShowWindow(SW_SHOW);

@@ -131,6 +131,17 @@ int FileToolFeature(UINT command)
 
 void SetFileToolRunner(FileToolRunner runner) { Runner() = runner; }
 FileToolRunner GetFileToolRunner() { return Runner(); }
+
+namespace
+{
+RawOptionsRunner& OptionsRunner()
+{
+    static RawOptionsRunner runner = nullptr;
+    return runner;
+}
+} // namespace
+void SetRawOptionsRunner(RawOptionsRunner runner) { OptionsRunner() = runner; }
+RawOptionsRunner GetRawOptionsRunner() { return OptionsRunner(); }
 } // namespace viewer
 
 using namespace viewerfiletools;

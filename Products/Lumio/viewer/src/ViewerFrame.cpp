@@ -1851,6 +1851,16 @@ bool CViewerFrame::DoCommand(UINT id)
         if (IsFeatureAvailable(viewer::frame::kDevelopFeature))
             CopyEntryDevelopSettings(GetCurrentEntry());
         return true;
+    case viewer::kRawProcessingOptionsCommand: {
+        // The engine's settings while developing, else the stored ones.
+        const DirEntryRefCountPtr entry = GetCurrentEntry();
+        std::u16string settings = developMode ? GetEditEngine().GetDevelopSettingsText() : std::u16string();
+        if (!developMode && !entry.IsNull())
+            if (const CWideString stored = GetEntryDevelopSettingsText(entry); stored.GetText())
+                settings = stored.GetText();
+        GetHost().OpenRawProcessingOptions(settings.c_str());
+        return true;
+    }
     case kImageFlipper: {
         COptions* options = viewer.GetOptions();
         if (!options)

@@ -22,6 +22,7 @@
 #include "Products/Lumio/viewer/EditPanes.h"
 #include "Products/Lumio/viewer/HistogramBar.h"
 #include "Products/Lumio/viewer/ViewerFrame.h"
+#include "Products/Lumio/viewer/ViewerFileTools.h"
 #include "Products/Lumio/viewer/ViewerZoom.h"
 #include "FrameSupport.h"
 
@@ -211,9 +212,16 @@ void CViewerHost::UndoToLevel(int level, int dropRedo)
 
 int CViewerHost::OpenRawProcessingOptions(const WCHAR* settings)
 {
-    // The batch raw processing is not part of this program yet.
-    (void)settings;
-    return 0;
+    if (!IsFeatureAvailable(kRawProcessingOptionsFeature))
+        return 0;
+    // A change of the open group not rendered yet is rendered first; the
+    // options open at the next request.
+    if (frame.IsEditMode() && frame.GetEditEngine().IsRerenderPending())
+    {
+        frame.GetEditEngine().RequestRenderPass(TRUE, FALSE, FALSE, FALSE);
+        return 0;
+    }
+    return frame.OpenRawProcessingOptions(settings ? settings : u"") ? 1 : 0;
 }
 
 int CViewerHost::HasCurrentEntry() { return frame.GetCurrentEntry().IsNull() ? 0 : 1; }
@@ -256,7 +264,15 @@ void CViewerHost::SyncEditView()
         frame.GetEditEngine().Refresh();
 }
 
-void CViewerHost::SelectToolTab() { SelectEditTab(); }
+void CViewerHost::SelectToolTab()
+{
+    // A page whose tool works on the picture (a tool that reports a kind)
+    // keeps the main view; another page shows its work in the preview.
+    if (filterPageOpen && !(drawingTool && drawingTool->GetToolType() != kDrawingToolNone))
+        SelectWorkTab();
+    else
+        SelectEditTab();
+}
 
 void CViewerHost::SelectEditTab()
 {
@@ -333,23 +349,131 @@ int CViewerHost::HandlePanelRequest(int kind, const void* data)
 
 // ---- the drawing tool ----
 
+namespace
+{
+// The point lies in the view's client area.
+bool InViewClient(HWND view, int x, int y)
+{
+    RECT client{};
+    if (!view || !::GetClientRect(view, &client))
+        return false;
+    return x >= client.left && x < client.right && y >= client.top && y < client.bottom;
+}
+} // namespace
+
 int CViewerHost::ToolMouseMove(UINT flags, int x, int y)
 {
-    (void)flags, (void)x, (void)y;
-    // No drawing tool reports a kind in this program yet: the hit test's 0.
-    return 0;
+    CViewTabManager* pane = GetTabManager();
+    CEditDIBView* view = pane ? pane->GetMainView() : nullptr;
+    if (!drawingTool || drawingTool->GetToolType() == kDrawingToolNone || toolActive || !view)
+        return 0;
+    if (!InViewClient(view->m_hWnd, x, y))
+        return 0;
+    const POINT p = view->ClientToImage(POINT{x, y});
+    drawingTool->OnMouseMove(p.x, p.y, flags);
+    toolHit = 1;
+    return toolHit;
 }
 
 int CViewerHost::ToolButtonDown(UINT flags, int x, int y)
 {
-    (void)flags, (void)x, (void)y;
-    return 0;
+    CViewTabManager* pane = GetTabManager();
+    CEditDIBView* view = pane ? pane->GetMainView() : nullptr;
+    if (!drawingTool || drawingTool->GetToolType() == kDrawingToolNone || toolActive || !view)
+        return 0;
+    if (!InViewClient(view->m_hWnd, x, y))
+        return 0;
+    const POINT p = view->ClientToImage(POINT{x, y});
+    toolHit = drawingTool->OnLButtonDown(p.x, p.y, flags);
+    return toolHit;
+}
+
+UINT CViewerHost::EditViewCursorId(int shape, int style, UINT flags)
+{
+    const bool add = (flags & MK_SHIFT) != 0, subtract = (flags & MK_CONTROL) != 0, pressed = (flags & MK_LBUTTON) != 0;
+    // While a shape is drawn it keeps its plain cursor.
+    const auto pick = [&](UINT plain, UINT added, UINT taken) {
+        return pressed ? plain : add ? added : subtract ? taken : plain;
+    };
+    if (style == kStyleBrush)
+        return kCursorBrush;
+    switch (shape)
+    {
+    case kMouseModeWand:
+        if (style == kStyleWand)
+            return add ? kCursorWandAdd : subtract ? kCursorWandSubtract : kCursorWand;
+        return 0;
+    case kMouseModeRectangle: return pick(kCursorRectangle, kCursorRectangleAdd, kCursorRectangleSubtract);
+    case kMouseModeFreehand: return pick(kCursorFreehand, kCursorFreehandAdd, kCursorFreehandSubtract);
+    case kMouseModeEllipse: return pick(kCursorEllipse, kCursorEllipseAdd, kCursorEllipseSubtract);
+    default: return 0;
+    }
+}
+
+void CViewerHost::ShowViewCursor(UINT id)
+{
+    viewCursorId = id;
+    if (id == 0)
+    {
+        SetCursor(nullptr);
+        return;
+    }
+    HCURSOR cursor = nullptr;
+    if (id != UINT(reinterpret_cast<UINT_PTR>(IDC_ARROW)))
+        cursor = LoadCursorW(AfxGetResourceHandle(), MAKEINTRESOURCEW(id));
+    SetCursor(cursor ? cursor : LoadCursorW(nullptr, IDC_ARROW));
+}
+
+void CViewerHost::SetEditViewCursor(CEditDIBView& view, UINT flags, int x, int y)
+{
+    if (!InViewClient(view.m_hWnd, x, y))
+        return;
+    ViewOptions options;
+    view.GetViewOptions(&options);
+    // A brush whose outline the view draws: the outline instead of a cursor.
+    if (options.showBrushCursor && outline)
+    {
+        ShowViewCursor(0);
+        return;
+    }
+    if (const UINT id = EditViewCursorId(options.mouseMode, options.toolKind, flags))
+        ShowViewCursor(id);
 }
 
 void CViewerHost::SetViewCursor(UINT flags, int x, int y)
 {
-    (void)flags, (void)x, (void)y;
-    SetCursor(LoadCursorW(nullptr, IDC_ARROW));
+    CViewTabManager* pane = GetTabManager();
+    CEditDIBView* view = pane ? pane->GetCurrentView() : nullptr;
+    if (!view)
+    {
+        ShowViewCursor(UINT(reinterpret_cast<UINT_PTR>(IDC_ARROW)));
+        return;
+    }
+    // A selection or a brush on the main view: the tool's cursor, the
+    // open hand while the view is dragged.
+    if (drawingTool && toolKind > kToolDrawing && view == pane->GetMainView())
+    {
+        if (view->IsPanning())
+            ShowViewCursor(kCursorOpenHand);
+        else
+            SetEditViewCursor(*view, flags, x, y);
+        return;
+    }
+    // A picture larger than the view: the hands that pan it.
+    if (view->CanScroll())
+    {
+        ShowViewCursor(view->IsPanning() ? kCursorClosedHand : kCursorOpenHand);
+        return;
+    }
+    ShowViewCursor(UINT(reinterpret_cast<UINT_PTR>(IDC_ARROW)));
+}
+
+BOOL CViewerHost::OnViewSetCursor(UINT flags, int x, int y)
+{
+    if (!frame.IsEditMode())
+        return FALSE;
+    SetViewCursor(flags, x, y);
+    return TRUE;
 }
 
 int CViewerHost::SetToolActive(int active)
@@ -422,11 +546,14 @@ void CViewerHost::SelectTool(int kind, int ignored, UINT flags)
                             : kind == kToolMagicWand ? kMouseModeWand
                             : (flags & 1)            ? kMouseModeEllipse
                                                      : kMouseModeRectangle;
+        options.toolKind = kind == kToolFreeSelect ? kStyleFreehand : kind == kToolMagicWand ? kStyleWand : kStyleRectangle;
         options.showSelection = 1;
         break;
     case kToolClone:
     case kToolRepair:
         toolKind = kind;
+        // The brushes keep the view's mouse mode: they take its mouse whole.
+        options.toolKind = kStyleBrush;
         toolSettings.opacity = kind == kToolClone ? kCloneOpacity : kRepairOpacity;
         UpdateToolCursor();
         toolCursorEnabled = 1;
@@ -611,14 +738,61 @@ int CViewerHost::IsHistogramShown()
     return pane && pane->m_hWnd && IsWindowVisible(pane->m_hWnd) ? 1 : 0;
 }
 
+void CViewerHost::SetHistogramMode(int mode)
+{
+    histogramMode = mode;
+    CHistogramBar* pane = frame.GetHistogramBar();
+    if (!pane || !pane->m_hWnd)
+        return;
+    const UINT title = mode == kViewKindMain      ? (frame.IsDevelopMode() ? kTextDevelopedHistogram : kTextMainHistogram)
+                       : mode == kViewKindPreview ? kTextPreviewHistogram
+                                                  : kTextOtherHistogram;
+    pane->SetWindowText(LoadAppString(title).GetString());
+    // The picture of the kind now on show, counted while the pane is seen.
+    if (mode >= kViewKindCompare && mode <= kViewKindPreview && !histogramPictures[mode].IsNull() &&
+        IsWindowVisible(pane->m_hWnd))
+        pane->SetImage(histogramPictures[mode]);
+    pane->RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_FRAME | RDW_ALLCHILDREN);
+}
+
+void CViewerHost::OnTabShown(int kind)
+{
+    shownKind = kind;
+    if (frame.IsEditMode())
+        SetHistogramMode(kind);
+}
+
 void CViewerHost::SetHistogramPicture(CDIBPtr picture, int channel)
 {
-    (void)channel;
-    if (CHistogramBar* pane = frame.GetHistogramBar(); pane && pane->m_hWnd && IsWindowVisible(pane->m_hWnd))
+    // Each kind keeps its last picture; only the kind on show is counted and repainted.
+    if (channel >= kViewKindCompare && channel <= kViewKindPreview)
+        histogramPictures[channel] = picture;
+    CHistogramBar* pane = frame.GetHistogramBar();
+    if (!pane || !pane->m_hWnd || !IsWindowVisible(pane->m_hWnd))
+        return;
+    if (channel == histogramMode)
         pane->SetImage(picture);
 }
 
-void CViewerHost::SetHistogramRange(int a, int b) { (void)a, (void)b; }
+void CViewerHost::LeaveHistogramMode()
+{
+    for (CDIBPtr& held : histogramPictures)
+        held = CDIBPtr();
+    histogramMode = kViewKindMain;
+    if (CHistogramBar* pane = frame.GetHistogramBar(); pane && pane->m_hWnd)
+    {
+        pane->SetWindowText(LoadAppString(kTextViewHistogram).GetString());
+        pane->RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_FRAME | RDW_ALLCHILDREN);
+    }
+}
+
+void CViewerHost::SetHistogramRange(int a, int b)
+{
+    // The levels the pane's statistics are asked about.
+    histogramLow = std::min(a, b);
+    histogramHigh = std::max(a, b);
+    RepaintHistogram();
+}
 
 void* CViewerHost::GetHistogramData()
 {
@@ -685,6 +859,15 @@ int CViewerHost::BuildMetadataText(int pick, std::u16string& text, int expand)
 }
 
 void CViewerHost::EditorRefresh() { frame.GetEditEngine().Refresh(); }
+
+// A render of the open group on the engine's coalescing timer.
+void CViewerHost::ScheduleRender() { frame.GetEditEngine().RequestRenderPass(TRUE, TRUE, FALSE, FALSE); }
+
+// The engine keeps the render settings; words 1 and 3 render the main view again too.
+void CViewerHost::SetRenderSetting0(int value) { frame.GetEditEngine().SetRenderSetting(0, value, FALSE); }
+void CViewerHost::SetRenderSetting1(int value) { frame.GetEditEngine().SetRenderSetting(1, value, TRUE); }
+void CViewerHost::SetRenderSetting2(int value) { frame.GetEditEngine().SetRenderSetting(2, value, FALSE); }
+void CViewerHost::SetRenderSetting3(int value) { frame.GetEditEngine().SetRenderSetting(3, value, TRUE); }
 
 // The open group applied, as its panel's Apply does (on the engine's apply timer).
 void CViewerHost::EditorApply() { frame.GetEditEngine().RequestApply(); }

@@ -13,6 +13,7 @@ class CDrawingTool;
 class CViewerFrame;
 class CProgressWindow;
 class CWindowFader2;
+class CEditDIBView;
 
 namespace viewer
 {
@@ -37,6 +38,32 @@ public:
         kToolClone = 19,
         kToolRepair = 24,
     };
+    // The selection style the tools give the main view (its toolKind
+    // option): the brushes 3, the rectangle 5, freehand 6, the magic wand 7.
+    static constexpr int kStyleBrush = 3, kStyleRectangle = 5, kStyleFreehand = 6, kStyleWand = 7;
+    // The edit view's cursors: the brushes', then each selection shape
+    // plain, adding (Shift) and taking away (Ctrl); the two hands.
+    enum ViewCursor : UINT
+    {
+        kCursorBrush = 10466,
+        kCursorWand = 21289,
+        kCursorWandAdd = 21322,
+        kCursorWandSubtract = 21334,
+        kCursorFreehand = 10803,
+        kCursorFreehandAdd = 21291,
+        kCursorFreehandSubtract = 21293,
+        kCursorRectangle = 21294,
+        kCursorRectangleAdd = 21295,
+        kCursorRectangleSubtract = 21299,
+        kCursorEllipse = 21300,
+        kCursorEllipseAdd = 21301,
+        kCursorEllipseSubtract = 21303,
+        kCursorOpenHand = 26162,
+        kCursorClosedHand = 26163,
+    };
+    // The cursor of a selection shape (the view's mouse mode) and style for
+    // the mouse-key flags; 0 where the tools have none.
+    static UINT EditViewCursorId(int shape, int style, UINT flags);
     // The brushes' paste opacity in percent, set when one is made.
     static constexpr int kCloneOpacity = 100, kRepairOpacity = 80;
     // A brush outline is drawn from this many screen pixels.
@@ -90,7 +117,7 @@ public:
     CViewTabManager* GetTabManager() override;
     void RestoreHistogram() override;
     void HideHistogram() override;
-    void SetHistogramMode(int mode) override { histogramMode = mode; }
+    void SetHistogramMode(int mode) override;
     void AllowHistogram(int allow) override;
     int ToggleHistogram() override;
     int IsHistogramShown() override;
@@ -107,13 +134,13 @@ public:
     int BuildMetadataText(int pick, std::u16string& text, int expand) override;
     int ReturnsZero57() override { return 0; }
     void SetViewAnimation(int on) override { viewAnimation = on; }
-    void SetRenderSetting3(int value) override { renderSettings[3] = value; }
+    void SetRenderSetting3(int value) override;
     void EditorRefresh() override;
-    void ScheduleRender() override {}
+    void ScheduleRender() override;
     int ResetSelection(int test) override;
-    void SetRenderSetting2(int value) override { renderSettings[2] = value; }
-    void SetRenderSetting0(int value) override { renderSettings[0] = value; }
-    void SetRenderSetting1(int value) override { renderSettings[1] = value; }
+    void SetRenderSetting2(int value) override;
+    void SetRenderSetting0(int value) override;
+    void SetRenderSetting1(int value) override;
     int ReturnsZero66() override { return 0; }
     int ReturnsZero67() override { return 0; }
     void ShowNextPicture() override;
@@ -151,9 +178,10 @@ public:
     int OnViewMouseDown(UINT flags, int x, int y) override;
     int OnViewMouseUp(UINT flags, int x, int y) override;
     void OnViewMouseMove(UINT flags, int x, int y) override;
+    BOOL OnViewSetCursor(UINT flags, int x, int y) override;
     int DrawingToolTakesMouse() override;
     void OnTabChanging(int oldTab, int newTab) override { (void)oldTab, (void)newTab; }
-    void OnTabShown(int kind) override { shownKind = kind; }
+    void OnTabShown(int kind) override;
     void EnterEditMode(const WCHAR* label, BOOL keepsStrokeHistory) override;
     void SelectCompareTab() override;
     void SelectViewTab() override;
@@ -173,6 +201,13 @@ public:
     // The pane's tab where the engine's work shows: the preview tab while
     // the pane holds one, else the main tab.
     void SelectWorkTab();
+
+    // Edit mode ended: the pane's view-mode title back, its pictures let go.
+    void LeaveHistogramMode();
+    // The histogram pane's titles: the main view's (10944 developing, 10945
+    // editing), the engine's preview (987), the others (10946).
+    static constexpr UINT kTextDevelopedHistogram = 10944, kTextMainHistogram = 10945, kTextPreviewHistogram = 987,
+                          kTextOtherHistogram = 10946, kTextViewHistogram = 21971;
 
     // ---- the frame's fade (nested: the first begin covers, the last end uncovers) ----
     void BeginFade(bool noCaption);
@@ -200,7 +235,14 @@ public:
     void TakeReplacedSelection(CSelectionMask* replaced);
     bool HasSelectionMask() const { return !selectionMask.IsNull(); }
     CDIBPtr GetSelectionMask() const { return selectionMask; }
-    int GetRenderSetting(int index) const { return renderSettings[index & 3]; }
+    // The cursor the edit view was last given (a resource id, IDC_ARROW's
+    // number, or 0 hidden for the brush outline).
+    UINT GetViewCursorId() const { return viewCursorId; }
+    int GetToolHit() const { return toolHit; }
+    int GetHistogramMode() const { return histogramMode; }
+    // The levels range the pane's statistics cover (SetHistogramRange).
+    int GetHistogramRangeLow() const { return histogramLow; }
+    int GetHistogramRangeHigh() const { return histogramHigh; }
     int GetShownViewKind() const { return shownKind; }
     bool IsUsingSelection() const { return useSelection; }
     int GetBlendMode() const { return blendMode; }
@@ -230,6 +272,10 @@ private:
     DrawingToolSettings toolSettings;
     std::unique_ptr<CDrawingTool> drawingTool;
     int toolActive = 0, toolCursorEnabled = 0, normalMode = 0;
+    int toolHit = 0;
+    UINT viewCursorId = 0;
+    void SetEditViewCursor(CEditDIBView& view, UINT flags, int x, int y);
+    void ShowViewCursor(UINT id);
     bool outline = false, stripHiddenForTool = false;
     int zoomNumerator = 1, zoomDenominator = 1;
     int zoomOverride = 0;
@@ -238,8 +284,11 @@ private:
     int previewStep = kActualSizeStep;
     // The panels.
     bool filterPageOpen = false;
-    int histogramAllowed = 0, histogramWasShown = 0, histogramMode = 0;
-    int renderSettings[4] = {0, 0, 0, 0};
+    int histogramAllowed = 0, histogramWasShown = 0, histogramMode = 1;
+    int histogramLow = 0, histogramHigh = 255;
+    // The last picture of each kind of view (compare, main, preview): the
+    // pane counts the one of the kind on show.
+    CDIBPtr histogramPictures[3];
     // The pane's selection options and the kind of view it shows.
     int shownKind = -1;
     bool useSelection = true;

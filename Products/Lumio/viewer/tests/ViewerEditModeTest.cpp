@@ -47,6 +47,10 @@
 #include "Products/Lumio/edit/ui/ViewTabManager.h"
 #include "Products/Lumio/viewer/ViewerFrame.h"
 #include "Products/Lumio/viewer/src/ViewerHost.h"
+#include "Products/Lumio/viewer/ViewerFileTools.h"
+#include "Common/imaging/ImageHistogram.h"
+#include "Common/imaging/DIBFactory.h"
+#include "Platform/windows/Input.h"
 
 #include <gtest/gtest.h>
 
@@ -647,8 +651,8 @@ TEST_F(TheViewerEditMode, hostAnswersEachSlotAsItsRowSays)
     // The render settings words.
     app.SetRenderSetting0(7);
     app.SetRenderSetting3(9);
-    EXPECT_EQ(host.GetRenderSetting(0), 7);
-    EXPECT_EQ(host.GetRenderSetting(3), 9);
+    EXPECT_EQ(view->GetEditEngine().GetRenderSetting(0), 7);
+    EXPECT_EQ(view->GetEditEngine().GetRenderSetting(3), 9);
     // The picture's size and the camera defaults of a file without camera settings.
     int width = 0, height = 0;
     app.GetPictureSize(&width, &height, 0);
@@ -1053,8 +1057,8 @@ TEST_F(TheViewerEditMode, hostAnswersItsOtherSlotsAsTheirRowsSay)
     // The render settings' other two words.
     app.SetRenderSetting1(3);
     app.SetRenderSetting2(4);
-    EXPECT_EQ(host.GetRenderSetting(1), 3);
-    EXPECT_EQ(host.GetRenderSetting(2), 4);
+    EXPECT_EQ(view->GetEditEngine().GetRenderSetting(1), 3);
+    EXPECT_EQ(view->GetEditEngine().GetRenderSetting(2), 4);
     // A selection reset without a mask; metadata text without picking or expanding.
     EXPECT_EQ(app.ResetSelection(1), 0);
     std::u16string text = u"<File:Name>";
@@ -1069,5 +1073,285 @@ TEST_F(TheViewerEditMode, hostAnswersItsOtherSlotsAsTheirRowsSay)
     EXPECT_EQ(view->GetCurrentIndex(), 1);
     EXPECT_EQ(app.ShowPicture(0), 1);
     EXPECT_EQ(view->GetCurrentIndex(), 0);
+}
+namespace
+{
+std::string WindowTitle(HWND window)
+{
+    WCHAR text[256] = {};
+    GetWindowTextW(window, text, 256);
+    return win32::Utf16ToUtf8(text);
+}
+CDIBPtr GreyPicture(int width, int height)
+{
+    CDIBFactoryLock factory;
+    CDIBPtr picture = factory->GetDIB(width, height, 24, 0, nullptr, nullptr, FALSE);
+    return picture;
+}
+} // namespace
+
+// The edit-mode histogram pane counts the picture of the view on show and
+// is titled by it: the main view's (10945, "Developed" 10944 in develop
+// mode), the engine's preview (987), the others (10946); pictures of the
+// other views are kept for when their tab shows. Leaving edit mode gives
+// the pane its own title back.
+TEST_F(TheViewerEditMode, showsTheHistogramOfTheViewOnShowUnderItsTitle)
+{
+    SetFeatureAvailable(3, 0);
+    SetFeatureAvailable(30, 1);
+    ASSERT_TRUE(Open({Jpeg("a.jpg")}));
+    CViewerFrame* view = View();
+    Mode(WM_MODE_EDIT);
+    ASSERT_TRUE(view->IsEditMode());
+    viewer::CViewerHost& host = view->GetHost();
+    IHostAppCB& app = host;
+    CHistogramBar* pane = view->GetHistogramBar();
+    ASSERT_NE(pane, nullptr);
+    ASSERT_NE(pane->m_hWnd, nullptr);
+    app.AllowHistogram(1);
+    if (!app.IsHistogramShown())
+        ASSERT_EQ(app.ToggleHistogram(), 1);
+    ASSERT_EQ(app.IsHistogramShown(), 1);
+    const auto counted = [&] { return pane->GetHistogram() ? pane->GetHistogram()->GetPixelCount() : -1; };
+    const CDIBPtr compare = GreyPicture(40, 30), main = GreyPicture(64, 48), preview = GreyPicture(20, 10);
+    app.SetHistogramMode(kViewKindMain);
+    app.SetHistogramPicture(compare, kViewKindCompare);
+    app.SetHistogramPicture(main, kViewKindMain);
+    app.SetHistogramPicture(preview, kViewKindPreview);
+    EXPECT_EQ(counted(), 64 * 48) << "only the main view's picture counts while it shows";
+    struct Row
+    {
+        int kind;
+        UINT title;
+        int pixels;
+    };
+    const Row rows[] = {{kViewKindCompare, 10946, 40 * 30},
+                        {kViewKindPreview, 987, 20 * 10},
+                        {kViewKindMain, 10945, 64 * 48},
+                        {kViewKindNone, 10946, 64 * 48}};
+    for (const Row& row : rows)
+    {
+        host.OnTabShown(row.kind);
+        EXPECT_EQ(host.GetHistogramMode(), row.kind);
+        EXPECT_EQ(WindowTitle(pane->m_hWnd), win32::Utf16ToUtf8(LoadAppString(row.title).GetString())) << row.kind;
+        EXPECT_EQ(counted(), row.pixels) << row.kind;
+    }
+    EXPECT_EQ(WindowTitle(pane->m_hWnd), "Original");
+    // The tab bar's own tab change retitles it.
+    CViewTabManager* tabs = view->GetTabBar();
+    tabs->SelectTab(CViewTabManager::MainTabIndex(), TRUE);
+    EXPECT_EQ(WindowTitle(pane->m_hWnd), "Screen");
+    // The range the statistics cover, either way round.
+    app.SetHistogramRange(200, 20);
+    EXPECT_EQ(host.GetHistogramRangeLow(), 20);
+    EXPECT_EQ(host.GetHistogramRangeHigh(), 200);
+    // The pane as it shows the main view's picture, under its title.
+    app.SetHistogramPicture(view->GetEditEngine().GetSource(), kViewKindMain);
+    std::string shot = ArtifactFolder() + "/viewer-edit-histogram.png";
+    EXPECT_TRUE(win::test::SavePng(win::test::RenderWindow(pane->m_hWnd), shot));
+    Mode(WM_MODE_VIEW);
+    ASSERT_FALSE(view->IsEditMode());
+    EXPECT_EQ(WindowTitle(pane->m_hWnd), win32::Utf16ToUtf8(LoadAppString(21971).GetString()));
+}
+
+// The edit view's cursor follows the tool and its selection shape: plain,
+// adding with Shift, taking away with Ctrl (the plain one while a shape is
+// drawn); the brushes' crosshair, or none while the view draws the brush's
+// outline; the hands over a picture larger than the view, else the arrow.
+// Each of the thirteen is the program's own cursor resource.
+TEST_F(TheViewerEditMode, givesTheEditViewTheCursorOfItsToolAndShape)
+{
+    SetFeatureAvailable(3, 0);
+    ASSERT_TRUE(Open({Jpeg("a.jpg")}));
+    CViewerFrame* view = View();
+    Mode(WM_MODE_EDIT);
+    ASSERT_TRUE(view->IsEditMode());
+    viewer::CViewerHost& host = view->GetHost();
+    IHostAppCB& app = host;
+    using H = viewer::CViewerHost;
+    for (const UINT id : {10466u, 21289u, 21322u, 21334u, 10803u, 21291u, 21293u, 21294u, 21295u, 21299u, 21300u,
+                          21301u, 21303u})
+        EXPECT_NE(LoadCursorW(AfxGetResourceHandle(), MAKEINTRESOURCEW(id)), nullptr) << id;
+    CEditDIBView* main = view->GetTabBar()->GetMainView();
+    ASSERT_NE(main->m_hWnd, nullptr);
+    RECT client{};
+    GetClientRect(main->m_hWnd, &client);
+    const int x = client.right / 2, y = client.bottom / 2;
+    ASSERT_GT(x, 0);
+    struct Row
+    {
+        int kind;
+        UINT toolFlags, keys, cursor;
+    };
+    const Row rows[] = {
+        {H::kToolRectSelect, 0, 0, H::kCursorRectangle},
+        {H::kToolRectSelect, 0, MK_SHIFT, H::kCursorRectangleAdd},
+        {H::kToolRectSelect, 0, MK_CONTROL, H::kCursorRectangleSubtract},
+        {H::kToolRectSelect, 0, MK_SHIFT | MK_LBUTTON, H::kCursorRectangle},
+        {H::kToolRectSelect, 1, 0, H::kCursorEllipse},
+        {H::kToolRectSelect, 1, MK_SHIFT, H::kCursorEllipseAdd},
+        {H::kToolRectSelect, 1, MK_CONTROL, H::kCursorEllipseSubtract},
+        {H::kToolFreeSelect, 0, 0, H::kCursorFreehand},
+        {H::kToolFreeSelect, 0, MK_SHIFT, H::kCursorFreehandAdd},
+        {H::kToolFreeSelect, 0, MK_CONTROL | MK_LBUTTON, H::kCursorFreehand},
+        {H::kToolFreeSelect, 0, MK_CONTROL, H::kCursorFreehandSubtract},
+        {H::kToolMagicWand, 0, 0, H::kCursorWand},
+        {H::kToolMagicWand, 0, MK_SHIFT, H::kCursorWandAdd},
+        {H::kToolMagicWand, 0, MK_CONTROL, H::kCursorWandSubtract},
+        {H::kToolClone, 0, 0, H::kCursorBrush},
+    };
+    for (const Row& row : rows)
+    {
+        app.SelectTool(row.kind, 0, row.toolFlags);
+        app.GetToolSettings()->brushSize = 1; // too small for an outline
+        app.UpdateToolCursor();
+        app.SetViewCursor(row.keys, x, y);
+        EXPECT_EQ(host.GetViewCursorId(), row.cursor) << row.kind << "/" << row.toolFlags << "/" << row.keys;
+    }
+    // A point outside the view changes nothing.
+    app.SelectTool(H::kToolRectSelect, 0, 0);
+    app.SetViewCursor(0, x, y);
+    app.SetViewCursor(MK_SHIFT, client.right + 5, y);
+    EXPECT_EQ(host.GetViewCursorId(), UINT(H::kCursorRectangle));
+    // The view's own cursor request reaches the host.
+    app.SelectTool(H::kToolFreeSelect, 0, 0);
+    POINT centre{x, y};
+    ClientToScreen(main->m_hWnd, &centre);
+    SetCursorPos(centre.x, centre.y);
+    SendMessageW(main->m_hWnd, WM_SETCURSOR, WPARAM(main->m_hWnd), MAKELPARAM(HTCLIENT, WM_MOUSEMOVE));
+    EXPECT_EQ(host.GetViewCursorId(), UINT(H::kCursorFreehand));
+    // No tool: the arrow over a fitted picture, the open hand over one larger than the view.
+    app.SelectTool(H::kToolDrawing, 0, 0);
+    app.SetViewCursor(0, x, y);
+    EXPECT_EQ(host.GetViewCursorId(), UINT(reinterpret_cast<UINT_PTR>(IDC_ARROW)));
+    view->OnCommand(CViewerFrame::kZoomIn);
+    view->OnCommand(CViewerFrame::kZoomIn);
+    view->OnCommand(CViewerFrame::kZoomIn);
+    ASSERT_TRUE(view->GetTabBar()->GetCurrentView()->CanScroll());
+    app.SetViewCursor(0, x, y);
+    EXPECT_EQ(host.GetViewCursorId(), UINT(H::kCursorOpenHand));
+}
+
+// The tool mouse slots hand a point inside the main view to the current
+// tool in picture co-ordinates (a right press sets the clone brush's source
+// point there), and answer 0 without a tool that reports a kind, outside
+// the view and while the tool is active.
+TEST_F(TheViewerEditMode, handsTheToolMouseSlotsToTheToolInsideTheView)
+{
+    SetFeatureAvailable(3, 0);
+    ASSERT_TRUE(Open({Jpeg("a.jpg")}));
+    CViewerFrame* view = View();
+    Mode(WM_MODE_EDIT);
+    ASSERT_TRUE(view->IsEditMode());
+    viewer::CViewerHost& host = view->GetHost();
+    IHostAppCB& app = host;
+    CEditDIBView* main = view->GetTabBar()->GetMainView();
+    RECT client{};
+    GetClientRect(main->m_hWnd, &client);
+    const int x = client.right / 2, y = client.bottom / 2;
+    app.SelectTool(viewer::CViewerHost::kToolDrawing, 0, 0);
+    EXPECT_EQ(app.ToolButtonDown(MK_LBUTTON, x, y), 0) << "the drawing tool reports no kind";
+    EXPECT_EQ(app.ToolMouseMove(0, x, y), 0);
+    app.SelectTool(viewer::CViewerHost::kToolClone, 0, 0);
+    auto* brush = dynamic_cast<CBrushTool*>(host.GetDrawingTool());
+    ASSERT_NE(brush, nullptr);
+    const POINT before = brush->GetSource();
+    EXPECT_EQ(app.ToolButtonDown(MK_RBUTTON, client.right + 10, y), 0) << "outside the view";
+    ASSERT_EQ(app.SetToolActive(1), 1) << "the brushes turn tool cursors on";
+    EXPECT_EQ(app.ToolButtonDown(MK_RBUTTON, x, y), 0) << "not while the tool is active";
+    EXPECT_EQ(brush->GetSource().x, before.x);
+    EXPECT_EQ(brush->GetSource().y, before.y);
+    ASSERT_EQ(app.SetToolActive(0), 1);
+    app.ToolButtonDown(MK_RBUTTON, x, y);
+    const POINT expected = main->ClientToImage(POINT{x, y});
+    EXPECT_EQ(brush->GetSource().x, expected.x);
+    EXPECT_EQ(brush->GetSource().y, expected.y);
+    EXPECT_EQ(app.ToolMouseMove(0, x, y), 1);
+    EXPECT_EQ(host.GetToolHit(), 1);
+}
+
+namespace
+{
+struct SeenRequest
+{
+    int calls = 0;
+    int files = 0;
+    std::u16string path, settings, profile;
+    int width = 0, height = 0;
+    HWND owner = nullptr;
+};
+SeenRequest& Seen()
+{
+    static SeenRequest seen;
+    return seen;
+}
+int RecordRawOptions(const viewer::RawOptionsRequest& request)
+{
+    SeenRequest& seen = Seen();
+    ++seen.calls;
+    seen.files = request.files ? request.files->GetCount() : 0;
+    if (seen.files > 0)
+    {
+        const CWideString path = request.files->GetAt(0)->GetPath(/*followShortcut=*/FALSE);
+        seen.path = path.GetText() ? path.GetText() : u"";
+    }
+    seen.settings = request.settings;
+    seen.profile = request.outputProfile;
+    seen.width = request.width;
+    seen.height = request.height;
+    seen.owner = request.owner;
+    return 1;
+}
+} // namespace
+
+// 21949 (Edit > Export with the Develop Settings, feature 37) and the
+// engine's call open the RAW-processing options on the picture on show with
+// the settings text, starting from the size the text develops it to (the
+// file's own size without one); without the feature, the runner or an
+// entry nothing opens.
+TEST_F(TheViewerEditMode, opensTheRawProcessingOptionsAtTheSizeTheSettingsDevelopTo)
+{
+    Seen() = SeenRequest{};
+    viewer::SetRawOptionsRunner(&RecordRawOptions);
+    struct RunnerReset
+    {
+        ~RunnerReset() { viewer::SetRawOptionsRunner(nullptr); }
+    } reset;
+    ASSERT_TRUE(Open({Jpeg("a.jpg")}));
+    CViewerFrame* view = View();
+    viewer::CViewerHost& host = view->GetHost();
+    IHostAppCB& app = host;
+    SetFeatureAvailable(viewer::kRawProcessingOptionsFeature, 0);
+    EXPECT_FALSE(view->GetCommandState(viewer::kRawProcessingOptionsCommand).enabled);
+    EXPECT_EQ(app.OpenRawProcessingOptions(u""), 0);
+    EXPECT_EQ(Seen().calls, 0);
+    SetFeatureAvailable(viewer::kRawProcessingOptionsFeature, 1);
+    EXPECT_TRUE(view->GetCommandState(viewer::kRawProcessingOptionsCommand).enabled);
+    // The menu command: the stored settings (none), the file's own size.
+    SendMessageW(viewer->GetSafeHwnd(), WM_COMMAND, MAKEWPARAM(viewer::kRawProcessingOptionsCommand, 0), 0);
+    ASSERT_EQ(Seen().calls, 1);
+    EXPECT_EQ(Seen().files, 1);
+    EXPECT_EQ(win32::Utf16ToUtf8(Seen().path), folder.Path("a.jpg"));
+    EXPECT_EQ(Seen().settings, u"");
+    EXPECT_EQ(Seen().width, 640);
+    EXPECT_EQ(Seen().height, 480);
+    EXPECT_EQ(Seen().owner, viewer->GetSafeHwnd());
+    // The engine's call with settings that crop the left half.
+    const std::u16string leftHalf = u"<command><name>Develop</name><parameters>"
+                                    u"<int id=\"Crop.Active\">1</int><int id=\"Crop.Automatic\">0</int>"
+                                    u"<int id=\"Crop.ProportionConstrained\">0</int>"
+                                    u"<float id=\"Crop.Left\">0.000000</float><float id=\"Crop.Top\">0.000000</float>"
+                                    u"<float id=\"Crop.Right\">0.500000</float><float id=\"Crop.Bottom\">1.000000</float>"
+                                    u"</parameters></command>";
+    EXPECT_EQ(app.OpenRawProcessingOptions(leftHalf.c_str()), 1);
+    ASSERT_EQ(Seen().calls, 2);
+    EXPECT_EQ(Seen().settings, leftHalf);
+    EXPECT_NEAR(Seen().width, 320, 1);
+    EXPECT_EQ(Seen().height, 480);
+    // Without a runner the command is off and nothing opens.
+    viewer::SetRawOptionsRunner(nullptr);
+    EXPECT_FALSE(view->GetCommandState(viewer::kRawProcessingOptionsCommand).enabled);
+    EXPECT_EQ(app.OpenRawProcessingOptions(u""), 0);
+    EXPECT_EQ(Seen().calls, 2);
 }
 } // namespace viewer_edit_mode_test

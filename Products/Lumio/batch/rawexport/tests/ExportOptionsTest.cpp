@@ -1,15 +1,19 @@
 // The export's output options offscreen over the installed plug-ins'
 // formats: the size ranges of a wide picture, the prefix rules, the preset
-// text and its presets in the registry, and the develop dialog's button
-// that opens the options and takes their outputs.
+// text and its presets in the registry, the develop dialog's button
+// that opens the options and takes their outputs, and the viewer's options
+// exporting its picture developed with its settings.
 #include "Products/Lumio/batch/rawexport/BatchRawProcessingOptions.h"
 
 #include "Common/foundation/SettingsKey.h"
 #include "Common/imaging/develop/ParameterDocument.h"
+#include "Common/imaging/develop/DevelopSettings.h"
+#include "Common/imaging/develop/DevelopProcessor.h"
 #include "Common/items/DataManager.h"
 #include "Common/items/DirRefTable.h"
 #include "Platform/win32/Format.h"
 #include "Platform/win32/Registry.h"
+#include "Platform/win32/Threads.h"
 #include "Platform/windows/CommonControls.h"
 #include "Platform/windows/Controls.h"
 #include "Platform/windows/ListView.h"
@@ -18,11 +22,16 @@
 #include "Platform/windows/Window.h"
 #include "Products/Lumio/batch/raw/DevelopPresetMenu.h"
 #include "Products/Lumio/batch/rawexport/BatchRawProcessing.h"
+#include "Products/Lumio/batch/rawexport/ExportProcessingDlg.h"
+#include "Products/Lumio/batch/rawexport/RawExportRunner.h"
+#include "Products/Lumio/batch/settings/BatchOutputOption.h"
+#include "Products/Lumio/viewer/ViewerFileTools.h"
 #include "BrowseTestSupport.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -31,6 +40,7 @@ namespace
 namespace fs = std::filesystem;
 using namespace rawexport;
 using browsetest::W;
+using browsetest::CommandOutput;
 const std::string kJpeg = "/usr/share/gocode/src/github.com/rwcarlsen/goexif/exif/sample1.jpg"; // 500 x 375
 
 std::string N(const std::u16string& s) { return win32::Utf16ToUtf8(s); }
@@ -371,5 +381,116 @@ TEST_F(ExportOptionsTest, TheDevelopDialogOpensTheOptionsOnceExportIsOnAndTakesT
     ::SendDlgItemMessageW(h, kStatusList, LB_GETTEXT, 0, reinterpret_cast<LPARAM>(line));
     EXPECT_EQ(win32::Utf16ToUtf8(line), "JPG - [" + Text(kTextFullSize) + ",  200x150]");
     develop.DestroyWindow();
+}
+// Runs `act` on the first visible window of this thread holding the control
+// `marker` once a modal loop shows it (the loop's own timer messages look).
+struct ModalAct
+{
+    UINT marker = 0;
+    std::function<void(HWND)> act;
+};
+std::vector<ModalAct>& PendingActs()
+{
+    static std::vector<ModalAct> acts;
+    return acts;
+}
+void RunPendingAct(HWND, UINT, UINT_PTR, DWORD)
+{
+    std::vector<ModalAct>& acts = PendingActs();
+    if (acts.empty())
+        return;
+    static UINT marker = 0;
+    marker = acts.front().marker;
+    HWND found = nullptr;
+    EnumThreadWindows(
+        GetCurrentThreadId(),
+        [](HWND hwnd, LPARAM out) {
+            if (IsWindowVisible(hwnd) && GetDlgItem(hwnd, int(marker)))
+            {
+                *reinterpret_cast<HWND*>(out) = hwnd;
+                return FALSE;
+            }
+            return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&found));
+    if (!found)
+        return;
+    const std::function<void(HWND)> act = std::move(acts.front().act);
+    acts.erase(acts.begin());
+    act(found);
+}
+
+// The viewer's RAW-processing options (its command 21949): the options
+// dialog titled 27177, then the export of the camera raw developed with the
+// settings text the viewer hands over (+1 EV reads brighter than the same
+// settings at 0 EV), the raw itself left as it was.
+TEST_F(ExportOptionsTest, TheViewersOptionsExportItsPictureDevelopedWithItsSettings)
+{
+    InstallDevelopProcessing(); // as the program does when it starts
+    const std::string out = folder.Path("out");
+    fs::create_directories(out);
+    const std::string source = folder.Path("IMG_5952.CR2");
+    fs::copy_file("/usr/share/doc/rawtran/IMG_5952.CR2", source);
+    CDirRefTable raw;
+    raw.Add(data.GetDirEntry(W(source).c_str()));
+    const std::string before = CommandOutput("sha256sum '" + source + "'");
+    // One export through the options: the dialog's title, and whether the export's dialog ended.
+    const auto exportWith = [&](const std::u16string& settings, const std::u16string& prefix, std::string& title) {
+        viewer::RawOptionsRequest request;
+        request.files = &raw;
+        request.dataManager = &data;
+        request.productKey = u"Software\\Vor Systems\\Lumio\\120";
+        request.settings = settings;
+        request.width = 3522;
+        request.height = 2348;
+        bool ended = false;
+        PendingActs().push_back({kFolderCombo, [&](HWND h) {
+                                     WCHAR text[256] = {};
+                                     GetWindowTextW(h, text, 256);
+                                     title = win32::Utf16ToUtf8(text);
+                                     ::SetWindowTextW(::GetDlgItem(h, kFolderCombo), W(out).c_str());
+                                     Notify(h, kFolderCombo, CBN_KILLFOCUS);
+                                     ::SetDlgItemTextW(h, kPrefixEdit, prefix.c_str());
+                                     Notify(h, kPrefixEdit, EN_CHANGE);
+                                     ::SendMessageW(h, WM_COMMAND, IDOK, 0);
+                                 }});
+        // The export's progress dialog closes with OK once its job has ended.
+        PendingActs().push_back({kOverallBar, [&](HWND h) {
+                                     ended = win::test::PumpUntil(
+                                         [&] {
+                                             ::SendMessageW(h, WM_COMMAND, IDOK, 0);
+                                             return !::IsWindow(h) || !::IsWindowVisible(h);
+                                         },
+                                         120000);
+                                 }});
+        const UINT_PTR timer = SetTimer(nullptr, 0, 10, &RunPendingAct);
+        const int started = rawexport::RunRawProcessingOptions(request);
+        KillTimer(nullptr, timer);
+        PendingActs().clear();
+        EXPECT_EQ(started, 1);
+        EXPECT_TRUE(ended);
+    };
+    // Whole settings texts, as the viewer keeps them: the defaults, and the defaults at +1 EV.
+    std::string title;
+    auto params = std::make_unique<CDevelopParams>();
+    params->exposureActive = 1;
+    params->exposureExposure = 0.0;
+    CWideString plainText, brighterText;
+    ASSERT_TRUE(DevelopParamsToXML(*params, plainText));
+    params->exposureExposure = 1.0;
+    ASSERT_TRUE(DevelopParamsToXML(*params, brighterText));
+    exportWith(plainText.GetText(), u"plain-", title);
+    EXPECT_EQ(title, Text(viewer::kTextRawProcessingOptions));
+    exportWith(brighterText.GetText(), u"brighter-", title);
+    const std::string plain = out + "/plain-IMG_5952.jpg", brighter = out + "/brighter-IMG_5952.jpg";
+    ASSERT_TRUE(fs::exists(plain));
+    ASSERT_TRUE(fs::exists(brighter));
+    const auto mean = [](const std::string& path) {
+        return std::stod(CommandOutput("convert '" + path + "' -colorspace Gray -format '%[fx:mean*255]' info:"));
+    };
+    const double plainMean = mean(plain), brighterMean = mean(brighter);
+    EXPECT_GT(brighterMean, plainMean + 10) << plainMean << " -> " << brighterMean;
+    EXPECT_EQ(CommandOutput("identify -format '%w %h' '" + brighter + "'"), "3522 2348");
+    EXPECT_EQ(CommandOutput("sha256sum '" + source + "'"), before);
 }
 } // namespace

@@ -124,6 +124,19 @@ void CEditMgr::ShowOutline(BOOL on)
     }
 }
 
+void CEditMgr::SetRenderSetting(int index, int value, BOOL mainView)
+{
+    if (index < 0 || index >= 4)
+        return;
+    renderSettings[index] = value;
+    if (index == 3 && value == 0)
+    {
+        mainRenderKey.Reset();
+        barRenderKey.Reset();
+    }
+    RequestRenderPass(mainView, TRUE, FALSE, FALSE);
+}
+
 BOOL CEditMgr::RefreshPreview(BOOL resetCancel)
 {
     rerenderPending = TRUE;

@@ -483,7 +483,25 @@ BOOL CEditDIBView::OnSetCursor(CWnd* wnd, UINT hitTest, UINT message)
         SetCursor(handCursor);
         return TRUE;
     }
-    return CLayerView::OnSetCursor(wnd, hitTest, message);
+    if (CLayerView::OnSetCursor(wnd, hitTest, message))
+        return TRUE;
+    // Over the picture the host picks the cursor (the tools' and the hands).
+    if (IViewHost* host = editMgr ? editMgr->GetHost() : nullptr; host && hitTest == HTCLIENT)
+    {
+        POINT p{};
+        ::GetCursorPos(&p);
+        ::ScreenToClient(m_hWnd, &p);
+        UINT keys = 0;
+        if (::GetKeyState(VK_SHIFT) & 0x8000)
+            keys |= MK_SHIFT;
+        if (::GetKeyState(VK_CONTROL) & 0x8000)
+            keys |= MK_CONTROL;
+        if (::GetKeyState(VK_LBUTTON) & 0x8000)
+            keys |= MK_LBUTTON;
+        if (host->OnViewSetCursor(keys, p.x, p.y))
+            return TRUE;
+    }
+    return FALSE;
 }
 
 int CEditDIBView::OnMouseWheel(UINT flags, short delta, int screenX, int screenY)
