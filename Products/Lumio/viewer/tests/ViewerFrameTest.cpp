@@ -4053,5 +4053,21 @@ TEST_F(TheViewer, showsAJpegAtActualSizeAsDjpegAndTheFlowerFittedAsImageMagickSc
     const double psnr = picturecompare::Psnr(fitted, expected);
     std::printf("flower fitted at %d x %d: %.1f dB\n", fitted.width, fitted.height, psnr);
     EXPECT_GE(psnr, 30.0);
+    if (psnr < 30.0)
+    {
+        // Kept for a look: the render that failed and one taken once the
+        // frame is idle (whether the fault is the picture or its timing).
+        win::test::PumpUntilIdle();
+        const picturecompare::Rgb later = shown("viewer-flower-fitted-later.png", 2268.0 / 1512.0);
+        std::printf("once idle: %d x %d, %.1f dB; display filter %s, %d runs\n", later.width, later.height,
+                    later.width == expected.width && later.height == expected.height
+                        ? picturecompare::Psnr(later, expected)
+                        : 0.0,
+                    view->GetPictureView()->IsDisplayFilterOn() ? "on" : "off",
+                    view->GetPictureView()->GetDisplayFilterRuns());
+        std::filesystem::copy_file(ArtifactFolder() + "viewer-flower-fitted.png",
+                                   ArtifactFolder() + "viewer-flower-fitted-failed.png",
+                                   std::filesystem::copy_options::overwrite_existing);
+    }
 }
 } // namespace viewer_frame_test
