@@ -301,6 +301,11 @@ CDIBPtr CImageFilter::Run(const CDIBPtr& input, CFilterParams& params)
     int threads = GetThreadCount();
     int overlap = GetOverlapRows(work->GetHeight(), params);
     int height = input->GetHeight();
+    // Each overlapping band gives at least `overlap` rows of its own, so the view a
+    // filter gets is at least twice its overlap tall (a 5 x 5 kernel on a short
+    // picture split across many processors saw 4 rows and failed).
+    if (overlap > 0 && !UsesRowRanges())
+        threads = std::min(threads, std::max(1, height / overlap));
     bool split = params.allowBands && CanRunInBands() && ShouldSplit(height, threads, overlap);
     CDIBPtr result;
     if (!split)

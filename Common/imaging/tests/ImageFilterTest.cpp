@@ -1,6 +1,7 @@
 #include "Common/imaging/Colorize.h"
 #include "Common/imaging/HSL.h"
 #include "Common/imaging/ImageFilter.h"
+#include "Common/imaging/EdgeEffects.h"
 #include "Common/imaging/Negative.h"
 
 #include "FilterTestImages.h"
@@ -265,6 +266,30 @@ TEST(ABandRun, givesTheSameBytesAsOneThreadForEdgeHeights)
             EXPECT_EQ(workers, 0) << height;
         else
             EXPECT_EQ(workers, split.maxThreads - 1) << height;
+    }
+}
+
+TEST(ABandRun, givesEveryBandEnoughRowsForItsKernelOnAShortPicture)
+{
+    // The crosshatch's 5 x 5 kernel overlaps its bands by 3 rows; split 15 ways a
+    // 25-row picture left the first band 4 rows, and the run failed.
+    class CWideCrosshatch : public CCrosshatch
+    {
+    public:
+        int GetThreadCount() override { return 15; }
+    };
+    for (int height : {20, 25, 31, 64})
+    {
+        CDIBPtr input = MakePicture(40, height, 24);
+        CWideCrosshatch split;
+        CCrosshatch single;
+        CCrosshatchParams p, q;
+        q.allowBands = 0;
+        CDIBPtr a = split.Run(input, p);
+        CDIBPtr b = single.Run(input, q);
+        ASSERT_FALSE(b.IsNull()) << height;
+        ASSERT_FALSE(a.IsNull()) << height;
+        EXPECT_TRUE(SamePixels(a, b)) << height;
     }
 }
 

@@ -19,6 +19,7 @@
 
 #include "Products/Lumio/edit/panels/ControlWrappers.h"
 #include "Products/Lumio/edit/panels/FilterPage.h"
+#include "Products/Lumio/edit/panels/SliderEffectPage.h"
 #include "Products/Lumio/edit/panels/TabFilterSheet.h"
 
 #include "Common/imaging/FilterParams.h"
@@ -268,9 +269,12 @@ private:
     int useBlur = 1;
 };
 
-// The "ARTISTIC" group's pages built so far, in the group's tab order:
-// coloured edges, furry edges, wind; with a host, each only when its
-// catalogue offers the effect by title.
+// The "ARTISTIC" group, in its tab order: blinds, contours, coloured edges,
+// emboss, furry edges, pixel explosion, scattered tiles, sheet metal,
+// topography, wind, weave, stained glass, glowing edges, threshold,
+// crosshatch (the slider effects of SliderEffectCatalogue.h and the three
+// dialog pages); with a host, each only when its catalogue offers the
+// effect by title.
 class CArtisticGroup : public CTabFilterSheet
 {
 public:
@@ -278,15 +282,19 @@ public:
     ~CArtisticGroup() override;
     void GetTitle(WCHAR* buffer) override;
     // `index` is the page's tab in the whole artistic group (coloured edges
-    // 2, furry edges 4, wind 9, as the effects browser asks for them); the
-    // tab of a page not built here selects the first.
+    // 2, furry edges 4, wind 9 ..., as the effects browser asks for them);
+    // the tab of a page left out selects the first.
     void SelectPage(int index) override;
     CColoredEdgesDlg& GetColoredEdgesPage() { return coloredEdges; }
     CFurryEdgesDlg& GetFurryEdgesPage() { return furryEdges; }
     CWindDlg& GetWindPage() { return wind; }
+    // The slider page of an effect number; null when it was left out.
+    CSliderTabFilterPage* GetEffectPage(int effect);
 
 private:
     CColoredEdgesDlg coloredEdges;
     CFurryEdgesDlg furryEdges;
     CWindDlg wind;
+    std::vector<std::unique_ptr<CSliderTabFilterPage>> effects;
+    std::vector<CTabFilterPage*> wholeGroup; // every tab of the group in order; null where left out
 };

@@ -6,14 +6,18 @@
 // oil paint 11, pencil 43, crayon 33), "DISTORT" (mirror 1, bulge 6, bathroom
 // window 7, pixelate 12, ripple 14, shift 16, swirl 18, waves 23, radial
 // waves 24, shear 35), "NATURE" (water 20, water drops 21, rain 22, granite
-// 36, old photo 37) and "DISTORTCORRECT" (perspective 38 and lens 27; the
+// 36, old photo 37), the slider pages of "ARTISTIC" (blinds 8, contours 9,
+// emboss 5, pixel explosion 13, scattered tiles 3, sheet metal 15,
+// topography 19, weave 30, stained glass 26, glowing edges 32, threshold
+// 28, crosshatch 42; the group is CArtisticGroup) and "DISTORTCORRECT" (perspective 38 and lens 27; the
 // group's argument -1 both, 0 the perspective page alone, 1 the lens page
 // alone). The page's render fills each effect's record from the controls
 // (RunEffect).
 //
 // Some pages are added only when the edit engine's filter catalogue offers
 // their effect by title (CTabFilterSheet::IsFilterAvailable): waves, radial
-// waves and shear in "DISTORT", every page of "EDGES" and "PAINTING". A
+// waves and shear in "DISTORT", every page of "EDGES", "PAINTING" and
+// "ARTISTIC". A
 // group made without a host adds them all. The tab a caller asks for
 // (SelectPage) is the page's place in the whole group, so it names the same
 // effect whichever pages are left out.
@@ -47,6 +51,18 @@ enum SliderEffect : int
     kEffectShear = 35,
     kEffectGranite = 36,
     kEffectOld = 37,
+    kEffectScatteredTiles = 3,
+    kEffectEmboss = 5,
+    kEffectBlinds = 8,
+    kEffectContours = 9,
+    kEffectPixelExplosion = 13,
+    kEffectSheetMetal = 15,
+    kEffectTopography = 19,
+    kEffectStainedGlass = 26,
+    kEffectThreshold = 28,
+    kEffectWeave = 30,
+    kEffectGlowingEdges = 32,
+    kEffectCrosshatch = 42,
     kEffectSunspot = 4,
     kEffectPosterize = 2,
     kEffectDauber = 10,

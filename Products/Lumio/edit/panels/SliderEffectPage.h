@@ -32,6 +32,8 @@
 #include "Common/imaging/OilPaint.h"
 #include "Common/imaging/CloudEffects.h"
 #include "Common/imaging/DistortionEffects.h"
+#include "Common/imaging/Emboss.h"
+#include "Common/imaging/StainedGlass.h"
 #include "Common/imaging/SwirlRipple.h"
 #include "Common/imaging/effects/ColorSwapSunspot.h"
 #include "Common/imaging/effects/Displacement.h"
@@ -277,6 +279,16 @@ private:
     CRain rain;
     CGranite granite;
     COld old;
+    CBlinds blinds;
+    CContours contours;
+    CEmboss emboss;
+    CPixelExplosion pixelExplosion;
+    CScatteredTiles scatteredTiles;
+    CSheetMetal sheetMetal;
+    CWeave weave;
+    CStainedGlass stainedGlass;
+    CGlowingEdges glowingEdges;
+    CThreshold threshold;
     // The filters above that keep intermediate results while the render key stays.
     std::vector<CImageFilter*> CachingFilters();
 };

@@ -1,5 +1,6 @@
 // The wind, furry-edges and coloured-edges panels and the "ARTISTIC" group.
 #include "Products/Lumio/edit/panels/EdgePanels.h"
+#include "Products/Lumio/edit/panels/SliderEffectCatalogue.h"
 
 #include "Products/Lumio/edit/panels/GroupDialogs.h"
 #include "Products/Lumio/edit/panels/PanelTheme.h"
@@ -856,11 +857,45 @@ CArtisticGroup::CArtisticGroup(IFilterCB* filterHost) : CTabFilterSheet(u"Artist
 {
     // The availability tests need the host while the pages are added.
     host = filterHost;
-    const std::pair<CTabFilterPage*, UINT> inOrder[] = {
-        {&coloredEdges, kTextColoredEdgesTitle}, {&furryEdges, kTextFurryEdgesTitle}, {&wind, kTextWindTitle}};
-    for (const auto& [page, title] : inOrder)
-        if (!host || IsFilterAvailable(title))
-            AddPage(page);
+    constexpr int kColoredEdgesTab = -1, kFurryEdgesTab = -2, kWindTab = -3;
+    constexpr int kOrder[] = {kEffectBlinds,       kEffectContours,      kColoredEdgesTab, kEffectEmboss,
+                              kFurryEdgesTab,      kEffectPixelExplosion, kEffectScatteredTiles,
+                              kEffectSheetMetal,   kEffectTopography,    kWindTab,         kEffectWeave,
+                              kEffectStainedGlass, kEffectGlowingEdges,  kEffectThreshold, kEffectCrosshatch};
+    for (int tab : kOrder)
+    {
+        CTabFilterPage* page = nullptr;
+        UINT title = 0;
+        std::unique_ptr<CSliderTabFilterPage> effect;
+        switch (tab)
+        {
+        case kColoredEdgesTab: page = &coloredEdges, title = kTextColoredEdgesTitle; break;
+        case kFurryEdgesTab: page = &furryEdges, title = kTextFurryEdgesTitle; break;
+        case kWindTab: page = &wind, title = kTextWindTitle; break;
+        default:
+            effect = std::make_unique<CSliderTabFilterPage>();
+            if (ConfigureSliderEffect(*effect, tab))
+                page = effect.get(), title = effect->description.titleText;
+            break;
+        }
+        if (!page || (host && !IsFilterAvailable(title)))
+        {
+            wholeGroup.push_back(nullptr);
+            continue;
+        }
+        AddPage(page);
+        wholeGroup.push_back(page);
+        if (effect)
+            effects.push_back(std::move(effect));
+    }
+}
+
+CSliderTabFilterPage* CArtisticGroup::GetEffectPage(int effect)
+{
+    for (auto& page : effects)
+        if (page->description.effect == effect)
+            return page.get();
+    return nullptr;
 }
 
 CArtisticGroup::~CArtisticGroup()
@@ -869,18 +904,18 @@ CArtisticGroup::~CArtisticGroup()
                                  static_cast<CTabFilterPage*>(&wind)})
         if (page->m_hWnd)
             page->DestroyWindow();
+    for (auto& page : effects)
+        if (page->m_hWnd)
+            page->DestroyWindow();
 }
 
 void CArtisticGroup::SelectPage(int index)
 {
-    // coloured edges, furry edges, wind at their places in the whole group
-    const std::pair<int, CTabFilterPage*> kWholeGroupTabs[3] = {{2, &coloredEdges}, {4, &furryEdges}, {9, &wind}};
     int own = 0;
-    for (const auto& [tab, page] : kWholeGroupTabs)
-        if (tab == index)
-            for (int i = 0; i < GetPageCount(); ++i)
-                if (GetPage(i) == page)
-                    own = i;
+    if (index >= 0 && index < int(wholeGroup.size()) && wholeGroup[size_t(index)])
+        for (int i = 0; i < GetPageCount(); ++i)
+            if (GetPage(i) == wholeGroup[size_t(index)])
+                own = i;
     CTabFilterSheet::SelectPage(own);
 }
 

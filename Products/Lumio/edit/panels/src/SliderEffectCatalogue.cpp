@@ -15,6 +15,7 @@ constexpr COLORREF kWhite = RGB(255, 255, 255), kRainGrey = RGB(200, 200, 200);
 constexpr int kShiftSeed = 10;
 constexpr int kWaterCarried[3] = {5, 7, 5}; // the water record's three fields it carries unread
 constexpr int kGraniteCarried[2] = {1, 0};
+constexpr int kEmbossDialOffset = 180;
 constexpr int kSmoothEdges = 1;
 constexpr int kInterpolationHigh = 2, kInterpolationFast = 0;
 
@@ -279,6 +280,79 @@ bool ConfigureSliderEffect(CSliderTabFilterPage& page, int effect)
     case kEffectOld:
         Describe(page, effect, 26890, 12930, 7, 7);
         page.AddSlider(26941, 1, 254, 180);
+        return true;
+    case kEffectBlinds:
+        Describe(page, effect, 26781, 12904, 7, 261);
+        page.AddSlider(26779, 1, 1000, 30);
+        page.AddSlider(26780, 1, 99, 68);
+        page.SetAngleControl(Text(26782), 0);
+        AddPlainColour(page, 26786, 0);
+        return true;
+    case kEffectContours:
+        Describe(page, effect, 26788, 12907, 7, 3);
+        page.AddSlider(26863, 1, 30, 15);
+        page.AddSlider(26828, 2, 30, 8);
+        page.AddSlider(26829, 0, 100, 100);
+        AddPlainColour(page, 26787, 0);
+        return true;
+    case kEffectEmboss:
+        Describe(page, effect, 26738, 12925, 7, 7);
+        page.AddSlider(26740, 0, 90, 15);
+        page.AddSlider(26742, 1, 15, 15);
+        page.SetAngleControl(Text(26739), 0);
+        return true;
+    case kEffectPixelExplosion:
+        Describe(page, effect, 26845, 12911, 7, 261);
+        page.EnablePointTool(0, 1);
+        page.AddSlider(26843, 0, 1000, 500);
+        page.AddSlider(26844, 0, 1000, 500);
+        page.AddSlider(26831, 1, 100, 45);
+        AddOptions(page, 26846, false, 26847, true, 26848, true);
+        page.EnableRandomSeed();
+        return true;
+    case kEffectScatteredTiles:
+        Describe(page, effect, 26730, 12915, 7, 261);
+        page.AddSlider(26755, 1, 1000, 600);
+        page.AddSlider(26733, 1, 1000, 80);
+        AddPlainColour(page, 26833, 0);
+        page.EnableRandomSeed();
+        return true;
+    case kEffectSheetMetal:
+        Describe(page, effect, 26856, 12916, 7, 261);
+        page.AddSlider(26863, 1, 30, 4);
+        page.AddSlider(26819, 2, 30, 5);
+        page.SetAngleControl(Text(26782), 45);
+        AddPlainColour(page, 26857, 0);
+        AddOptions(page, 26858, true, 26859, false, 26860, true);
+        return true;
+    case kEffectTopography:
+        Describe(page, effect, 26826, 12921, 7, 3);
+        page.AddSlider(26863, 1, 30, 5);
+        page.AddSlider(26827, 2, 30, 7);
+        return true;
+    case kEffectWeave:
+        Describe(page, effect, 26883, 12941, 7, 261);
+        page.AddSlider(26934, 1, 300, 80);
+        page.AddSlider(26935, 0, 1000, 100);
+        AddPlainColour(page, 26833, 0);
+        return true;
+    case kEffectStainedGlass:
+        Describe(page, effect, 26881, 12934, 7, 261);
+        page.AddSlider(26938, 1, 300, 20);
+        page.EnableRandomSeed();
+        return true;
+    case kEffectGlowingEdges:
+        Describe(page, effect, 26885, 12928, 7, 5);
+        page.AddSlider(26831, 1, 1000, 500);
+        AddPlainColour(page, 26933, 0);
+        return true;
+    case kEffectThreshold:
+        Describe(page, effect, 26725, 12935, 6, 7);
+        page.AddSlider(26725, 1, 254, 100);
+        return true;
+    case kEffectCrosshatch:
+        Describe(page, effect, 26808, 12944, 5, 7);
+        page.SetNoSettingsPage(TRUE);
         return true;
     default: return false;
     }
@@ -585,14 +659,117 @@ CDIBPtr CSliderTabFilterPage::RunEffect(const CDIBPtr& source, const SliderEffec
         p.strength = v.sliders[0];
         return run(old, p);
     }
+    case kEffectBlinds:
+    {
+        CBlindsParams p;
+        p.angle = v.angle;
+        p.slatWidth = v.sliders[0];
+        p.opacity = v.sliders[1];
+        p.colour = int(v.colour);
+        return run(blinds, p);
+    }
+    case kEffectContours:
+    {
+        CContoursParams p;
+        p.blurRadius = v.sliders[0];
+        p.levels = v.sliders[1];
+        p.plainEdges = 0;
+        p.edgeStrength = v.sliders[2];
+        p.edgeColor = int(v.colour);
+        return run(contours, p);
+    }
+    case kEffectEmboss:
+    {
+        // The dial's 0..359 is the light's direction from -180.
+        CEmbossParams p;
+        p.azimuth = v.angle - kEmbossDialOffset;
+        p.elevation = v.sliders[0];
+        p.depth = v.sliders[1];
+        p.restoreFormat = 1;
+        return run(emboss, p);
+    }
+    case kEffectPixelExplosion:
+    {
+        CPixelExplosionParams p;
+        p.centerX = v.sliders[0];
+        p.centerY = v.sliders[1];
+        p.strength = v.sliders[2];
+        p.scatterHorizontally = v.options[0][0];
+        p.scatterVertically = v.options[0][1];
+        p.randomSeed = v.seed;
+        return run(pixelExplosion, p);
+    }
+    case kEffectScatteredTiles:
+    {
+        CScatteredTilesParams p;
+        p.tileWidth = v.sliders[0];
+        p.tileHeight = 1;
+        p.squareTiles = 1;
+        p.scatter = v.sliders[1];
+        p.gapColour = int(v.colour);
+        p.seed = v.seed;
+        return run(scatteredTiles, p);
+    }
+    case kEffectSheetMetal:
+    {
+        CSheetMetalParams p;
+        p.blurRadius = v.sliders[0];
+        p.levels = v.sliders[1];
+        p.angle = v.angle;
+        p.metalColorAtEnds = v.options[0][0];
+        p.metalColor = int(v.colour);
+        return run(sheetMetal, p);
+    }
+    case kEffectTopography:
+    {
+        CTopography filter;
+        CTopographyParams p;
+        p.blurRadius = v.sliders[0];
+        p.levels = v.sliders[1];
+        return run(filter, p);
+    }
+    case kEffectWeave:
+    {
+        CWeaveParams p;
+        p.stripWidth = v.sliders[0];
+        p.gapWidth = v.sliders[1];
+        p.gapColour = int(v.colour);
+        return run(weave, p);
+    }
+    case kEffectStainedGlass:
+    {
+        CStainedGlassParams p;
+        p.cellSize = v.sliders[0];
+        p.seed = v.seed;
+        return run(stainedGlass, p);
+    }
+    case kEffectGlowingEdges:
+    {
+        CGlowingEdgesParams p;
+        p.brightness = v.sliders[0];
+        p.colour = int(v.colour);
+        return run(glowingEdges, p);
+    }
+    case kEffectThreshold:
+    {
+        CThresholdParams p;
+        p.threshold = v.sliders[0];
+        return run(threshold, p);
+    }
+    case kEffectCrosshatch:
+    {
+        CCrosshatch filter;
+        CCrosshatchParams p;
+        return run(filter, p);
+    }
     default: return CDIBPtr();
     }
 }
 
 std::vector<CImageFilter*> CSliderTabFilterPage::CachingFilters()
 {
-    return {&perspective, &distortion, &outline, &bulge,  &waves, &radialWaves,
-            &shear,       &waterDrops, &rain,    &granite, &old};
+    return {&perspective, &distortion, &outline, &bulge,   &waves,    &radialWaves,  &shear,
+            &waterDrops,  &rain,       &granite, &old,     &contours, &glowingEdges};
 }
 
 CSliderEffectGroup::CSliderEffectGroup(Options options) : CTabFilterSheet(options.name), titleText(options.titleText)

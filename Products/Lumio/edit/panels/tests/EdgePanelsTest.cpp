@@ -368,15 +368,16 @@ TEST_F(TheEdgePanels, formTheArtisticGroupAndArePictured)
     const std::unique_ptr<IFilterBase> group = MakeFilterGroup(u"ARTISTIC", FilterGroupArguments{});
     auto* artistic = dynamic_cast<CArtisticGroup*>(group.get());
     ASSERT_NE(artistic, nullptr);
-    ASSERT_EQ(artistic->GetPageCount(), 3);
+    ASSERT_EQ(artistic->GetPageCount(), 15);
     WCHAR title[kFilterNameLength] = {};
     artistic->GetTitle(title);
     EXPECT_EQ(std::u16string(title), u"Artistic");
     const UINT titles[3] = {kTextColoredEdgesTitle, kTextFurryEdgesTitle, kTextWindTitle};
+    const int tabs[3] = {2, 4, 9}; // among the slider effects
     for (int i = 0; i < 3; ++i)
     {
         WCHAR name[kFilterNameLength] = {}, expected[kFilterNameLength] = {};
-        artistic->GetPage(i)->GetFilterName(name, 0);
+        artistic->GetPage(tabs[i])->GetFilterName(name, 0);
         LoadStringW(AfxGetResourceHandle(), titles[i], expected, kFilterNameLength);
         EXPECT_EQ(std::u16string(name), std::u16string(expected)) << i;
     }

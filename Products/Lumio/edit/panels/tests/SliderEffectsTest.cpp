@@ -33,9 +33,16 @@ namespace
 using namespace panelstest;
 using namespace tonetest;
 
+struct EffectCase;
+
 class TheSliderEffects : public PanelsTest
 {
 protected:
+    // Each case's page renders its filter on the record the case names, on the
+    // photograph, its quarter and the flower, on both passes; its text
+    // round-trips (xmllint) into a fresh page that renders the same; the
+    // pages' PNGs. The made pages, in the cases' order.
+    std::vector<CSliderTabFilterPage*> CheckEffectCases(const std::vector<EffectCase>& cases, const std::string& artifact);
     void SetUp() override
     {
         PanelsTest::SetUp();
@@ -657,6 +664,140 @@ std::vector<EffectCase> DistortAndNatureCases()
     return cases;
 }
 
+std::vector<EffectCase> ArtisticCases()
+{
+    constexpr COLORREF kRust = RGB(170, 80, 30);
+    std::vector<EffectCase> cases;
+    cases.push_back({kEffectBlinds,
+                     [kRust](CSliderTabFilterPage& page) {
+                         page.SetSlider(0, 60);
+                         page.SetSlider(1, 30);
+                         page.SetAngle(20);
+                         page.SetColour(kRust);
+                     },
+                     Expect<CBlinds, CBlindsParams>([kRust](CBlindsParams& p, int) {
+                         p.angle = 20;
+                         p.slatWidth = 60;
+                         p.opacity = 30;
+                         p.colour = int(kRust);
+                     })});
+    cases.push_back({kEffectContours,
+                     [kRust](CSliderTabFilterPage& page) {
+                         page.SetSlider(0, 6);
+                         page.SetSlider(1, 5);
+                         page.SetSlider(2, 70);
+                         page.SetColour(kRust);
+                     },
+                     Expect<CContours, CContoursParams>([kRust](CContoursParams& p, int) {
+                         p.blurRadius = 6;
+                         p.levels = 5;
+                         p.plainEdges = 0;
+                         p.edgeStrength = 70;
+                         p.edgeColor = int(kRust);
+                     })});
+    cases.push_back({kEffectEmboss,
+                     [](CSliderTabFilterPage& page) {
+                         page.SetSlider(0, 40);
+                         page.SetSlider(1, 6);
+                         page.SetAngle(300);
+                     },
+                     Expect<CEmboss, CEmbossParams>([](CEmbossParams& p, int) {
+                         p.azimuth = 120;
+                         p.elevation = 40;
+                         p.depth = 6;
+                         p.restoreFormat = 1;
+                     })});
+    cases.push_back({kEffectPixelExplosion,
+                     [](CSliderTabFilterPage& page) {
+                         page.SetSlider(0, 300);
+                         page.SetSlider(1, 600);
+                         page.SetSlider(2, 20);
+                         page.SetOption(0, 1, false);
+                         page.SetRandomSeed(55);
+                     },
+                     Expect<CPixelExplosion, CPixelExplosionParams>([](CPixelExplosionParams& p, int) {
+                         p.centerX = 300;
+                         p.centerY = 600;
+                         p.strength = 20;
+                         p.scatterHorizontally = 1;
+                         p.scatterVertically = 0;
+                         p.randomSeed = 55;
+                     })});
+    cases.push_back({kEffectScatteredTiles,
+                     [kRust](CSliderTabFilterPage& page) {
+                         page.SetSlider(0, 300);
+                         page.SetSlider(1, 150);
+                         page.SetColour(kRust);
+                         page.SetRandomSeed(9);
+                     },
+                     Expect<CScatteredTiles, CScatteredTilesParams>([kRust](CScatteredTilesParams& p, int) {
+                         p.tileWidth = 300;
+                         p.tileHeight = 1;
+                         p.squareTiles = 1;
+                         p.scatter = 150;
+                         p.gapColour = int(kRust);
+                         p.seed = 9;
+                     })});
+    cases.push_back({kEffectSheetMetal,
+                     [kRust](CSliderTabFilterPage& page) {
+                         page.SetSlider(0, 7);
+                         page.SetSlider(1, 9);
+                         page.SetAngle(130);
+                         page.SetColour(kRust);
+                         page.SetOption(0, 0, true);
+                     },
+                     Expect<CSheetMetal, CSheetMetalParams>([kRust](CSheetMetalParams& p, int) {
+                         p.blurRadius = 7;
+                         p.levels = 9;
+                         p.angle = 130;
+                         p.metalColorAtEnds = 1;
+                         p.metalColor = int(kRust);
+                     })});
+    cases.push_back({kEffectTopography,
+                     [](CSliderTabFilterPage& page) {
+                         page.SetSlider(0, 3);
+                         page.SetSlider(1, 12);
+                     },
+                     Expect<CTopography, CTopographyParams>([](CTopographyParams& p, int) {
+                         p.blurRadius = 3;
+                         p.levels = 12;
+                     })});
+    cases.push_back({kEffectWeave,
+                     [kRust](CSliderTabFilterPage& page) {
+                         page.SetSlider(0, 40);
+                         page.SetSlider(1, 250);
+                         page.SetColour(kRust);
+                     },
+                     Expect<CWeave, CWeaveParams>([kRust](CWeaveParams& p, int) {
+                         p.stripWidth = 40;
+                         p.gapWidth = 250;
+                         p.gapColour = int(kRust);
+                     })});
+    cases.push_back({kEffectStainedGlass,
+                     [](CSliderTabFilterPage& page) {
+                         page.SetSlider(0, 60);
+                         page.SetRandomSeed(12);
+                     },
+                     Expect<CStainedGlass, CStainedGlassParams>([](CStainedGlassParams& p, int) {
+                         p.cellSize = 60;
+                         p.seed = 12;
+                     })});
+    cases.push_back({kEffectGlowingEdges,
+                     [kRust](CSliderTabFilterPage& page) {
+                         page.SetSlider(0, 800);
+                         page.SetColour(kRust);
+                     },
+                     Expect<CGlowingEdges, CGlowingEdgesParams>([kRust](CGlowingEdgesParams& p, int) {
+                         p.brightness = 800;
+                         p.colour = int(kRust);
+                     })});
+    cases.push_back({kEffectThreshold, [](CSliderTabFilterPage& page) { page.SetSlider(0, 170); },
+                     Expect<CThreshold, CThresholdParams>([](CThresholdParams& p, int) { p.threshold = 170; })});
+    cases.push_back({kEffectCrosshatch, [](CSliderTabFilterPage&) {},
+                     Expect<CCrosshatch, CCrosshatchParams>([](CCrosshatchParams&, int) {})});
+    return cases;
+}
+
 constexpr unsigned kRainStart = 4242;
 
 // A filter host with the edit engine's catalogue, one effect of it withheld.
@@ -675,10 +816,10 @@ public:
 };
 } // namespace
 
-TEST_F(TheSliderEffects, distortAndNatureEffectsRenderAsTheirFiltersOnBothPasses)
+std::vector<CSliderTabFilterPage*> TheSliderEffects::CheckEffectCases(const std::vector<EffectCase>& cases,
+                                                                     const std::string& artifact)
 {
     std::vector<std::pair<CSliderTabFilterPage*, const EffectCase*>> made;
-    const std::vector<EffectCase> cases = DistortAndNatureCases();
     for (const EffectCase& c : cases)
     {
         CSliderTabFilterPage& page = Make(c.effect);
@@ -697,12 +838,12 @@ TEST_F(TheSliderEffects, distortAndNatureEffectsRenderAsTheirFiltersOnBothPasses
                 const RECT whole{0, 0, source->GetWidth(), source->GetHeight()};
                 // The rain continues the thread's random sequence: both runs start it alike.
                 win32::Srand(kRainStart);
-                ASSERT_TRUE(page->RenderFilteredImage(source, &out, whole, 1, 1, nullptr, nullptr, options));
+                EXPECT_TRUE(page->RenderFilteredImage(source, &out, whole, 1, 1, nullptr, nullptr, options));
                 win32::Srand(kRainStart);
                 std::string why;
                 EXPECT_TRUE(SameBytes(out, c->expected(source, quality), &why)) << why;
             }
-    // Parameter texts round-trip on every page, and read back into a fresh one.
+    std::vector<CSliderTabFilterPage*> pagesMade;
     for (auto& [page, c] : made)
     {
         SCOPED_TRACE(c->effect);
@@ -711,7 +852,8 @@ TEST_F(TheSliderEffects, distortAndNatureEffectsRenderAsTheirFiltersOnBothPasses
         std::ofstream(file) << win32::Utf16ToUtf8(xml);
         EXPECT_EQ(edittest::Run("xmllint --noout '" + file + "'"), 0);
         CSliderTabFilterPage& fresh = Make(c->effect);
-        EXPECT_NE(Xml(fresh), xml) << "the case changes the page";
+        if (page->GetSliderCount() > 0)
+            EXPECT_NE(Xml(fresh), xml) << "the case changes the page";
         Load(fresh, xml);
         EXPECT_EQ(Xml(fresh), xml);
         win32::Srand(kRainStart);
@@ -719,17 +861,25 @@ TEST_F(TheSliderEffects, distortAndNatureEffectsRenderAsTheirFiltersOnBothPasses
         win32::Srand(kRainStart);
         std::string why;
         EXPECT_TRUE(SameBytes(rendered, c->expected(quarter, kQualityBasic), &why)) << why;
+        SavePage(*page, artifact + "-" + std::to_string(c->effect));
+        pagesMade.push_back(page);
     }
+    return pagesMade;
+}
+
+TEST_F(TheSliderEffects, distortAndNatureEffectsRenderAsTheirFiltersOnBothPasses)
+{
+    const std::vector<EffectCase> cases = DistortAndNatureCases();
+    const std::vector<CSliderTabFilterPage*> made = CheckEffectCases(cases, "distort-nature");
+    ASSERT_EQ(made.size(), cases.size());
     // The water drops' seed repeats their drops; another seed falls elsewhere.
-    CSliderTabFilterPage& drops = *made[11].first;
+    CSliderTabFilterPage& drops = *made[11];
     ASSERT_EQ(drops.description.effect, kEffectWaterDrops);
     const CDIBPtr first = Render(drops, quarter);
     std::string why;
     EXPECT_TRUE(SameBytes(Render(drops, quarter), first, &why)) << why;
     drops.SetRandomSeed(322);
     EXPECT_FALSE(SameBytes(Render(drops, quarter), first, &why));
-    for (auto& [page, c] : made)
-        SavePage(*page, "distort-nature-" + std::to_string(c->effect));
 }
 
 TEST_F(TheSliderEffects, setTheMirrorLineFromTheClickAlongTheChosenDirection)
@@ -819,11 +969,70 @@ TEST_F(TheSliderEffects, leaveOutWhatTheCatalogueWithholdsAndKeepTheirTabs)
     // The artistic group without the wind: its tab (9) opens the first page.
     partial.Withhold(kTextWindTitle);
     CArtisticGroup artistic(&partial);
-    EXPECT_EQ(artistic.GetPageCount(), 2);
-    EXPECT_EQ(artistic.GetPage(1), &artistic.GetFurryEdgesPage());
+    EXPECT_EQ(artistic.GetPageCount(), 14);
+    EXPECT_EQ(artistic.GetPage(4), &artistic.GetFurryEdgesPage());
     // The nature group tests nothing: its pages stay whatever the catalogue says.
     partial.Withhold(26878);
     std::unique_ptr<IFilterBase> nature = MakeFilterGroup(u"NATURE", arguments);
     EXPECT_EQ(nature->GetPageCount(), 5);
+}
+
+TEST_F(TheSliderEffects, artisticEffectsRenderAsTheirFiltersAndTakeTheirPlacesInTheGroup)
+{
+    const std::vector<EffectCase> cases = ArtisticCases();
+    const std::vector<CSliderTabFilterPage*> made = CheckEffectCases(cases, "artistic");
+    ASSERT_EQ(made.size(), cases.size());
+    // The emboss dial: 0 lights from -180, 359 from 179.
+    CSliderTabFilterPage& emboss = *made[2];
+    ASSERT_EQ(emboss.description.effect, kEffectEmboss);
+    for (const auto [dial, azimuth] : {std::pair{0, -180}, std::pair{359, 179}})
+    {
+        emboss.SetAngle(dial);
+        CEmboss filter;
+        CEmbossParams p;
+        p.azimuth = azimuth;
+        p.elevation = 40;
+        p.depth = 6;
+        std::string why;
+        EXPECT_TRUE(SameBytes(Render(emboss, quarter), filter.Run(quarter, p), &why)) << dial << " " << why;
+    }
+    // A seed repeats the explosion; another scatters otherwise.
+    CSliderTabFilterPage& explosion = *made[3];
+    const CDIBPtr first = Render(explosion, quarter);
+    std::string why;
+    EXPECT_TRUE(SameBytes(Render(explosion, quarter), first, &why)) << why;
+    explosion.SetRandomSeed(56);
+    EXPECT_FALSE(SameBytes(Render(explosion, quarter), first, &why));
+
+    // The whole group in its order, and the browser's tabs onto its pages.
+    CArtisticGroup group;
+    ASSERT_EQ(group.GetPageCount(), 15);
+    const int order[15] = {kEffectBlinds, kEffectContours, -1, kEffectEmboss, -1, kEffectPixelExplosion,
+                           kEffectScatteredTiles, kEffectSheetMetal, kEffectTopography, -1, kEffectWeave,
+                           kEffectStainedGlass, kEffectGlowingEdges, kEffectThreshold, kEffectCrosshatch};
+    for (int i = 0; i < 15; ++i)
+        if (order[i] > 0)
+            EXPECT_EQ(group.GetPage(i), group.GetEffectPage(order[i])) << i;
+    EXPECT_EQ(group.GetPage(2), &group.GetColoredEdgesPage());
+    EXPECT_EQ(group.GetPage(4), &group.GetFurryEdgesPage());
+    EXPECT_EQ(group.GetPage(9), &group.GetWindPage());
+    // Without the blinds, tab 9 is still the wind and tab 14 the crosshatch.
+    CCatalogHost partial;
+    partial.Withhold(26781);
+    CArtisticGroup without(&partial);
+    EXPECT_EQ(without.GetPageCount(), 14);
+    FilterInfo info;
+    without.GetFilterInfo(&info, &partial);
+    CWnd* window = nullptr;
+    without.CreateFilterWindow(&host, &window, TRUE);
+    ASSERT_TRUE(without.m_hWnd);
+    for (const auto [tab, page] : {std::pair<int, CTabFilterPage*>{9, &without.GetWindPage()},
+                                   std::pair<int, CTabFilterPage*>{14, without.GetEffectPage(kEffectCrosshatch)},
+                                   std::pair<int, CTabFilterPage*>{0, without.GetPage(0)}})
+    {
+        without.SelectPage(tab);
+        EXPECT_EQ(without.GetActivePage(), page) << tab;
+    }
+    without.DestroyWindow();
 }
 } // namespace slider_effects_test
