@@ -214,6 +214,17 @@ TEST_F(PanesProgram, givesTheFocusBackToTheFolderTreeWhenADialogCloses)
     HWND tree = nullptr;
     ASSERT_TRUE(WaitFor([&] { return (tree = win::GetRemoteChildOfClass(pane, u"SysTreeView32")) != nullptr; },
                         kProcessHangGuardMs));
+    // The start gives the list the focus once the frame is active, and makes
+    // the group's viewer ahead, hidden: the click comes after both, or the
+    // start would take the focus back from the tree.
+    ASSERT_TRUE(WaitFor([&] { return HasLineStarting("browser viewer ready"); }, kProcessHangGuardMs))
+        << JournalText();
+    const HWND list = win::GetRemoteChildOfClass(window, u"VorGroupingList");
+    ASSERT_NE(list, nullptr);
+    HWND focus = nullptr, active = nullptr;
+    ASSERT_TRUE(WaitFor([&] { return input::RemoteFocus(window, &focus, &active) && focus == list; },
+                        kProcessHangGuardMs))
+        << "the start left the focus on " << focus;
     // A click on the tree's first folder (its label).
     LRESULT shown = 0;
     ASSERT_TRUE(WaitFor([&] { return (shown = SendMessageW(tree, TVM_GETNEXTITEM, TVGN_FIRSTVISIBLE, 0)) != 0; }));
@@ -226,9 +237,8 @@ TEST_F(PanesProgram, givesTheFocusBackToTheFolderTreeWhenADialogCloses)
     const int indent = static_cast<int>(SendMessageW(tree, TVM_GETINDENT, 0, 0));
     const int height = static_cast<int>(SendMessageW(tree, TVM_GETITEMHEIGHT, 0, 0));
     ASSERT_TRUE(input::MouseClick(tree, POINT{(depth + 1) * indent + 16 + 3 + 8, row * height + height / 2}));
-    HWND focus = nullptr, active = nullptr;
     ASSERT_TRUE(WaitFor([&] { return input::RemoteFocus(window, &focus, &active) && focus == tree; }))
-        << "the click left the focus on " << focus;
+        << "the click left the focus on " << focus << "\n" << JournalText();
 
     // Alt+T, O: the Options dialog; Escape closes it.
     ASSERT_TRUE(input::KeyClick(tree, 'T', input::kAlt));
@@ -240,7 +250,7 @@ TEST_F(PanesProgram, givesTheFocusBackToTheFolderTreeWhenADialogCloses)
     ASSERT_TRUE(WaitFor([&] { return !Info(window, dialog.hwnd).visible; }));
     EXPECT_TRUE(WaitFor([&] { return FileJournalHas("browser focus pane 2001"); })) << JournalText();
     EXPECT_TRUE(input::RemoteFocus(window, &focus, &active));
-    EXPECT_EQ(focus, tree) << "the list is " << win::GetRemoteChildOfClass(window, u"VorGroupingList");
+    EXPECT_EQ(focus, tree) << "the list is " << list;
     Kill(pid);
     EXPECT_EQ(CrashDetected(), 0u);
 }
