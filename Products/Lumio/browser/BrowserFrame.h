@@ -44,6 +44,7 @@ class CPaneExtensions;
 class CBrowserPlugInCommands;
 class CBrowserAcquireCommands;
 class CBrowserImportCommands;
+class CBrowserBurnCommands;
 class CBrowserSiblingPrograms;
 class CBrowserHelpCommands;
 class CBrowserPrintCommands;
@@ -610,7 +611,8 @@ private:
     std::unique_ptr<CBrowserSiblingPrograms> siblingPrograms; // then helpCommands
     std::unique_ptr<CBrowserPlugInCommands> plugInCommandTarget; // then siblingPrograms
     std::unique_ptr<CBrowserAcquireCommands> acquireCommands; // after importCommands, before plugInCommandTarget
-    std::unique_ptr<CBrowserImportCommands> importCommands; // first, then acquireCommands
+    std::unique_ptr<CBrowserImportCommands> importCommands; // after burnCommands, then acquireCommands
+    std::unique_ptr<CBrowserBurnCommands> burnCommands;     // first, then importCommands
     std::unique_ptr<CWnd> slideShowPresenter;
     friend class CBrowserCatalogMenu; // the long catalog commands' steps
     int active = 0;

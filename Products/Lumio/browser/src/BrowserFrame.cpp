@@ -6,6 +6,7 @@
 #include "Products/Lumio/browser/BrowserCalendarAudioCommands.h"
 #include "Products/Lumio/browser/SelectiveBrowsingCommands.h"
 #include "Products/Lumio/browser/BrowserOrganiseCommands.h"
+#include "Products/Lumio/browser/BurnBasketCommands.h"
 #include "Products/Lumio/browser/BrowserEditCommands.h"
 #include "Products/Lumio/browser/BrowserCatalogMenu.h"
 #include "Products/Lumio/browser/BrowserPlugInCommands.h"
@@ -208,6 +209,8 @@ CBrowserFrame::CBrowserFrame(COptions* options)
         BrowserAcquireCommandsOptions{.frame = this, .next = plugInCommandTarget.get()});
     importCommands = std::make_unique<CBrowserImportCommands>(
         BrowserImportCommandsOptions{.frame = this, .next = acquireCommands.get()});
+    burnCommands = std::make_unique<CBrowserBurnCommands>(
+        BrowserBurnCommandsOptions{.frame = this, .next = importCommands.get()});
 }
 
 const IPaneExtensionTable* CBrowserFrame::GetPaneExtensionTable() const { return paneExtensions.get(); }
@@ -217,7 +220,7 @@ BOOL CBrowserFrame::PreTranslateForPlugIns(MSG* msg)
     return paneExtensions && paneExtensions->PreTranslateMessage(msg) ? TRUE : FALSE;
 }
 
-CCmdTarget* CBrowserFrame::GetFrameCommands() { return importCommands.get(); }
+CCmdTarget* CBrowserFrame::GetFrameCommands() { return burnCommands.get(); }
 
 CBrowserFrame::~CBrowserFrame()
 {
