@@ -44,6 +44,15 @@ void FreeText(WCHAR* text)
 
 void CWideString::SetUnits(const WCHAR* units, int n)
 {
+    // A text as long as the one held goes into the buffer held (it has room
+    // for that length and the terminator): copying a column of equal texts
+    // item after item allocates nothing.
+    if (n > 0 && n == length && text && text != g_emptyText)
+    {
+        std::memmove(text, units, static_cast<std::size_t>(n) * sizeof(WCHAR));
+        text[n] = 0;
+        return;
+    }
     WCHAR* fresh = n == 0  ? g_emptyText
                    : n > 0 ? new (std::nothrow) WCHAR[static_cast<std::size_t>(n) + 1]
                            : nullptr;

@@ -77,6 +77,31 @@ TEST(AWideString, assignsCopiesAndItself)
     EXPECT_EQ(Text(b), u"again");
 }
 
+// A text of the length held goes into the buffer held; copies never share
+// it, and a text of another length gets a buffer of its own.
+TEST(AWideString, takesATextOfTheLengthItHoldsIntoItsOwnBuffer)
+{
+    CWideString a(u"Ann Lee");
+    const WCHAR* held = a.GetText();
+    CWideString b(a);
+    a.Assign(u"Bob Ray");
+    a.Assign(u"Cy Wolf");
+    EXPECT_EQ(Text(a), u"Cy Wolf");
+    EXPECT_EQ(a.GetText(), held);
+    EXPECT_EQ(Text(b), u"Ann Lee") << "the copy keeps its own text";
+    b = a;
+    EXPECT_EQ(Text(b), u"Cy Wolf");
+    EXPECT_NE(b.GetText(), a.GetText());
+    a = a.GetText(); // its own text, in place
+    EXPECT_EQ(Text(a), u"Cy Wolf");
+    a.Assign(u"Di");
+    EXPECT_EQ(Text(a), u"Di");
+    EXPECT_EQ(a.GetLength(), 2);
+    a.Assign(u"Eve Long");
+    EXPECT_EQ(Text(a), u"Eve Long");
+    EXPECT_EQ(Text(b), u"Cy Wolf");
+}
+
 TEST(AWideString, givesTheAddressOfACodeUnitOnlyWithinItsText)
 {
     CWideString s(u"abc");
