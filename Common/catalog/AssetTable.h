@@ -15,6 +15,7 @@
 
 #include <map>
 #include <memory>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -199,6 +200,13 @@ public:
     // The asset of that folder whose NAME equals name exactly; the table is
     // left on its row.
     int FindAssetByFolderAndName(INT64 folderID, const CString& name, INT64& assetID);
+    // The same for many records at once (their FOLDER_ID and NAME): the row
+    // of each in rows, 0 where its folder holds no such name, the names
+    // looked up in one pass over the name tag.
+    int FindRowsByFolderAndName(const std::vector<CDBAssetRec*>& records, std::vector<long>& rows);
+    // Makes a row found so the current row again; 1017 when it is no longer
+    // a live row of the folder.
+    int GoToFoundRow(long row, INT64 folderID);
     int AssetExists(INT64 assetID);
     // The folder's assets (its sub-folder entries only when asked).
     int GetAssetsByFolder(INT64 folderID, int includeFolderEntries, CollectionClass<CDBAssetRec>& list);
@@ -334,6 +342,14 @@ private:
     const std::vector<FIELD4*>& MaskFields();
 
     RowColumns rowColumns;
+    // Kept from one many-names find to the next (a selection reads its rows
+    // in many batches): each name's key, the keys in order, their rows.
+    struct ByName
+    {
+        std::string given, keys;
+        std::vector<std::size_t> order, ends;
+        std::vector<long> found;
+    } byName;
     std::vector<FIELD4*> maskFields;
     unsigned maskFieldsVersion = 0;
     std::map<INT64, std::unique_ptr<CDBSubTableBase>> sideTables;

@@ -187,22 +187,35 @@ int CDBAssetInterface::GetAssetInfo(CollectionClass<CDBAssetRec>* records, const
     CDBAssetTable* assets = m->GetAssetTable();
     CDBFolderPath paths(core);
     int status = DB_OK;
-    // The rows first, then the list values of all of them at once.
-    std::vector<CDBAssetRec*> rowsRead;
-    for (CDBAssetRec* record = records->GetFirst(); record && status == DB_OK; record = records->GetNext())
+    // The rows first, then the list values of all of them at once. The rows
+    // asked for by folder and name are looked up together first, each then
+    // read where its name led.
+    std::vector<CDBAssetRec*> rowsRead, byName;
+    for (CDBAssetRec* record = records->GetFirst(); record; record = records->GetNext())
     {
         record->statusFlags = 0;
-        int read = DB_OK;
-        // A row found by folder and name is the table's current row: it is
-        // read where the name led, not sought again by its id.
-        int seek = 1;
         if (!record->ASSET_ID)
+            byName.push_back(record);
+    }
+    std::vector<long> found;
+    if (!byName.empty())
+        status = assets->FindRowsByFolderAndName(byName, found);
+    std::size_t nextByName = 0;
+    for (CDBAssetRec* record = records->GetFirst(); record && status == DB_OK; record = records->GetNext())
+    {
+        int read = DB_OK, seek = 1;
+        if (nextByName < byName.size() && byName[nextByName] == record)
         {
-            INT64 found = 0;
-            if ((read = assets->FindAssetByFolderAndName(record->FOLDER_ID, record->NAME, found)) == DB_OK)
-            {
-                record->ASSET_ID = found;
+            const long row = found[nextByName++];
+            read = row == 0 ? DB_NOT_FOUND : assets->GoToFoundRow(row, record->FOLDER_ID);
+            if (read == DB_OK)
                 seek = 0;
+            else if (row != 0 && read == DB_NOT_FOUND)
+            {
+                // Changed since it was found: looked up again on its own.
+                INT64 id = 0;
+                if ((read = assets->FindAssetByFolderAndName(record->FOLDER_ID, record->NAME, id)) == DB_OK)
+                    seek = 0;
             }
         }
         if (read == DB_OK)

@@ -20,8 +20,11 @@
 #include "Common/catalog/UpdateNotif.h"
 #include "Platform/win32/CaseMap.h"
 #include "Platform/xbase/Field4.h"
+#include "Platform/xbase/Index4.h"
 #include "Platform/xbase/Relate4.h"
 #include "CatalogValues.h"
+
+#include <algorithm>
 
 namespace
 {
@@ -998,6 +1001,60 @@ int CDBAssetTable::FindAssetByFolderAndName(INT64 folderID, const CString& name,
             return DB_OK;
         }
     return rc < 0 ? MapResult(rc) : DB_NOT_FOUND;
+}
+
+int CDBAssetTable::FindRowsByFolderAndName(const std::vector<CDBAssetRec*>& records, std::vector<long>& rows)
+{
+    rows.assign(records.size(), 0);
+    if (!data)
+        return NotOpen();
+    TAG4* tag = GetTag("NAME_TAG");
+    if (!tag)
+        return DB_NO_TAG;
+    // The keys as the one-name find makes them, in ascending order, each
+    // found from where the one before arrived.
+    const std::size_t keyLen = std::size_t(t4keyLen(tag));
+    ByName& b = byName;
+    b.given.clear();
+    b.order.clear();
+    for (std::size_t i = 0; i < records.size(); ++i)
+    {
+        std::string key = win32::Utf8Upper(Narrow(records[i]->NAME));
+        key.resize(keyLen, ' ');
+        b.given += key;
+        b.order.push_back(i);
+    }
+    const auto keyOf = [&](std::size_t i) { return std::string_view(b.given).substr(i * keyLen, keyLen); };
+    std::sort(b.order.begin(), b.order.end(), [&](std::size_t x, std::size_t y) { return keyOf(x) < keyOf(y); });
+    b.keys.clear();
+    for (std::size_t i : b.order)
+        b.keys += keyOf(i);
+    if (const int rc = t4seekAllRowsOfKeys(tag, b.keys, b.found, b.ends); rc < 0)
+        return MapResult(rc);
+    for (std::size_t k = 0, from = 0; k < b.order.size(); from = b.ends[k++])
+    {
+        const CDBAssetRec& record = *records[b.order[k]];
+        for (std::size_t r = from; r < b.ends[k]; ++r)
+        {
+            if (const int rc = d4go(data, b.found[r]); rc != r4success)
+                return MapResult(rc < 0 ? rc : e4read);
+            if (!d4deleted(data) && GetInt64("FOLDER_ID") == record.FOLDER_ID && GetString("NAME") == record.NAME)
+            {
+                rows[b.order[k]] = b.found[r];
+                break;
+            }
+        }
+    }
+    return DB_OK;
+}
+
+int CDBAssetTable::GoToFoundRow(long row, INT64 folderID)
+{
+    if (!data)
+        return NotOpen();
+    if (const int rc = d4go(data, row); rc != r4success)
+        return MapResult(rc < 0 ? rc : e4read);
+    return !d4deleted(data) && GetInt64("FOLDER_ID") == folderID ? DB_OK : DB_NOT_FOUND;
 }
 
 int CDBAssetTable::AssetExists(INT64 assetID) { return SeekLiveID(assetID); }

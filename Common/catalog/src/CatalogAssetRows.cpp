@@ -155,11 +155,25 @@ void FromCatalog(const CDBAssetRec& from, const DWORD mask[2], CEntryAssetRec& t
     to.assetId = from.ASSET_ID;
     if (mask[0] & ASSET_FOLDER_PATH)
         to.folderPath = Text(from.folderPath);
-    for (int word = 0; word < 2; ++word)
-        for (int b = 0; b < 32; ++b)
+    // The texts turned here are handed over, not copied again.
+    const auto moveText = [&](int word, DWORD bit, CWideString CEntryAssetRec::*column) {
+        if ((mask[word] & bit) && (from.loadedMask[word] & bit))
         {
-            const DWORD bit = DWORD(1) << b;
-            if ((mask[word] & bit) && (from.loadedMask[word] & bit) && to.CopyColumn(word, bit, read))
+            to.*column = std::move(read.*column);
+            to.known[word] |= bit;
+        }
+    };
+    moveText(0, ASSET_NAME, &CEntryAssetRec::name);
+    moveText(0, ASSET_CAPTION, &CEntryAssetRec::caption);
+    moveText(0, ASSET_AUTHOR, &CEntryAssetRec::author);
+    moveText(0, ASSET_NOTES, &CEntryAssetRec::notes);
+    moveText(1, ASSET2_RPP, &CEntryAssetRec::rpp);
+    constexpr DWORD kMoved[2] = {ASSET_NAME | ASSET_CAPTION | ASSET_AUTHOR | ASSET_NOTES, ASSET2_RPP};
+    for (int word = 0; word < 2; ++word)
+        for (DWORD left = mask[word] & from.loadedMask[word] & ~kMoved[word]; left != 0; left &= left - 1)
+        {
+            const DWORD bit = left & (~left + 1);
+            if (to.CopyColumn(word, bit, read))
                 to.known[word] |= bit;
         }
 }

@@ -593,6 +593,62 @@ TEST_F(AnAssetInterface, readsRecordsByIDOrByNameMarkingTheMissingAndFillingPath
     EXPECT_EQ(list.GetFirst()->loadedMask[1] & ASSET2_ISTHMBROT, 0u) << "the default mask leaves it out";
 }
 
+// The rows of a list asked for by folder and name are looked up together:
+// each is the row its own find gives, the same name in another folder, a
+// deleted row of the name and a name differing only in case told apart.
+TEST_F(AnAssetInterface, findsTheRowsOfManyNamesAsEachFindOnItsOwn)
+{
+    const INT64 other = Subfolder(u"Other");
+    const INT64 here = MustAdd(u"x.jpg"), there = MustAdd(u"x.jpg", {}, other);
+    const INT64 lower = MustAdd(u"\u00e4.jpg"), upper = MustAdd(u"\u00c4.jpg");
+    const INT64 gone = MustAdd(u"gone.jpg");
+    ASSERT_EQ(Assets()->DeleteAsset(gone, 1), DB_OK);
+    std::vector<INT64> many;
+    for (int i = 0; i < 70; ++i)
+        many.push_back(MustAdd(Widen("IMG_" + std::to_string(9000 - i * 7) + ".JPG")));
+    struct Asked
+    {
+        INT64 folder;
+        CString name;
+        INT64 id; // 0: not found
+    };
+    std::vector<Asked> asked = {{folder, u"x.jpg", here},          {other, u"x.jpg", there},
+                                {folder, u"gone.jpg", 0},          {folder, u"\u00e4.jpg", lower},
+                                {folder, u"\u00c4.jpg", upper},   {folder, u"missing.jpg", 0},
+                                {other, u"\u00e4.jpg", 0},        {folder, u"X.JPG", 0}};
+    for (int i = 0; i < 70; i += 3)
+        asked.push_back({folder, Widen("IMG_" + std::to_string(9000 - i * 7) + ".JPG"), many[size_t(i)]});
+    CollectionClass<CDBAssetRec> records;
+    std::vector<CDBAssetRec*> made;
+    for (const Asked& a : asked)
+    {
+        auto* record = new CDBAssetRec;
+        record->FOLDER_ID = a.folder;
+        record->NAME = a.name;
+        records.Add(INT64(made.size()) + 1, record);
+        made.push_back(record);
+    }
+    const DWORD mask[2] = {ASSET_NAME | ASSET_FOLDER_ID, 0};
+    ASSERT_EQ(Assets()->GetAssetInfo(&records, mask, CDBIDVector()), DB_OK);
+    for (std::size_t i = 0; i < asked.size(); ++i)
+    {
+        SCOPED_TRACE(Narrow(asked[i].name.GetString()));
+        INT64 alone = 0;
+        const int own = Table()->FindAssetByFolderAndName(asked[i].folder, asked[i].name, alone);
+        if (asked[i].id == 0)
+        {
+            EXPECT_EQ(own, DB_NOT_FOUND);
+            EXPECT_EQ(made[i]->statusFlags, CDBAssetInterface::UPDATE_NOT_FOUND);
+            continue;
+        }
+        EXPECT_EQ(alone, asked[i].id);
+        EXPECT_EQ(made[i]->statusFlags, 0);
+        EXPECT_EQ(made[i]->ASSET_ID, asked[i].id);
+        EXPECT_EQ(made[i]->FOLDER_ID, asked[i].folder);
+        EXPECT_EQ(Narrow(made[i]->NAME.GetString()), Narrow(asked[i].name.GetString()));
+    }
+}
+
 // A list of records reads the list values of all of them at once: each
 // record holds what its own read gives, in its order, changed values as
 // they are now, records by ID and by name, in any order.
