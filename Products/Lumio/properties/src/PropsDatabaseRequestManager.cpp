@@ -300,7 +300,7 @@ bool CPropsDatabaseRequestManager::GatherText(const CDirRefTable& entries, int f
 {
     out = {};
     bool first = true;
-    CWideString text;
+    CWideString text, value; // value: one buffer for every file's text
     for (int i = 0; i < entries.GetCount(); ++i)
     {
         if (cancelled && cancelled())
@@ -308,8 +308,12 @@ bool CPropsDatabaseRequestManager::GatherText(const CDirRefTable& entries, int f
         DirEntryRefCountPtr e = entries.GetAt(i);
         if (e.IsNull())
             continue;
-        CWideString value;
-        ReadField(*e.Get(), field, value);
+        // Every file with an item gets its text (GetText answers one
+        // whatever it returns); one without reads as empty.
+        if (e->GetAsset())
+            ReadField(*e.Get(), field, value);
+        else
+            value = CWideString();
         if (first)
         {
             text = value;
