@@ -263,7 +263,8 @@ void ValuesFromCatalog(const CDBFieldValueRecMap& from, CEntryAssetRec& to)
             CDBIDVector ids;
             static_cast<const CDBFieldValueMultiListBase*>(value)->GetIDs(ids);
             v.ids.assign(ids.Ids().begin(), ids.Ids().end());
-            v.texts.resize(v.ids.size());
+            // No texts: every item has its id (a text stands only for an
+            // item without one, and readers take a missing text as empty).
             break;
         }
         default: continue; // binary memos are not kept
