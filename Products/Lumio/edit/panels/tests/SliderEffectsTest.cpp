@@ -1035,4 +1035,26 @@ TEST_F(TheSliderEffects, artisticEffectsRenderAsTheirFiltersAndTakeTheirPlacesIn
     }
     without.DestroyWindow();
 }
+
+TEST_F(TheSliderEffects, giveTheLensCorrectionTheModelOfTheOptionChosen)
+{
+    CSliderTabFilterPage& lens = Make(kEffectLensCorrection);
+    // Barrel, pincushion, wavy: models 0, 1, 2.
+    for (int option = 0; option < 3; ++option)
+    {
+        SCOPED_TRACE(option);
+        lens.SetOption(0, option, true);
+        ASSERT_EQ(lens.GetOption(0, option), 1);
+        CDistortionCorrection filter;
+        CDistortionCorrectionParams p;
+        p.amount = 50;
+        p.model = option;
+        p.smoothEdges = 1;
+        p.bgRed = p.bgGreen = p.bgBlue = 255;
+        p.interpolation = 0;
+        p.zoom = 100;
+        std::string why;
+        EXPECT_TRUE(SameBytes(Render(lens, quarter), filter.Run(quarter, p), &why)) << why;
+    }
+}
 } // namespace slider_effects_test

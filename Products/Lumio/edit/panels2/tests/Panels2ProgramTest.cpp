@@ -1129,13 +1129,9 @@ TEST_F(TheGeometryPanels, perspectiveCornersDraggedOnACameraJpegChangeTheRenderA
     })) << "the corner moved and the view's picture changed";
     ASSERT_TRUE(WaitFor([&] { return ApplyButton(viewer).enabled; })) << "something to apply";
     EXPECT_TRUE(win::RenderRemoteWindow(viewer, Artifact("perspective-applied.png")));
-    ASSERT_TRUE(Click(ApplyButton(viewer)));
-    if (Shown(viewer, int(kEffectPerspectiveHint)).hwnd)
-        ASSERT_TRUE(Click(Shown(viewer, int(kFrameFinish))));
-    ASSERT_TRUE(WaitFor([&] { return Shown(viewer, int(kEditModeTabs)).hwnd != nullptr; })) << "the page again";
-    EXPECT_EQ(Sum(file), before) << "nothing written before the save";
-    ASSERT_TRUE(Save(viewer, [&] { return Sum(file) != before; })) << Output(pid);
-    EXPECT_EQ(Sum(Path("pics/[Originals]/canon.jpg")), before) << "the original kept byte-equal";
+    // OK applies and closes in one step (an Apply followed by a look for the page
+    // raced the page closing under load).
+    ASSERT_NO_FATAL_FAILURE(OkAndSave(viewer, "canon.jpg", before));
     // The corrected picture: the dragged corner's part stretched over the
     // whole, so the saved picture is no longer the original.
     const Rgb saved = ReadPpm("djpeg '" + file + "'");
