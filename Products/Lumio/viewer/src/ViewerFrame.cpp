@@ -2244,5 +2244,7 @@ BOOL CViewerFrame::MergeDevelopSettings(const DirEntryRefCountPtr& entry, const 
     ::CopyDevelopSettings(params, *merged, flags);
     CWideString text;
     DevelopParamsToXML(*merged, text);
-    return asset->SetDevelopSettings({.text = text.GetText(), .entry = entry}) ? TRUE : FALSE;
+    // A picture developed in place keeps its original first (its settings go
+    // with it), as when develop mode stores them.
+    return StoreSettingsWithEntry(entry, text.GetText() ? text.GetText() : u"") ? TRUE : FALSE;
 }

@@ -11,6 +11,8 @@
 #include "Products/Lumio/app/tests/ShellTestSupport.h"
 
 #include "Products/Lumio/app/ModeBar.h"
+#include "Products/Lumio/batch/raw/DevelopPresetMenu.h"
+#include "Products/Lumio/browse/ViewerThumbnailListWrapper.h"
 #include "Products/Lumio/edit/developmode/DevelopDetailGroups.h"
 #include "Products/Lumio/edit/developmode/DevelopExposureGroup.h"
 #include "Products/Lumio/edit/developmode/DevelopGeometryGroups.h"
@@ -49,6 +51,8 @@ const char* const kCameraRaw = "/usr/share/doc/rawtran/IMG_5952.CR2";
 const char* const kJpegs[] = {"f1-exif.jpg", "has-lens-info.jpg"};
 // The viewer's develop command and its File > Next.
 constexpr UINT kDevelopCommand = 10556;
+// From one cell of the develop strip to the next: a 60-pixel thumbnail in its frame.
+constexpr int kStripCellPitch = 74;
 
 class TheDevelopWorkspace : public ShellTest
 {
@@ -1081,5 +1085,83 @@ TEST_F(TheDevelopWorkspace, showsEachExifOrientationUprightInItsMainView)
         if (i + 1 < files.size())
             ASSERT_TRUE(input::KeyClick(viewer, VK_RIGHT));
     }
+}
+} // namespace develop_program_test
+
+namespace develop_program_test
+{
+// The develop strip's context menu on two pictures picked together (a
+// click, then Ctrl and a click): its Apply Preset > "Brighter" (a global
+// preset) stores +1 EV for both, the camera raw's in its XMP companion and
+// the JPEG's with its kept original, as exiftool reads them; neither file
+// itself is written.
+TEST_F(TheDevelopWorkspace, appliesAGlobalPresetFromTheStripToTwoPicturesPickedTogether)
+{
+    SetText(HKEY_CURRENT_USER, (std::u16string(kGlobalDevelopPresetsKey) + u"\\Brighter").c_str(), u"",
+            u"<command><name>Develop</name><parameters><int id=\"Exposure.Active\">1</int>"
+            u"<float id=\"Exposure.Exposure\">1.000000</float></parameters></command>");
+    const std::string raw = Path("pics/IMG_5952.CR2"), jpeg = Path("pics/has-lens-info.jpg");
+    const std::string rawSum = Sha256(raw), jpegSum = Sha256(jpeg);
+    pid = Launch(program, {raw, jpeg});
+    const HWND viewer = ViewerAt(raw);
+    ASSERT_NE(viewer, nullptr) << HowItStands(pid);
+    ASSERT_TRUE(win::MoveRemoteWindow(viewer, RECT{0, 0, 1600, 1000}));
+    ASSERT_NE(EnterDevelopMode(viewer), nullptr) << HowItStands(pid);
+    const auto strips = input::ShownRemoteWindows(viewer, [](const input::RemoteWindowInfo& w) {
+        return w.id == int(CViewerThumbnailListWrapper::kStripId) && w.visible;
+    });
+    ASSERT_EQ(strips.size(), 1u) << "the develop strip";
+    const HWND strip = strips.front().hwnd;
+    RECT box{};
+    ASSERT_TRUE(win::GetRemoteWindowRect(strip, &box));
+    // The strip's 60-pixel cells from the left, the raw first.
+    const int middle = (box.bottom - box.top) / 2;
+    const POINT first{40, middle}, second{40 + kStripCellPitch, middle};
+    ASSERT_TRUE(input::MouseClick(strip, first));
+    ASSERT_TRUE(input::MouseClick(strip, second, win::test::Button::Left, input::kControl));
+    // The right button on the picture on show: the menu for both, the viewer staying where it is.
+    ASSERT_TRUE(input::MouseClick(strip, first, win::test::Button::Right));
+    const auto menus = [&] {
+        return input::ShownRemoteWindows(viewer, [](const input::RemoteWindowInfo& w) {
+            return w.className == u"#32768" && w.visible;
+        });
+    };
+    ASSERT_TRUE(WaitFor([&] { return menus().size() == 1; }, kProcessHangGuardMs)) << "no context menu";
+    const HWND menu = menus().front().hwnd;
+    EXPECT_TRUE(win::RenderRemoteWindow(menu, Artifact("strip-menu-two.png")));
+    // Apply Preset, its last item, clicked: its sub-menu opens; its first preset clicked.
+    RECT menuBox{};
+    ASSERT_TRUE(win::GetRemoteWindowRect(menu, &menuBox));
+    // Again should the menu not have taken the click yet.
+    bool opened = false;
+    for (int attempt = 0; attempt < 10 && !opened; ++attempt)
+    {
+        ASSERT_TRUE(input::MouseClick(menu, POINT{(menuBox.right - menuBox.left) / 2, menuBox.bottom - menuBox.top - 12}));
+        opened = WaitFor([&] { return menus().size() == 2; }, 3000);
+    }
+    ASSERT_TRUE(opened) << "the presets sub-menu";
+    HWND presets = nullptr;
+    for (const auto& w : menus())
+        if (w.hwnd != menu)
+            presets = w.hwnd;
+    ASSERT_NE(presets, nullptr);
+    EXPECT_TRUE(win::RenderRemoteWindow(presets, Artifact("strip-presets-two.png")));
+    bool chosen = false;
+    for (int attempt = 0; attempt < 10 && !chosen && menus().size() == 2; ++attempt)
+    {
+        ASSERT_TRUE(input::MouseClick(presets, POINT{30, 10}));
+        chosen = WaitFor([&] { return menus().empty(); }, 3000);
+    }
+    ASSERT_TRUE(chosen || WaitFor([&] { return menus().empty(); }, kProcessHangGuardMs)) << "the preset taken";
+    const std::string rawCompanion = Path("pics/IMG_5952.xmp"), jpegCompanion = Path("pics/[Originals]/has-lens-info.jpg.xmp");
+    const auto brighter = [&](const std::string& companion) {
+        return fs::exists(companion) && Dpp(companion).find("\"Exposure.Exposure\">1.000000") != std::string::npos;
+    };
+    EXPECT_TRUE(WaitFor([&] { return brighter(rawCompanion) && brighter(jpegCompanion); }, kProcessHangGuardMs))
+        << "raw: " << (fs::exists(rawCompanion) ? Dpp(rawCompanion) : "none")
+        << "; jpeg: " << (fs::exists(jpegCompanion) ? Dpp(jpegCompanion) : "none")
+        << Capture("ls -la '" + Path("pics") + "' '" + Path("pics") + "/'*/");
+    EXPECT_EQ(Sha256(raw), rawSum);
+    EXPECT_EQ(Sha256(jpeg), jpegSum) << "a preset stores settings; the picture stays as it was";
 }
 } // namespace develop_program_test
