@@ -555,7 +555,6 @@ void CViewerHost::SelectTool(int kind, int ignored, UINT flags)
         // The brushes keep the view's mouse mode: they take its mouse whole.
         options.toolKind = kStyleBrush;
         toolSettings.opacity = kind == kToolClone ? kCloneOpacity : kRepairOpacity;
-        UpdateToolCursor();
         toolCursorEnabled = 1;
         if (kind == kToolRepair)
         {
@@ -565,8 +564,13 @@ void CViewerHost::SelectTool(int kind, int ignored, UINT flags)
         break;
     default: break;
     }
+    // Only a brush draws its outline.
+    outline = false;
+    options.showBrushCursor = 0;
     if (view && toolKind >= 0)
         view->SetViewOptions(&options);
+    if (toolKind == kToolClone || toolKind == kToolRepair)
+        UpdateToolCursor();
     toolActive = 0;
 }
 
@@ -586,8 +590,21 @@ void CViewerHost::UpdateToolCursor()
     case 18: size = toolSettings.thirdBrushSize; break;
     default: return;
     }
+    CViewTabManager* pane = GetTabManager();
+    CEditDIBView* view = pane ? pane->GetMainView() : nullptr;
+    int numerator = zoomNumerator, denominator = zoomDenominator;
+    if (!zoomGivenForTests && view && view->m_hWnd)
+        view->GetZoom(&numerator, &denominator);
     // The outline from kLeastOutline screen pixels on.
-    outline = zoomDenominator > 0 && size * zoomNumerator / zoomDenominator >= kLeastOutline;
+    outline = denominator > 0 && size * numerator / denominator >= kLeastOutline;
+    if (!view || !view->m_hWnd)
+        return;
+    // The view draws the brush's outline at the pointer (its size in picture pixels).
+    view->SetBrushSize(size);
+    ViewOptions options;
+    view->GetViewOptions(&options);
+    options.showBrushCursor = outline ? 1 : 0;
+    view->SetViewOptions(&options);
 }
 
 // ---- the tab bar and the histogram ----
@@ -634,6 +651,10 @@ void CViewerHost::OnViewMouseMove(UINT flags, int x, int y)
     {
         const POINT p = ToImage(GetTabManager(), x, y);
         drawingTool->OnMouseMove(p.x, p.y, 0);
+        // The brush's outline follows the pointer.
+        if (outline && (toolKind == kToolClone || toolKind == kToolRepair))
+            if (CViewTabManager* pane = GetTabManager(); pane && pane->GetMainView()->m_hWnd)
+                pane->GetMainView()->DrawBrushCursor(x, y, true);
         return;
     }
     (void)flags;

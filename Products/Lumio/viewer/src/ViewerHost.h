@@ -248,11 +248,12 @@ public:
     int GetBlendMode() const { return blendMode; }
     int GetOpacity() const { return opacity; }
     int GetFeatherRadius() const { return feather; }
-    // The edit view's zoom as a ratio (the engine's view zoom as n / 1000).
+    // The zoom the outline test takes instead of the main view's.
     void SetZoomRatioForTests(int numerator, int denominator)
     {
         zoomNumerator = numerator;
         zoomDenominator = denominator;
+        zoomGivenForTests = true;
     }
 
 private:
@@ -278,6 +279,7 @@ private:
     void ShowViewCursor(UINT id);
     bool outline = false, stripHiddenForTool = false;
     int zoomNumerator = 1, zoomDenominator = 1;
+    bool zoomGivenForTests = false;
     int zoomOverride = 0;
     // The preview bar.
     bool previewEnabled = true, previewShown = false, previewFit = true, previewActualSize = false;

@@ -1208,8 +1208,28 @@ TEST_F(TheViewerEditMode, givesTheEditViewTheCursorOfItsToolAndShape)
         app.SetViewCursor(row.keys, x, y);
         EXPECT_EQ(host.GetViewCursorId(), row.cursor) << row.kind << "/" << row.toolFlags << "/" << row.keys;
     }
+    // A brush large enough on screen: the view draws its outline at the
+    // pointer instead of a cursor; a selection tool drops the outline.
+    const auto brushOutlineOn = [&] {
+        ViewOptions options;
+        main->GetViewOptions(&options);
+        return options.showBrushCursor != 0;
+    };
+    app.SelectTool(H::kToolRepair, 0, 0);
+    app.GetToolSettings()->brushSize = 80;
+    app.UpdateToolCursor();
+    EXPECT_TRUE(host.IsOutlineShown());
+    EXPECT_TRUE(brushOutlineOn());
+    int zoomNumerator = 1, zoomDenominator = 1;
+    main->GetZoom(&zoomNumerator, &zoomDenominator);
+    EXPECT_GE(main->GetBrushCursorSide(), 80 * zoomNumerator / zoomDenominator);
+    app.SetViewCursor(0, x, y);
+    EXPECT_EQ(host.GetViewCursorId(), 0u) << "the outline instead of a cursor";
+    host.OnViewMouseMove(0, x, y);
+    EXPECT_TRUE(main->IsBrushCursorShown());
     // A point outside the view changes nothing.
     app.SelectTool(H::kToolRectSelect, 0, 0);
+    EXPECT_FALSE(brushOutlineOn());
     app.SetViewCursor(0, x, y);
     app.SetViewCursor(MK_SHIFT, client.right + 5, y);
     EXPECT_EQ(host.GetViewCursorId(), UINT(H::kCursorRectangle));

@@ -24,6 +24,8 @@
 #include <map>
 #include <set>
 #include <cstdio>
+#include <fstream>
+#include <iterator>
 
 namespace viewer_program_test
 {
@@ -2282,6 +2284,83 @@ TEST_F(TheViewerProgram, developsACameraRawByAPresetFromItsStripAndTheBrowserSho
         kProcessHangGuardMs))
         << before.mean << " -> " << after.mean;
     EXPECT_EQ(Capture("sha256sum '" + raw + "'"), rawSum);
+    Kill(pid);
+    EXPECT_EQ(CrashDetected(), 0u);
+}
+} // namespace viewer_program_test
+
+namespace viewer_program_test
+{
+// Edit > Export with the Develop Settings (Alt+E, then X, as a person types
+// them) in the real program with feature 37 on: the export's options dialog titled 27177
+// opens on the picture on show; its OK exports the picture into the folder
+// the options name (the picture's own by default, under a new name, the
+// picture itself left as it was), at its size. The dialog is rendered to
+// test-artifacts/viewer-program-raw-options.png.
+TEST_F(TheViewerProgram, exportsThePictureOnShowFromTheEditMenusExportCommand)
+{
+    namespace input = win::test::input;
+    // The RAW-processing options are feature 37, which the program leaves off.
+    Set("LUMIO_TEST_FEATURES", "37");
+    const std::string file = Path("pics/flower.jpg");
+    const auto bytesOf = [](const std::string& path) {
+        std::ifstream in(path, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    };
+    const std::string before = bytesOf(file);
+    const pid_t pid = Launch(program, {file});
+    const HWND viewer = ViewerOf(pid, file);
+    ASSERT_NE(viewer, nullptr);
+    ASSERT_TRUE(input::KeyClick(viewer, 'E', input::kAlt));
+    const auto popup = input::WaitForRemoteWindow(
+        viewer, [](const input::RemoteWindowInfo& w) { return w.className == u"#32768"; }, kHangGuardMs);
+    ASSERT_NE(popup.hwnd, nullptr);
+    ASSERT_TRUE(input::KeyClick(popup.hwnd, 'X'));
+    HWND dialog = nullptr;
+
+    ASSERT_TRUE(WaitFor([&] {
+        dialog = FindWindowW(u"#32770", u"Export with the Develop Settings");
+        return dialog != nullptr;
+    }, kHangGuardMs));
+    ASSERT_TRUE(win::RenderRemoteWindow(dialog, Artifact("viewer-program-raw-options.png")));
+    const HWND ok = win::GetRemoteDlgItem(dialog, IDOK);
+    RECT r{};
+    ASSERT_TRUE(ok && win::GetRemoteWindowRect(ok, &r));
+    ASSERT_TRUE(input::MouseClick(ok, POINT{(r.right - r.left) / 2, (r.bottom - r.top) / 2}));
+    // The export beside the picture under the first free name.
+    const std::string output = Path("pics/flower_1.jpg");
+    Rgb exported;
+    EXPECT_TRUE(WaitFor([&] {
+        if (!fs::exists(output))
+            return false;
+        exported = ReadPpm("djpeg '" + output + "'");
+        return exported.width == 640 && exported.height == 480;
+    }, kHangGuardMs)) << exported.width << "x" << exported.height;
+    // The flower as it was decoded, within the JPEG's loss of a second encoding.
+    const Rgb original = ReadPpm("djpeg '" + file + "'");
+    EXPECT_GT(Psnr(original, exported), 30.0);
+    EXPECT_EQ(bytesOf(file), before);
+    // The export's dialog once its job ended: its one output met the
+    // picture's own name and went under a new one; its OK closes it.
+    HWND finished = nullptr;
+    ASSERT_TRUE(WaitFor([&] {
+        finished = FindWindowW(u"#32770", u"Export Finished");
+        return finished != nullptr;
+    }, kHangGuardMs));
+    const HWND metExisting = win::GetRemoteDlgItem(finished, 21282);
+    std::u16string count;
+    EXPECT_TRUE(WaitFor([&] {
+        WCHAR text[16] = {};
+        GetWindowTextW(metExisting, text, 16);
+        count = text;
+        return count == u"1";
+    })) << N(count.c_str());
+    ASSERT_TRUE(win::RenderRemoteWindow(finished, Artifact("viewer-program-raw-options-finished.png")));
+    const HWND close = win::GetRemoteDlgItem(finished, IDOK);
+    RECT at{};
+    ASSERT_TRUE(close && win::GetRemoteWindowRect(close, &at));
+    ASSERT_TRUE(input::MouseClick(close, POINT{(at.right - at.left) / 2, (at.bottom - at.top) / 2}));
+    EXPECT_TRUE(WaitFor([&] { return FindWindowW(u"#32770", u"Export Finished") == nullptr; }, kHangGuardMs));
     Kill(pid);
     EXPECT_EQ(CrashDetected(), 0u);
 }
