@@ -19,8 +19,9 @@ constexpr int kHelpMenu = 4;
 // The browser's menus found by a command each holds (its bar also has Edit
 // and Catalog): Tools by Options, View by Refresh, Help by Contents.
 constexpr UINT kBrowserToolsAnchor = 2050, kBrowserViewAnchor = 2224, kBrowserHelpAnchor = 2211;
-// Catalog by Optimise, Create by the contact sheet.
-constexpr UINT kBrowserCatalogAnchor = 2057, kBrowserCreateAnchor = 2068;
+// Catalog by Optimise, Create by the desktop slide show (the contact sheet
+// is in File too).
+constexpr UINT kBrowserCatalogAnchor = 2057, kBrowserCreateAnchor = 21079;
 // The desktop slide show stands for the Create menu: without its feature
 // the menu holding it goes.
 constexpr int kCreateMenuFeature = 59;

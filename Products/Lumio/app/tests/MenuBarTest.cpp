@@ -183,9 +183,9 @@ TEST_F(MenuBar, prunesEachListedFeatureAsTheTableSays)
         {"the browser's own bar: the table's tools are its Catalog, Tools and Create, its help is Help; no "
          "separators side by side are left",
          K::kBrowserMenu, {4, 12, 25, 37, 38}, {},
-         "{{2024 - 21261 - 2030} {} {2224} {2057 - 11024 11026 - 2056} {2050 - 10576 11060 - 2051} {21079 2068 2049} "
-         "{2211 21513}}",
-         "{{2024 - 21261 - 2030} {} {2224} {2057 - 2056} {2050 - 2051} {21079 2068} {2211}}"},
+         "{{2024 - 21261 - 2068 2030} {} {2224} {2057 - 11024 11026 - 2056} {2050 - 10576 11060 - 2051} "
+         "{21079 2068 2049} {2211 21513}}",
+         "{{2024 - 21261 - 2068 2030} {} {2224} {2057 - 2056} {2050 - 2051} {21079 2068} {2211}}"},
         {"the browser's own bar without feature 59: its Create menu goes", K::kBrowserMenu, {59}, {},
          "{{2024} {} {2224} {2057} {2050} {21079 2068 2049} {2211}}", "{{2024} {} {2224} {2057} {2050} {2211}}"},
         {"viewer, feature 15 off: the cascade holding 2320", K::kViewerMenu, {15}, {},
