@@ -48,8 +48,10 @@ class CCategoryTreeCtrl;
 }
 class CCategoryTree;
 class CategoryTreeState;
+class CDataManager;
 class CDirRefTable;
 class CMetadataNodeProvider;
+class COptions;
 struct CategoryListFilter;
 class CTreeCtrlSelector;
 class IBrowser;
@@ -130,3 +132,8 @@ private:
 
 // Installs the category pane's maker (the program calls this at start-up).
 void InstallCategoryTreePane();
+// The metadata section's values over a catalog: the fields of its metadata
+// handler, their values from the catalog, the commonly used list in the
+// category tree options of `options` (may be null). Null while the metadata
+// feature is off or when `catalog` is no catalog.
+std::unique_ptr<CMetadataNodeProvider> MakeCatalogMetadataProvider(CDataManager* catalog, COptions* options);

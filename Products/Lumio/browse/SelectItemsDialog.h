@@ -54,6 +54,7 @@ class CCategoryTree;
 class CCategoryTreeBaseItem;
 class CFileListCtrl;
 class CFolderTree;
+class CMetadataNodeProvider;
 class IBrowser;
 
 // The posted message of a finished folder listing.
@@ -63,7 +64,8 @@ constexpr UINT WM_SELECT_ITEMS_LISTED = 0x8002;
 // request of size 0, or without a filter, keeps everything; the flags are
 // tested in the order 0x2, 0x4, 0x8, 0x10, 0x40, 0x20, 0x100.
 bool SelectFilterKeeps(const CXP_SelectRequest* request, const DirEntryRefCountPtr& entry);
-// Whether the chosen list takes the entry: a picture, not an archive.
+// Whether the chosen list takes the entry: a picture, not an archive, not a
+// movie or a sound (a video decodes to a picture).
 bool IsChoosableEntry(const DirEntryRefCountPtr& entry);
 // The result block of the paths (UTF-8) in order: each path and a NUL, then
 // one more NUL, in a malloc'd block with 20 spare bytes per path; *size
@@ -251,6 +253,8 @@ private:
     IBrowser* owner;
     std::unique_ptr<CFolderTree> model;
     std::unique_ptr<CBaseFolderTreeCtrl> tree;
+    // The category tab's metadata values; it outlives the tree that shows them.
+    std::unique_ptr<CMetadataNodeProvider> metadata;
     std::shared_ptr<CCategoryTree> categories;
     std::unique_ptr<CBaseCategoryTreeCtrl> categoryTree;
     std::unique_ptr<CSelectItemsFileList> source, chosen;

@@ -57,6 +57,33 @@ CategoryListFilter ListFilterOf(const browse::CCategoryTreeCtrl::MarkedSearch& s
 }
 } // namespace
 
+std::unique_ptr<CMetadataNodeProvider> MakeCatalogMetadataProvider(CDataManager* catalog, COptions* options)
+{
+    auto* catalogData = dynamic_cast<CCatalogDataManager*>(catalog);
+    if (!catalogData || !IsFeatureAvailable(kMetadataFeature))
+        return nullptr;
+    CMetadataHandler* handler = catalog->GetMetadataHandler();
+    LockedRefCountPtr<CCategoryTreeOptions> group;
+    if (options)
+        group = options->GetCategoryTreeOptions();
+    CCategoryTreeOptions* held = options ? group.Lock().operator->() : nullptr;
+    auto provider = std::make_unique<CMetadataNodeProvider>(CMetadataNodeProvider::Sources{
+        .fieldOf = [handler](int id) -> const MetadataField* {
+            return handler && id >= 0 && id < MetadataTagCount ? handler->GetTagField(id) : nullptr;
+        },
+        .decoderFormatOf = [](const WCHAR* extension) { return GetPlugInManager().IsDecodableExtension(extension); },
+        .catalog = catalogData->GetCatalogAccess(),
+        .options = held,
+        .underOptionsLock =
+            [group](const std::function<void()>& work) {
+                auto locked = group.Lock();
+                (void)locked.operator->();
+                work();
+            }});
+    provider->Init();
+    return provider;
+}
+
 CCategoryTreeBar::CCategoryTreeBar(IBrowser* browser) : browser(browser) {}
 
 CCategoryTreeBar::~CCategoryTreeBar()
@@ -90,31 +117,9 @@ BOOL CCategoryTreeBar::CreateContents()
     COptions* options = browser->GetOptions();
     const DWORD expanded = options ? DWORD(options->GetCategoryTreeOptions().Lock()->expandedStates)
                                    : DWORD(kAllHeadingsExpanded);
-    // The metadata section: the fields of the catalog's metadata handler,
-    // their values from the catalog, the commonly used list in the options.
     const bool metadata = IsFeatureAvailable(kMetadataFeature) != 0;
     if (metadata && !provider)
-    {
-        CMetadataHandler* handler = catalog->GetMetadataHandler();
-        LockedRefCountPtr<CCategoryTreeOptions> group;
-        if (options)
-            group = options->GetCategoryTreeOptions();
-        CCategoryTreeOptions* held = options ? group.Lock().operator->() : nullptr;
-        provider = std::make_unique<CMetadataNodeProvider>(CMetadataNodeProvider::Sources{
-            .fieldOf = [handler](int id) -> const MetadataField* {
-                return handler && id >= 0 && id < MetadataTagCount ? handler->GetTagField(id) : nullptr;
-            },
-            .decoderFormatOf = [](const WCHAR* extension) { return GetPlugInManager().IsDecodableExtension(extension); },
-            .catalog = static_cast<CCatalogDataManager*>(catalog)->GetCatalogAccess(),
-            .options = held,
-            .underOptionsLock =
-                [group](const std::function<void()>& work) {
-                    auto locked = group.Lock();
-                    (void)locked.operator->();
-                    work();
-                }});
-        provider->Init();
-    }
+        provider = MakeCatalogMetadataProvider(catalog, options);
     // The easy-select strip, left of the tree: the tree repaints it (its
     // owner) when it scrolls or opens an item.
     if (options)

@@ -9,6 +9,7 @@
 #include "Common/items/DirEntry.h"
 #include "Common/items/FolderFactory.h"
 #include "Common/items/ItemIDList.h"
+#include "Common/items/SelectionProperties.h"
 #include "Common/items/ShellRoutines.h"
 #include "Common/items/SpecialFolders.h"
 #include "Common/imaging/Image.h"
@@ -32,6 +33,7 @@
 #include "Products/Lumio/app/TreeOptions.h"
 #include "Products/Lumio/browse/BaseCategoryTreeCtrl.h"
 #include "Products/Lumio/browse/CategoryTree.h"
+#include "Products/Lumio/browse/CategoryTreeBar.h"
 #include "Products/Lumio/browse/CategoryTreeItems.h"
 #include "Products/Lumio/browse/FileListController.h"
 #include "Products/Lumio/browse/FileListCtrl.h"
@@ -123,7 +125,8 @@ bool SelectFilterKeeps(const CXP_SelectRequest* request, const DirEntryRefCountP
 
 bool IsChoosableEntry(const DirEntryRefCountPtr& entry)
 {
-    return !entry.IsNull() && entry->IsImage() && !entry->IsArchiveFile() && !IsContainer(entry);
+    return !entry.IsNull() && entry->IsImage() && !entry->IsArchiveFile() && !IsContainer(entry) &&
+           !selectionproperties::IsMedia(*entry.Get());
 }
 
 void* MakeSelectResult(const std::vector<std::u16string>& paths, std::size_t* size)
@@ -542,6 +545,8 @@ CSelectItemsDialog::~CSelectItemsDialog()
     StopListing();
     tree.reset();
     model.reset();
+    categoryTree.reset();
+    metadata.reset();
     source.reset();
     chosen.reset();
 }
@@ -687,11 +692,16 @@ void CSelectItemsDialog::MakeCategoryTree(const RECT& page)
         icons = held->showIcons != 0;
         expanded = DWORD(held->expandedStates);
     }
+    // The metadata section as the category pane shows it (while its feature is on).
+    metadata = MakeCatalogMetadataProvider(data, owner->GetOptions());
     CBaseCategoryTreeCtrl::Options o;
     o.tree = categories;
+    o.provider = metadata.get();
     o.owner = this;
     o.flags = CBaseCategoryTreeCtrl::kCategoriesHeading | CBaseCategoryTreeCtrl::kRatingsHeading |
+              (metadata ? DWORD(CBaseCategoryTreeCtrl::kMetadataHeading) : 0) |
               CBaseCategoryTreeCtrl::kSpecialItemsHeading | (icons ? DWORD(CBaseCategoryTreeCtrl::kIcons) : 0);
+    o.metadataFeature = metadata != nullptr;
     categoryTree = std::make_unique<CBaseCategoryTreeCtrl>(o);
     if (!categoryTree->CreateTree(this, page, kCategoryTree))
     {

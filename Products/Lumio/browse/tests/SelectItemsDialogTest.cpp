@@ -29,6 +29,7 @@
 #include "TestCatalog.h"
 
 #include "Common/catalog/CatalogAccess.h"
+#include "Common/foundation/FeatureFlags.h"
 #include "Common/catalog/CatalogDataManager.h"
 #include "Platform/windows/DragDrop.h"
 #include "Platform/windows/Monitor.h"
@@ -632,6 +633,53 @@ TEST_F(ItemSelection, theCategoryTabListsThePicturesTheCatalogFindsForTheChosenI
     EXPECT_EQ(inLake, (std::vector<std::string>{"a.jpg", "d.jpg"}));
     EXPECT_EQ(uncategorized, (std::vector<std::string>{"c.jpg"}));
     EXPECT_TRUE(searched);
+    host->dataManager = &dm;
+}
+
+// The category tab shows the metadata section as the category pane does:
+// with the metadata feature on, its heading stands between the ratings and
+// the special items and holds the field groups; with it off, it is left out.
+TEST_F(ItemSelection, theCategoryTabShowsTheMetadataSectionWhileItsFeatureIsOn)
+{
+    std::string error;
+    TestCatalogPtr catalog = MakeTestCatalog(files.Path("pics"), {"a", "c"}, error);
+    ASSERT_NE(catalog, nullptr) << error;
+    host->dataManager = GetTestCatalogManager(*catalog);
+    constexpr int kMetadataFeature = 21;
+    const BYTE was = IsFeatureAvailable(kMetadataFeature);
+    for (const bool on : {true, false})
+    {
+        SetFeatureAvailable(kMetadataFeature, on ? 1 : 0);
+        std::vector<std::string> headings, groups;
+        ScriptedSelect dialog(nullptr, host.get(), [&](ScriptedSelect& d) {
+            d.ShowTab(1);
+            CBaseCategoryTreeCtrl* tree = d.GetCategoryTreeCtrl();
+            ASSERT_NE(tree, nullptr);
+            for (HTREEITEM i = tree->GetRootItem(); i; i = tree->GetNextSiblingItem(i))
+            {
+                headings.push_back(N(CWideString(tree->GetItemLabel(i).GetString())));
+                if (headings.back() == "Metadata")
+                    for (HTREEITEM g = tree->GetChildItem(i); g; g = tree->GetNextSiblingItem(g))
+                        groups.push_back(N(CWideString(tree->GetItemLabel(g).GetString())));
+            }
+            if (const char* looks = std::getenv("LUMIO_DIALOG_PNG_DIR"); looks && on)
+                win::test::SavePng(win::test::RenderWindow(d.GetSafeHwnd()),
+                                   std::string(looks) + "/select-items-metadata.png");
+            d.Press(IDCANCEL);
+        });
+        EXPECT_EQ(dialog.DoModal(), IDCANCEL);
+        const auto metadata = std::find(headings.begin(), headings.end(), "Metadata");
+        if (on)
+        {
+            ASSERT_NE(metadata, headings.end()) << ::testing::PrintToString(headings);
+            ASSERT_GE(headings.size(), 4u);
+            EXPECT_EQ(headings[2], "Metadata") << "after the categories and ratings";
+            EXPECT_EQ(groups.size(), 2u) << "the commonly used fields and all of them";
+        }
+        else
+            EXPECT_EQ(metadata, headings.end()) << ::testing::PrintToString(headings);
+    }
+    SetFeatureAvailable(kMetadataFeature, was);
     host->dataManager = &dm;
 }
 
