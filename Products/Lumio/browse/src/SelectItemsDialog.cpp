@@ -700,7 +700,9 @@ void CSelectItemsDialog::MakeCategoryTree(const RECT& page)
     o.owner = this;
     o.flags = CBaseCategoryTreeCtrl::kCategoriesHeading | CBaseCategoryTreeCtrl::kRatingsHeading |
               (metadata ? DWORD(CBaseCategoryTreeCtrl::kMetadataHeading) : 0) |
-              CBaseCategoryTreeCtrl::kSpecialItemsHeading | (icons ? DWORD(CBaseCategoryTreeCtrl::kIcons) : 0);
+              CBaseCategoryTreeCtrl::kSpecialItemsHeading | (icons ? DWORD(CBaseCategoryTreeCtrl::kIcons) : 0) |
+              // A click on an item chooses it (and so searches).
+              CBaseCategoryTreeCtrl::kClickSelects;
     o.metadataFeature = metadata != nullptr;
     categoryTree = std::make_unique<CBaseCategoryTreeCtrl>(o);
     if (!categoryTree->CreateTree(this, page, kCategoryTree))

@@ -5,7 +5,8 @@
 // with the probe's title and that picture chosen; the
 // pictures folder (the test's folder) is listed in it; Select All and Add
 // choose its pictures, one more is dragged from the source list into the
-// chosen list, and OK hands the probe the chosen paths in list order.
+// chosen list, and OK hands the probe the chosen paths in list order. The
+// dialog's Categories tab lists the pictures of a category clicked in it.
 #include "Products/Lumio/app/tests/CommandProbe.h"
 #include "Products/Lumio/app/tests/ProgramTestSupport.h"
 
@@ -30,6 +31,14 @@ constexpr int kSelectAll = 3109;
 constexpr int kAdd = 3001;
 constexpr int kSourceList = 3105;
 constexpr int kChosenList = 3107;
+constexpr int kTabs = 3103;
+constexpr int kFolderTree = 4101;
+constexpr int kCategoryTree = 4102;
+// Inside the tab control's second tab ("Categories"), and on the category
+// tree's second row (the first category, under the "Categories" heading;
+// rows 18 pixels apart).
+constexpr POINT kCategoriesTab{90, 10};
+constexpr POINT kFirstCategoryRow{60, 26};
 
 class SelectItemsProgram : public ProgramTest
 {
@@ -73,38 +82,48 @@ protected:
         const input::RemoteWindowInfo button = Child(dialog, id);
         return button.hwnd && input::MouseClick(button.hwnd, Middle(button.rect));
     }
+    // Lumio12 on the folder, its first picture (a.jpg) selected in the list.
+    HWND LaunchWithTheFirstPictureSelected()
+    {
+        pid = Launch(program, {Path("pics")});
+        EXPECT_TRUE(WaitFor([&] { return (window = FindWindowW(LUMIO_BROWSER_CLASS, u"pics - Lumio")) != nullptr ||
+                                         !Running(pid); },
+                            kProcessHangGuardMs));
+        EXPECT_TRUE(WaitFor([&] { return FileJournalHas("browser panes 1997 2001 2002 2006") || !Running(pid); },
+                            kProcessHangGuardMs));
+        const HWND list = window ? win::GetRemoteChildOfClass(window, u"VorGroupingList") : nullptr;
+        EXPECT_NE(list, nullptr) << JournalText();
+        if (!list || !input::MouseClick(list, kSecondCell))
+            return nullptr;
+        return list;
+    }
+    // Tools > Plug-in Commands > Choose Pictures; the dialog it opens.
+    input::RemoteWindowInfo OpenTheProbesDialog(HWND list)
+    {
+        if (!input::KeyClick(list, 'T', input::kAlt) || !WaitFor([&] { return ShownMenus().size() == 1; }, kHangGuardMs) ||
+            !input::KeyClick(ShownMenus().front().hwnd, 'G') ||
+            !WaitFor([&] { return ShownMenus().size() == 2; }, kHangGuardMs))
+            return {};
+        const HWND tools = ShownMenus().front().hwnd;
+        HWND commands = nullptr;
+        for (const auto& menu : ShownMenus())
+            if (menu.hwnd != tools)
+                commands = menu.hwnd;
+        if (!commands || !input::KeyClick(commands, 'C'))
+            return {};
+        return input::WaitForRemoteWindow(
+            window, [](const input::RemoteWindowInfo& w) { return w.text == u"Pictures for the Probe"; },
+            kProcessHangGuardMs);
+    }
     pid_t pid = 0;
     HWND window = nullptr;
 };
 
 TEST_F(SelectItemsProgram, thePlugInsCommandHandsItThePicturesChosenInTheDialog)
 {
-    pid = Launch(program, {Path("pics")});
-    ASSERT_TRUE(WaitFor([&] { return (window = FindWindowW(LUMIO_BROWSER_CLASS, u"pics - Lumio")) != nullptr ||
-                                     !Running(pid); },
-                        kProcessHangGuardMs));
-    ASSERT_TRUE(WaitFor([&] { return FileJournalHas("browser panes 1997 2001 2002 2006") || !Running(pid); },
-                        kProcessHangGuardMs));
-    const HWND list = window ? win::GetRemoteChildOfClass(window, u"VorGroupingList") : nullptr;
-    ASSERT_NE(list, nullptr) << JournalText();
-    ASSERT_TRUE(input::MouseClick(list, kSecondCell));
-
-    // Tools > Plug-in Commands > Choose Pictures.
-    ASSERT_TRUE(input::KeyClick(list, 'T', input::kAlt));
-    ASSERT_TRUE(WaitFor([&] { return ShownMenus().size() == 1; }, kHangGuardMs));
-    ASSERT_TRUE(input::KeyClick(ShownMenus().front().hwnd, 'G'));
-    ASSERT_TRUE(WaitFor([&] { return ShownMenus().size() == 2; }, kHangGuardMs)) << JournalText();
-    const HWND tools = ShownMenus().front().hwnd;
-    HWND commands = nullptr;
-    for (const auto& menu : ShownMenus())
-        if (menu.hwnd != tools)
-            commands = menu.hwnd;
-    ASSERT_NE(commands, nullptr);
-    ASSERT_TRUE(input::KeyClick(commands, 'C'));
-
-    const input::RemoteWindowInfo dialog = input::WaitForRemoteWindow(
-        window, [](const input::RemoteWindowInfo& w) { return w.text == u"Pictures for the Probe"; },
-        kProcessHangGuardMs);
+    const HWND list = LaunchWithTheFirstPictureSelected();
+    ASSERT_NE(list, nullptr);
+    const input::RemoteWindowInfo dialog = OpenTheProbesDialog(list);
     ASSERT_NE(dialog.hwnd, nullptr) << JournalText();
     // Made short enough for the work area.
     RECT monitor{}, work{};
@@ -139,5 +158,59 @@ TEST_F(SelectItemsProgram, thePlugInsCommandHandsItThePicturesChosenInTheDialog)
     std::multiset<std::string> added = {report["path1"], report["path2"], report["path3"]};
     EXPECT_EQ(added, (std::multiset<std::string>{Path("pics/a.jpg"), Path("pics/b.jpg"), Path("pics/c.jpg")}));
     EXPECT_EQ(report["path4"], report["path1"]) << "the source list's first picture, dragged";
+}
+
+// The dialog's Categories tab over the catalog the program keeps: a.jpg
+// given the first category (Events) from Edit > Categories, that category
+// chosen in the tab (a click on its row) lists it
+// alone, and Select All, Add and OK hand the probe the picture chosen at the
+// start and that one. Without the category's search the folder's three
+// pictures would be added.
+TEST_F(SelectItemsProgram, theCategoriesTabListsThePicturesOfTheChosenCategory)
+{
+    const HWND list = LaunchWithTheFirstPictureSelected();
+    ASSERT_NE(list, nullptr);
+    // Edit > Categories (g) > Events, its first item, lit as the menu opens.
+    ASSERT_TRUE(input::KeyClick(list, 'E', input::kAlt));
+    ASSERT_TRUE(WaitFor([&] { return ShownMenus().size() == 1; }, kHangGuardMs));
+    const HWND edit = ShownMenus().front().hwnd;
+    ASSERT_TRUE(input::TypeKeys(edit, u"g"));
+    ASSERT_TRUE(WaitFor([&] { return ShownMenus().size() == 2; }, kHangGuardMs)) << JournalText();
+    HWND categories = nullptr;
+    for (const auto& menu : ShownMenus())
+        if (menu.hwnd != edit)
+            categories = menu.hwnd;
+    ASSERT_NE(categories, nullptr);
+    ASSERT_TRUE(input::KeyClick(categories, VK_RETURN));
+    ASSERT_TRUE(WaitFor([&] { return ShownMenus().empty(); }, kHangGuardMs));
+
+    const input::RemoteWindowInfo dialog = OpenTheProbesDialog(list);
+    ASSERT_NE(dialog.hwnd, nullptr) << JournalText();
+    // The start folder is listed before the tab changes (Add enabled by Select All).
+    ASSERT_TRUE(WaitFor([&] {
+        Press(dialog.hwnd, kSelectAll);
+        const input::RemoteWindowInfo add = Child(dialog.hwnd, kAdd);
+        return add.hwnd && !(add.style & WS_DISABLED);
+    }, kProcessHangGuardMs));
+    // The second tab: the category tree in the folder tree's place.
+    const input::RemoteWindowInfo tabs = Child(dialog.hwnd, kTabs);
+    ASSERT_NE(tabs.hwnd, nullptr);
+    ASSERT_TRUE(input::MouseClick(tabs.hwnd, kCategoriesTab));
+    ASSERT_TRUE(WaitFor([&] { return Child(dialog.hwnd, kCategoryTree).visible && !Child(dialog.hwnd, kFolderTree).visible; },
+                        kHangGuardMs));
+    const input::RemoteWindowInfo tree = Child(dialog.hwnd, kCategoryTree);
+    ASSERT_TRUE(input::MouseClick(tree.hwnd, kFirstCategoryRow));
+    EXPECT_TRUE(win::RenderRemoteWindow(dialog.hwnd, Artifact("select-items-program-categories.png")));
+    ASSERT_TRUE(Press(dialog.hwnd, kSelectAll));
+    ASSERT_TRUE(Press(dialog.hwnd, kAdd));
+    ASSERT_TRUE(Press(dialog.hwnd, IDOK));
+
+    ASSERT_TRUE(WaitFor([&] { return ReadProbeReport(Path("report.txt"))["end"] == "1"; }, kProcessHangGuardMs))
+        << JournalText();
+    auto report = ReadProbeReport(Path("report.txt"));
+    EXPECT_EQ(report["code"], "0");
+    EXPECT_EQ(report["paths"], "2") << "the one chosen at the start and the category's one";
+    EXPECT_EQ(report["path0"], Path("pics/a.jpg"));
+    EXPECT_EQ(report["path1"], Path("pics/a.jpg"));
 }
 } // namespace select_items_program_test
