@@ -89,6 +89,21 @@ std::vector<FeatureMenuEntry> PlacedInBrowserBar(HMENU menu, const FeatureMenuEn
     return placed;
 }
 
+// The viewer's Tools menu found by a command it holds (Screen Capture).
+constexpr UINT kViewerToolsAnchor = 2396;
+
+// The feature table names the viewer's menus by places the viewer's own
+// bar does not keep (it has File, Edit, Tools and View, and some commands
+// in other menus than the table's): each entry goes to the menu holding
+// its command, the table's place where no menu does.
+std::vector<FeatureMenuEntry> PlacedByCommand(HMENU menu, const FeatureMenuEntry* entries, std::size_t count)
+{
+    std::vector<FeatureMenuEntry> placed(entries, entries + count);
+    for (FeatureMenuEntry& entry : placed)
+        entry.subMenu = PositionHolding(menu, entry.command, entry.subMenu);
+    return placed;
+}
+
 // Edition flags: the auxiliary switches after the feature table.
 enum : int
 {
@@ -287,11 +302,13 @@ void CLumioMenuBar::PruneFeatures(HMENU menu) const
                 RemoveDuplicateSeparators(sub);
         return;
     }
-    RemoveCascades(menu, kViewerCascades, std::size(kViewerCascades));
-    RemoveUnavailableMenuItems(menu, kViewerCommands, static_cast<int>(std::size(kViewerCommands)));
+    const std::vector<FeatureMenuEntry> cascades = PlacedByCommand(menu, kViewerCascades, std::size(kViewerCascades));
+    RemoveCascades(menu, cascades.data(), cascades.size());
+    const std::vector<FeatureMenuEntry> commands = PlacedByCommand(menu, kViewerCommands, std::size(kViewerCommands));
+    RemoveUnavailableMenuItems(menu, commands.data(), static_cast<int>(commands.size()));
     if (!IsFeatureAvailable(kPlugInCommandFeature))
     {
-        if (HMENU tools = GetSubMenu(menu, kToolsMenu))
+        if (HMENU tools = PopupHolding(menu, kViewerToolsAnchor, kToolsMenu))
             RemoveMenuItemById(tools, kPlugInCascadeCommand);
         TidySeparatorsAround(menu, kViewerSeparatorAnchor);
     }
@@ -299,6 +316,10 @@ void CLumioMenuBar::PruneFeatures(HMENU menu) const
         SetItemText(GetSubMenu(menu, kFileMenu), kViewerEditionCommand, kEditionViewerFileText);
     if (GetAuxiliarySwitch(kEditionFlagAboutText))
         SetItemText(GetSubMenu(menu, kHelpMenu), kViewerAboutCommand, kEditionAboutText);
+    // What went leaves no separators side by side, first or last.
+    for (int i = 0; i < GetMenuItemCount(menu); ++i)
+        if (HMENU sub = GetSubMenu(menu, i))
+            RemoveDuplicateSeparators(sub);
 }
 
 void CLumioMenuBar::PruneBuiltInPlugIns(HMENU menu) const

@@ -196,6 +196,10 @@ TEST_F(MenuBar, prunesEachListedFeatureAsTheTableSays)
         {"viewer, feature 16 off", K::kViewerMenu, {16}, {}, "{{} {} {2375 2303 2304}}", "{{} {} {2304}}"},
         {"the browser's triples do not touch the viewer", K::kViewerMenu, {34}, {}, "{{} {2144 2381}}",
          "{{} {2144}}"},
+        {"the viewer's own bar (File, Edit, Tools, View): each command goes from the menu holding it", K::kViewerMenu,
+         {3, 30, 31, 38, 17}, {},
+         "{{2240} {21953 21981 - 21854} {2329 {2268 10576} 2322 2396} {2088 2313 2314 - 2291}}",
+         "{{2240} {} {2329 {2268} 2396} {2314 - 2291}}"},
     };
     for (const auto& c : cases)
     {

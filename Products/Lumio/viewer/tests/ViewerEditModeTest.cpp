@@ -13,6 +13,7 @@
 #include "ClipDecoder.h"
 
 #include "Common/foundation/FeatureFlags.h"
+#include "Common/foundation/MenuPruning.h"
 #include "Common/imaging/Image.h"
 #include "Common/imaging/Scale.h"
 #include "Common/items/DataManagerHost.h"
@@ -963,6 +964,23 @@ TEST_F(TheViewerEditMode, editsThePictureItMovesToByTheStripOrTheNextButton)
     static_cast<IHostAppCB&>(host).OnPanelApplied(half, CDIBPtr(), u"Resize", /*keepPanel=*/0);
     EXPECT_EQ(view->GetEditSource()->GetWidth(), 160);
     EXPECT_EQ(std::u16string(view->GetCurrentEntry()->GetPath(FALSE).GetText()), W(folder.Path("b.png")));
+}
+
+// The program starts with developing (3) and batch processing (38)
+// switched off: the viewer's own bar (File, Edit, Tools, View) leaves out
+// their commands wherever they stand in it, and keeps the rest.
+TEST_F(TheViewerEditMode, barLeavesOutTheCommandsOfSwitchedOffFeatures)
+{
+    SetFeatureAvailable(3, 0);
+    SetFeatureAvailable(38, 0);
+    ASSERT_TRUE(Open({Jpeg("a.jpg")}));
+    ASSERT_NE(View()->GetMenuAndModeBar(), nullptr);
+    const HMENU bar = View()->GetMenuAndModeBar()->GetMenu();
+    ASSERT_NE(bar, nullptr);
+    for (const UINT gone : {21953u, 21981u, 21854u, 10576u})
+        EXPECT_EQ(FindMenuItemById(bar, gone, nullptr), nullptr) << gone << " stays in the bar";
+    for (const UINT kept : {2240u, 2329u, 2268u, 2396u, 2088u, 2291u})
+        EXPECT_NE(FindMenuItemById(bar, kept, nullptr), nullptr) << kept << " went from the bar";
 }
 
 TEST_F(TheViewerEditMode, hostAnswersItsOtherSlotsAsTheirRowsSay)
