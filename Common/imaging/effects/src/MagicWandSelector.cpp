@@ -77,9 +77,92 @@ void FillConnected(const CDIB& picture, CDIB& mask, int seedX, int seedRow, Simi
     }
 }
 
+// A row's runs of like pixels, [begin, end), left to right.
+struct WandRun
+{
+    int begin, end;
+    bool taken; // selected (or waiting to be)
+};
+
+// The region connected to (seedX, seedRow) as runs of like pixels: each row's
+// runs are found once, the first time the fill reaches the row, and a run is
+// taken when it overlaps a taken run of the row above or below. Each pixel
+// is tested once. False when the seed pixel itself is not like the seed
+// colour (the scan-line fill then answers, growing from its neighbours).
+template <typename Similar>
+bool FillConnectedRuns(const CDIB& picture, CDIB& mask, int seedX, int seedRow, Similar&& similar)
+{
+    const int width = mask.GetWidth(), height = mask.GetHeight();
+    const BYTE* const bits = picture.GetBits();
+    const size_t stride = picture.GetStride();
+    if (!similar(bits + size_t(seedRow) * stride, seedX, seedRow))
+        return false;
+    std::vector<std::vector<WandRun>> runs(static_cast<size_t>(height));
+    std::vector<BYTE> found(static_cast<size_t>(height), 0);
+    auto rowRuns = [&](int y) -> std::vector<WandRun>& {
+        std::vector<WandRun>& row = runs[size_t(y)];
+        if (found[size_t(y)])
+            return row;
+        found[size_t(y)] = 1;
+        const BYTE* pixels = bits + size_t(y) * stride;
+        int x = 0;
+        while (x < width)
+        {
+            while (x < width && !similar(pixels, x, y))
+                ++x;
+            if (x == width)
+                break;
+            const int begin = x;
+            while (x < width && similar(pixels, x, y))
+                ++x;
+            row.push_back(WandRun{begin, x, false});
+        }
+        return row;
+    };
+    struct Taken
+    {
+        int row;
+        size_t index;
+    };
+    std::vector<Taken> pending;
+    {
+        std::vector<WandRun>& row = rowRuns(seedRow);
+        const auto at = std::find_if(row.begin(), row.end(), [&](const WandRun& r) { return r.end > seedX; });
+        at->taken = true;
+        pending.push_back(Taken{seedRow, size_t(at - row.begin())});
+    }
+    BYTE* const maskBits = mask.GetBits();
+    const size_t maskStride = mask.GetStride();
+    while (!pending.empty())
+    {
+        const Taken t = pending.back();
+        pending.pop_back();
+        const WandRun run = runs[size_t(t.row)][t.index];
+        std::memset(maskBits + size_t(t.row) * maskStride + run.begin, 255, size_t(run.end - run.begin));
+        for (const int y : {t.row - 1, t.row + 1})
+        {
+            if (y < 0 || y >= height)
+                continue;
+            std::vector<WandRun>& row = rowRuns(y);
+            // The first run that ends after this one begins, then all that
+            // begin before it ends: the 4-connected neighbours.
+            auto at = std::lower_bound(row.begin(), row.end(), run.begin + 1,
+                                       [](const WandRun& r, int x) { return r.end < x; });
+            for (; at != row.end() && at->begin < run.end; ++at)
+                if (!at->taken)
+                {
+                    at->taken = true;
+                    pending.push_back(Taken{y, size_t(at - row.begin())});
+                }
+        }
+    }
+    return true;
+}
+
 // The fill with the similarity of the mode: the channel test inline, the
-// others through the rule, the hue's answers kept per pixel (the fill asks
-// for most pixels several times).
+// others through the rule. The run fill tests each pixel once; the
+// scan-line fill (a seed unlike its own colour) keeps the hue's answers per
+// pixel, as it asks for most pixels several times.
 void FillConnected(const CDIB& picture, CDIB& mask, int seedX, int seedRow, const MagicWandSeed& seed, int tolerance,
                    int mode)
 {
@@ -90,13 +173,20 @@ void FillConnected(const CDIB& picture, CDIB& mask, int seedX, int seedRow, cons
         const int lowBlue = seed.blue - tolerance, lowGreen = seed.green - tolerance, lowRed = seed.red - tolerance;
         if (tolerance < 0)
             return; // nothing is that close
-        FillConnected(picture, mask, seedX, seedRow, [=](const BYTE* row, int x, int) {
+        const auto like = [=](const BYTE* row, int x, int) {
             const BYTE* p = row + 3 * size_t(x);
             return (unsigned(p[0] - lowBlue) <= span) & (unsigned(p[1] - lowGreen) <= span) &
                    (unsigned(p[2] - lowRed) <= span);
-        });
+        };
+        if (!FillConnectedRuns(picture, mask, seedX, seedRow, like))
+            FillConnected(picture, mask, seedX, seedRow, like);
         return;
     }
+    const auto rule = [&](const BYTE* row, int x, int) {
+        return CMagicWandSelector::IsSimilar(row + 3 * size_t(x), seed, tolerance, mode);
+    };
+    if (FillConnectedRuns(picture, mask, seedX, seedRow, rule))
+        return;
     const int width = picture.GetWidth();
     enum : BYTE { kUnknown = 0, kLike = 1, kUnlike = 2 };
     std::vector<BYTE> answers(size_t(width) * picture.GetHeight(), kUnknown);

@@ -161,6 +161,52 @@ TEST(AMagicWand, stopsAtTheLeftEdgeAndFollowsRegionsRoundCorners)
     EXPECT_EQ(AsLetters(none)[0], ".........");
 }
 
+// In every mode the connected region is the 4-connected piece, holding the
+// seed, of what the whole-picture mode selects (another path through the
+// same likeness), on the flower's mixed colours at seeds of long and short runs.
+TEST(AMagicWand, aConnectedRegionIsThePieceOfTheWholePictureSelectionThatHoldsTheSeed)
+{
+    TempFolder folder;
+    CDIBPtr flower = Flower(folder, 241, 187, 900, 500);
+    ASSERT_FALSE(flower.IsNull());
+    const int width = flower->GetWidth(), height = flower->GetHeight();
+    const POINT seeds[] = {{120, 90}, {0, 0}, {240, 186}, {17, 150}, {200, 33}};
+    for (int mode : {MAGIC_WAND_HUE, MAGIC_WAND_BRIGHTNESS, MAGIC_WAND_CHANNELS})
+        for (const POINT& s : seeds)
+        {
+            const std::string what = "mode " + std::to_string(mode) + " seed " + std::to_string(s.x) + "," +
+                                     std::to_string(s.y);
+            const std::vector<BYTE> whole = GreyTopDown(Select(flower, s.x, s.y, 40, mode, 0));
+            if (whole[size_t(s.y) * width + s.x] != 255)
+                continue; // a seed unlike its own colour (a grey pixel by hue) grows otherwise
+            // The piece of `whole` holding the seed, by a plain flood.
+            std::vector<BYTE> piece(whole.size(), 0);
+            std::vector<POINT> stack{s};
+            piece[size_t(s.y) * width + s.x] = 255;
+            while (!stack.empty())
+            {
+                const POINT p = stack.back();
+                stack.pop_back();
+                const POINT next[] = {{p.x - 1, p.y}, {p.x + 1, p.y}, {p.x, p.y - 1}, {p.x, p.y + 1}};
+                for (const POINT& n : next)
+                {
+                    if (n.x < 0 || n.y < 0 || n.x >= width || n.y >= height)
+                        continue;
+                    const size_t i = size_t(n.y) * width + n.x;
+                    if (whole[i] == 255 && !piece[i])
+                    {
+                        piece[i] = 255;
+                        stack.push_back(n);
+                    }
+                }
+            }
+            CDIBPtr connected = Select(flower, s.x, s.y, 40, mode, 1);
+            ASSERT_FALSE(connected.IsNull()) << what;
+            const std::vector<BYTE> got = GreyTopDown(connected);
+            EXPECT_EQ(got, piece) << what << ": " << std::count(piece.begin(), piece.end(), 255) << " expected";
+        }
+}
+
 TEST(AMagicWand, overTheWholePictureGivesTheSameBytesOnOneAndEightThreads)
 {
     TempFolder folder;
