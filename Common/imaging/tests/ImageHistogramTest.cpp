@@ -1,5 +1,6 @@
 #include "Common/imaging/ImageHistogram.h"
 
+#include "Common/imaging/ImageFilter.h"
 #include "FilterTestImages.h"
 
 #include <fstream>

@@ -1,6 +1,7 @@
 #include "Common/imaging/RedEye.h"
 
 #include "Common/foundation/Timing.h"
+#include "FailingAllocations.h"
 #include "FilterTestImages.h"
 
 #include <cmath>
@@ -360,6 +361,47 @@ TEST(ARedEyeCorrection, followsItsStrengthPresetAndCancelRules)
     EXPECT_EQ(CorrectRedEyeInRect(palette->GetInfoHeader(), palette->GetBits(), out->GetInfoHeader(), out->GetBits(),
                                   RECT{0, 0, 60, 60}, 50, 0, 0, nullptr, nullptr),
               0);
+}
+
+// Memory running out at any allocation of the correction: it answers 0, no
+// exception leaves it and the destination is untouched; with enough memory
+// it corrects as usual.
+TEST(ARedEyeCorrection, answersZeroWhenMemoryRunsOutAtAnyStep)
+{
+    CDIBPtr eye = MakeUniform(60, 60, 24, {90, 120, 170});
+    PaintEye(eye, 30, 30, 6);
+    const RECT all{0, 0, 60, 60};
+    CDIBPtr expected = MakeUniform(60, 60, 24, {1, 2, 3});
+    ASSERT_EQ(Correct(eye, expected, all), 1);
+    const CDIBPtr untouched = MakeUniform(60, 60, 24, {1, 2, 3});
+    long failures = 0;
+    for (long allowed = 0;; ++allowed)
+    {
+        ASSERT_LT(allowed, 100000) << "the correction should end once it has the memory it needs";
+        CDIBPtr out = MakeUniform(60, 60, 24, {1, 2, 3});
+        int result = -1;
+        bool threw = false;
+        FailAllocationsFrom(allowed);
+        try
+        {
+            result = Correct(eye, out, all);
+        }
+        catch (...)
+        {
+            threw = true;
+        }
+        StopFailingAllocations();
+        ASSERT_FALSE(threw) << "allocation " << allowed;
+        if (result == 1)
+        {
+            EXPECT_TRUE(SamePixels(out, expected));
+            break;
+        }
+        ASSERT_EQ(result, 0) << "allocation " << allowed;
+        EXPECT_TRUE(SamePixels(out, untouched)) << "allocation " << allowed;
+        ++failures;
+    }
+    EXPECT_GT(failures, 3) << "the correction allocates on its way";
 }
 
 TEST(ARedEyeCorrection, ofSixtyFourBitPicturesClearsTheFourthSampleOnlyWhereItTreats)
