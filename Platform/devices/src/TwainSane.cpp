@@ -12,6 +12,10 @@
 #include <sane/sane.h>
 #include <sane/saneopts.h>
 
+#if defined(__x86_64__)
+#include <tmmintrin.h>
+#endif
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -632,11 +636,35 @@ void DropPage(Source& source)
     source.page.reset();
 }
 
-// RGB to BGR, the common case: four pixels (three words) at a time, the
-// rest one by one.
+#if defined(__x86_64__)
+// Five pixels a step by one byte shuffle; the sixteenth byte read and
+// written belongs to the next pixel, which the next step (or the caller)
+// writes again. Returns the pixels done.
+__attribute__((target("ssse3"))) int SwapRedAndBlueShuffled(const std::uint8_t* from, std::uint8_t* to, int pixels)
+{
+    const __m128i order = _mm_setr_epi8(2, 1, 0, 5, 4, 3, 8, 7, 6, 11, 10, 9, 14, 13, 12, 15);
+    int x = 0;
+    for (; x + 6 <= pixels; x += 5, from += 15, to += 15)
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(to),
+                         _mm_shuffle_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(from)), order));
+    return x;
+}
+#endif
+
+// RGB to BGR, the common case: by byte shuffles where the processor has
+// them, then four pixels (three words) at a time, the rest one by one.
 void SwapRedAndBlue(const std::uint8_t* from, std::uint8_t* to, int pixels)
 {
     int x = 0;
+#if defined(__x86_64__)
+    static const bool shuffles = __builtin_cpu_supports("ssse3");
+    if (shuffles)
+    {
+        x = SwapRedAndBlueShuffled(from, to, pixels);
+        from += 3 * size_t(x);
+        to += 3 * size_t(x);
+    }
+#endif
     for (; x + 4 <= pixels; x += 4, from += 12, to += 12)
     {
         // Little-endian words: a = R0 G0 B0 R1, b = G1 B1 R2 G2, c = B2 R3 G3 B3.
