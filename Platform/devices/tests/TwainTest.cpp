@@ -331,9 +331,12 @@ protected:
             if (rc != TWRC_SUCCESS && rc != TWRC_XFERDONE)
                 return false;
             ++count;
-            EXPECT_EQ(xfer.YOffset * xfer.BytesPerRow, received.size());
-            EXPECT_EQ(xfer.BytesWritten, xfer.Rows * xfer.BytesPerRow);
-            received.insert(received.end(), block.begin(), block.begin() + xfer.BytesWritten);
+            // Copied out of the 2-byte packed record before they are compared.
+            const TW_UINT32 yOffset = xfer.YOffset, rows = xfer.Rows, perRow = xfer.BytesPerRow,
+                            written = xfer.BytesWritten;
+            EXPECT_EQ(yOffset * perRow, received.size());
+            EXPECT_EQ(written, rows * perRow);
+            received.insert(received.end(), block.begin(), block.begin() + written);
             if (rc == TWRC_XFERDONE)
                 break;
         }
@@ -731,9 +734,11 @@ TEST_F(TwainOverSane, sourcesAreScanimagesDevices)
                   std::string::npos)
             << listed;
         EXPECT_STREQ(id.ProductName, "Noname frontend-tester");
-        EXPECT_EQ(id.SupportedGroups, DG_CONTROL | DG_IMAGE);
+        const TW_UINT32 groups = id.SupportedGroups; // out of the packed record first
+        EXPECT_EQ(groups, TW_UINT32(DG_CONTROL | DG_IMAGE));
     }
-    EXPECT_NE(sources[0].Id, sources[1].Id);
+    const TW_UINT32 first = sources[0].Id, second = sources[1].Id;
+    EXPECT_NE(first, second);
 }
 } // namespace
 } // namespace twain_test
