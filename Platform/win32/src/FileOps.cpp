@@ -15,6 +15,7 @@ namespace win32
 namespace
 {
 constexpr std::size_t kCopyChunk = 1 << 20;
+constexpr std::size_t kQuietCopyRequest = std::size_t{1} << 30; // the kernel copies at most this a call
 
 LARGE_INTEGER Li(std::int64_t v)
 {
@@ -99,7 +100,10 @@ bool CopyFileContents(const std::string& from, const std::string& to, bool failI
         }
         if (kernelCopy)
         {
-            const ssize_t n = ::copy_file_range(sfd, nullptr, dfd, nullptr, kCopyChunk, 0);
+            // A copy nobody watches or cancels goes in one request, as cp
+            // asks; a watched one in chunks, so that it reports and stops.
+            const std::size_t request = quiet && !cancel ? kQuietCopyRequest : kCopyChunk;
+            const ssize_t n = ::copy_file_range(sfd, nullptr, dfd, nullptr, request, 0);
             if (n < 0 && errno == EINTR)
                 continue;
             if ((n < 0 && (errno == EXDEV || errno == EINVAL || errno == ENOSYS || errno == EOPNOTSUPP ||
