@@ -701,9 +701,13 @@ void CViewerFrame::OnDoneDevelopMode(CDIBPtr result, int leave, int cancelled)
 bool CViewerFrame::StoreSettingsWithEntry(const DirEntryRefCountPtr& entry, const std::u16string& text)
 {
     CAsset* asset = entry.IsNull() ? nullptr : entry->GetAsset();
+    // The original is kept first; where it cannot be and the user does not
+    // go on without it (0), nothing is stored.
     if (asset && asset->IsWritableFormat())
-        if (COriginalsController* originals = data ? data->GetOriginalsController() : nullptr)
-            originals->SaveOriginal(viewer::frame::PathOf(entry).c_str(), viewer.GetSafeHwnd(), /*force=*/TRUE);
+        if (COriginalsController* originals = data ? data->GetOriginalsController() : nullptr;
+            originals && !originals->SaveOriginal(viewer::frame::PathOf(entry).c_str(), viewer.GetSafeHwnd(),
+                                                  /*force=*/TRUE))
+            return false;
     const bool stored =
         asset && asset->SetDevelopSettings({.text = text.c_str(), .entry = entry, .cache = nullptr, .regenerate = true});
     if (!stored)

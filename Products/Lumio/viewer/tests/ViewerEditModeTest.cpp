@@ -58,6 +58,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <memory>
 #include <string>
@@ -981,6 +982,31 @@ TEST_F(TheViewerEditMode, barLeavesOutTheCommandsOfSwitchedOffFeatures)
         EXPECT_EQ(FindMenuItemById(bar, gone, nullptr), nullptr) << gone << " stays in the bar";
     for (const UINT kept : {2240u, 2329u, 2268u, 2396u, 2088u, 2291u})
         EXPECT_NE(FindMenuItemById(bar, kept, nullptr), nullptr) << kept << " went from the bar";
+}
+
+// Develop settings are kept with a JPEG's original: where the original
+// cannot be kept (its folder cannot be made here) and the user says not to
+// go on without one, nothing is stored (a preset from the strip, as the
+// develop page's Store and leaving develop mode store them).
+TEST_F(TheViewerEditMode, storesNoSettingsWhereTheOriginalCannotBeKeptAndTheUserStops)
+{
+    const std::string file = Jpeg("a.jpg");
+    std::ofstream(folder.Path("[Originals]")) << "a file where the originals folder would be";
+    ASSERT_TRUE(Open({file}));
+    CViewerFrame* view = View();
+    const std::string before = CommandOutput("sha256sum '" + file + "'");
+    const std::u16string warm = u"<command><name>Develop</name><parameters>"
+                                u"<int id=\"WhiteBalance.Temperature\">6500</int></parameters></command>";
+    CDevelopParams params;
+    CDevelopSettingsFlags flags;
+    ASSERT_TRUE(view->DevelopParamsFromXMLSelective(CWideString(warm.c_str()), params, flags));
+    answer = IDNO; // "go on without an original?"
+    boxes.clear();
+    EXPECT_FALSE(view->ApplyDevelopParams(params, flags, CWideString(u"Warm")));
+    EXPECT_FALSE(view->HasDevelopState(view->GetCurrentEntry())) << "settings stored without their original";
+    ASSERT_EQ(boxes.size(), 1u) << "the question alone, no second box";
+    EXPECT_EQ(boxes[0].type & MB_YESNO, UINT(MB_YESNO));
+    EXPECT_EQ(CommandOutput("sha256sum '" + file + "'"), before);
 }
 
 TEST_F(TheViewerEditMode, hostAnswersItsOtherSlotsAsTheirRowsSay)
