@@ -390,6 +390,12 @@ public:
     int SeekNextDouble(INT64 id);
     int SeekKey(const std::string& key);
     int SeekNextKey(const std::string& key);
+    // Many keys of a tag in one pass: `given` holds a key of keyLen bytes for
+    // each index; `order` (the indexes asked) is sorted by key, `keys` gets
+    // their keys in that order, and rows and ends are t4seekAllRowsOfKeys's.
+    static int SeekSortedKeys(TAG4* tag, const std::string& given, std::size_t keyLen,
+                              std::vector<std::size_t>& order, std::string& keys, std::vector<long>& rows,
+                              std::vector<std::size_t>& ends);
     // Whether the named tag holds the key (as SeekKey would find it), without
     // moving the table: found = 1 when it does.
     int LookKey(const char* tagName, const std::string& key, int& found);

@@ -1024,12 +1024,7 @@ int CDBAssetTable::FindRowsByFolderAndName(const std::vector<CDBAssetRec*>& reco
         b.given += key;
         b.order.push_back(i);
     }
-    const auto keyOf = [&](std::size_t i) { return std::string_view(b.given).substr(i * keyLen, keyLen); };
-    std::sort(b.order.begin(), b.order.end(), [&](std::size_t x, std::size_t y) { return keyOf(x) < keyOf(y); });
-    b.keys.clear();
-    for (std::size_t i : b.order)
-        b.keys += keyOf(i);
-    if (const int rc = t4seekAllRowsOfKeys(tag, b.keys, b.found, b.ends); rc < 0)
+    if (const int rc = SeekSortedKeys(tag, b.given, keyLen, b.order, b.keys, b.found, b.ends); rc < 0)
         return MapResult(rc);
     for (std::size_t k = 0, from = 0; k < b.order.size(); from = b.ends[k++])
     {

@@ -660,12 +660,7 @@ int CDBLookupValueItemTable::GetItemIDsOfAssetsField(const std::vector<INT64>& a
         key.resize(keyLen, ' '); // a key of another width only keeps its place
         many.given += key;
     }
-    const auto keyOf = [&](std::size_t i) { return std::string_view(many.given).substr(i * keyLen, keyLen); };
-    std::sort(many.order.begin(), many.order.end(), [&](std::size_t a, std::size_t b) { return keyOf(a) < keyOf(b); });
-    many.keys.clear();
-    for (std::size_t i : many.order)
-        many.keys += keyOf(i);
-    if (const int rc = t4seekAllRowsOfKeys(tag, many.keys, many.rows, many.ends); rc < 0)
+    if (const int rc = SeekSortedKeys(tag, many.given, keyLen, many.order, many.keys, many.rows, many.ends); rc < 0)
         return MapResult(rc);
     for (std::size_t k = 0, from = 0; k < many.order.size(); from = many.ends[k++])
     {

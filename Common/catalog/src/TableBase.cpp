@@ -16,6 +16,7 @@
 #include "Platform/xbase/Relate4.h"
 #include "CatalogValues.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <cstring>
@@ -1092,6 +1093,18 @@ int CDBTableBase::SeekKey(const std::string& key)
 int CDBTableBase::SeekNextKey(const std::string& key)
 {
     return data ? d4seekNextN(data, key.data(), int(key.size())) : e4parmNull;
+}
+
+int CDBTableBase::SeekSortedKeys(TAG4* tag, const std::string& given, std::size_t keyLen,
+                                 std::vector<std::size_t>& order, std::string& keys, std::vector<long>& rows,
+                                 std::vector<std::size_t>& ends)
+{
+    const auto keyOf = [&](std::size_t i) { return std::string_view(given).substr(i * keyLen, keyLen); };
+    std::sort(order.begin(), order.end(), [&](std::size_t x, std::size_t y) { return keyOf(x) < keyOf(y); });
+    keys.clear();
+    for (std::size_t i : order)
+        keys += keyOf(i);
+    return t4seekAllRowsOfKeys(tag, keys, rows, ends);
 }
 
 int CDBTableBase::DeleteRecord(INT64 id)
